@@ -1,0 +1,42 @@
+// block_cache: 1 MiB of recently read blocks of one partition, keyed by byte offset,
+// reused by a use score with aging.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+struct cache_slot {
+    std::uint64_t key = ~std::uint64_t{0};
+    std::uint64_t stamp = 0;
+    std::int32_t score = 0;
+    std::unique_ptr<std::uint8_t[]> buffer;
+};
+
+class block_cache {
+public:
+    // block_size must be positive and slot_count at least 1.
+    block_cache(std::uint32_t block_size, std::uint32_t slot_count);
+    block_cache(const block_cache&) = delete;
+    block_cache& operator=(const block_cache&) = delete;
+
+    bool contains(std::uint64_t offset) const;
+
+    // The buffer of the slot that now stands for the offset; on a miss its
+    // contents are stale and the caller fills it.
+    std::uint8_t* get(std::uint64_t offset);
+
+    std::uint32_t block_size() const noexcept { return block_size_; }
+    std::uint32_t slot_count() const noexcept { return static_cast<std::uint32_t>(slots_.size()); }
+    const cache_slot& slot(std::uint32_t i) const { return slots_.at(i); }
+    std::size_t index_size() const noexcept { return index_.size(); }
+    std::uint64_t access_count() const noexcept { return access_count_; }
+
+private:
+    std::uint32_t choose_victim();
+
+    std::uint32_t block_size_;
+    std::vector<cache_slot> slots_;
+    std::map<std::uint64_t, std::uint32_t> index_;
+    std::uint64_t access_count_ = 0;
+};

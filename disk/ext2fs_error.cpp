@@ -1,0 +1,16 @@
+#include "disk/ext2fs_error.h"
+
+namespace ext2fs {
+
+const char* ext2fs_error::what() const noexcept {
+    if (full_text_.empty()) {
+        try {
+            full_text_ = std::string(std::logic_error::what()) + ", may be your filesystem corrupt.";
+        } catch (...) {
+            return std::logic_error::what();
+        }
+    }
+    return full_text_.c_str();
+}
+
+}  // namespace ext2fs

@@ -1,0 +1,20 @@
+// ext2fs::ext2fs_error: a file system that is not ext2, not supported, or inconsistent.
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace ext2fs {
+
+class ext2fs_error : public std::logic_error {
+public:
+    explicit ext2fs_error(const std::string& message) : std::logic_error(message) {}
+    ~ext2fs_error() override = default;
+
+    // The message followed directly by ", may be your filesystem corrupt."; composed once.
+    const char* what() const noexcept override;
+
+private:
+    mutable std::string full_text_;
+};
+
+}  // namespace ext2fs

@@ -1,0 +1,47 @@
+// physical_disk: one local drive, its partition layout and its Linux native partitions.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "disk/device_api.h"
+#include "disk/file_system.h"
+
+class partition;
+
+// Mounts the file system of a partition that is being made; the real program
+// passes the ext2 mount, tests may pass their own.
+using file_system_factory = std::unique_ptr<file_system> (*)(partition&);
+
+class physical_disk {
+public:
+    physical_disk(device_api& api, file_system_factory make_file_system);
+    virtual ~physical_disk();
+    physical_disk(const physical_disk&) = delete;
+    physical_disk& operator=(const physical_disk&) = delete;
+
+    // Opens drive n and makes its partitions. Throws win32::win32_error when the
+    // drive cannot be opened or does not answer the geometry query.
+    bool open(std::uint32_t n);
+    void close();
+
+    std::int32_t partition_count() const noexcept { return static_cast<std::int32_t>(partitions_.size()); }
+    // Throws std::out_of_range "Invalid partition".
+    ::partition& partition(std::int32_t index) const;
+
+    const std::string& device_path() const noexcept { return device_path_; }
+    std::uint8_t drive_number() const noexcept { return drive_number_; }
+    device_api& api() const noexcept { return api_; }
+    file_system_factory make_file_system() const noexcept { return make_file_system_; }
+
+private:
+    bool read_layout();
+
+    device_api& api_;
+    file_system_factory make_file_system_;
+    win32::handle_t handle_ = win32::invalid_handle_value;
+    std::string device_path_;
+    std::uint8_t drive_number_ = 0;
+    std::vector<std::unique_ptr<::partition>> partitions_;
+};

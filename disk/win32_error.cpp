@@ -1,0 +1,22 @@
+#include "disk/win32_error.h"
+
+#include "disk/last_error.h"
+
+namespace win32 {
+
+win32_error::win32_error(const std::string& message)
+    : std::logic_error(message), code_(last_error()) {}
+
+const char* win32_error::what() const noexcept {
+    if (full_text_.empty()) {
+        try {
+            full_text_ = std::string(std::logic_error::what()) + ", because: " +
+                         system_error_text(code_);
+        } catch (...) {
+            return std::logic_error::what();
+        }
+    }
+    return full_text_.c_str();
+}
+
+}  // namespace win32

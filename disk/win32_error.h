@@ -1,0 +1,25 @@
+// win32::win32_error: a failed operating-system call, with the system's own text.
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace win32 {
+
+class win32_error : public std::logic_error {
+public:
+    // Reads the last-error value now: the code is the one current when the error is made.
+    explicit win32_error(const std::string& message);
+    ~win32_error() override = default;
+
+    // The message, ", because: " and the system's description of the code; composed once.
+    const char* what() const noexcept override;
+
+    std::uint32_t code() const noexcept { return code_; }
+
+private:
+    std::uint32_t code_;
+    mutable std::string full_text_;
+};
+
+}  // namespace win32
