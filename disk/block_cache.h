@@ -26,6 +26,10 @@ public:
     // contents are stale and the caller fills it.
     std::uint8_t* get(std::uint64_t offset);
 
+    // Makes the slot that stands for the offset hold nothing again, so that a
+    // block whose fill from the device failed is not served later.
+    void discard(std::uint64_t offset);
+
     std::uint32_t block_size() const noexcept { return block_size_; }
     std::uint32_t slot_count() const noexcept { return static_cast<std::uint32_t>(slots_.size()); }
     const cache_slot& slot(std::uint32_t i) const { return slots_.at(i); }

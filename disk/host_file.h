@@ -1,0 +1,17 @@
+// host_file: a read-only file of the host system with positioned reads, for disk images.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class host_file {
+public:
+    // None when the file cannot be opened; the reason is left in win32::last_error().
+    static std::unique_ptr<host_file> open_read(const std::string& path);
+
+    virtual ~host_file() = default;
+    virtual std::uint64_t size() const = 0;
+    // Reads up to length bytes at offset; fewer at the end of the file. False on a failure.
+    virtual bool read_at(std::uint64_t offset, void* buffer, std::uint32_t length,
+                         std::uint32_t* got) = 0;
+};

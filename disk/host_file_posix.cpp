@@ -1,0 +1,64 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "disk/host_file.h"
+#include "disk/last_error.h"
+
+namespace {
+
+class posix_file final : public host_file {
+public:
+    posix_file(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    ~posix_file() override { ::close(fd_); }
+    posix_file(const posix_file&) = delete;
+    posix_file& operator=(const posix_file&) = delete;
+
+    std::uint64_t size() const override { return size_; }
+
+    bool read_at(std::uint64_t offset, void* buffer, std::uint32_t length, std::uint32_t* got) override {
+        auto* out = static_cast<char*>(buffer);
+        std::uint32_t done = 0;
+        while (done < length) {
+            const ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                win32::set_last_error_from_errno(errno);
+                *got = done;
+                return false;
+            }
+            if (n == 0) break;
+            done += static_cast<std::uint32_t>(n);
+        }
+        *got = done;
+        return true;
+    }
+
+private:
+    int fd_;
+    std::uint64_t size_;
+};
+
+}  // namespace
+
+std::unique_ptr<host_file> host_file::open_read(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        win32::set_last_error_from_errno(errno);
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        win32::set_last_error(win32::error_access_denied);
+        ::close(fd);
+        return nullptr;
+    }
+    std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+    if (S_ISBLK(info.st_mode)) {
+        const off_t end = ::lseek(fd, 0, SEEK_END);
+        size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+    }
+    return std::make_unique<posix_file>(fd, size);
+}

@@ -1,0 +1,49 @@
+#include <windows.h>
+
+#include "disk/host_file.h"
+
+namespace {
+
+class win32_file final : public host_file {
+public:
+    win32_file(HANDLE handle, std::uint64_t size) : handle_(handle), size_(size) {}
+    ~win32_file() override { CloseHandle(handle_); }
+    win32_file(const win32_file&) = delete;
+    win32_file& operator=(const win32_file&) = delete;
+
+    std::uint64_t size() const override { return size_; }
+
+    bool read_at(std::uint64_t offset, void* buffer, std::uint32_t length, std::uint32_t* got) override {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD read = 0;
+        if (!ReadFile(handle_, buffer, length, &read, &at)) {
+            *got = read;
+            // The end of the file is not a failure, just a short read.
+            return GetLastError() == ERROR_HANDLE_EOF;
+        }
+        *got = read;
+        return true;
+    }
+
+private:
+    HANDLE handle_;
+    std::uint64_t size_;
+};
+
+}  // namespace
+
+std::unique_ptr<host_file> host_file::open_read(const std::string& path) {
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle, &size)) {
+        const DWORD code = GetLastError();
+        CloseHandle(handle);
+        SetLastError(code);
+        return nullptr;
+    }
+    return std::make_unique<win32_file>(handle, static_cast<std::uint64_t>(size.QuadPart));
+}

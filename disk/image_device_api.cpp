@@ -1,0 +1,194 @@
+#include "disk/image_device_api.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "disk/last_error.h"
+
+namespace {
+
+constexpr char drive_prefix[] = "\\\\.\\PhysicalDrive";
+constexpr char device_prefix[] = "\\\\.\\";
+constexpr std::uint32_t error_invalid_function = 1;
+
+bool starts_with(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+bool parse_decimal(const std::string& digits, std::size_t& value) {
+    if (digits.empty() || digits.size() > 9) return false;
+    value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return true;
+}
+
+void put_u32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+image_device_api::image_device_api(std::vector<std::string> images) : images_(std::move(images)) {}
+
+image_device_api::~image_device_api() = default;
+
+win32::handle_t image_device_api::create_file(const std::string& path, std::uint32_t) {
+    if (starts_with(path, drive_prefix)) {
+        std::size_t index = 0;
+        if (!parse_decimal(path.substr(std::strlen(drive_prefix)), index)) {
+            win32::set_last_error(win32::error_file_not_found);
+            return win32::invalid_handle_value;
+        }
+        return open_drive(index);
+    }
+    if (starts_with(path, device_prefix)) {
+        const auto named = dos_devices_.find(path.substr(std::strlen(device_prefix)));
+        if (named != dos_devices_.end()) return open_partition(named->second);
+    }
+    win32::set_last_error(win32::error_file_not_found);
+    return win32::invalid_handle_value;
+}
+
+win32::handle_t image_device_api::open_drive(std::size_t index) {
+    if (index >= images_.size()) {
+        win32::set_last_error(win32::error_file_not_found);
+        return win32::invalid_handle_value;
+    }
+    auto file = host_file::open_read(images_[index]);
+    if (!file) return win32::invalid_handle_value;
+    open_device device;
+    device.limit = static_cast<std::int64_t>(file->size());
+    device.file = std::move(file);
+    const win32::handle_t handle = next_handle_++;
+    open_.emplace(handle, std::move(device));
+    return handle;
+}
+
+win32::handle_t image_device_api::open_partition(const std::string& target) {
+    unsigned drive = 0, number = 0;
+    char tail = 0;
+    if (std::sscanf(target.c_str(), "\\Device\\Harddisk%u\\Partition%u%c", &drive, &number, &tail) != 2 ||
+        drive >= images_.size()) {
+        win32::set_last_error(win32::error_file_not_found);
+        return win32::invalid_handle_value;
+    }
+    auto file = host_file::open_read(images_[drive]);
+    if (!file) return win32::invalid_handle_value;
+    for (const layout_entry& entry : read_image_layout(*file)) {
+        if (entry.number != number || number == 0) continue;
+        open_device device;
+        device.whole_drive = false;
+        device.base = entry.starting_offset;
+        device.limit = entry.length;
+        device.file = std::move(file);
+        const win32::handle_t handle = next_handle_++;
+        open_.emplace(handle, std::move(device));
+        return handle;
+    }
+    win32::set_last_error(win32::error_file_not_found);
+    return win32::invalid_handle_value;
+}
+
+image_device_api::open_device* image_device_api::find(win32::handle_t handle) {
+    const auto found = open_.find(handle);
+    if (found == open_.end()) {
+        win32::set_last_error(win32::error_invalid_handle);
+        return nullptr;
+    }
+    return &found->second;
+}
+
+bool image_device_api::device_io_control(win32::handle_t handle, std::uint32_t code, void* out,
+                                         std::uint32_t out_size, std::uint32_t* returned) {
+    open_device* device = find(handle);
+    if (!device) return false;
+    *returned = 0;
+    if (!device->whole_drive) {
+        win32::set_last_error(error_invalid_function);
+        return false;
+    }
+    if (code == win32::ioctl_disk_get_drive_geometry) {
+        if (out_size < win32::disk_geometry_size) {
+            win32::set_last_error(win32::error_insufficient_buffer);
+            return false;
+        }
+        // A fixed disk of 255 heads and 63 sectors per track, as drives report.
+        auto* p = static_cast<std::uint8_t*>(out);
+        std::memset(p, 0, win32::disk_geometry_size);
+        const std::uint64_t cylinders = device->file->size() / (255u * 63u * 512u);
+        put_u32(p, static_cast<std::uint32_t>(cylinders));
+        put_u32(p + 4, static_cast<std::uint32_t>(cylinders >> 32));
+        put_u32(p + 8, 12);
+        put_u32(p + 12, 255);
+        put_u32(p + 16, 63);
+        put_u32(p + 20, 512);
+        *returned = win32::disk_geometry_size;
+        return true;
+    }
+    if (code == win32::ioctl_disk_get_drive_layout) {
+        const std::vector<std::uint8_t> layout = encode_drive_layout(read_image_layout(*device->file), 0);
+        if (out_size < layout.size()) {
+            // Like the system: the error, and no word on the size needed.
+            win32::set_last_error(win32::error_insufficient_buffer);
+            return false;
+        }
+        std::memcpy(out, layout.data(), layout.size());
+        *returned = static_cast<std::uint32_t>(layout.size());
+        return true;
+    }
+    win32::set_last_error(error_invalid_function);
+    return false;
+}
+
+bool image_device_api::define_dos_device(std::uint32_t flags, const std::string& name,
+                                         const std::string& target) {
+    if (flags & win32::ddd_remove_definition) {
+        if (dos_devices_.erase(name) == 0) {
+            win32::set_last_error(win32::error_file_not_found);
+            return false;
+        }
+        return true;
+    }
+    dos_devices_[name] = target;
+    return true;
+}
+
+bool image_device_api::set_file_pointer(win32::handle_t handle, std::int64_t position) {
+    open_device* device = find(handle);
+    if (!device) return false;
+    if (position < 0) {
+        win32::set_last_error(win32::error_negative_seek);
+        return false;
+    }
+    device->position = position;
+    return true;
+}
+
+bool image_device_api::read_file(win32::handle_t handle, void* buffer, std::uint32_t length,
+                                 std::uint32_t* read) {
+    *read = 0;
+    open_device* device = find(handle);
+    if (!device) return false;
+    // A device ends where its range ends, and so does the image file under it:
+    // a read past either end fails instead of returning what is not there.
+    if (device->position + static_cast<std::int64_t>(length) > device->limit) {
+        win32::set_last_error(win32::error_handle_eof);
+        return false;
+    }
+    std::uint32_t got = 0;
+    if (!device->file->read_at(static_cast<std::uint64_t>(device->base + device->position), buffer,
+                               length, &got))
+        return false;
+    if (got < length) {
+        win32::set_last_error(win32::error_handle_eof);
+        return false;
+    }
+    device->position += got;
+    *read = got;
+    return true;
+}
+
+void image_device_api::close_handle(win32::handle_t handle) { open_.erase(handle); }

@@ -1,0 +1,49 @@
+// image_device_api: disk-image files standing in for the physical drives.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "disk/device_api.h"
+#include "disk/host_file.h"
+#include "disk/mbr_layout.h"
+
+// Drive N is the N-th image of the list. A partition device named through
+// define_dos_device ("\Device\HarddiskD\PartitionP") is the byte range of
+// image D that layout entry P covers.
+class image_device_api final : public device_api {
+public:
+    explicit image_device_api(std::vector<std::string> images);
+    ~image_device_api() override;
+
+    win32::handle_t create_file(const std::string& path, std::uint32_t share_mode) override;
+    bool device_io_control(win32::handle_t handle, std::uint32_t code, void* out,
+                           std::uint32_t out_size, std::uint32_t* returned) override;
+    bool define_dos_device(std::uint32_t flags, const std::string& name,
+                           const std::string& target) override;
+    bool set_file_pointer(win32::handle_t handle, std::int64_t position) override;
+    bool read_file(win32::handle_t handle, void* buffer, std::uint32_t length,
+                   std::uint32_t* read) override;
+    void close_handle(win32::handle_t handle) override;
+
+    std::size_t open_handle_count() const noexcept { return open_.size(); }
+
+private:
+    struct open_device {
+        std::unique_ptr<host_file> file;
+        bool whole_drive = true;
+        std::int64_t base = 0;
+        std::int64_t limit = 0;
+        std::int64_t position = 0;
+    };
+
+    win32::handle_t open_drive(std::size_t index);
+    win32::handle_t open_partition(const std::string& target);
+    open_device* find(win32::handle_t handle);
+
+    std::vector<std::string> images_;
+    std::map<std::string, std::string> dos_devices_;
+    std::map<win32::handle_t, open_device> open_;
+    win32::handle_t next_handle_ = 0x100;
+};

@@ -1,0 +1,45 @@
+#include "disk/win32_device_api.h"
+
+#include <windows.h>
+
+namespace {
+
+HANDLE to_native(win32::handle_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+}  // namespace
+
+win32::handle_t win32_device_api::create_file(const std::string& path, std::uint32_t share_mode) {
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, share_mode, nullptr, OPEN_EXISTING, 0, nullptr);
+    return handle == INVALID_HANDLE_VALUE ? win32::invalid_handle_value
+                                          : reinterpret_cast<win32::handle_t>(handle);
+}
+
+bool win32_device_api::device_io_control(win32::handle_t handle, std::uint32_t code, void* out,
+                                         std::uint32_t out_size, std::uint32_t* returned) {
+    DWORD bytes = 0;
+    const BOOL ok = DeviceIoControl(to_native(handle), code, nullptr, 0, out, out_size, &bytes, nullptr);
+    *returned = bytes;
+    return ok != FALSE;
+}
+
+bool win32_device_api::define_dos_device(std::uint32_t flags, const std::string& name,
+                                         const std::string& target) {
+    return DefineDosDeviceA(flags, name.c_str(), target.c_str()) != FALSE;
+}
+
+bool win32_device_api::set_file_pointer(win32::handle_t handle, std::int64_t position) {
+    LONG high = static_cast<LONG>(position >> 32);
+    SetLastError(NO_ERROR);
+    const DWORD low = SetFilePointer(to_native(handle), static_cast<LONG>(position & 0xFFFFFFFF), &high, FILE_BEGIN);
+    return !(low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR);
+}
+
+bool win32_device_api::read_file(win32::handle_t handle, void* buffer, std::uint32_t length,
+                                 std::uint32_t* read) {
+    DWORD bytes = 0;
+    const BOOL ok = ReadFile(to_native(handle), buffer, length, &bytes, nullptr);
+    *read = bytes;
+    return ok != FALSE;
+}
+
+void win32_device_api::close_handle(win32::handle_t handle) { CloseHandle(to_native(handle)); }
