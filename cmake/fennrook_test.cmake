@@ -1,12 +1,27 @@
-# fennrook_test(NAME SOURCES... LIBS ...): one GoogleTest program, one CTest test.
-# Under cross-compilation CTest runs it through CMAKE_CROSSCOMPILING_EMULATOR (wine).
+# fennrook_test(NAME SOURCES ... LIBS ... [LABELS ...] [FIXTURES ...]):
+# one GoogleTest program, one CTest test. Under cross-compilation CTest runs it
+# through CMAKE_CROSSCOMPILING_EMULATOR (wine). FIXTURES names CTest fixtures
+# (made by fennrook_fixture) that must run first.
 function(fennrook_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} fennrook_test_support GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "FENNROOK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;FENNROOK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
     LABELS "${T_LABELS}")
+  if(T_FIXTURES)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
+  endif()
+endfunction()
+
+# fennrook_fixture(NAME SCRIPT [ARGS ...]): a shell script that prepares test
+# inputs (images made by mke2fs, sfdisk, debugfs) under <build>/test-tmp/NAME,
+# run once before the tests that require NAME. The test programs, native or
+# under Wine, then read the same files.
+function(fennrook_fixture name script)
+  add_test(NAME fixture_${name}
+           COMMAND bash ${script} ${CMAKE_BINARY_DIR}/test-tmp/${name} ${ARGN})
+  set_tests_properties(fixture_${name} PROPERTIES FIXTURES_SETUP ${name})
 endfunction()

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what building, testing and running Fennrook needs on Debian 12.
+# Quiet and quick when everything is present.
+set -euo pipefail
+
+packages=(
+  cmake make g++ googletest python3
+  g++-mingw-w64-x86-64 wine wine64
+  xvfb x11-apps imagemagick xdotool
+  e2fsprogs fdisk 7zip time
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
