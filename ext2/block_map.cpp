@@ -1,0 +1,115 @@
+#include "ext2/block_map.h"
+
+#include <algorithm>
+#include <string>
+
+#include "disk/ext2fs_error.h"
+#include "ext2/ext2_volume.h"
+#include "ext2/little_endian.h"
+
+block_path block_path_of(std::uint32_t logical, std::uint32_t pointers_per_block) noexcept {
+    const std::uint64_t p = pointers_per_block;
+    std::uint64_t l = logical;
+    block_path path;
+    if (l < 12) {
+        path.level = block_level::direct;
+        path.entries[0] = static_cast<std::uint32_t>(l);
+        return path;
+    }
+    l -= 12;
+    if (l < p) {
+        path.level = block_level::single;
+        path.entries[0] = static_cast<std::uint32_t>(l);
+        return path;
+    }
+    l -= p;
+    if (l < p * p) {
+        path.level = block_level::double_index;
+        path.entries[0] = static_cast<std::uint32_t>(l / p);
+        path.entries[1] = static_cast<std::uint32_t>(l % p);
+        return path;
+    }
+    l -= p * p;
+    if (l < p * p * p) {
+        path.level = block_level::triple;
+        path.entries[0] = static_cast<std::uint32_t>(l / (p * p));
+        path.entries[1] = static_cast<std::uint32_t>((l / p) % p);
+        path.entries[2] = static_cast<std::uint32_t>(l % p);
+        return path;
+    }
+    path.level = block_level::beyond;
+    return path;
+}
+
+block_map::block_map(ext2_volume& volume)
+    : volume_(volume), pointers_per_block_(volume.block_size() / 4) {}
+
+void block_map::assign(const inode_image& inode) {
+    for (int i = 0; i < inode_block_count; ++i) i_block_[i] = inode_block(inode, i);
+    for (index_buffer* buffer :
+         {&single_, &double_level1_, &double_level2_, &triple_level1_, &triple_level2_, &triple_level3_})
+        buffer->loaded = false;
+    double_level2_index_ = -1;
+    triple_level2_index_ = -1;
+    triple_level3_index_ = -1;
+}
+
+void block_map::load(index_buffer& buffer, std::uint32_t block) {
+    buffer.loaded = false;
+    buffer.bytes.resize(volume_.block_size());
+    if (block == 0) {
+        // No index block: every block it would name is a hole.
+        std::fill(buffer.bytes.begin(), buffer.bytes.end(), std::uint8_t{0});
+    } else if (!volume_.read_block(block, buffer.bytes.data(), volume_.block_size(), true)) {
+        throw ext2fs::ext2fs_error("Can't read index block " + std::to_string(block));
+    }
+    buffer.loaded = true;
+}
+
+std::uint32_t block_map::entry(const index_buffer& buffer, std::uint32_t i) const noexcept {
+    return ext2fs::load_le32(buffer.bytes.data() + static_cast<std::size_t>(i) * 4);
+}
+
+std::uint32_t block_map::map_block(std::uint32_t logical) {
+    const block_path path = block_path_of(logical, pointers_per_block_);
+    const std::uint32_t p = pointers_per_block_;
+    switch (path.level) {
+        case block_level::direct:
+            return i_block_[path.entries[0]];
+        case block_level::single:
+            if (!single_.loaded) load(single_, i_block_[single_index_slot]);
+            return entry(single_, path.entries[0]);
+        case block_level::double_index: {
+            if (!double_level1_.loaded) load(double_level1_, i_block_[double_index_slot]);
+            const std::int64_t i = path.entries[0];
+            if (i != double_level2_index_) {
+                double_level2_index_ = -1;
+                load(double_level2_, entry(double_level1_, path.entries[0]));
+                double_level2_index_ = i;
+            }
+            return entry(double_level2_, path.entries[1]);
+        }
+        case block_level::triple: {
+            if (!triple_level1_.loaded) load(triple_level1_, i_block_[triple_index_slot]);
+            const std::int64_t i = path.entries[0];
+            if (i != triple_level2_index_) {
+                triple_level2_index_ = -1;
+                triple_level3_index_ = -1;
+                load(triple_level2_, entry(triple_level1_, path.entries[0]));
+                triple_level2_index_ = i;
+            }
+            // Counted over the whole triple tree, so it changes whenever level 2 does.
+            const std::int64_t k = static_cast<std::int64_t>(path.entries[0]) * p + path.entries[1];
+            if (k != triple_level3_index_) {
+                triple_level3_index_ = -1;
+                load(triple_level3_, entry(triple_level2_, path.entries[1]));
+                triple_level3_index_ = k;
+            }
+            return entry(triple_level3_, path.entries[2]);
+        }
+        case block_level::beyond:
+            break;
+    }
+    throw ext2fs::ext2fs_error("Logical block " + std::to_string(logical) +
+                               " lies beyond the triple index");
+}

@@ -1,0 +1,98 @@
+#include "ext2/directory_walk.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "disk/ext2fs_error.h"
+#include "ext2/directory_record.h"
+#include "ext2/ext2_file_reader.h"
+#include "ext2/ext2_volume.h"
+#include "ext2/inode_fields.h"
+
+namespace {
+
+// The directory's content, read through the cache as far as the walk has needed it.
+class directory_content {
+public:
+    directory_content(ext2_file_reader& reader, std::uint32_t block_size)
+        : reader_(reader), block_size_(block_size) {}
+
+    // Makes bytes [0, end) available; end is at most the size.
+    const std::uint8_t* bytes_to(std::uint64_t end) {
+        if (end > bytes_.size()) {
+            // Whole blocks at a time, so each block is read once.
+            const std::uint64_t rounded = (end + block_size_ - 1) / block_size_ * block_size_;
+            const std::uint64_t want = std::min<std::uint64_t>(rounded, reader_.size());
+            const std::size_t have = bytes_.size();
+            bytes_.resize(static_cast<std::size_t>(want));
+            try {
+                reader_.read(have, want - have, bytes_.data() + have);
+            } catch (...) {
+                bytes_.resize(have);
+                throw;
+            }
+        }
+        return bytes_.data();
+    }
+
+private:
+    ext2_file_reader& reader_;
+    std::uint32_t block_size_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+[[noreturn]] void damaged_record(std::uint32_t d, std::uint64_t position, const directory_record_header& r,
+                                 const char* fault) {
+    throw ext2fs::ext2fs_error("Damaged record in directory inode " + std::to_string(d) + " at byte " +
+                               std::to_string(position) + " (rec_len " + std::to_string(r.rec_len) +
+                               ", name_len " + std::to_string(r.name_len) + "): " + fault);
+}
+
+}  // namespace
+
+bool directory_walk(ext2_volume& volume, std::uint32_t d,
+                    const std::function<void(const directory_child&)>& child,
+                    const std::function<bool()>& keep_going) {
+    ext2_file_reader reader(volume, block_caching::on);
+    reader.open(d);
+    if (!reader.is_directory()) return false;
+    const std::uint32_t self = reader.inode_number();
+    const std::uint64_t size = reader.size();
+    if (size > volume.volume_bytes())
+        throw ext2fs::ext2fs_error("Directory inode " + std::to_string(self) + " claims " +
+                                   std::to_string(size) + " bytes, more than its volume holds");
+
+    directory_content content(reader, volume.block_size());
+    std::uint64_t position = 0;
+    while (position < size) {
+        if (keep_going && !keep_going()) break;
+        if (size - position < directory_record_header_size)
+            throw ext2fs::ext2fs_error("Damaged record in directory inode " + std::to_string(self) +
+                                       " at byte " + std::to_string(position) +
+                                       ": the record header runs past the end of the directory");
+        const std::uint8_t* bytes = content.bytes_to(position + directory_record_header_size);
+        const directory_record_header record = decode_directory_record(bytes + position);
+        switch (check_directory_record(record, position, size)) {
+            case record_damage::none: break;
+            case record_damage::zero_length: damaged_record(self, position, record, "rec_len is 0");
+            case record_damage::shorter_than_name:
+                damaged_record(self, position, record, "rec_len does not reach past the name");
+            case record_damage::past_end:
+                damaged_record(self, position, record, "the record runs past the end of the directory");
+        }
+        if (record.inode != 0 && record.inode != self) {
+            directory_child found;
+            found.inode_number = record.inode;
+            if (!volume.read_inode(record.inode, found.inode.data()))
+                throw ext2fs::ext2fs_error("Can't read inode " + std::to_string(record.inode));
+            bytes = content.bytes_to(position + directory_record_header_size + record.name_len);
+            const std::uint8_t* name = bytes + position + directory_record_header_size;
+            found.name.assign(name, name + record.name_len);
+            const bool dot_dot = record.name_len == 2 && found.name == "..";
+            if (!(dot_dot && inode_is_directory(found.inode))) child(found);
+        }
+        position += record.rec_len;
+    }
+    return true;
+}

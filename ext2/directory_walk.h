@@ -1,0 +1,28 @@
+// directory_walk: the one rule by which every directory is visited.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ext2/dir_entry.h"
+
+class ext2_volume;
+
+struct directory_child {
+    std::uint32_t inode_number;
+    std::string name;
+    inode_image inode;
+};
+
+// Visits the children of directory d in on-disk order: unused records (inode 0)
+// are passed over without reading anything, the record whose inode is d (".")
+// is dropped, and so is a directory named "..". keep_going, if given, is asked
+// before every record, used or not; false ends the walk there.
+// Returns false, yielding nothing, when d is not a directory. Throws
+// ext2fs::ext2fs_error for a child inode that cannot be read, for a damaged
+// record, and for a directory larger than its volume; the children yielded
+// before the throw stay yielded. The content is read as the records need it, so
+// a damaged size makes no allocation of its own.
+bool directory_walk(ext2_volume& volume, std::uint32_t d,
+                    const std::function<void(const directory_child&)>& child,
+                    const std::function<bool()>& keep_going = {});

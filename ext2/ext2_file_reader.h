@@ -1,0 +1,51 @@
+// ext2_file_reader: one opened inode of an ext2 volume, read at any position
+// through its block map.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ext2/block_map.h"
+#include "ext2/dir_entry.h"
+#include "ext2/file_reader.h"
+
+class ext2_volume;
+
+// Whether data blocks go through the partition's block cache. Index blocks always do.
+enum class block_caching { off, on };
+
+class ext2_file_reader : public file_reader {
+public:
+    ext2_file_reader(ext2_volume& volume, block_caching caching);
+    virtual ~ext2_file_reader();
+    ext2_file_reader(const ext2_file_reader&) = delete;
+    ext2_file_reader& operator=(const ext2_file_reader&) = delete;
+
+    // Loads inode n (0: the root). Throws ext2fs::ext2fs_error for a number that
+    // cannot be read or a failed device read; the reader then stays as it was.
+    bool open(std::uint32_t n);
+
+    // Holes read as zeros. Throws ext2fs::ext2fs_error for a block outside the
+    // volume or a failed device read; what was copied before stays copied.
+    void read(std::uint64_t position, std::uint64_t count, void* destination) override;
+
+    bool is_directory() const override;
+
+    std::uint64_t size() const noexcept { return size_; }
+    std::uint32_t inode_number() const noexcept { return inode_number_; }
+    const inode_image& inode() const noexcept { return inode_; }
+    block_caching caching() const noexcept { return caching_; }
+
+private:
+    void read_cached(std::uint32_t logical, std::uint32_t first_offset, std::uint64_t n, std::uint8_t* out);
+    void read_uncached(std::uint32_t logical, std::uint32_t first_offset, std::uint64_t n, std::uint8_t* out);
+    void read_one_block(std::uint32_t b, bool use_cache);
+    [[noreturn]] void fail_read(std::uint32_t first, std::uint32_t count) const;
+
+    ext2_volume& volume_;
+    block_caching caching_;
+    std::uint64_t size_ = 0;
+    std::vector<std::uint8_t> data_buffer_;
+    block_map map_;
+    inode_image inode_{};
+    std::uint32_t inode_number_ = 0;
+};

@@ -1,0 +1,51 @@
+// The fields of the 128-byte on-disk inode that the program uses, decoded from
+// their little-endian offsets.
+#pragma once
+#include <cstdint>
+
+#include "ext2/dir_entry.h"
+#include "ext2/little_endian.h"
+
+namespace inode_field {
+inline constexpr std::uint32_t mode = 0;
+inline constexpr std::uint32_t size = 4;
+inline constexpr std::uint32_t atime = 8;
+inline constexpr std::uint32_t ctime = 12;
+inline constexpr std::uint32_t mtime = 16;
+inline constexpr std::uint32_t block = 40;
+}  // namespace inode_field
+
+inline constexpr int inode_block_count = 15;  // 12 direct, then single, double, triple
+inline constexpr int single_index_slot = 12;
+inline constexpr int double_index_slot = 13;
+inline constexpr int triple_index_slot = 14;
+
+inline constexpr std::uint16_t mode_type_mask = 0xF000;
+inline constexpr std::uint16_t mode_directory = 0x4000;
+
+inline std::uint16_t inode_mode(const std::uint8_t* inode) noexcept { return ext2fs::load_le16(inode + inode_field::mode); }
+inline std::uint32_t inode_size(const std::uint8_t* inode) noexcept { return ext2fs::load_le32(inode + inode_field::size); }
+inline std::int32_t inode_atime(const std::uint8_t* inode) noexcept {
+    return static_cast<std::int32_t>(ext2fs::load_le32(inode + inode_field::atime));
+}
+inline std::int32_t inode_ctime(const std::uint8_t* inode) noexcept {
+    return static_cast<std::int32_t>(ext2fs::load_le32(inode + inode_field::ctime));
+}
+inline std::int32_t inode_mtime(const std::uint8_t* inode) noexcept {
+    return static_cast<std::int32_t>(ext2fs::load_le32(inode + inode_field::mtime));
+}
+// i is 0 to 14; anything else is a programming error.
+inline std::uint32_t inode_block(const std::uint8_t* inode, int i) noexcept {
+    return ext2fs::load_le32(inode + inode_field::block + 4 * i);
+}
+inline bool inode_is_directory(const std::uint8_t* inode) noexcept {
+    return (inode_mode(inode) & mode_type_mask) == mode_directory;
+}
+
+inline std::uint16_t inode_mode(const inode_image& inode) noexcept { return inode_mode(inode.data()); }
+inline std::uint32_t inode_size(const inode_image& inode) noexcept { return inode_size(inode.data()); }
+inline std::int32_t inode_atime(const inode_image& inode) noexcept { return inode_atime(inode.data()); }
+inline std::int32_t inode_ctime(const inode_image& inode) noexcept { return inode_ctime(inode.data()); }
+inline std::int32_t inode_mtime(const inode_image& inode) noexcept { return inode_mtime(inode.data()); }
+inline std::uint32_t inode_block(const inode_image& inode, int i) noexcept { return inode_block(inode.data(), i); }
+inline bool inode_is_directory(const inode_image& inode) noexcept { return inode_is_directory(inode.data()); }
