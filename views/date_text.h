@@ -1,0 +1,13 @@
+// Dates as the views show them: the list's Modified column and the property page.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Shown instead of a date the local-time conversion cannot represent.
+inline constexpr const char* unrepresentable_date_text = "-";
+
+// Short date and hours:minutes in the user's locale.
+std::string list_date_text(std::int32_t seconds);
+
+// Long date and hours:minutes:seconds in the user's locale.
+std::string long_date_text(std::int32_t seconds);
