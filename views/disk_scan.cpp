@@ -1,0 +1,61 @@
+// The start-up scan without the window: drives into a disk_list, their ext2
+// partitions into a volume_list.
+#include "views/disk_scan.h"
+
+#include "disk/ext2fs_error.h"
+#include "disk/partition.h"
+#include "disk/win32_error.h"
+#include "ext2/ext2_volume.h"
+#include "views/error_texts.h"
+
+namespace {
+
+constexpr std::uint32_t linux_native_type = 0x83;
+
+}  // namespace
+
+void scan_disks(device_api& api, file_system_factory mount, disk_list& disks, const error_report& report)
+{
+    for (std::uint32_t n = 0; n < max_drive_count; ++n) {
+        auto disk = std::make_unique<physical_disk>(api, mount);
+        try {
+            disk->open(n);
+        } catch (const ext2fs::ext2fs_error& e) {
+            // The drive stays, with the partitions that mounted before this one.
+            report(error_while_text(e, "scaning disks."));
+        } catch (const win32::win32_error& e) {
+            if (const auto text = drive_open_error_text(e))
+                report(*text);
+            return;
+        }
+        disks.append(std::move(disk));
+    }
+}
+
+std::size_t scan_partitions(const disk_list& disks, volume_list& volumes, const error_report& report,
+                            const partition_scan_hooks& hooks)
+{
+    for (std::size_t d = 0; d < disks.size(); ++d) {
+        const physical_disk& disk = disks[d];
+        for (std::int32_t p = 0; p < disk.partition_count(); ++p) {
+            partition& part = disk.partition(p);
+            if (part.type() != linux_native_type)
+                continue;
+            try {
+                auto* volume = dynamic_cast<ext2_volume*>(part.fs());
+                if (!volume)
+                    continue;
+                const std::size_t k = volumes.append({volume, part.name()});
+                if (hooks.volume_added)
+                    hooks.volume_added(k, volumes[k]);
+            } catch (const ext2fs::ext2fs_error& e) {
+                report(error_while_text(e, "scaning partitions."));
+            }
+        }
+    }
+    if (hooks.volumes_listed)
+        hooks.volumes_listed();
+    if (volumes.empty())
+        report(no_linux_disks_text);
+    return volumes.size();
+}

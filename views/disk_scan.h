@@ -1,0 +1,37 @@
+// The start-up scan without the window: open the drives into a disk_list, then
+// collect their ext2 partitions into a volume_list, reporting what goes wrong.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "disk/device_api.h"
+#include "disk/physical_disk.h"
+#include "views/disk_list.h"
+#include "views/volume_list.h"
+
+// Shows one message to the user: the window's error box, the console's stderr.
+using error_report = std::function<void(const std::string& text)>;
+
+// Drive numbers are 8 bits wide in labels and paths; the scan tries no more.
+inline constexpr std::uint32_t max_drive_count = 256;
+
+// Opens drives 0, 1, 2, ... through api, mounting with mount, until one cannot
+// be opened. A drive whose partition fails to mount is kept with the partitions
+// made before it, and the scan goes on.
+void scan_disks(device_api& api, file_system_factory mount, disk_list& disks, const error_report& report);
+
+struct partition_scan_hooks {
+    // After the volume at index has been appended: the window inserts its tree
+    // item and folder box line here. An ext2fs_error thrown here is reported
+    // like one of the scan's own, and the scan goes on.
+    std::function<void(std::size_t index, const volume_entry& entry)> volume_added;
+    // Once every partition has been visited, before an empty list is reported.
+    std::function<void()> volumes_listed;
+};
+
+// Appends every type-0x83 partition of every disk, in drive and layout order;
+// reports when none was found. Returns the number of volumes in the list.
+std::size_t scan_partitions(const disk_list& disks, volume_list& volumes, const error_report& report,
+                            const partition_scan_hooks& hooks = {});
