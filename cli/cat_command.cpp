@@ -1,0 +1,89 @@
+// cat: a regular file's bytes on standard output, read around the block cache.
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/exit_codes.h"
+#include "cli/host_console.h"
+#include "cli/item_lookup.h"
+#include "cli/usage.h"
+#include "disk/ext2fs_error.h"
+#include "ext2/ext2_file_reader.h"
+#include "ext2/ext2_volume.h"
+#include "views/error_texts.h"
+
+namespace {
+
+// As the copy engine reads: big chunks at rising positions, data around the cache.
+constexpr std::uint64_t chunk_size = 256 * 1024;
+
+std::string_view bytes_of(const std::vector<char>& buffer, std::uint64_t count)
+{
+    return {buffer.data(), static_cast<std::size_t>(count)};
+}
+
+// After a chunk failed: its blocks one by one, so that every byte that can be
+// read is written before the failure is reported. False at the failing block.
+bool salvage_chunk(cli_session& session, ext2_file_reader& reader, std::uint64_t position, std::uint64_t count,
+                   std::uint32_t block_size, std::vector<char>& buffer, const std::string& name)
+{
+    const std::uint64_t end = position + count;
+    while (position < end) {
+        const std::uint64_t n = std::min<std::uint64_t>(block_size - position % block_size, end - position);
+        try {
+            reader.read(position, n, buffer.data());
+        } catch (const ext2fs::ext2fs_error& e) {
+            session.report(error_while_text(e, "reading file '" + name + "'."));
+            return false;
+        }
+        if (!session.write(bytes_of(buffer, n)))
+            return false;
+        position += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+int cat_command(cli_session& session, const command_arguments& args)
+{
+    if (args.size() != 1)
+        return usage_error("cat takes one ITEM");
+    if (!args[0].empty() && args[0][0] == '-')
+        return usage_error("cat: unknown option '" + args[0] + "'");
+    const auto entry = look_up_item(session, args[0]);
+    if (!entry)
+        return exit_error_reported;
+    const std::string name = path_of(*entry);
+    if (entry->kind != item_kind::regular_file) {
+        session.report("'" + name + "' is not a regular file");
+        return exit_error_reported;
+    }
+
+    ext2_volume& volume = volume_of(session, *entry);
+    ext2_file_reader reader(volume, block_caching::off);
+    try {
+        reader.open(entry->inode_number);
+    } catch (const ext2fs::ext2fs_error& e) {
+        session.report(error_while_text(e, "opening file '" + name + "'."));
+        return exit_error_reported;
+    }
+
+    set_binary_stdout();
+    std::vector<char> buffer(chunk_size);
+    for (std::uint64_t position = 0; position < reader.size();) {
+        const std::uint64_t n = std::min(chunk_size, reader.size() - position);
+        try {
+            reader.read(position, n, buffer.data());
+        } catch (const ext2fs::ext2fs_error&) {
+            salvage_chunk(session, reader, position, n, volume.block_size(), buffer, name);
+            return exit_error_reported;
+        }
+        if (!session.write(bytes_of(buffer, n)))
+            return exit_error_reported;
+        position += n;
+    }
+    return exit_success;
+}

@@ -1,0 +1,58 @@
+// cli_session: the scanned volumes, standard output and the error reports.
+#include "cli/cli_session.h"
+
+#include "ext2/ext2_volume.h"
+#include "views/disk_scan.h"
+
+cli_session::cli_session(std::unique_ptr<device_api> drives, std::FILE* out, std::FILE* err)
+    : drives_(std::move(drives)), out_(out), err_(err)
+{
+}
+
+// The volumes point into the disks, and the disks use the device api.
+cli_session::~cli_session() = default;
+
+const volume_list& cli_session::volumes()
+{
+    if (!scanned_) {
+        scanned_ = true;
+        const error_report report_here = [this](const std::string& text) { report(text); };
+        scan_disks(*drives_, ext2_volume::mount, disks_, report_here);
+        scan_partitions(disks_, volumes_, report_here);
+    }
+    return volumes_;
+}
+
+void cli_session::report(const std::string& text)
+{
+    error_reported_ = true;
+    // Rows already written come first when both streams go to one place.
+    std::fflush(out_);
+    std::fwrite(text.data(), 1, text.size(), err_);
+    std::fputc('\n', err_);
+    std::fflush(err_);
+}
+
+bool cli_session::write(std::string_view bytes)
+{
+    if (write_failed_)
+        return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) {
+        write_failed_ = true;
+        report("Can't write the standard output");
+        return false;
+    }
+    return true;
+}
+
+bool cli_session::flush()
+{
+    if (write_failed_)
+        return false;
+    if (std::fflush(out_) != 0) {
+        write_failed_ = true;
+        report("Can't write the standard output");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,41 @@
+// cli_session: what a command works with: the scanned volumes, standard output
+// and the error reports on standard error.
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "disk/device_api.h"
+#include "views/disk_list.h"
+#include "views/volume_list.h"
+
+class cli_session {
+public:
+    cli_session(std::unique_ptr<device_api> drives, std::FILE* out, std::FILE* err);
+    ~cli_session();
+    cli_session(const cli_session&) = delete;
+    cli_session& operator=(const cli_session&) = delete;
+
+    // Scans the drives on first use, as the window does at start-up; its
+    // reports go to standard error.
+    const volume_list& volumes();
+
+    // One message on standard error; the tool then exits with 1.
+    void report(const std::string& text);
+    bool error_reported() const noexcept { return error_reported_; }
+
+    // Bytes to standard output; false (and reported once) when they cannot be written.
+    bool write(std::string_view bytes);
+    bool flush();
+
+private:
+    std::unique_ptr<device_api> drives_;
+    std::FILE* out_;
+    std::FILE* err_;
+    disk_list disks_;
+    volume_list volumes_;
+    bool scanned_ = false;
+    bool error_reported_ = false;
+    bool write_failed_ = false;
+};

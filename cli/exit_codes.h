@@ -1,0 +1,6 @@
+// The console tool's exit codes.
+#pragma once
+
+inline constexpr int exit_success = 0;
+inline constexpr int exit_error_reported = 1;
+inline constexpr int exit_usage_error = 2;

@@ -1,0 +1,28 @@
+// look_up_item: an ITEM argument resolved to its entry, or the failure reported.
+#include "cli/item_lookup.h"
+
+#include "disk/ext2fs_error.h"
+#include "views/error_texts.h"
+#include "views/item_path.h"
+
+std::optional<dir_entry> look_up_item(cli_session& session, const std::string& path)
+{
+    try {
+        return resolve_item_path(session.volumes(), path);
+    } catch (const item_path_error& e) {
+        session.report(e.what());
+    } catch (const ext2fs::ext2fs_error& e) {
+        session.report(error_while_text(e, "scaning directory."));
+    }
+    return std::nullopt;
+}
+
+ext2_volume& volume_of(cli_session& session, const dir_entry& entry)
+{
+    return *session.volumes()[static_cast<std::size_t>(entry.partition_index)].volume;
+}
+
+std::string path_of(const dir_entry& entry)
+{
+    return entry.location + entry.name;
+}

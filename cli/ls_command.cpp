@@ -1,0 +1,140 @@
+// ls: the partitions, or the children of a directory in on-disk order.
+#include <optional>
+#include <string>
+
+#include "cli/column_text.h"
+#include "cli/command.h"
+#include "cli/exit_codes.h"
+#include "cli/item_lookup.h"
+#include "cli/usage.h"
+#include "disk/ext2fs_error.h"
+#include "disk/partition.h"
+#include "ext2/directory_walk.h"
+#include "ext2/ext2_volume.h"
+#include "ext2/inode_fields.h"
+#include "views/attributes_text.h"
+#include "views/date_text.h"
+#include "views/error_texts.h"
+#include "views/size_text.h"
+
+namespace {
+
+enum class listing_format { columns, tsv };
+
+// Tab-separated rows are written out in pieces of about this size.
+constexpr std::size_t tsv_flush_size = 64 * 1024;
+
+void list_partitions(cli_session& session, listing_format format)
+{
+    const volume_list& volumes = session.volumes();
+    if (format == listing_format::tsv) {
+        std::string out;
+        for (const volume_entry& v : volumes) {
+            const partition& p = v.owner();
+            out += v.label + '\t' + p.type_name() + '\t' + std::to_string(p.size()) + '\t' + p.location() + '\n';
+        }
+        session.write(out);
+        return;
+    }
+    column_text table({column_alignment::left, column_alignment::left, column_alignment::right});
+    for (const volume_entry& v : volumes) {
+        const partition& p = v.owner();
+        table.add_row({v.label, p.type_name(), megabyte_text(static_cast<std::uint64_t>(p.size()))});
+    }
+    session.write(table.text());
+}
+
+// Collects the rows of one listing and writes them as they are due.
+class item_rows {
+public:
+    item_rows(cli_session& session, listing_format format)
+        : session_(session),
+          format_(format),
+          table_({column_alignment::left, column_alignment::right, column_alignment::left,
+                  column_alignment::left, column_alignment::right})
+    {
+    }
+
+    void add(std::uint32_t inode_number, const std::string& name, const inode_image& inode)
+    {
+        const item_kind kind = kind_from_mode(inode_mode(inode));
+        if (format_ == listing_format::tsv) {
+            pending_ += std::to_string(inode_number) + '\t' + kind_name(kind) + '\t' +
+                        attributes_text(inode_mode(inode)) + '\t' + std::to_string(inode_size(inode)) + '\t' +
+                        std::to_string(inode_mtime(inode)) + '\t' + name + '\n';
+            if (pending_.size() >= tsv_flush_size)
+                write_pending();
+            return;
+        }
+        table_.add_row({name, size_text(inode_size(inode)), kind_name(kind), list_date_text(inode_mtime(inode)),
+                        attributes_text(inode_mode(inode))});
+    }
+
+    // Everything added so far, also when the listing stopped part way.
+    void finish()
+    {
+        if (format_ == listing_format::columns)
+            pending_ = table_.text();
+        write_pending();
+    }
+
+private:
+    void write_pending()
+    {
+        session_.write(pending_);
+        pending_.clear();
+    }
+
+    cli_session& session_;
+    listing_format format_;
+    column_text table_;
+    std::string pending_;
+};
+
+int list_item(cli_session& session, const std::string& path, listing_format format)
+{
+    const auto entry = look_up_item(session, path);
+    if (!entry)
+        return exit_error_reported;
+    item_rows rows(session, format);
+    if (entry->kind != item_kind::partition && entry->kind != item_kind::directory) {
+        // Like ls of a file: the item itself.
+        rows.add(entry->inode_number, entry->name, entry->inode);
+        rows.finish();
+        return exit_success;
+    }
+    try {
+        directory_walk(volume_of(session, *entry), entry->inode_number, [&](const directory_child& child) {
+            rows.add(child.inode_number, child.name, child.inode);
+        });
+    } catch (const ext2fs::ext2fs_error& e) {
+        rows.finish();
+        session.report(error_while_text(e, "scaning directory."));
+        return exit_error_reported;
+    }
+    rows.finish();
+    return exit_success;
+}
+
+}  // namespace
+
+int ls_command(cli_session& session, const command_arguments& args)
+{
+    listing_format format = listing_format::columns;
+    std::optional<std::string> item;
+    for (const std::string& arg : args) {
+        if (arg == "--tsv")
+            format = listing_format::tsv;
+        else if (!arg.empty() && arg[0] == '-')
+            return usage_error("ls: unknown option '" + arg + "'");
+        else if (item)
+            return usage_error("ls takes at most one ITEM");
+        else
+            item = arg;
+    }
+    if (!item) {
+        list_partitions(session, format);
+        return exit_success;
+    }
+    return list_item(session, *item, format);
+}

@@ -1,0 +1,56 @@
+// fennrook-cli: the console tool's entry point.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/cli_session.h"
+#include "cli/command.h"
+#include "cli/exit_codes.h"
+#include "cli/host_console.h"
+#include "cli/usage.h"
+#include "disk/image_device_api.h"
+
+namespace {
+
+std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images)
+{
+    if (images.empty())
+        return physical_drive_api();
+    return std::make_unique<image_device_api>(images);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const auto args = parse_tool_arguments(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!args)
+        return usage_error(error);
+    if (args->help) {
+        print_usage(stdout);
+        return exit_success;
+    }
+    const command_row* command = find_command(args->command);
+    if (!command)
+        return usage_error("unknown command '" + args->command + "'");
+    auto drives = drives_for(args->images);
+    if (!drives)
+        return usage_error("no image given: the physical drives can be read on Windows only");
+
+    cli_session session(std::move(drives), stdout, stderr);
+    int code = exit_success;
+    try {
+        code = command->run(session, args->command_args);
+    } catch (const std::exception& e) {
+        // What the window's last-resort handler would show: the error's own text.
+        session.report(e.what());
+        return exit_error_reported;
+    }
+    if (code == exit_success && !session.flush())
+        return exit_error_reported;
+    if (code == exit_success && session.error_reported())
+        return exit_error_reported;
+    return code;
+}

@@ -1,0 +1,21 @@
+// The console tool's arguments before the command, and its usage text.
+#pragma once
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct tool_arguments {
+    std::vector<std::string> images;  // -i, in drive order
+    bool help = false;
+    std::string command;
+    std::vector<std::string> command_args;
+};
+
+// None, with the reason in error, when the arguments are not usable.
+std::optional<tool_arguments> parse_tool_arguments(const std::vector<std::string>& argv, std::string& error);
+
+void print_usage(std::FILE* to);
+
+// Prints "fennrook-cli: " + message and the usage on stderr; returns the usage exit code.
+int usage_error(const std::string& message);
