@@ -1,0 +1,48 @@
+// copy_dialog: what a copy job needs from whoever shows it (the progress window,
+// the console tool, the tests), with the answers its questions give.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Answers of ask_overwrite.
+namespace overwrite_answer {
+inline constexpr int yes = 1;
+inline constexpr int yes_to_all = 2;
+inline constexpr int no = -1;
+inline constexpr int no_to_all = -2;
+inline constexpr int abort = 0;
+}  // namespace overwrite_answer
+
+// Answers of ask_retry: those of a Retry/Cancel message box.
+namespace retry_answer {
+inline constexpr int retry = 4;   // IDRETRY
+inline constexpr int cancel = 2;  // IDCANCEL
+}  // namespace retry_answer
+
+// The progress bar runs from 0 to this position.
+inline constexpr std::uint32_t progress_range = 400;
+
+// Every call but close_when_done comes from the job's worker thread and returns
+// only once it has been carried out. After a cancel the job asks nothing it can
+// do without (texts and progress are dropped, questions count as "stop"), but a
+// request raised just before the cancel may still be under way: whoever waits
+// for the worker at the end must keep serving requests during that wait (the
+// window: sent messages, e.g. through MsgWaitForMultipleObjects), or the two
+// threads wait for each other.
+class copy_dialog {
+public:
+    virtual ~copy_dialog() = default;
+
+    virtual void set_phase_text(const std::string& text) = 0;
+    virtual void set_item_text(const std::string& text) = 0;
+    // 0 to progress_range; a position above the range shows a full bar.
+    virtual void set_progress(std::uint32_t position) = 0;
+    // The full target path; returns one of overwrite_answer.
+    virtual int ask_overwrite(const std::string& target_path) = 0;
+    // Returns one of retry_answer.
+    virtual int ask_retry(const std::string& text) = 0;
+    // Returns only if the user chose to go on.
+    virtual void report_error(const std::string& text) = 0;
+    // The last call of a run; returns at once without waiting for anyone.
+    virtual void close_when_done() = 0;
+};

@@ -1,0 +1,81 @@
+#include "copy/copy_job.h"
+
+#include <exception>
+#include <memory>
+
+copy_job::copy_job(std::vector<dir_entry>& entries, const std::string& target_folder, copy_dialog& dialog,
+                   volume_lookup volumes, target_file_system& target_files)
+    : entries_(entries),
+      target_folder_(target_folder),
+      dialog_(dialog),
+      volumes_(std::move(volumes)),
+      target_files_(target_files) {}
+
+copy_job::~copy_job() {
+    // run uses this object until it returns; the base class's wait comes too late.
+    cancel();
+    wait(0);
+}
+
+bool copy_job::start() {
+    cancel_requested_.store(false, std::memory_order_release);
+    run_event_.set();
+    return worker_thread::start();
+}
+
+void copy_job::pause() { run_event_.reset(); }
+
+void copy_job::resume() { run_event_.set(); }
+
+void copy_job::cancel() {
+    cancel_requested_.store(true, std::memory_order_release);
+    run_event_.set();
+    stop_event_.set();
+}
+
+bool copy_job::check_cancel() {
+    run_event_.wait();
+    if (!cancel_requested_.load(std::memory_order_acquire)) return false;
+    stop_event_.set();
+    return true;
+}
+
+std::uint32_t copy_job::run() {
+    std::unique_ptr<file_copy_state> state;
+    try {
+        state = std::make_unique<file_copy_state>(target_files_);
+        set_priority(thread_priority_below_normal);
+        run_phases(*state);
+    } catch (const std::exception& failure) {
+        // Nothing but the copy itself is lost: whatever failed ends it cleanly.
+        try {
+            requests_.report_error("Error '" + std::string(failure.what()) + "' occured while copying.");
+        } catch (const std::exception&) {
+        }
+    }
+    requests_.close_when_done();
+    if (state) state->end();
+    return 0;
+}
+
+void copy_job::run_phases(file_copy_state& state) {
+    prepare_file_list();
+    if (check_cancel()) return;
+    if (!make_directory_tree() || check_cancel()) return;
+
+    requests_.set_phase_text("Copying files...");
+    std::size_t index = 0;
+    if (!open_next_file(state, index)) return;
+    // The first chunk of the first file is copied before any wait.
+    bool stop_seen = false;
+    for (;;) {
+        if (check_cancel() || stop_seen) return;
+        if (!copy_chunk(state)) return;
+        if (state.complete()) {
+            ++index;
+            if (index >= entries_.size()) return;
+            if (!open_next_file(state, index)) return;
+        }
+        stop_seen = wait_for_either(stop_event_, run_event_) == first_event::first;
+    }
+}

@@ -1,0 +1,38 @@
+// file_copy_state: the file being copied, its target and the transfer buffer.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "copy/target_file.h"
+#include "copy/target_file_system.h"
+#include "ext2/ext2_file_reader.h"
+
+// Each chunk is one read and one write of at most this many bytes.
+inline constexpr std::uint32_t copy_chunk_size = 262144;
+
+class file_copy_state {
+public:
+    explicit file_copy_state(target_file_system& files);
+    // Ends the state as end does.
+    ~file_copy_state();
+    file_copy_state(const file_copy_state&) = delete;
+    file_copy_state& operator=(const file_copy_state&) = delete;
+
+    // Releases the reader and closes an open target; a target that was opened
+    // and not written completely is deleted. Targets the job did not open stay.
+    void end();
+
+    bool complete() const noexcept { return written >= size; }
+
+    target_file_system& files;
+    std::string target_file_path;
+    std::string source_name;
+    std::unique_ptr<ext2_file_reader> reader;
+    target_file handle;
+    std::unique_ptr<std::uint8_t[]> buffer;
+    std::uint32_t size = 0;
+    std::uint32_t read_offset = 0;
+    std::uint32_t written = 0;
+    std::int32_t mtime = 0;
+};

@@ -1,0 +1,157 @@
+// Phase 3 of a copy job: each regular file copied chunk by chunk into its target.
+#include <algorithm>
+#include <cstring>
+
+#include "copy/copy_job.h"
+#include "copy/file_time.h"
+#include "disk/ext2fs_error.h"
+#include "disk/last_error.h"
+#include "disk/trace_error.h"
+#include "disk/win32_error.h"
+#include "ext2/ext2_volume.h"
+#include "ext2/inode_fields.h"
+
+namespace {
+
+// An answer outside the prompt's five ends the copy, as closing the prompt does.
+int known_answer(int answer) {
+    switch (answer) {
+        case overwrite_answer::yes:
+        case overwrite_answer::yes_to_all:
+        case overwrite_answer::no:
+        case overwrite_answer::no_to_all: return answer;
+        default: return overwrite_answer::abort;
+    }
+}
+
+// A win32_error for the code of a call that has just failed, made after its text.
+win32::win32_error error_for(std::uint32_t code, const std::string& message) {
+    win32::set_last_error(code);
+    return win32::win32_error(message);
+}
+
+}  // namespace
+
+bool copy_job::open_next_file(file_copy_state& state, std::size_t& position) {
+    state.handle.close();
+    for (; position < entries_.size(); ++position) {
+        const dir_entry& entry = entries_[position];
+        if (entry.kind != item_kind::regular_file) continue;
+        requests_.set_item_text(entry.name);
+        state.target_file_path = target_folder_ + '\\' + entry.target_name;
+        state.source_name = entry.name;
+        state.mtime = inode_mtime(entry.inode);
+        state.reader.reset();
+        state.size = state.read_offset = state.written = 0;
+        try {
+            auto reader = std::make_unique<ext2_file_reader>(volumes_(entry.partition_index), block_caching::off);
+            reader->open(entry.inode_number);
+            state.size = static_cast<std::uint32_t>(reader->size());
+            state.reader = std::move(reader);
+        } catch (const ext2fs::ext2fs_error& failure) {
+            // The target is still made, and stays empty.
+            requests_.report_error("Error '" + std::string(failure.what()) + "' occured while opening file '" +
+                                   entry.name + "'.");
+        }
+        bool skipped = false;
+        if (!create_target(state, skipped)) return false;
+        if (!skipped) return true;
+    }
+    return false;
+}
+
+bool copy_job::create_target(file_copy_state& state, bool& skipped) {
+    for (;;) {
+        creation_mode mode = creation_mode::create_new;
+        if (overwrite_answer_ == overwrite_answer::yes) {
+            // One "Yes" covers one file.
+            overwrite_answer_ = overwrite_answer::no;
+            mode = creation_mode::create_always;
+        } else if (overwrite_answer_ == overwrite_answer::yes_to_all) {
+            mode = creation_mode::create_always;
+        }
+        const win32::handle_t handle = target_files_.create_file(state.target_file_path, mode);
+        if (handle != win32::invalid_handle_value) {
+            state.handle = target_file(target_files_, handle);
+            return true;
+        }
+        const std::uint32_t code = win32::last_error();
+        if (code != win32::error_file_exists) {
+            const win32::win32_error failure = error_for(code, "Error occured while creating file");
+            requests_.report_error("Error '" + std::string(failure.what()) + "' occured while creating file '" +
+                                   state.target_file_path + "'.");
+            return false;
+        }
+        if (overwrite_answer_ != overwrite_answer::no_to_all)
+            overwrite_answer_ = known_answer(requests_.ask_overwrite(state.target_file_path));
+        switch (overwrite_answer_) {
+            case overwrite_answer::yes:
+            case overwrite_answer::yes_to_all: continue;
+            case overwrite_answer::no:
+            case overwrite_answer::no_to_all: skipped = true; return true;
+            default: return false;
+        }
+    }
+}
+
+bool copy_job::copy_chunk(file_copy_state& state) {
+    const std::uint32_t n = std::min(state.size - state.written, copy_chunk_size);
+    if (n > 0) {
+        try {
+            if (!state.reader) throw ext2fs::ext2fs_error("No file is open");
+            state.reader->read(state.read_offset, n, state.buffer.get());
+        } catch (const ext2fs::ext2fs_error& failure) {
+            // The chunk is still written, so the target keeps the source's
+            // length; what the read did not deliver must not be a previous chunk.
+            std::memset(state.buffer.get(), 0, n);
+            requests_.report_error("Error '" + std::string(failure.what()) + "' occured while reading file '" +
+                                   state.source_name + "'.");
+        }
+    }
+
+    std::uint32_t written = 0;
+    if (!write_chunk(state, n, written)) return false;
+    state.written += written;
+    state.read_offset += written;
+    copied_bytes_ += written;
+    report_progress();
+    if (state.complete()) finish_target(state);
+    return true;
+}
+
+bool copy_job::write_chunk(file_copy_state& state, std::uint32_t n, std::uint32_t& written) {
+    for (;;) {
+        std::uint32_t code = 0;
+        if (target_files_.write_file(state.handle.get(), state.buffer.get(), n, &written)) {
+            written = std::min(written, n);
+            if (written > 0 || n == 0) return true;
+            // Success without a byte written would never finish the file.
+            code = win32::error_disk_full;
+        } else {
+            code = win32::last_error();
+        }
+        written = 0;
+        const win32::win32_error failure = error_for(code, "Can't write file '" + state.target_file_path + "'");
+        if (code != win32::error_disk_full) {
+            requests_.report_error(failure.what());
+            return false;
+        }
+        if (requests_.ask_retry(failure.what()) != retry_answer::retry) return false;
+    }
+}
+
+void copy_job::report_progress() {
+    const std::uint64_t step = std::max<std::uint64_t>(bytes_per_step_, 1);
+    const std::uint64_t position = copied_bytes_ / step;
+    if (position <= progress_pos_) return;
+    progress_pos_ = static_cast<std::uint32_t>(position);
+    requests_.set_progress(progress_pos_);
+}
+
+void copy_job::finish_target(file_copy_state& state) {
+    const win32::handle_t handle = state.handle.get();
+    if (!target_files_.set_end_of_file(handle)) trace_error("Can't set end of file: ", win32::last_error());
+    if (!target_files_.set_last_write_time(handle, unix_to_filetime(state.mtime)))
+        trace_error("Can't set file time: ", win32::last_error());
+    state.handle.close();
+}

@@ -1,0 +1,42 @@
+// guarded_dialog: the job's requests to its dialog, dropped or answered "stop"
+// once a cancel has come, so that a cancelled job does not wait for a dialog
+// that is waiting for it to end.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "copy/copy_dialog.h"
+
+class guarded_dialog {
+public:
+    guarded_dialog(copy_dialog& dialog, const std::atomic<bool>& cancel_requested)
+        : dialog_(dialog), cancel_requested_(cancel_requested) {}
+
+    void set_phase_text(const std::string& text) {
+        if (!cancelled()) dialog_.set_phase_text(text);
+    }
+    void set_item_text(const std::string& text) {
+        if (!cancelled()) dialog_.set_item_text(text);
+    }
+    void set_progress(std::uint32_t position) {
+        if (!cancelled()) dialog_.set_progress(position);
+    }
+    int ask_overwrite(const std::string& target_path) {
+        return cancelled() ? overwrite_answer::abort : dialog_.ask_overwrite(target_path);
+    }
+    int ask_retry(const std::string& text) {
+        return cancelled() ? retry_answer::cancel : dialog_.ask_retry(text);
+    }
+    // After a cancel the run ends at its next check point anyway.
+    void report_error(const std::string& text) {
+        if (!cancelled()) dialog_.report_error(text);
+    }
+    void close_when_done() { dialog_.close_when_done(); }
+
+private:
+    bool cancelled() const noexcept { return cancel_requested_.load(std::memory_order_acquire); }
+
+    copy_dialog& dialog_;
+    const std::atomic<bool>& cancel_requested_;
+};

@@ -1,0 +1,124 @@
+// The target file system on POSIX hosts.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "copy/host_target_files.h"
+#include "disk/last_error.h"
+
+namespace {
+
+std::string host_path(const std::string& path) {
+    std::string converted = path;
+    for (char& c : converted)
+        if (c == '\\') c = '/';
+    return converted;
+}
+
+// The code Windows gives for the same failure; exists_code is what an existing
+// name means for the call (a file or a directory).
+std::uint32_t target_error_code(int err, std::uint32_t exists_code) noexcept {
+    switch (err) {
+        case EEXIST: return exists_code;
+        case ENOENT: case ENOTDIR: return win32::error_path_not_found;
+        case EACCES: case EPERM: case EISDIR: return win32::error_access_denied;
+        case ENOSPC: case EDQUOT: case EFBIG: return win32::error_disk_full;
+        default: return win32::code_from_errno(err);
+    }
+}
+
+void fail(int err, std::uint32_t exists_code = win32::error_file_exists) noexcept {
+    win32::set_last_error(target_error_code(err, exists_code));
+}
+
+int descriptor(win32::handle_t file) noexcept { return static_cast<int>(file); }
+
+constexpr std::int64_t filetime_units_per_second = 10'000'000;
+constexpr std::int64_t seconds_from_1601_to_1970 = 11'644'473'600;
+
+timespec unix_time_of(std::uint64_t filetime) noexcept {
+    const auto units = static_cast<std::int64_t>(filetime);
+    timespec time{};
+    time.tv_sec = static_cast<time_t>(units / filetime_units_per_second - seconds_from_1601_to_1970);
+    time.tv_nsec = static_cast<long>(units % filetime_units_per_second * 100);
+    return time;
+}
+
+}  // namespace
+
+bool host_target_files::create_directory(const std::string& path) {
+    if (::mkdir(host_path(path).c_str(), 0777) == 0) return true;
+    fail(errno, win32::error_already_exists);
+    return false;
+}
+
+win32::handle_t host_target_files::create_file(const std::string& path, creation_mode mode) {
+    const int disposition = mode == creation_mode::create_new ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC;
+    int fd;
+    do {
+        fd = ::open(host_path(path).c_str(), O_WRONLY | O_CLOEXEC | disposition, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        fail(errno);
+        return win32::invalid_handle_value;
+    }
+#ifdef POSIX_FADV_SEQUENTIAL
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+    return fd;
+}
+
+bool host_target_files::write_file(win32::handle_t file, const void* data, std::uint32_t length,
+                                   std::uint32_t* written) {
+    const int fd = descriptor(file);
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::uint32_t done = 0;
+    while (done < length) {
+        const ssize_t put = ::write(fd, bytes + done, length - done);
+        if (put > 0) {
+            done += static_cast<std::uint32_t>(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR) continue;
+        const int err = put < 0 ? errno : ENOSPC;
+        // All or nothing, as on Windows, so that a retry writes the same bytes at the same place.
+        if (done > 0 && start >= 0) {
+            if (::ftruncate(fd, start) == 0) ::lseek(fd, start, SEEK_SET);
+        }
+        *written = 0;
+        fail(err);
+        return false;
+    }
+    *written = done;
+    return true;
+}
+
+bool host_target_files::set_end_of_file(win32::handle_t file) {
+    const int fd = descriptor(file);
+    const off_t here = ::lseek(fd, 0, SEEK_CUR);
+    if (here >= 0 && ::ftruncate(fd, here) == 0) return true;
+    fail(errno);
+    return false;
+}
+
+bool host_target_files::set_last_write_time(win32::handle_t file, std::uint64_t filetime) {
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = unix_time_of(filetime);
+    if (::futimens(descriptor(file), times) == 0) return true;
+    fail(errno);
+    return false;
+}
+
+void host_target_files::close_handle(win32::handle_t file) { ::close(descriptor(file)); }
+
+bool host_target_files::delete_file(const std::string& path) {
+    if (::unlink(host_path(path).c_str()) == 0) return true;
+    fail(errno);
+    return false;
+}

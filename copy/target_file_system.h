@@ -1,0 +1,31 @@
+// target_file_system: the calls by which a copy makes directories and files in
+// the target folder; each behaves as its Win32 namesake, last-error value included.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "disk/device_api.h"
+
+// The CreateFileA dispositions a copy uses, with their Win32 values.
+enum class creation_mode : std::uint32_t { create_new = 1, create_always = 2 };
+
+class target_file_system {
+public:
+    virtual ~target_file_system() = default;
+
+    // CreateDirectoryA(path, default security).
+    virtual bool create_directory(const std::string& path) = 0;
+    // CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, no security, mode,
+    // FILE_FLAG_SEQUENTIAL_SCAN, no template); invalid_handle_value on failure.
+    virtual win32::handle_t create_file(const std::string& path, creation_mode mode) = 0;
+    // WriteFile at the current position.
+    virtual bool write_file(win32::handle_t file, const void* data, std::uint32_t length,
+                            std::uint32_t* written) = 0;
+    // SetEndOfFile at the current position.
+    virtual bool set_end_of_file(win32::handle_t file) = 0;
+    // SetFileTime with the last-write time only; the others stay as they are.
+    virtual bool set_last_write_time(win32::handle_t file, std::uint64_t filetime) = 0;
+    virtual void close_handle(win32::handle_t file) = 0;
+    // DeleteFileA.
+    virtual bool delete_file(const std::string& path) = 0;
+};

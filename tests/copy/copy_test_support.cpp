@@ -1,0 +1,215 @@
+#include "tests/copy/copy_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "disk/partition.h"
+#include "ext2/directory_walk.h"
+#include "ext2/inode_fields.h"
+#include "tests/support/test_env.h"
+#include "views/item_kind.h"
+
+namespace fs = std::filesystem;
+
+namespace copy_test {
+
+std::string images_dir() { return test_env::tmp_dir() + "/copy"; }
+
+std::string fixture_path(const std::string& relative) { return images_dir() + "/" + relative; }
+
+mounted_image::mounted_image(const std::string& image_name)
+    : api_({fixture_path(image_name)}), disk_(api_, &ext2_volume::mount) {
+    disk_.open(0);
+    volume_ = dynamic_cast<ext2_volume*>(disk_.partition(0).fs());
+    if (volume_ == nullptr) throw std::runtime_error("no ext2 volume in " + image_name);
+}
+
+volume_lookup mounted_image::lookup() const {
+    ext2_volume* volume = volume_;
+    return [volume](std::int32_t index) -> ext2_volume& {
+        if (index != 0) throw std::out_of_range("no partition " + std::to_string(index));
+        return *volume;
+    };
+}
+
+dir_entry item_at(ext2_volume& volume, const std::string& path) {
+    dir_entry entry;
+    entry.loaded = 1;
+    entry.inode_number = volume.root_inode();
+    std::stringstream parts(path);
+    std::string part;
+    while (std::getline(parts, part, '/')) {
+        bool found = false;
+        directory_walk(volume, entry.inode_number, [&](const directory_child& child) {
+            if (found || child.name != part) return;
+            found = true;
+            entry.inode_number = child.inode_number;
+            entry.inode = child.inode;
+        });
+        if (!found) {
+            ADD_FAILURE() << "no item " << path << " on the image";
+            break;
+        }
+        entry.name = part;
+    }
+    entry.kind = kind_from_mode(inode_mode(entry.inode));
+    entry.type_name = kind_name(entry.kind);
+    return entry;
+}
+
+dir_entry partition_item(const std::string& label) {
+    dir_entry entry;
+    entry.loaded = 1;
+    entry.kind = item_kind::partition;
+    entry.type_name = kind_name(item_kind::partition);
+    entry.name = label;
+    return entry;
+}
+
+void recording_dialog::set_phase_text(const std::string& text) {
+    if (on_request) on_request("phase");
+    phases.push_back(text);
+}
+
+void recording_dialog::set_item_text(const std::string& text) {
+    if (on_request) on_request("item");
+    items.push_back(text);
+}
+
+void recording_dialog::set_progress(std::uint32_t position) {
+    if (on_request) on_request("progress");
+    positions.push_back(position);
+}
+
+int recording_dialog::ask_overwrite(const std::string& target_path) {
+    if (on_request) on_request("overwrite");
+    overwrite_questions.push_back(target_path);
+    if (overwrite_answers.empty()) {
+        ++unexpected_questions;
+        return overwrite_answer::abort;
+    }
+    const int answer = overwrite_answers.front();
+    overwrite_answers.pop_front();
+    return answer;
+}
+
+int recording_dialog::ask_retry(const std::string& text) {
+    if (on_request) on_request("retry");
+    retry_questions.push_back(text);
+    if (retry_answers.empty()) {
+        ++unexpected_questions;
+        return retry_answer::cancel;
+    }
+    const int answer = retry_answers.front();
+    retry_answers.pop_front();
+    return answer;
+}
+
+void recording_dialog::report_error(const std::string& text) {
+    if (on_request) on_request("error");
+    errors.push_back(text);
+}
+
+void recording_dialog::close_when_done() { ++closes; }
+
+std::string fresh_target_folder(const std::string& name) {
+    const fs::path parent = fs::path(test_env::tmp_dir()) / "copy-targets" / name;
+    fs::remove_all(parent);
+    fs::create_directories(parent / "out");
+    return (parent / "out").string();
+}
+
+std::string engine_path(const std::string& folder, const std::string& relative) {
+    std::string joined = folder + '\\' + relative;
+    for (std::size_t i = folder.size(); i < joined.size(); ++i)
+        if (joined[i] == '/') joined[i] = '\\';
+    return joined;
+}
+
+bool run_to_end(copy_job& job) {
+    if (!job.start()) return false;
+    if (job.wait(120000)) return true;
+    job.cancel();
+    job.wait(0);
+    return false;
+}
+
+namespace {
+
+std::int64_t unix_seconds(fs::file_time_type time) {
+    const auto system = std::chrono::file_clock::to_sys(time);
+    return std::chrono::floor<std::chrono::seconds>(system).time_since_epoch().count();
+}
+
+}  // namespace
+
+std::map<std::string, listed_item> list_tree(const std::string& root) {
+    std::map<std::string, listed_item> items;
+    for (const fs::directory_entry& found : fs::recursive_directory_iterator(root)) {
+        listed_item item;
+        item.directory = found.is_directory();
+        if (!item.directory) {
+            item.size = found.file_size();
+            item.mtime = unix_seconds(found.last_write_time());
+        }
+        items[fs::relative(found.path(), root).generic_string()] = item;
+    }
+    return items;
+}
+
+std::map<std::string, listed_item> manifest_below(const std::string& prefix) {
+    std::ifstream manifest(fixture_path("tree.manifest"));
+    std::map<std::string, listed_item> items;
+    std::string type;
+    std::uint64_t size = 0;
+    double mtime = 0;
+    std::string path;
+    while (manifest >> type >> size >> mtime && std::getline(manifest >> std::ws, path)) {
+        if (!prefix.empty() && path.rfind(prefix + "/", 0) != 0) continue;
+        listed_item item;
+        item.directory = type == "d";
+        if (!item.directory) {
+            item.size = size;
+            item.mtime = static_cast<std::int64_t>(mtime);
+        }
+        items[prefix.empty() ? path : path.substr(prefix.size() + 1)] = item;
+    }
+    return items;
+}
+
+void PrintTo(const listed_item& item, std::ostream* out) {
+    if (item.directory)
+        *out << "directory";
+    else
+        *out << "file of " << item.size << " bytes, mtime " << item.mtime;
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& found : fs::directory_iterator(folder))
+        names.push_back(found.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+void write_file(const std::string& path, const std::string& content) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << content;
+}
+
+bool exists(const std::string& path) { return fs::exists(path); }
+
+}  // namespace copy_test

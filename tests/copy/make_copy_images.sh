@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The images the copy tests copy out of: a generated tree made into ext2 with
+# 1 KiB and 4 KiB blocks, and a damaged image with names and directories that
+# no host tree can hold. The source trees stay beside them for comparison.
+set -euo pipefail
+out="$1"
+rm -rf "$out"
+mkdir -p "$out"
+cd "$out"
+
+# Bytes that differ from offset to offset and from file to file.
+pattern() {  # size seed
+  awk -v size="$1" -v seed="$2" 'BEGIN {
+    for (i = 0; total < size; i++) { s = sprintf("%s:%07d;", seed, i); printf "%s", s; total += length(s) }
+  }' | head -c "$1"
+}
+
+stamp() {  # seconds path...
+  local seconds="$1"; shift
+  touch -h -d "@$seconds" "$@"
+}
+
+make_tree() {
+  local t="$1"
+  mkdir -p "$t/top/nested/a/b/c" "$t/top/empty_dir" "$t/top/dir:with:colons" "$t/answers" "$t/progress"
+  : > "$t/top/empty.txt"
+  printf 'hello\n' > "$t/top/small.txt"
+  pattern 262145 chunked > "$t/top/chunked.bin"
+  pattern 600000 big > "$t/top/big.bin"
+  truncate -s 204800 "$t/top/sparse.bin"
+  printf 'island in the hole' | dd of="$t/top/sparse.bin" bs=1 seek=150000 conv=notrunc status=none
+  printf 'colon\n' > "$t/top/colon:name.txt"
+  printf 'inside\n' > "$t/top/dir:with:colons/inside.txt"
+  printf 'deep\n' > "$t/top/nested/a/b/c/deep.txt"
+  pattern 5000 sibling > "$t/top/nested/a/sibling.txt"
+  printf 'epoch\n' > "$t/top/epoch.txt"
+  printf 'before\n' > "$t/top/before_1970.txt"
+  ln -s small.txt "$t/top/link_to_small"
+  mkfifo "$t/top/fifo"
+  for i in 1 2 3 4 5; do printf 'new content of f%s\n' "$i" > "$t/answers/f$i"; done
+  pattern 100 p100 > "$t/progress/p100.bin"
+  pattern 150 p150 > "$t/progress/p150.bin"
+  pattern 1000 t1000 > "$t/progress/t1000.bin"
+  find "$t" -exec touch -h -d @1000000000 {} +
+  stamp 0 "$t/top/epoch.txt"
+  stamp -86400 "$t/top/before_1970.txt"
+  stamp 1234567890 "$t/top/chunked.bin"
+  stamp 2147483647 "$t/top/big.bin"
+}
+
+make_image() {  # image block-size tree
+  rm -f "$1"
+  mke2fs -q -F -t ext2 -I 128 -b "$2" -d "$3" "$1" 8M 2>/dev/null
+}
+
+make_tree tree
+make_image tree_1k.img 1024 tree
+make_image tree_4k.img 4096 tree
+# What a copy must reproduce: directories and regular files, with their sizes
+# and modification times; links and fifos are not copied.
+(cd tree && find . -mindepth 1 \( -type f -o -type d \) -printf '%y %s %T@ %P\n' | sort -k4) > tree.manifest
+
+# The damaged image starts from a small tree, then debugfs and byte patches
+# give it what only a damaged or foreign volume holds.
+mkdir -p hostile/mended hostile/mended_empty hostile/cycle/inner hostile/damaged
+deep=hostile/deep
+for _ in $(seq 300); do deep="$deep/d"; done
+mkdir -p "$deep"
+printf 'bottom\n' > "$deep/bottom.txt"
+head -c 262144 /dev/zero | tr '\0' '\252' > hostile/damaged/aa.bin
+pattern 600000 bad > hostile/damaged/bad.bin
+printf 'x\n' > hostile/mended_empty/emptyXname
+for name in con NUL.txt lpt1.tar.gz Com9 aux.c 'CON .txt' slashXname dotdotXX dotX plain.txt; do
+  printf '%s\n' "$name" > "hostile/mended/$name"
+done
+printf 'cycle\n' > hostile/cycle/inner/file.txt
+make_image hostile.img 1024 hostile
+
+dbg() { debugfs -w -R "$1" hostile.img >/dev/null 2>&1; }
+dbg 'write hostile/mended/plain.txt /mended/back\slash'
+dbg 'ln /cycle /cycle/inner/loop'
+dbg 'mkdir /dir:bad'
+dbg 'write hostile/mended/plain.txt /dir:bad/first'
+dbg 'write hostile/mended/plain.txt /dir:bad/victim'
+dbg 'write hostile/mended/plain.txt /dir:bad/after'
+# A data block far outside the volume, in the first chunk of the file.
+dbg 'sif /damaged/bad.bin block[5] 99999999'
+
+# Renames and damage inside directory blocks, record by record.
+python3 - hostile.img <<'PY'
+import struct, subprocess, sys
+image = sys.argv[1]
+block_size = 1024
+
+def directory_blocks(path):
+    text = subprocess.run(["debugfs", "-R", "blocks " + path, image],
+                          capture_output=True, text=True).stdout
+    return [int(b) for b in text.split()]
+
+def patch(path, old, new=None, rec_len=None, name_len=None):
+    with open(image, "r+b") as f:
+        for b in directory_blocks(path):
+            f.seek(b * block_size)
+            data = bytearray(f.read(block_size))
+            at = 0
+            while at + 8 <= block_size:
+                inode, length, nlen = struct.unpack_from("<IHB", data, at)
+                if length < 8:
+                    break
+                if inode and data[at + 8:at + 8 + nlen] == old:
+                    if new is not None:
+                        data[at + 8:at + 8 + len(new)] = new
+                    if name_len is not None:
+                        data[at + 6] = name_len
+                    if rec_len is not None:
+                        struct.pack_into("<H", data, at + 4, rec_len)
+                    f.seek(b * block_size)
+                    f.write(data)
+                    return
+                at += length
+    sys.exit("no record %r in %s" % (old, path))
+
+patch("/mended", b"slashXname", new=b"slash/name")
+patch("/mended", b"dotdotXX", new=b"..", name_len=2)
+patch("/mended", b"dotX", new=b".", name_len=1)
+patch("/mended_empty", b"emptyXname", name_len=0)
+patch("/dir:bad", b"victim", rec_len=0)
+PY
+echo ok > done
