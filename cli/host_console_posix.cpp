@@ -6,4 +6,14 @@ std::unique_ptr<device_api> physical_drive_api()
     return nullptr;
 }
 
+std::vector<std::string> command_line_arguments(int argc, char** argv)
+{
+    return {argv + 1, argv + argc};
+}
+
+std::string host_path_of(const std::string& argument)
+{
+    return argument;
+}
+
 void set_binary_stdout() {}

@@ -17,7 +17,10 @@ std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images)
 {
     if (images.empty())
         return physical_drive_api();
-    return std::make_unique<image_device_api>(images);
+    std::vector<std::string> paths;
+    for (const std::string& image : images)
+        paths.push_back(host_path_of(image));
+    return std::make_unique<image_device_api>(std::move(paths));
 }
 
 }  // namespace
@@ -25,7 +28,7 @@ std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images)
 int main(int argc, char** argv)
 {
     std::string error;
-    const auto args = parse_tool_arguments(std::vector<std::string>(argv + 1, argv + argc), error);
+    const auto args = parse_tool_arguments(command_line_arguments(argc, argv), error);
     if (!args)
         return usage_error(error);
     if (args->help) {

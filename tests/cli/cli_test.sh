@@ -1,0 +1,351 @@
+#!/usr/bin/env bash
+# End-to-end tests of fennrook-cli on images made by mke2fs, debugfs and sfdisk:
+# listings, properties and file contents against debugfs and the source tree,
+# then the failures and exit codes.
+# Usage: cli_test.sh CLI WORK_DIR [EMULATOR...]   (EMULATOR: wine for the .exe)
+set -uo pipefail
+cli="$1"
+work="$2"
+shift 2
+emulator=("$@")
+here="$(cd "$(dirname "$0")" && pwd)"
+export DEBUGFS_PAGER=__none__ PAGER=__none__
+# Dates are checked in UTC and in the classic locale (en-US under Wine), with
+# UTF-8 arguments (Wine hands them to the program as typed).
+export TZ=UTC0 LC_ALL=C.UTF-8
+# The Debian wine wrapper warns on stderr unless told to be quiet.
+export WINEDEBUG="${WINEDEBUG:--all}"
+
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+
+failures=0
+fail() { printf 'FAIL: %s\n' "$*" >&2; failures=$((failures + 1)); }
+# check NAME EXPECTED_FILE ACTUAL_FILE
+check_files() {
+  if ! cmp -s "$2" "$3"; then
+    fail "$1"
+    diff "$2" "$3" | head -20 >&2
+  fi
+}
+check_eq() {  # NAME EXPECTED ACTUAL
+  [ "$2" == "$3" ] || fail "$1: expected [$2], got [$3]"
+}
+
+# ---------------------------------------------------------------- images
+bash "$here/make_tree.sh" "$work/tree"
+
+mke2fs -q -F -t ext2 -b 1024 -I 128 -d tree bare.img 8192 >/dev/null
+debugfs -w -f - bare.img >/dev/null 2>&1 <<'CMDS'
+mknod chardev c 1 3
+mknod blockdev b 8 0
+CMDS
+
+# A FAT primary, an extended container, a primary Linux partition after it,
+# and inside the container a logical Linux partition and a swap partition.
+truncate -s 48M disk.img
+sfdisk -q disk.img >/dev/null <<'TABLE'
+label: dos
+start=2048, size=2048, type=6
+start=4096, size=61440, type=5
+start=67584, size=8192, type=83
+start=6144, size=20480, type=83
+start=28672, size=2048, type=82
+TABLE
+mke2fs -q -F -t ext2 -b 1024 -I 128 -E offset=$((67584 * 512)) disk.img 4096 >/dev/null
+mke2fs -q -F -t ext2 -b 1024 -I 128 -d tree -E offset=$((6144 * 512)) disk.img 10240 >/dev/null
+dd if=disk.img of=logical.img bs=512 skip=6144 count=20480 status=none  # for debugfs
+
+# Damage, each in a copy of the bare volume.
+cp bare.img dir_damaged.img
+second_many_block=$(debugfs -R "blocks /many" bare.img 2>/dev/null | awk '{print $2}')
+dd if=/dev/zero of=dir_damaged.img bs=1024 seek="$second_many_block" count=1 conv=notrunc status=none
+cp bare.img data_damaged.img
+debugfs -w -R "sif /direct_limit block[2] 99999999" data_damaged.img >/dev/null 2>&1
+
+truncate -s 8M not_ext2.img
+printf 'label: dos\nstart=2048, size=4096, type=83\n' | sfdisk -q not_ext2.img >/dev/null
+
+printf 'x' > unreadable.img
+chmod 000 unreadable.img
+unreadable="$work/unreadable.img"
+cat "$unreadable" >/dev/null 2>&1 && unreadable=/proc/sys/vm/drop_caches  # root reads its own files
+
+# ---------------------------------------------------------------- running the tool
+native_path() {
+  if [ ${#emulator[@]} -gt 0 ]; then winepath -w "$1" 2>/dev/null; else printf '%s' "$1"; fi
+}
+# run ARGS...: stdout in out, stderr in err (line ends made \n for text), code in rc.
+run() {
+  if [ ${#emulator[@]} -gt 0 ]; then
+    "${emulator[@]}" "$cli" "$@" > out.raw 2> err.raw
+  else
+    "$cli" "$@" > out.raw 2> err.raw
+  fi
+  rc=$?
+  tr -d '\r' < out.raw > out
+  tr -d '\r' < err.raw > err
+}
+bare=$(native_path "$work/bare.img")
+disk=$(native_path "$work/disk.img")
+
+L0=Harddisk0_Partition1   # the bare volume
+L1=Harddisk1_Partition3   # the logical partition holding the tree
+
+# ---------------------------------------------------------------- references
+signed() { local v=$(( $1 )); [ "$v" -ge 2147483648 ] && v=$((v - 4294967296)); printf '%s' "$v"; }
+
+kind_of() {  # octal mode
+  case $(( (8#$1) & 0xF000 )) in
+    $((0x8000))) echo "regular file" ;; $((0x4000))) echo directory ;; $((0xA000))) echo link ;;
+    $((0x2000))) echo "character device" ;; $((0x6000))) echo "block device" ;;
+    $((0x1000))) echo fifo ;; $((0xC000))) echo socket ;; *) echo UNKNOWN ;;
+  esac
+}
+attributes_of() {  # octal mode
+  local m=$(( 8#$1 )) s=""
+  case $(( m & 0xF000 )) in
+    $((0xA000))) s=l ;; $((0x4000))) s=d ;; $((0x2000))) s=c ;; $((0x6000))) s=b ;;
+    $((0x1000))) s=f ;; $((0xC000))) s=s ;; *) s=- ;;
+  esac
+  bit() { if (( m & $1 )); then s+=$2; else s+=-; fi; }
+  exe() { if (( m & $1 )); then if (( m & $2 )); then s+=$3; else s+=x; fi; else s+=-; fi; }
+  bit 0x100 r; bit 0x080 w; exe 0x040 0x800 s
+  bit 0x020 r; bit 0x010 w; exe 0x008 0x400 s
+  bit 0x004 r; bit 0x002 w; exe 0x001 0x200 t
+  printf '%s' "$s"
+}
+size_text_of() {
+  local n=$1
+  if [ "$n" -lt 1024 ]; then echo "$n"
+  elif [ "$n" -lt 1073741824 ]; then echo "$(( (n + 1023) / 1024 )) KB"
+  else echo "$(( n / 1048576 )) MB"; fi
+}
+list_date_of() {
+  [ "$1" -lt 0 ] && { echo -; return; }
+  if [ ${#emulator[@]} -gt 0 ]; then date -u -d "@$1" '+%-m/%-d/%Y %-I:%M %p'
+  else date -u -d "@$1" '+%m/%d/%y %H:%M'; fi
+}
+long_date_of() {
+  [ "$1" -lt 0 ] && { echo -; return; }
+  if [ ${#emulator[@]} -gt 0 ]; then date -u -d "@$1" '+%A, %B %-d, %Y %-I:%M:%S %p'
+  else date -u -d "@$1" '+%A, %d %B %Y %H:%M:%S'; fi
+}
+
+# The children of a directory in on-disk order, as debugfs lists and stats
+# them: inode, octal mode, name, size, ctime, atime, mtime, tab-separated.
+debugfs_children() {  # image dir
+  debugfs -R "ls -p \"$2\"" "$1" 2>/dev/null | awk -F/ 'NF >= 7 && $6 != "." && $6 != ".." {
+      name = $6; for (i = 7; i < NF - 1; ++i) name = name "/" $i
+      print $2 "\t" $3 "\t" name }' > children.tmp
+  cut -f1 children.tmp | sed 's/.*/stat <&>/' | debugfs -f - "$1" 2>/dev/null |
+    awk '/^Inode:/ { if (n) print size "\t" c "\t" a "\t" m; n = 1 }
+         /^User:/ { for (i = 1; i <= NF; ++i) if ($i == "Size:") size = $(i + 1) }
+         /^ctime:/ { c = $2 } /^atime:/ { a = $2 } /^mtime:/ { m = $2 }
+         END { if (n) print size "\t" c "\t" a "\t" m }' > stats.tmp
+  paste children.tmp stats.tmp | while IFS=$'\t' read -r ino mode name size c a m; do
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$ino" "$mode" "$name" "$size" "$(signed "$c")" "$(signed "$a")" "$(signed "$m")"
+  done
+}
+
+expected_tsv() {  # image dir
+  debugfs_children "$1" "$2" | while IFS=$'\t' read -r ino mode name size c a m; do
+    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$ino" "$(kind_of "$mode")" "$(attributes_of "$mode")" "$size" "$m" "$name"
+  done
+}
+
+# ---------------------------------------------------------------- partitions
+run -i "$bare" -i "$disk" ls --tsv
+printf '%s\n' \
+  "$L0	Linux native file system (ext2fs/xiafs)	$((8192 * 1024))	\\Device\\Harddisk0\\Partition1" \
+  "Harddisk1_Partition2	Linux native file system (ext2fs/xiafs)	$((8192 * 512))	\\Device\\Harddisk1\\Partition2" \
+  "$L1	Linux native file system (ext2fs/xiafs)	$((20480 * 512))	\\Device\\Harddisk1\\Partition3" > expected
+check_files "ls --tsv lists the Linux partitions of both drives" expected out
+check_eq "ls --tsv exit code" 0 "$rc"
+check_eq "ls --tsv reports nothing" "" "$(cat err)"
+
+run -i "$bare" -i "$disk" ls
+printf '%s\n' \
+  "$L0  Linux native file system (ext2fs/xiafs)   8 MB" \
+  "Harddisk1_Partition2  Linux native file system (ext2fs/xiafs)   4 MB" \
+  "$L1  Linux native file system (ext2fs/xiafs)  10 MB" > expected
+check_files "ls lists label, type and size in MB" expected out
+check_eq "ls exit code" 0 "$rc"
+
+# ---------------------------------------------------------------- directory listings
+# Both drives in every run, so that both labels name their volumes.
+drives=(-i "$bare" -i "$disk")
+listing_cases=(
+  "bare.img|$L0|/"
+  "bare.img|$L0|/many"
+  "bare.img|$L0|/deep/a/b/c/d"
+  "bare.img|$L0|/with space"
+  "bare.img|$L0|/tmp"
+  "logical.img|$L1|/"
+  "logical.img|$L1|/many"
+)
+for row in "${listing_cases[@]}"; do
+  IFS='|' read -r ref_image label dir <<< "$row"
+  expected_tsv "$ref_image" "$dir" > expected
+  [ -s expected ] || [ "$dir" == "/tmp" ] || fail "no reference rows for $label$dir"
+  item="$label${dir%/}"
+  run "${drives[@]}" ls --tsv "$item"
+  check_files "ls --tsv $item matches debugfs" expected out
+  check_eq "ls --tsv $item exit code" 0 "$rc"
+  run "${drives[@]}" ls --tsv "$item/"
+  check_files "ls --tsv $item/ (trailing slash) matches debugfs" expected out
+done
+
+# Aligned listing: the same rows as cells; every line as wide as the others.
+for dir in / /deep/a/b/c/d; do
+  debugfs_children bare.img "$dir" | while IFS=$'\t' read -r ino mode name size c a m; do
+    printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$(size_text_of "$size")" "$(kind_of "$mode")" \
+      "$(list_date_of "$m")" "$(attributes_of "$mode")"
+  done > expected
+  run -i "$bare" ls "$L0$dir"
+  sed -E 's/^ +//; s/ {2,}/\t/g' out > cells
+  check_files "ls $L0$dir shows name, size, type, date and attributes" expected cells
+  widths=$(awk '{ print length($0) }' out | sort -u | wc -l)
+  check_eq "ls $L0$dir lines are aligned to one width" 1 "$widths"
+done
+
+# A non-directory lists itself.
+run -i "$bare" ls --tsv "$L0/readme"
+expected_tsv bare.img / | awk -F'\t' '$6 == "readme"' > expected
+check_files "ls --tsv of a file lists the file" expected out
+
+# ---------------------------------------------------------------- properties
+stat_reference() {  # image dir name label-path location
+  debugfs_children "$1" "$2" | while IFS=$'\t' read -r ino mode name size c a m; do
+    [ "$name" == "$3" ] || continue
+    printf 'Name: %s\nType: %s\nLocation: %s\nSize: %s\nCreated: %s\nModified: %s\nAccess: %s\nAttributes: %s\nInode no: %s\n' \
+      "$name" "$(kind_of "$mode")" "$4" "$size" "$(long_date_of "$c")" "$(long_date_of "$m")" \
+      "$(long_date_of "$a")" "$(attributes_of "$mode")" "$ino"
+  done
+}
+stat_cases=(
+  "/|readme|$L0/"
+  "/|one|$L0/"
+  "/|empty|$L0/"
+  "/|k1025|$L0/"
+  "/|link|$L0/"
+  "/|long_link|$L0/"
+  "/|fifo|$L0/"
+  "/|chardev|$L0/"
+  "/|blockdev|$L0/"
+  "/|tmp|$L0/"
+  "/|sparse|$L0/"
+  "/deep/a/b/c/d|file|$L0/deep/a/b/c/d/"
+  "/with space|inner file|$L0/with space/"
+)
+for row in "${stat_cases[@]}"; do
+  IFS='|' read -r dir name location <<< "$row"
+  stat_reference bare.img "$dir" "$name" "$location" > expected
+  [ -s expected ] || fail "no reference for $dir $name"
+  run -i "$bare" stat "$location$name"
+  check_files "stat $location$name shows the file page" expected out
+  check_eq "stat $location$name exit code" 0 "$rc"
+done
+
+run -i "$bare" -i "$disk" stat "$L1"
+printf 'Name: %s\nType: %s\nLocation: %s\nSize: %s\n' "$L1" "Linux native file system (ext2fs/xiafs)" \
+  '\Device\Harddisk1\Partition3' "10 MB" > expected
+check_files "stat of a partition shows the partition page" expected out
+
+# ---------------------------------------------------------------- contents
+for name in readme empty one k1023 k1024 k1025 direct_limit single_index double_index sparse \
+            "with space/inner file" deep/a/b/c/d/file "$(printf 'gr\303\274\303\237e.txt')" -dash \
+            "$(printf 'n%.0s' $(seq 255))" many/entry_number_123; do
+  for target in "$L0|bare.img" "$L1|logical.img"; do
+    IFS='|' read -r label ref_image <<< "$target"
+    run "${drives[@]}" cat "$label/$name"
+    check_eq "cat $label/$name exit code" 0 "$rc"
+    cmp -s "tree/$name" out.raw || fail "cat $label/$name differs from the source file"
+    debugfs -R "dump \"/$name\" dumped" "$ref_image" >/dev/null 2>&1
+    cmp -s dumped out.raw || fail "cat $label/$name differs from debugfs dump"
+  done
+done
+
+# ---------------------------------------------------------------- failures and exit codes
+# Each row: expected exit code | how stderr must start | how it must end | args...
+# "usage" in the second field: the usage text follows the message.
+no_linux="You have not any Linux disks, or program is fool..."
+not_ext2="Error 'Can't find an ext2 filesystem., may be your filesystem corrupt.' occured while scaning disks."
+failure_cases=(
+  "2|fennrook-cli: no command given|usage|"
+  "2|fennrook-cli: unknown command 'frobnicate'|usage|-i|$bare|frobnicate"
+  "2|fennrook-cli: -i needs an image file|usage|-i"
+  "2|fennrook-cli: unknown option '-x'|usage|-x|ls"
+  "2|fennrook-cli: ls takes at most one ITEM|usage|-i|$bare|ls|$L0|$L0"
+  "2|fennrook-cli: ls: unknown option '--long'|usage|-i|$bare|ls|--long"
+  "2|fennrook-cli: stat takes one ITEM|usage|-i|$bare|stat"
+  "2|fennrook-cli: cat takes one ITEM|usage|-i|$bare|cat|$L0/readme|$L0/one"
+  "1|No such item '$L0/nothing'||-i|$bare|stat|$L0/nothing"
+  "1|No such item 'Harddisk7_Partition1/readme'||-i|$bare|cat|Harddisk7_Partition1/readme"
+  "1|'$L0/readme' is not a directory||-i|$bare|ls|$L0/readme/x"
+  "1|'$L0/deep' is not a regular file||-i|$bare|cat|$L0/deep"
+  "1|'$L0/tmp' is not a regular file||-i|$bare|cat|$L0/tmp"
+  "1|'$L0/link' is not a regular file||-i|$bare|cat|$L0/link"
+  "1|$no_linux||-i|$(native_path "$work/no-such-file.img")|ls"
+  "1|$not_ext2|$no_linux|-i|$(native_path "$work/not_ext2.img")|ls"
+  "1|Error 'Damaged record in directory inode |' occured while scaning directory.|-i|$(native_path "$work/dir_damaged.img")|ls|--tsv|$L0/many"
+  "1|Error '|' occured while reading file '$L0/direct_limit'.|-i|$(native_path "$work/data_damaged.img")|cat|$L0/direct_limit"
+  "1|Can't open physical drive '\\\\.\\PhysicalDrive0', because: |$no_linux|-i|$(native_path "$unreadable")|ls"
+)
+for row in "${failure_cases[@]}"; do
+  IFS='|' read -r -a fields <<< "$row"
+  want_rc=${fields[0]} head=${fields[1]} tail=${fields[2]}
+  args=("${fields[@]:3}")
+  run "${args[@]}"
+  what="fennrook-cli ${args[*]}"
+  check_eq "$what: exit code" "$want_rc" "$rc"
+  first=$(head -n 1 err)
+  [ "${first#"$head"}" != "$first" ] || fail "$what: stderr starts [$first], expected [$head...]"
+  if [ "$tail" == usage ]; then
+    grep -q '^usage: fennrook-cli \[-i IMAGE\]\.\.\. COMMAND \[ARGS\]$' err || fail "$what: no usage text"
+  elif [ -n "$tail" ]; then
+    last=$(tail -n 1 err)
+    [ "${last%"$tail"}" != "$last" ] || fail "$what: stderr ends [$last], expected [...$tail]"
+  fi
+done
+
+# Access denied: the system's text (which ends its own line), the hint right
+# after it, then the empty-list message.
+run -i "$(native_path "$unreadable")" ls
+check_eq "access denied: three lines" 3 "$(wc -l < err)"
+check_eq "access denied: the hint follows the system's text" \
+  "You must be sure that you have administration privileges." "$(sed -n 2p err)"
+grep -q $'because: [^\r]*\r$' <(head -n 1 err.raw) || fail "access denied: the system's text keeps its CR LF"
+
+# What was read before a failure stays printed.
+run -i "$(native_path "$work/dir_damaged.img")" ls --tsv "$L0/many"
+expected_tsv bare.img /many > expected
+[ -s out ] || fail "damaged directory: the records before the damage are not listed"
+head -c "$(wc -c < out)" expected | cmp -s - out || fail "damaged directory: listed rows are not the first rows"
+[ "$(wc -l < out)" -lt "$(wc -l < expected)" ] || fail "damaged directory: listed past the damage"
+run -i "$(native_path "$work/data_damaged.img")" cat "$L0/direct_limit"
+head -c 2048 tree/direct_limit | cmp -s - out.raw || fail "damaged file: the blocks before the bad one are not written"
+
+# A scan error is reported, the rest still listed, and the exit code says so.
+run -i "$bare" -i "$(native_path "$work/not_ext2.img")" ls --tsv
+check_eq "scan error with a good drive: exit code" 1 "$rc"
+check_eq "scan error with a good drive: message" "$not_ext2" "$(cat err)"
+check_eq "scan error with a good drive: rows" "$L0" "$(cut -f1 out)"
+
+run --help
+check_eq "--help exit code" 0 "$rc"
+grep -q '^usage: fennrook-cli' out || fail "--help prints the usage on stdout"
+check_eq "--help writes nothing on stderr" "" "$(cat err)"
+
+if [ ${#emulator[@]} -eq 0 ]; then
+  run ls
+  check_eq "no image outside Windows: exit code" 2 "$rc"
+  grep -q '^fennrook-cli: no image given' err || fail "no image outside Windows: message"
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "all checks passed"
