@@ -316,7 +316,8 @@ run -i "$(native_path "$unreadable")" ls
 check_eq "access denied: three lines" 3 "$(wc -l < err)"
 check_eq "access denied: the hint follows the system's text" \
   "You must be sure that you have administration privileges." "$(sed -n 2p err)"
-grep -q $'because: [^\r]*\r$' <(head -n 1 err.raw) || fail "access denied: the system's text keeps its CR LF"
+# (A text-mode stderr on Windows adds its own CR before the LF.)
+grep -q $'because: .*[^\r]\r\r*$' <(head -n 1 err.raw) || fail "access denied: the system's text keeps its CR LF"
 
 # What was read before a failure stays printed.
 run -i "$(native_path "$work/dir_damaged.img")" ls --tsv "$L0/many"
