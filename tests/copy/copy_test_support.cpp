@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include "disk/partition.h"
 #include "ext2/directory_walk.h"
 #include "ext2/inode_fields.h"
+#include "tests/copy/host_file_time.h"
 #include "tests/support/test_env.h"
 #include "views/item_kind.h"
 
@@ -140,15 +140,6 @@ bool run_to_end(copy_job& job) {
     return false;
 }
 
-namespace {
-
-std::int64_t unix_seconds(fs::file_time_type time) {
-    const auto system = std::chrono::file_clock::to_sys(time);
-    return std::chrono::floor<std::chrono::seconds>(system).time_since_epoch().count();
-}
-
-}  // namespace
-
 std::map<std::string, listed_item> list_tree(const std::string& root) {
     std::map<std::string, listed_item> items;
     for (const fs::directory_entry& found : fs::recursive_directory_iterator(root)) {
@@ -156,7 +147,7 @@ std::map<std::string, listed_item> list_tree(const std::string& root) {
         item.directory = found.is_directory();
         if (!item.directory) {
             item.size = found.file_size();
-            item.mtime = unix_seconds(found.last_write_time());
+            item.mtime = modification_time(found.path().string());
         }
         items[fs::relative(found.path(), root).generic_string()] = item;
     }

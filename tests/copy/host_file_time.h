@@ -1,0 +1,12 @@
+// The modification time of a host file in Unix seconds, read the way the
+// platform stores it (the runtime's own conversion loses times before 1970
+// on Windows).
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace copy_test {
+
+std::int64_t modification_time(const std::string& path);
+
+}  // namespace copy_test
