@@ -1,5 +1,6 @@
 // cat: a regular file's bytes on standard output, read around the block cache.
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,8 @@ int cat_command(cli_session& session, const command_arguments& args)
     }
 
     set_binary_stdout();
+    // Each chunk is one write; a stream buffer would only split it.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::vector<char> buffer(chunk_size);
     for (std::uint64_t position = 0; position < reader.size();) {
         const std::uint64_t n = std::min(chunk_size, reader.size() - position);
