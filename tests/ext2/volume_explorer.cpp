@@ -1,0 +1,99 @@
+#include "tests/ext2/volume_explorer.h"
+
+#include <algorithm>
+#include <deque>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "disk/ext2fs_error.h"
+#include "disk/partition.h"
+#include "disk/physical_disk.h"
+#include "disk/win32_error.h"
+#include "ext2/directory_walk.h"
+#include "ext2/ext2_file_reader.h"
+#include "ext2/ext2_volume.h"
+#include "ext2/inode_fields.h"
+
+namespace {
+
+constexpr std::uint16_t mode_regular = 0x8000;
+
+void note_error(exploration& result, const std::exception& e) {
+    if (result.outcome.empty()) result.outcome = std::string("error: ") + e.what();
+}
+
+// Reads the file's first bytes uncached in chunks, as the copy engine does, and
+// its first block through the cache, as a directory would be read.
+void read_file(ext2_volume& volume, std::uint32_t inode, const exploration_limits& limits, exploration& result) {
+    ext2_file_reader reader(volume, block_caching::off);
+    reader.open(inode);
+    const std::uint64_t end = std::min(reader.size(), limits.bytes_per_file);
+    std::vector<std::uint8_t> chunk(262144);
+    for (std::uint64_t at = 0; at < end; at += chunk.size()) {
+        const std::uint64_t n = std::min<std::uint64_t>(chunk.size(), end - at);
+        reader.read(at, n, chunk.data());
+        result.bytes_read += n;
+    }
+    ext2_file_reader cached(volume, block_caching::on);
+    cached.open(inode);
+    cached.read(0, std::min<std::uint64_t>(cached.size(), volume.block_size()), chunk.data());
+    ++result.files_read;
+}
+
+}  // namespace
+
+std::string exploration::summary() const {
+    return outcome + "; " + std::to_string(directories) + " directories, " + std::to_string(children) +
+           " children, " + std::to_string(files_read) + " files";
+}
+
+exploration explore_volume(device_api& api, const exploration_limits& limits) {
+    exploration result;
+    physical_disk disk(api, &ext2_volume::mount);
+    try {
+        disk.open(0);
+    } catch (const std::exception& e) {
+        result.outcome = std::string("refused: ") + e.what();
+        return result;
+    }
+    if (disk.partition_count() != 1) {
+        result.outcome = "refused: no partition";
+        return result;
+    }
+    auto& volume = static_cast<ext2_volume&>(*disk.partition(0).fs());
+
+    std::deque<std::uint32_t> pending{volume.root_inode()};
+    std::set<std::uint32_t> walked;
+    while (!pending.empty() && result.directories < limits.directories) {
+        const std::uint32_t d = pending.front();
+        pending.pop_front();
+        if (!walked.insert(d).second) continue;
+        ++result.directories;
+        std::vector<directory_child> children;
+        std::uint32_t records = 0;
+        try {
+            directory_walk(
+                volume, d, [&](const directory_child& c) { children.push_back(c); },
+                [&] { return ++records <= limits.records_per_directory; });
+        } catch (const ext2fs::ext2fs_error& e) {
+            note_error(result, e);
+        }
+        // The children met before a failure are used too.
+        for (const directory_child& c : children) {
+            ++result.children;
+            if (inode_is_directory(c.inode)) {
+                pending.push_back(c.inode_number);
+            } else if ((inode_mode(c.inode) & mode_type_mask) == mode_regular) {
+                try {
+                    read_file(volume, c.inode_number, limits, result);
+                } catch (const ext2fs::ext2fs_error& e) {
+                    note_error(result, e);
+                }
+            }
+        }
+    }
+    if (result.outcome.empty()) result.outcome = "clean";
+    return result;
+}
