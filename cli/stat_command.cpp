@@ -1,4 +1,6 @@
 // stat: the fields of an item's property page, one "Label: value" line each.
+// The page shows the name in a field without a label; here it comes first, as
+// "Name: " followed by the name's bytes.
 #include <string>
 
 #include "cli/command.h"

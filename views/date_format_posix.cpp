@@ -1,5 +1,6 @@
 // Local time and date formats from the C++ runtime and the environment's locale.
 #include <iomanip>
+#include <stdexcept>
 #include <locale>
 #include <sstream>
 

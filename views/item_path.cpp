@@ -100,8 +100,7 @@ dir_entry resolve_item_path(const volume_list& volumes, const std::string& path)
 
     dir_entry entry = partition_entry(volumes[index], index);
     ext2_volume& volume = *volumes[index].volume;
-    std::string location;  // the path of the item the entry lies in
-    std::string current_path = child_item_path("", parts.label);
+    std::string current_path = child_item_path("", parts.label);  // of the directory searched next
     for (const std::string& name : parts.names) {
         if (name.empty())
             no_such_item(path);
@@ -111,13 +110,12 @@ dir_entry resolve_item_path(const volume_list& volumes, const std::string& path)
             not_a_directory(current_path.substr(0, current_path.size() - 1));
         if (!child)
             no_such_item(path);
-        location = current_path;
         entry.inode_number = child->inode_number;
         entry.inode = child->inode;
         entry.kind = kind_from_mode(inode_mode(child->inode));
         entry.type_name = kind_name(entry.kind);
         entry.name = child->name;
-        entry.location = location;
+        entry.location = current_path;
         current_path = child_item_path(current_path, name);
     }
     if (parts.trailing_slash && entry.kind != item_kind::partition && entry.kind != item_kind::directory)
