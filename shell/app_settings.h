@@ -1,0 +1,35 @@
+// app_settings: the presentation settings of the main window, kept in the per-user registry.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "shell/kit/handles.h"
+
+class app_settings {
+public:
+    static constexpr const char* default_key_path = "Software\\Quorvane\\Fennrook";
+    static constexpr int column_slots = 8;
+
+    // Opens (or creates) the keys under HKEY_CURRENT_USER and reads every value;
+    // tests pass a key of their own.
+    explicit app_settings(const std::string& key_path = default_key_path);
+    // Writes every value back and closes the keys.
+    ~app_settings();
+    app_settings(const app_settings&) = delete;
+    app_settings& operator=(const app_settings&) = delete;
+
+    std::array<std::int32_t, column_slots> parts_widths;
+    std::array<std::int32_t, column_slots> file_widths;
+    bool auto_arrange_icons;
+    std::int32_t view_type;
+    std::int32_t left_width;
+    bool show_tool_bar;
+    bool show_status_bar;
+
+private:
+    // Declared so that destruction closes the right key, the left key, then the main key.
+    kit::registry_key main_key_;
+    kit::registry_key left_key_;
+    kit::registry_key right_key_;
+};

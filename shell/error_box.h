@@ -1,0 +1,15 @@
+// error_box: the one modal box through which the program reports an error and asks whether to go on.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+inline constexpr const char* error_box_caption = "Program error!";
+inline constexpr const char* error_box_question = "\n\nDo you want to terminate program? (... or, let's limp further)";
+
+// The text as the box shows it: the message and the question after it.
+std::string error_box_text(const std::string& message);
+
+// Shows the message owned by `owner` with Yes and No. "Yes" ends the process at once
+// with exit code -1, with no clean-up of any kind; "No" (IDNO) returns.
+int error_box(HWND owner, const std::string& message);

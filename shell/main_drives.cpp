@@ -1,0 +1,17 @@
+// fennrook.exe: the program on the machine's physical drives.
+#include <windows.h>
+
+#include "disk/win32_device_api.h"
+#include "shell/app_settings.h"
+#include "shell/run_main_frame.h"
+
+namespace {
+// Process-wide: reads the registry before the entry point, writes it after.
+app_settings settings;
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
+{
+    win32_device_api drives;
+    return run_program(instance, show, settings, drives);
+}

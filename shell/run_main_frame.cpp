@@ -1,0 +1,44 @@
+// run_main_frame: the order of start-up and end around the one message loop.
+#include "shell/run_main_frame.h"
+
+#include <commctrl.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "disk/win32_error.h"
+#include "shell/frame_views.h"
+#include "shell/kit/message_loop.h"
+#include "shell/kit/module.h"
+#include "shell/main_frame.h"
+
+int run_main_frame(int show, app_settings& settings, device_api& drives, frame_views& views)
+{
+    kit::message_loop loop;
+    kit::loop_registration registered(loop);
+
+    auto frame = std::make_unique<main_frame>(settings, drives, views);
+    if (!frame->create())
+        return 0;
+    ShowWindow(frame->handle(), show);
+    RedrawWindow(frame->handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return loop.run();
+}
+
+int run_program(HINSTANCE instance, int show, app_settings& settings, device_api& drives)
+{
+    InitCommonControls();
+    kit::app_module().init(instance);
+    empty_views views;
+    int result = -1;
+    try {
+        result = run_main_frame(show, settings, drives, views);
+    } catch (const win32::win32_error&) {
+        result = -1;
+    } catch (const std::exception&) {
+        // Every Part catches its own errors; one that got this far must not crash.
+        result = -1;
+    }
+    kit::app_module().term();
+    return result;
+}

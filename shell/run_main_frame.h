@@ -1,0 +1,15 @@
+// run_main_frame and the program's entry: start-up, the loop and the exit codes.
+#pragma once
+#include <windows.h>
+
+class app_settings;
+class device_api;
+class frame_views;
+
+// Creates, shows and runs the main frame; the loop's quit code, or 0 when the window
+// could not be made.
+int run_main_frame(int show, app_settings& settings, device_api& drives, frame_views& views);
+
+// What both front ends run after the process-wide objects exist: 1 after a normal
+// close, 0 when the window could not be made, -1 when an error escaped the run.
+int run_program(HINSTANCE instance, int show, app_settings& settings, device_api& drives);

@@ -1,0 +1,290 @@
+// shell_test_support: registry scratch keys, loop and box helpers, child processes, screenshots.
+#include "tests/shell/shell_test_support.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "shell/main_frame.h"
+
+namespace shell_test {
+
+namespace {
+
+std::string key_path(const std::string& root, const std::string& subkey)
+{
+    return subkey.empty() ? root : root + "\\" + subkey;
+}
+
+class quit_when_idle final : public kit::idle_handler {
+public:
+    bool on_idle(int) override
+    {
+        PostQuitMessage(0);
+        return false;
+    }
+};
+
+}  // namespace
+
+scratch_key::scratch_key(const std::string& name)
+    : path_("Software\\Quorvane\\FennrookTests\\" + name + "_" + std::to_string(GetCurrentProcessId()))
+{
+    remove();
+}
+
+scratch_key::~scratch_key() { remove(); }
+
+bool scratch_key::exists(const std::string& subkey) const
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key_path(path_, subkey).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+std::optional<DWORD> scratch_key::dword(const std::string& subkey, const std::string& value) const
+{
+    DWORD data = 0;
+    DWORD size = sizeof data;
+    if (RegGetValueA(HKEY_CURRENT_USER, key_path(path_, subkey).c_str(), value.c_str(), RRF_RT_ANY, nullptr, &data,
+                     &size) != ERROR_SUCCESS ||
+        size != sizeof data)
+        return std::nullopt;
+    return data;
+}
+
+std::optional<DWORD> scratch_key::type_of(const std::string& subkey, const std::string& value) const
+{
+    DWORD type = 0;
+    if (RegGetValueA(HKEY_CURRENT_USER, key_path(path_, subkey).c_str(), value.c_str(), RRF_RT_ANY, &type, nullptr,
+                     nullptr) != ERROR_SUCCESS)
+        return std::nullopt;
+    return type;
+}
+
+void scratch_key::set_dword(const std::string& subkey, const std::string& value, DWORD data) const
+{
+    set_raw(subkey, value, REG_DWORD, &data, sizeof data);
+}
+
+void scratch_key::set_raw(const std::string& subkey, const std::string& value, DWORD type, const void* data,
+                          DWORD size) const
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key_path(path_, subkey).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key, value.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(key);
+}
+
+void scratch_key::remove() const
+{
+    RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, path_.c_str());
+}
+
+void run_until_idle(kit::message_loop& loop)
+{
+    quit_when_idle quitter;
+    loop.add_idle_handler(quitter);
+    loop.run();
+    loop.remove_idle_handler(quitter);
+}
+
+void drain_messages()
+{
+    MSG message{};
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+HWND wait_for_window(const char* caption, int timeout_ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (HWND found = FindWindowA(nullptr, caption))
+            return found;
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+box_answerer::box_answerer(std::string caption, int button, std::function<void(HWND)> inspect)
+    : thread_([this, caption = std::move(caption), button, inspect = std::move(inspect)] {
+          HWND box = wait_for_window(caption.c_str());
+          if (!box)
+              return;
+          if (inspect)
+              inspect(box);
+          PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+          answered_ = true;
+      })
+{
+}
+
+box_answerer::~box_answerer() { thread_.join(); }
+
+std::string window_text(HWND window)
+{
+    const int length = GetWindowTextLengthA(window);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), length + 1)));
+    return text;
+}
+
+std::string message_box_text(HWND box)
+{
+    std::string longest;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM context) -> BOOL {
+            char class_name[32] = {};
+            GetClassNameA(child, class_name, sizeof class_name);
+            if (lstrcmpiA(class_name, "Static") == 0) {
+                auto& best = *reinterpret_cast<std::string*>(context);
+                std::string text = window_text(child);
+                if (text.size() > best.size())
+                    best = std::move(text);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&longest));
+    return longest;
+}
+
+child_process::child_process(const std::string& command_line)
+{
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::vector<char> line(command_line.begin(), command_line.end());
+    line.push_back('\0');
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+        CloseHandle(info.hThread);
+        process_ = info.hProcess;
+        id_ = info.dwProcessId;
+    }
+}
+
+child_process::~child_process()
+{
+    if (process_) {
+        if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT)
+            TerminateProcess(process_, 99);
+        CloseHandle(process_);
+    }
+}
+
+std::optional<DWORD> child_process::wait(int timeout_ms)
+{
+    if (!process_)
+        return std::nullopt;
+    if (WaitForSingleObject(process_, static_cast<DWORD>(timeout_ms)) != WAIT_OBJECT_0) {
+        TerminateProcess(process_, 99);
+        WaitForSingleObject(process_, 5000);
+        return std::nullopt;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    return code;
+}
+
+HWND child_process::wait_for_frame(int timeout_ms) const
+{
+    struct search {
+        DWORD process;
+        HWND found;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        search s{id_, nullptr};
+        EnumWindows(
+            [](HWND window, LPARAM context) -> BOOL {
+                auto& s = *reinterpret_cast<search*>(context);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                char class_name[64] = {};
+                GetClassNameA(window, class_name, sizeof class_name);
+                if (owner == s.process && lstrcmpA(class_name, main_frame::class_name) == 0 &&
+                    IsWindowVisible(window)) {
+                    s.found = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&s));
+        if (s.found)
+            return s.found;
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+std::string beside_this_program(const std::string& file_name)
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path);
+    folder.resize(folder.find_last_of("\\/") + 1);
+    return folder + file_name;
+}
+
+bool save_window_picture(HWND window, const std::string& path)
+{
+    RECT r{};
+    if (!GetWindowRect(window, &r))
+        return false;
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP picture = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool saved = false;
+    if (picture) {
+        HGDIOBJ previous = SelectObject(memory, picture);
+        BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+        GdiFlush();
+        const DWORD stride = static_cast<DWORD>((width * 3 + 3) & ~3);
+        const DWORD image_size = stride * static_cast<DWORD>(height);
+        BITMAPFILEHEADER file{};
+        file.bfType = 0x4D42;
+        file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+        file.bfSize = file.bfOffBits + image_size;
+        if (FILE* out = std::fopen(path.c_str(), "wb")) {
+            saved = std::fwrite(&file, sizeof file, 1, out) == 1 &&
+                    std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
+                    std::fwrite(bits, image_size, 1, out) == 1;
+            std::fclose(out);
+        }
+        SelectObject(memory, previous);
+        DeleteObject(picture);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return saved;
+}
+
+std::string output_folder(const std::string& name)
+{
+    const char* root = std::getenv("FENNROOK_TEST_TMP");
+    std::string folder = std::string(root ? root : ".") + "/" + name;
+    CreateDirectoryA(root ? root : ".", nullptr);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+}  // namespace shell_test

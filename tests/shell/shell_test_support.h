@@ -1,0 +1,96 @@
+// shell_test_support: what the shell tests share: a registry key of their own, running the
+// loop until it goes idle, answering boxes from another thread, child processes, screenshots.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "shell/kit/message_loop.h"
+
+namespace shell_test {
+
+// A settings key under HKEY_CURRENT_USER that exists for one test only.
+class scratch_key {
+public:
+    explicit scratch_key(const std::string& name);
+    ~scratch_key();
+    scratch_key(const scratch_key&) = delete;
+    scratch_key& operator=(const scratch_key&) = delete;
+
+    const std::string& path() const noexcept { return path_; }
+
+    bool exists(const std::string& subkey = {}) const;
+    // A value's type and its data; nothing when the value is missing.
+    std::optional<DWORD> dword(const std::string& subkey, const std::string& value) const;
+    std::optional<DWORD> type_of(const std::string& subkey, const std::string& value) const;
+    void set_dword(const std::string& subkey, const std::string& value, DWORD data) const;
+    void set_raw(const std::string& subkey, const std::string& value, DWORD type, const void* data, DWORD size) const;
+    void remove() const;
+
+private:
+    std::string path_;
+};
+
+// Runs the loop until it has gone idle once after everything already queued.
+void run_until_idle(kit::message_loop& loop);
+
+// Dispatches whatever is queued for this thread, without the loop's idle step.
+void drain_messages();
+
+// Waits (up to the timeout) for a top-level window with this caption, in any process.
+HWND wait_for_window(const char* caption, int timeout_ms = 10000);
+
+// On its own thread: finds the window with `caption`, hands it to `inspect`, then
+// presses the button with control number `button` by posting a click.
+class box_answerer {
+public:
+    box_answerer(std::string caption, int button, std::function<void(HWND)> inspect = {});
+    ~box_answerer();
+    box_answerer(const box_answerer&) = delete;
+    box_answerer& operator=(const box_answerer&) = delete;
+    bool answered() const noexcept { return answered_; }
+
+private:
+    std::atomic<bool> answered_{false};
+    std::thread thread_;
+};
+
+std::string window_text(HWND window);
+
+// The text of a message box: its static control's text.
+std::string message_box_text(HWND box);
+
+// A child process; the exit code once it ended.
+class child_process {
+public:
+    explicit child_process(const std::string& command_line);
+    ~child_process();
+    child_process(const child_process&) = delete;
+    child_process& operator=(const child_process&) = delete;
+
+    bool started() const noexcept { return process_ != nullptr; }
+    DWORD id() const noexcept { return id_; }
+    // The exit code, or nothing if it did not end in time (it is then killed).
+    std::optional<DWORD> wait(int timeout_ms = 20000);
+    // The visible main frame of the process.
+    HWND wait_for_frame(int timeout_ms = 10000) const;
+
+private:
+    HANDLE process_ = nullptr;
+    DWORD id_ = 0;
+};
+
+// The full path of a file next to the running test program.
+std::string beside_this_program(const std::string& file_name);
+
+// Saves what the screen shows of `window` as a 24-bit BMP; false on failure.
+bool save_window_picture(HWND window, const std::string& path);
+
+// The folder for files a test leaves for people to look at (created on demand).
+std::string output_folder(const std::string& name);
+
+}  // namespace shell_test
