@@ -1,14 +1,30 @@
 #include "ext2/block_map.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "disk/ext2fs_error.h"
 #include "ext2/ext2_volume.h"
 #include "ext2/little_endian.h"
 
+namespace {
+
+// Division and remainder by p; the shift when p is a power of two, as every
+// block size makes it, since this runs once for each block read.
+struct divisor {
+    std::uint64_t value;
+    int shift;  // -1 when value is not a power of two
+    explicit divisor(std::uint64_t v) : value(v), shift(std::has_single_bit(v) ? std::countr_zero(v) : -1) {}
+    std::uint64_t quotient(std::uint64_t x) const noexcept { return shift >= 0 ? x >> shift : x / value; }
+    std::uint64_t remainder(std::uint64_t x) const noexcept { return shift >= 0 ? x & (value - 1) : x % value; }
+};
+
+}  // namespace
+
 block_path block_path_of(std::uint32_t logical, std::uint32_t pointers_per_block) noexcept {
     const std::uint64_t p = pointers_per_block;
+    const divisor by_p(p);
     std::uint64_t l = logical;
     block_path path;
     if (l < 12) {
@@ -25,16 +41,17 @@ block_path block_path_of(std::uint32_t logical, std::uint32_t pointers_per_block
     l -= p;
     if (l < p * p) {
         path.level = block_level::double_index;
-        path.entries[0] = static_cast<std::uint32_t>(l / p);
-        path.entries[1] = static_cast<std::uint32_t>(l % p);
+        path.entries[0] = static_cast<std::uint32_t>(by_p.quotient(l));
+        path.entries[1] = static_cast<std::uint32_t>(by_p.remainder(l));
         return path;
     }
     l -= p * p;
     if (l < p * p * p) {
+        const std::uint64_t k = by_p.quotient(l);
         path.level = block_level::triple;
-        path.entries[0] = static_cast<std::uint32_t>(l / (p * p));
-        path.entries[1] = static_cast<std::uint32_t>((l / p) % p);
-        path.entries[2] = static_cast<std::uint32_t>(l % p);
+        path.entries[0] = static_cast<std::uint32_t>(by_p.quotient(k));
+        path.entries[1] = static_cast<std::uint32_t>(by_p.remainder(k));
+        path.entries[2] = static_cast<std::uint32_t>(by_p.remainder(l));
         return path;
     }
     path.level = block_level::beyond;
