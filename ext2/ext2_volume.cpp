@@ -76,14 +76,19 @@ void ext2_volume::load_descriptor_blocks() {
     const std::uint64_t groups = (blocks - first_data_block_ + blocks_per_group - 1) / blocks_per_group;
     const std::uint64_t table_blocks = (groups + descriptors_per_block_ - 1) / descriptors_per_block_;
     const std::uint64_t table_start = static_cast<std::uint64_t>(first_data_block_) + 1;
+    // The table follows the superblock inside the first group; on a damaged
+    // superblock this also bounds what mounting reads and keeps.
+    if (table_blocks + 1 > blocks_per_group)
+        refuse("The group descriptor table (" + std::to_string(table_blocks) +
+               " blocks) does not fit the first group of " + std::to_string(blocks_per_group) + " blocks");
     if (table_start + table_blocks > blocks)
         refuse("The group descriptor table (" + std::to_string(table_blocks) + " blocks from block " +
                std::to_string(table_start) + ") does not fit the volume's " + std::to_string(blocks) +
                " blocks");
     groups_count_ = static_cast<std::uint32_t>(groups);
 
-    // One buffer per block actually read, so a damaged count cannot make the
-    // volume allocate more than the partition holds.
+    // One buffer per block actually read: a count the device cannot back
+    // allocates no more than the device holds.
     for (std::uint64_t i = 0; i < table_blocks; ++i) {
         std::vector<std::uint8_t> descriptors(block_size_);
         const std::uint64_t b = table_start + i;

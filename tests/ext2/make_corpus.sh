@@ -72,6 +72,8 @@ poke zero_inodes_per_group $((sb + 40)) 4 0
 poke blocks_below_first_data_block $((sb + 4)) 4 0
 poke descriptors_past_the_volume $((sb + 4)) 4 2
 poke blocks_count_huge $((sb + 4)) 4 0xFFFFFFFF
+poke descriptors_past_the_device $((sb + 4)) 4 0xFFFFFFFF
+poke descriptors_past_the_device $((sb + 32)) 4 0x10000
 poke inodes_count_beyond_groups $((sb + 0)) 4 100000
 
 # Group descriptor: the inode table moved out of the volume.

@@ -88,11 +88,18 @@ const refusal_case refusal_cases[] = {
      "The superblock gives 512 blocks, not more than its first data block 4294967280" + corrupt},
     {"descriptor_table_past_the_last_block", [](volume_builder& b) { b.set_superblock_u32(4, 2); },
      "The group descriptor table (1 blocks from block 2) does not fit the volume's 2 blocks" + corrupt},
-    {"descriptor_table_past_the_device",
+    {"descriptor_table_beyond_the_first_group",
      [](volume_builder& b) {
-         // 2^32 - 1 blocks of one block per group: 131,072 descriptor blocks, far beyond the image.
+         // 2^32 - 1 blocks of one block per group: 134,217,728 descriptor blocks.
          b.set_superblock_u32(4, 0xFFFFFFFF);
          b.set_superblock_u32(32, 1);
+     },
+     "The group descriptor table (134217728 blocks) does not fit the first group of 1 blocks" + corrupt},
+    {"descriptor_table_past_the_device",
+     [](volume_builder& b) {
+         // 65,536 groups: 2,048 descriptor blocks, beyond the 512 of the image.
+         b.set_superblock_u32(4, 0xFFFFFFFF);
+         b.set_superblock_u32(32, 0x10000);
      },
      "Can't read group descriptor block 512" + corrupt},
     {"feature_flags_ignored",
