@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Copy benchmark of fennrook-cli copy against its peers: a whole volume of about
+# 1 GB (four big files of 16 to 300 MB, 400 files of 0.2 to 2 MB in nested
+# folders, 20,000 files of 0 to 4 KB in one folder) copied out of a 1 KiB-block
+# and a 4 KiB-block image, against
+#   cp -r of the source tree, 7zz x of the image, debugfs -R "rdump" of the image.
+# Every tool reads from and writes to the same file system (a tmpfs by default,
+# so no tool waits for a disk the others do not), each output is removed before
+# the next run, and the runs of the tools take turns so that background load
+# falls on all of them alike. Prints the best wall time of several runs, the
+# ratios, and each tool's peak RSS (/usr/bin/time -v).
+# Targets: within 1.10x of cp -r and faster than 7zz on both block sizes, and
+# a peak RSS under 16 MiB.
+#
+# Run after a native build:  tools/bench/copy_bench.sh [BUILD_DIR] [WORK_DIR]
+#   BUILD_DIR defaults to build/native, WORK_DIR to /dev/shm/fennrook-copy-bench
+#   (about 3.5 GB while it runs; the tree and images are kept for later runs).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$(realpath "${1:-$root/build/native}")"
+default_work=/dev/shm/fennrook-copy-bench
+[ -d /dev/shm ] || default_work="$build/bench-copy"
+work="$(realpath -m "${2:-$default_work}")"
+cli="$build/cli/fennrook-cli"
+runs="${RUNS:-5}"
+[ -x "$cli" ] || { echo "no fennrook-cli in $build (build it first)" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 1; }
+command -v 7zz >/dev/null || { echo "needs 7zz (Debian package 7zip)" >&2; exit 1; }
+mkdir -p "$work"
+cd "$work"
+export DEBUGFS_PAGER=__none__ PAGER=__none__
+
+if [ ! -f tree.done ]; then
+  rm -rf tree
+  python3 - tree <<'PY'
+import os, random, sys
+root = sys.argv[1]
+rng = random.Random(20260101)
+def write(path, size):
+    with open(path, "wb") as f:
+        while size > 0:
+            n = min(size, 1 << 20)
+            f.write(os.urandom(n))
+            size -= n
+os.makedirs(os.path.join(root, "big"))
+for i, mb in enumerate((16, 100, 200, 300)):
+    write(os.path.join(root, "big", "big%d.bin" % i), mb << 20)
+for i in range(400):
+    folder = os.path.join(root, "medium", "d%02d" % (i % 20), "e%d" % (i // 20 % 4))
+    os.makedirs(folder, exist_ok=True)
+    write(os.path.join(folder, "m%03d.dat" % i), rng.randint(200 * 1024, 2 * 1024 * 1024))
+small = os.path.join(root, "small")
+os.makedirs(small)
+for i in range(20000):
+    write(os.path.join(small, "s%05d.txt" % i), rng.randint(0, 4096))
+PY
+  touch tree.done
+fi
+tree_kb=$(du -sk tree | cut -f1)
+for bs in 1024 4096; do
+  if [ ! -f "image_$bs.done" ]; then
+    rm -f "image_$bs.img"
+    mke2fs -q -F -t ext2 -b "$bs" -I 128 -N 24000 -d tree "image_$bs.img" "$((tree_kb * 13 / 10 / 1024))M" >/dev/null 2>&1
+    touch "image_$bs.done"
+  fi
+done
+label=Harddisk0_Partition1
+
+# command_for TOOL BS: the tool's command line in cmd.
+command_for() {
+  case "$1" in
+    fennrook) cmd=("$cli" -i "image_$2.img" copy out "$label") ;;
+    cp) cmd=(cp -r tree out/) ;;
+    sevenzip) cmd=(7zz x -y -bso0 -bsp0 -oout "image_$2.img") ;;
+    debugfs) cmd=(debugfs -R "rdump / out" "image_$2.img") ;;
+  esac
+}
+tools=(fennrook cp sevenzip debugfs)
+
+# run TOOL BS: one timed run into a fresh out/; appends "seconds kilobytes" to TOOL_BS.times.
+run() {
+  rm -rf out && mkdir out
+  sync
+  command_for "$1" "$2"
+  /usr/bin/time -v -o time.log "${cmd[@]}" < /dev/null > /dev/null 2> "$1_$2.err" ||
+    { echo "$1 failed on $2-byte blocks:" >&2; cat "$1_$2.err" >&2; exit 1; }
+  local wall rss
+  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' time.log)
+  rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' time.log)
+  echo "$wall $rss" >> "$1_$2.times"
+}
+
+best() { sort -n "$1" | head -n 1 | cut -d' ' -f1; }
+peak() { sort -k2 -n "$1" | tail -n 1 | cut -d' ' -f2; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+mib() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
+
+# Warm every input once, and check that fennrook-cli copies what the tree holds.
+cat image_1024.img image_4096.img > /dev/null
+find tree -type f -exec cat {} + > /dev/null
+for bs in 1024 4096; do
+  rm -rf out && mkdir out
+  command_for fennrook "$bs"
+  "${cmd[@]}" < /dev/null 2> /dev/null
+  if diff -rq tree "out/$label" | grep -v "^Only in out/$label: lost+found$" | grep -q .; then
+    echo "fennrook-cli copy gives another tree on $bs-byte blocks" >&2
+    exit 1
+  fi
+done
+
+rm -f ./*.times
+for _ in $(seq "$runs"); do
+  for bs in 1024 4096; do
+    for tool in "${tools[@]}"; do run "$tool" "$bs"; done
+  done
+done
+rm -rf out
+
+printf 'tree: %s MiB; best of %s runs on %s\n\n' "$((tree_kb / 1024))" "$runs" "$(df --output=fstype "$work" | tail -n 1)"
+printf '%-7s %-10s %9s %9s %12s\n' blocks tool seconds ratio "peak RSS MiB"
+verdict=0
+for bs in 1024 4096; do
+  f=$(best "fennrook_$bs.times")
+  for tool in "${tools[@]}"; do
+    t=$(best "${tool}_$bs.times")
+    printf '%-7s %-10s %9s %9s %12s\n' "$bs" "$tool" "$t" "$(ratio "$t" "$(best "cp_$bs.times")")" \
+      "$(mib "$(peak "${tool}_$bs.times")")"
+  done
+  vs_cp=$(ratio "$f" "$(best "cp_$bs.times")")
+  vs_7z=$(ratio "$f" "$(best "sevenzip_$bs.times")")
+  vs_debugfs=$(ratio "$f" "$(best "debugfs_$bs.times")")
+  rss=$(peak "fennrook_$bs.times")
+  printf '  fennrook-cli / cp -r: %s (target 1.10), / 7zz: %s (target below 1), / debugfs: %s, peak RSS %s MiB (target 16)\n\n' \
+    "$vs_cp" "$vs_7z" "$vs_debugfs" "$(mib "$rss")"
+  awk -v a="$vs_cp" 'BEGIN { exit !(a > 1.10) }' && verdict=1
+  awk -v a="$vs_7z" 'BEGIN { exit !(a >= 1) }' && verdict=1
+  [ "$rss" -ge 16384 ] && verdict=1
+done
+[ "$verdict" -eq 0 ] && echo "all targets met" || echo "some targets missed"
