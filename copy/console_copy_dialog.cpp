@@ -1,3 +1,4 @@
+// console_copy_dialog: the progress line, the typed questions and the error lines.
 #include "copy/console_copy_dialog.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// copy_job: construction, the controls the dialog uses, the check point and the run.
 #include "copy/copy_job.h"
 
 #include <exception>

@@ -1,3 +1,4 @@
+// file_copy_state: the transfer buffer and what is cleaned up when a run ends.
 #include "copy/file_copy_state.h"
 
 #include <new>

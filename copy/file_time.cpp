@@ -1,3 +1,4 @@
+// unix_to_filetime: seconds since 1970 as 100-nanosecond units since 1601.
 #include "copy/file_time.h"
 
 std::uint64_t unix_to_filetime(std::int32_t seconds) noexcept {

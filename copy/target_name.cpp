@@ -1,3 +1,4 @@
+// Target names: the byte tables, and names made safe component by component.
 #include "copy/target_name.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// What the copy tests share: mounted images, items by path, the recording dialog, tree listings.
 #include "tests/copy/copy_test_support.h"
 
 #include <gtest/gtest.h>

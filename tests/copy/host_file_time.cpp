@@ -1,3 +1,4 @@
+// Modification times of host files, through each platform's own call.
 #include "tests/copy/host_file_time.h"
 
 #ifdef _WIN32

@@ -92,7 +92,7 @@ const answer_case answer_cases[] = {
      {overwrite_answer::no_to_all},
      {"f2"},
      {{"f1", fresh}, {"f2", kept}, {"f3", fresh}, {"f4", kept}, {"f5", fresh}}},
-    {"abort_ends_the_copy_and_keeps_earlier_copies",
+    {"abort_or_a_closed_prompt_ends_the_copy_and_keeps_earlier_copies",
      {overwrite_answer::abort},
      {"f2"},
      {{"f1", fresh}, {"f2", kept}, {"f3", none}, {"f4", kept}, {"f5", none}}},
