@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
+#include <new>
 #include <string_view>
-#include <vector>
 
 #include "cli/command.h"
 #include "cli/exit_codes.h"
@@ -20,7 +20,26 @@ namespace {
 // As the copy engine reads: big chunks at rising positions, data around the cache.
 constexpr std::uint64_t chunk_size = 256 * 1024;
 
-std::string_view bytes_of(const std::vector<char>& buffer, std::uint64_t count)
+// The kernel copies file data into a page-aligned buffer markedly faster than
+// into one a heap header away from the page start.
+class page_aligned_buffer {
+public:
+    explicit page_aligned_buffer(std::size_t size)
+        : data_(static_cast<char*>(::operator new(size, alignment)))
+    {
+    }
+    ~page_aligned_buffer() { ::operator delete(data_, alignment); }
+    page_aligned_buffer(const page_aligned_buffer&) = delete;
+    page_aligned_buffer& operator=(const page_aligned_buffer&) = delete;
+
+    char* data() const noexcept { return data_; }
+
+private:
+    static constexpr std::align_val_t alignment{4096};
+    char* data_;
+};
+
+std::string_view bytes_of(const page_aligned_buffer& buffer, std::uint64_t count)
 {
     return {buffer.data(), static_cast<std::size_t>(count)};
 }
@@ -28,7 +47,7 @@ std::string_view bytes_of(const std::vector<char>& buffer, std::uint64_t count)
 // After a chunk failed: its blocks one by one, so that every byte that can be
 // read is written before the failure is reported. False at the failing block.
 bool salvage_chunk(cli_session& session, ext2_file_reader& reader, std::uint64_t position, std::uint64_t count,
-                   std::uint32_t block_size, std::vector<char>& buffer, const std::string& name)
+                   std::uint32_t block_size, page_aligned_buffer& buffer, const std::string& name)
 {
     const std::uint64_t end = position + count;
     while (position < end) {
@@ -75,7 +94,7 @@ int cat_command(cli_session& session, const command_arguments& args)
     set_binary_stdout();
     // Each chunk is one write; a stream buffer would only split it.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    std::vector<char> buffer(chunk_size);
+    page_aligned_buffer buffer(chunk_size);
     for (std::uint64_t position = 0; position < reader.size();) {
         const std::uint64_t n = std::min(chunk_size, reader.size() - position);
         try {
