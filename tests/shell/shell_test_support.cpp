@@ -104,27 +104,58 @@ void drain_messages()
     }
 }
 
-HWND wait_for_window(const char* caption, int timeout_ms)
+HWND wait_for_window(const std::string& caption, caption_match match, int timeout_ms)
 {
+    struct search {
+        const std::string& caption;
+        caption_match match;
+        HWND found = nullptr;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (HWND found = FindWindowA(nullptr, caption))
-            return found;
+        search s{caption, match};
+        EnumWindows(
+            [](HWND window, LPARAM context) -> BOOL {
+                auto& s = *reinterpret_cast<search*>(context);
+                if (!IsWindowVisible(window))
+                    return TRUE;
+                const std::string text = window_text(window);
+                if (s.match == caption_match::exact ? text == s.caption : text.find(s.caption) != text.npos) {
+                    s.found = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&s));
+        if (s.found)
+            return s.found;
         Sleep(20);
     }
     return nullptr;
 }
 
-box_answerer::box_answerer(std::string caption, int button, std::function<void(HWND)> inspect)
-    : thread_([this, caption = std::move(caption), button, inspect = std::move(inspect)] {
-          HWND box = wait_for_window(caption.c_str());
-          if (!box)
+box_answerer::box_answerer(std::string caption, int button, std::function<void(HWND)> inspect, caption_match match)
+    : thread_([this, caption = std::move(caption), button, inspect = std::move(inspect), match,
+               owner_thread = GetCurrentThreadId()] {
+          HWND box = wait_for_window(caption, match);
+          if (!box) {
+              EnumThreadWindows(
+                  owner_thread,
+                  [](HWND window, LPARAM) -> BOOL {
+                      char class_name[16] = {};
+                      GetClassNameA(window, class_name, sizeof class_name);
+                      if (lstrcmpA(class_name, "#32770") == 0)
+                          PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+                      return TRUE;
+                  },
+                  0);
               return;
+          }
           if (inspect)
               inspect(box);
+          answered_ = true;
           PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                        reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
-          answered_ = true;
       })
 {
 }

@@ -41,14 +41,20 @@ void run_until_idle(kit::message_loop& loop);
 // Dispatches whatever is queued for this thread, without the loop's idle step.
 void drain_messages();
 
-// Waits (up to the timeout) for a top-level window with this caption, in any process.
-HWND wait_for_window(const char* caption, int timeout_ms = 10000);
+enum class caption_match { exact, contains };
+
+// Waits (up to the timeout) for a visible top-level window with this caption, in any process.
+HWND wait_for_window(const std::string& caption, caption_match match = caption_match::exact,
+                     int timeout_ms = 10000);
 
 // On its own thread: finds the window with `caption`, hands it to `inspect`, then
-// presses the button with control number `button` by posting a click.
+// presses the button with control number `button` by posting its command. If no such
+// window comes, it cancels the dialogs of the thread that made it, so a test that
+// waits in a modal loop fails instead of hanging.
 class box_answerer {
 public:
-    box_answerer(std::string caption, int button, std::function<void(HWND)> inspect = {});
+    box_answerer(std::string caption, int button, std::function<void(HWND)> inspect = {},
+                 caption_match match = caption_match::exact);
     ~box_answerer();
     box_answerer(const box_answerer&) = delete;
     box_answerer& operator=(const box_answerer&) = delete;

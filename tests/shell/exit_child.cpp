@@ -1,0 +1,72 @@
+// shell_exit_child: the real program run (process-wide settings, entry, frame, loop) under
+// a settings key and a scenario from its command line, for the tests of the exit codes.
+//   shell_exit_child SCENARIO KEY
+// run         runs until closed
+// error-yes   once the loop runs: switches to Details, then shows the error box
+// error-no    the same; after the box it writes the answer into the window title
+// no-window   a class of the frame's name that refuses to make windows is registered first
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "disk/image_device_api.h"
+#include "resources/resource_ids.h"
+#include "shell/app_settings.h"
+#include "shell/error_box.h"
+#include "shell/main_frame.h"
+#include "shell/run_main_frame.h"
+
+namespace {
+
+std::string argument(int index)
+{
+    int count = 0;
+    std::string out;
+    if (LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        if (index < count) {
+            for (const wchar_t* c = arguments[index]; *c; ++c)
+                out.push_back(static_cast<char>(*c));
+        }
+        LocalFree(arguments);
+    }
+    return out;
+}
+
+// Process-wide, like the real front ends': read before WinMain, written after it.
+app_settings settings(argument(2));
+
+void CALLBACK show_error_once(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    main_frame* frame = main_frame::current();
+    if (!frame)
+        return;
+    SendMessageA(frame->handle(), WM_COMMAND, ID_VIEW_DETAILS, 0);
+    const int answer = error_box(frame->handle(), "child error");
+    SetWindowTextA(frame->handle(), ("answer " + std::to_string(answer)).c_str());
+}
+
+LRESULT CALLBACK refuse_creation(HWND window, UINT id, WPARAM wparam, LPARAM lparam)
+{
+    return id == WM_NCCREATE ? FALSE : DefWindowProcA(window, id, wparam, lparam);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
+{
+    const std::string scenario = argument(1);
+    if (scenario == "error-yes" || scenario == "error-no")
+        SetTimer(nullptr, 0, 50, show_error_once);
+    if (scenario == "no-window") {
+        WNDCLASSEXA impostor{};
+        impostor.cbSize = sizeof impostor;
+        impostor.lpfnWndProc = refuse_creation;
+        impostor.hInstance = instance;
+        impostor.lpszClassName = main_frame::class_name;
+        RegisterClassExA(&impostor);
+    }
+    image_device_api drives({});
+    return run_program(instance, show, settings, drives);
+}
