@@ -82,7 +82,7 @@ bool directory_walk(ext2_volume& volume, std::uint32_t d,
                 damaged_record(self, position, record, "the record runs past the end of the directory");
         }
         if (record.inode != 0 && record.inode != self) {
-            directory_child found;
+            directory_child found{};
             found.inode_number = record.inode;
             if (!volume.read_inode(record.inode, found.inode.data()))
                 throw ext2fs::ext2fs_error("Can't read inode " + std::to_string(record.inode));
