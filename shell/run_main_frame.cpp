@@ -15,9 +15,12 @@
 int run_main_frame(int show, app_settings& settings, device_api& drives, frame_views& views)
 {
     kit::message_loop loop;
+    // Declared before the registration so that it goes after it: the loop leaves the
+    // registry first, then the frame object is destroyed.
+    std::unique_ptr<main_frame> frame;
     kit::loop_registration registered(loop);
 
-    auto frame = std::make_unique<main_frame>(settings, drives, views);
+    frame = std::make_unique<main_frame>(settings, drives, views);
     if (!frame->create())
         return 0;
     ShowWindow(frame->handle(), show);
