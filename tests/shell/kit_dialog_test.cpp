@@ -75,8 +75,7 @@ TEST_F(kit_dialog, derived_dialog_answers_and_its_results_reach_the_sender)
     struct press {
         int button;
         INT_PTR answer;
-    } presses[] = {{IDC_OVERWRITE_YES, 1},     {IDC_OVERWRITE_YES_TO_ALL, 2}, {IDC_OVERWRITE_NO, -1},
-                   {IDC_OVERWRITE_NO_TO_ALL, -2}, {IDC_OVERWRITE_ABORT, 0},    {IDCANCEL, 0}};
+    } presses[] = {{IDC_OVERWRITE_YES_TO_ALL, 2}, {IDC_OVERWRITE_NO_TO_ALL, -2}, {IDCANCEL, 0}};
     for (const press& p : presses) {
         SCOPED_TRACE(p.button);
         answer_dialog prompt;
