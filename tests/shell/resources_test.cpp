@@ -232,7 +232,7 @@ TEST(kit_toolbar, decoding_refuses_short_or_foreign_bytes)
     }
 }
 
-struct control_spec {
+struct control_layout {
     int id;
     const char* class_name;
     const char* text;
@@ -240,21 +240,21 @@ struct control_spec {
     DWORD style;  // bits that must be set
 };
 
-struct dialog_spec {
+struct dialog_layout {
     const char* name;
     UINT id;
     const char* caption;
     int width, height;
     const char* typeface;
     DWORD style;
-    std::vector<control_spec> controls;
+    std::vector<control_layout> controls;
 };
 
-void PrintTo(const dialog_spec& d, std::ostream* os) { *os << d.name; }
+void PrintTo(const dialog_layout& d, std::ostream* os) { *os << d.name; }
 
 constexpr DWORD read_only_edit = ES_READONLY | ES_AUTOHSCROLL;
 
-const dialog_spec file_page{
+const dialog_layout file_page{
     "file_page", IDD_FILE_PAGE, "General", 227, 183, "MS Shell Dlg", WS_CHILD | WS_CAPTION,
     {{13057, "Static", "", 7, 7, 20, 20, SS_ICON},
      {1000, "Edit", "", 35, 14, 181, 12, read_only_edit},
@@ -278,15 +278,15 @@ const dialog_spec file_page{
      {-1, "Static", "Inode no:", 7, 151, 40, 9, 0},
      {13076, "Edit", "", 47, 151, 152, 12, read_only_edit}}};
 
-dialog_spec partition_page_spec()
+dialog_layout partition_page_layout()
 {
-    dialog_spec d{"partition_page", IDD_PARTITION_PAGE, "General", 227, 159, "MS Shell Dlg", WS_CHILD | WS_CAPTION,
+    dialog_layout d{"partition_page", IDD_PARTITION_PAGE, "General", 227, 159, "MS Shell Dlg", WS_CHILD | WS_CAPTION,
                   {file_page.controls.begin(), file_page.controls.begin() + 10}};
     d.controls[0].width = 21;
     return d;
 }
 
-const dialog_spec dialog_specs[] = {
+const dialog_layout dialog_layouts[] = {
     {"about_box",
      IDD_ABOUT_BOX,
      "About Fennrook",
@@ -305,7 +305,7 @@ const dialog_spec dialog_specs[] = {
       {1023, "Static", nullptr, 65, 109, 84, 8, SS_NOTIFY},
       {1, "Button", "OK", 189, 112, 50, 14, BS_DEFPUSHBUTTON}}},
     file_page,
-    partition_page_spec(),
+    partition_page_layout(),
     {"copy_progress",
      IDD_COPY_PROGRESS,
      "Copying ...",
@@ -334,11 +334,11 @@ const dialog_spec dialog_specs[] = {
       {1009, "Static", "", 33, 7, 258, 35, 0}}},
 };
 
-class resource_dialogs : public resources, public ::testing::WithParamInterface<dialog_spec> {};
+class resource_dialogs : public resources, public ::testing::WithParamInterface<dialog_layout> {};
 
 TEST_P(resource_dialogs, template_matches_its_table)
 {
-    const dialog_spec& d = GetParam();
+    const dialog_layout& d = GetParam();
     const auto t = shell_test::load_dialog_template(d.id);
     ASSERT_TRUE(t) << "no extended template " << d.id;
     EXPECT_EQ(t->caption, d.caption);
@@ -349,7 +349,7 @@ TEST_P(resource_dialogs, template_matches_its_table)
     EXPECT_EQ(t->style & d.style, d.style);
     ASSERT_EQ(t->items.size(), d.controls.size());
     for (std::size_t i = 0; i < d.controls.size(); ++i) {
-        const control_spec& c = d.controls[i];
+        const control_layout& c = d.controls[i];
         const shell_test::dialog_item& item = t->items[i];
         SCOPED_TRACE("control " + std::to_string(i) + " (" + std::to_string(c.id) + ")");
         EXPECT_EQ(item.id, c.id);
@@ -370,14 +370,14 @@ TEST_P(resource_dialogs, template_matches_its_table)
 
 TEST_P(resource_dialogs, template_makes_a_dialog_with_every_control)
 {
-    const dialog_spec& d = GetParam();
+    const dialog_layout& d = GetParam();
     // Pages are child templates; give them a parent to live in.
     HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance(), nullptr);
     HWND dialog = CreateDialogParamA(
         instance(), MAKEINTRESOURCEA(d.id), (d.style & WS_CHILD) ? parent : nullptr,
         [](HWND, UINT id, WPARAM, LPARAM) -> INT_PTR { return id == WM_INITDIALOG; }, 0);
     ASSERT_NE(dialog, nullptr);
-    for (const control_spec& c : d.controls) {
+    for (const control_layout& c : d.controls) {
         if (c.id > 0) {
             SCOPED_TRACE(c.id);
             EXPECT_NE(GetDlgItem(dialog, c.id), nullptr);
@@ -392,7 +392,7 @@ TEST_P(resource_dialogs, template_makes_a_dialog_with_every_control)
     DestroyWindow(parent);
 }
 
-INSTANTIATE_TEST_SUITE_P(all, resource_dialogs, ::testing::ValuesIn(dialog_specs),
+INSTANTIATE_TEST_SUITE_P(all, resource_dialogs, ::testing::ValuesIn(dialog_layouts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(resources, pictures_are_strips_of_their_images_with_magenta_ground)
