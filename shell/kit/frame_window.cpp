@@ -50,8 +50,11 @@ bool frame_window::create_frame(const char* class_name, UINT resource_id, DWORD 
     window_class.hInstance = instance;
     window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     window_class.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
-    window_class.hIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(resource_id), IMAGE_ICON, 32, 32, 0));
-    window_class.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(resource_id), IMAGE_ICON, 16, 16, 0));
+    // Shared: the class keeps its icons for the life of the process.
+    window_class.hIcon =
+        static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(resource_id), IMAGE_ICON, 32, 32, LR_SHARED));
+    window_class.hIconSm =
+        static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(resource_id), IMAGE_ICON, 16, 16, LR_SHARED));
     window_class.lpszClassName = class_name;
     if (!register_class(window_class))
         return false;
