@@ -9,6 +9,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/scripts/install-deps.sh"
 build=${FENNROOK_DEMO_BUILD:-$root/build/win}
 work=$build/demo
 mkdir -p "$work"
