@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "disk/last_error.h"
+#include "disk/little_endian.h"
 
 namespace {
 
@@ -23,10 +24,6 @@ bool parse_decimal(const std::string& digits, std::size_t& value) {
         value = value * 10 + static_cast<std::size_t>(c - '0');
     }
     return true;
-}
-
-void put_u32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 }  // namespace
@@ -119,12 +116,12 @@ bool image_device_api::device_io_control(win32::handle_t handle, std::uint32_t c
         auto* p = static_cast<std::uint8_t*>(out);
         std::memset(p, 0, win32::disk_geometry_size);
         const std::uint64_t cylinders = device->file->size() / (255u * 63u * 512u);
-        put_u32(p, static_cast<std::uint32_t>(cylinders));
-        put_u32(p + 4, static_cast<std::uint32_t>(cylinders >> 32));
-        put_u32(p + 8, 12);
-        put_u32(p + 12, 255);
-        put_u32(p + 16, 63);
-        put_u32(p + 20, 512);
+        store_le32(p, static_cast<std::uint32_t>(cylinders));
+        store_le32(p + 4, static_cast<std::uint32_t>(cylinders >> 32));
+        store_le32(p + 8, 12);
+        store_le32(p + 12, 255);
+        store_le32(p + 16, 63);
+        store_le32(p + 20, 512);
         *returned = win32::disk_geometry_size;
         return true;
     }

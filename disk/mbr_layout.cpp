@@ -3,26 +3,13 @@
 #include <set>
 
 #include "disk/device_api.h"
+#include "disk/little_endian.h"
 
 namespace {
 
 constexpr std::uint32_t sector = 512;
 constexpr std::uint32_t table_offset = 446;
 constexpr std::uint32_t table_entry_size = 16;
-
-std::uint32_t get_u32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
-
-void put_u32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-void put_u64(std::uint8_t* p, std::uint64_t v) {
-    put_u32(p, static_cast<std::uint32_t>(v));
-    put_u32(p + 4, static_cast<std::uint32_t>(v >> 32));
-}
 
 bool is_extended(std::uint8_t type) { return type == 0x05 || type == 0x0F || type == 0x85; }
 
@@ -42,7 +29,7 @@ struct table_slot {
 
 table_slot slot_at(const std::uint8_t (&record)[sector], int i) {
     const std::uint8_t* p = record + table_offset + i * table_entry_size;
-    return {p[4], get_u32(p + 8), get_u32(p + 12)};
+    return {p[4], load_le32(p + 8), load_le32(p + 12)};
 }
 
 }  // namespace
@@ -104,15 +91,15 @@ std::vector<layout_entry> read_image_layout(host_file& image) {
 std::vector<std::uint8_t> encode_drive_layout(const std::vector<layout_entry>& entries,
                                               std::uint32_t signature) {
     std::vector<std::uint8_t> bytes(win32::layout_header_size + entries.size() * win32::layout_entry_size);
-    put_u32(bytes.data(), static_cast<std::uint32_t>(entries.size()));
-    put_u32(bytes.data() + 4, signature);
+    store_le32(bytes.data(), static_cast<std::uint32_t>(entries.size()));
+    store_le32(bytes.data() + 4, signature);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         std::uint8_t* p = bytes.data() + win32::layout_header_size + i * win32::layout_entry_size;
         const layout_entry& e = entries[i];
-        put_u64(p + win32::layout_entry_starting_offset, static_cast<std::uint64_t>(e.starting_offset));
-        put_u64(p + win32::layout_entry_length, static_cast<std::uint64_t>(e.length));
-        put_u32(p + win32::layout_entry_hidden_sectors, static_cast<std::uint32_t>(e.starting_offset / sector));
-        put_u32(p + win32::layout_entry_number, e.number);
+        store_le64(p + win32::layout_entry_starting_offset, static_cast<std::uint64_t>(e.starting_offset));
+        store_le64(p + win32::layout_entry_length, static_cast<std::uint64_t>(e.length));
+        store_le32(p + win32::layout_entry_hidden_sectors, static_cast<std::uint32_t>(e.starting_offset / sector));
+        store_le32(p + win32::layout_entry_number, e.number);
         p[win32::layout_entry_type] = e.type;
         p[25] = 0;                                  // BootIndicator
         p[26] = e.type != 0 ? 1 : 0;                // RecognizedPartition

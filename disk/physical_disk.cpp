@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "disk/last_error.h"
+#include "disk/little_endian.h"
 #include "disk/partition.h"
 #include "disk/trace_error.h"
 #include "disk/win32_error.h"
@@ -13,15 +14,6 @@ namespace {
 
 constexpr std::uint32_t first_layout_request = 3240;  // the header and room for 101 entries
 constexpr std::uint8_t linux_native = 0x83;
-
-std::uint32_t get_u32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
-
-std::int64_t get_i64(const std::uint8_t* p) {
-    return static_cast<std::int64_t>(std::uint64_t{get_u32(p)} | std::uint64_t{get_u32(p + 4)} << 32);
-}
 
 }  // namespace
 
@@ -87,15 +79,15 @@ bool physical_disk::read_layout() {
 
     // Trust no count beyond what the buffer holds.
     const std::uint64_t room = (buffer.size() - win32::layout_header_size) / win32::layout_entry_size;
-    std::uint64_t count = get_u32(buffer.data());
+    std::uint64_t count = load_le32(buffer.data());
     if (count > room) count = room;
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint8_t* entry =
             buffer.data() + win32::layout_header_size + i * win32::layout_entry_size;
         if (entry[win32::layout_entry_type] != linux_native) continue;
         partitions_.push_back(std::make_unique<::partition>(
-            linux_native, get_u32(entry + win32::layout_entry_number),
-            get_i64(entry + win32::layout_entry_length), *this));
+            linux_native, load_le32(entry + win32::layout_entry_number),
+            static_cast<std::int64_t>(load_le64(entry + win32::layout_entry_length)), *this));
     }
     return true;
 }

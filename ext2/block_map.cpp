@@ -6,7 +6,7 @@
 
 #include "disk/ext2fs_error.h"
 #include "ext2/ext2_volume.h"
-#include "ext2/little_endian.h"
+#include "disk/little_endian.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ void block_map::load(index_buffer& buffer, std::uint32_t block) {
 }
 
 std::uint32_t block_map::entry(const index_buffer& buffer, std::uint32_t i) const noexcept {
-    return ext2fs::load_le32(buffer.bytes.data() + static_cast<std::size_t>(i) * 4);
+    return load_le32(buffer.bytes.data() + static_cast<std::size_t>(i) * 4);
 }
 
 std::uint32_t block_map::map_block(std::uint32_t logical) {

@@ -1,11 +1,11 @@
 #include "ext2/directory_record.h"
 
-#include "ext2/little_endian.h"
+#include "disk/little_endian.h"
 
 directory_record_header decode_directory_record(const std::uint8_t* p) noexcept {
     directory_record_header record;
-    record.inode = ext2fs::load_le32(p);
-    record.rec_len = ext2fs::load_le16(p + 4);
+    record.inode = load_le32(p);
+    record.rec_len = load_le16(p + 4);
     record.name_len = p[6];
     return record;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "ext2/dir_entry.h"
-#include "ext2/little_endian.h"
+#include "disk/little_endian.h"
 
 namespace inode_field {
 inline constexpr std::uint32_t mode = 0;
@@ -23,20 +23,20 @@ inline constexpr int triple_index_slot = 14;
 inline constexpr std::uint16_t mode_type_mask = 0xF000;
 inline constexpr std::uint16_t mode_directory = 0x4000;
 
-inline std::uint16_t inode_mode(const std::uint8_t* inode) noexcept { return ext2fs::load_le16(inode + inode_field::mode); }
-inline std::uint32_t inode_size(const std::uint8_t* inode) noexcept { return ext2fs::load_le32(inode + inode_field::size); }
+inline std::uint16_t inode_mode(const std::uint8_t* inode) noexcept { return load_le16(inode + inode_field::mode); }
+inline std::uint32_t inode_size(const std::uint8_t* inode) noexcept { return load_le32(inode + inode_field::size); }
 inline std::int32_t inode_atime(const std::uint8_t* inode) noexcept {
-    return static_cast<std::int32_t>(ext2fs::load_le32(inode + inode_field::atime));
+    return static_cast<std::int32_t>(load_le32(inode + inode_field::atime));
 }
 inline std::int32_t inode_ctime(const std::uint8_t* inode) noexcept {
-    return static_cast<std::int32_t>(ext2fs::load_le32(inode + inode_field::ctime));
+    return static_cast<std::int32_t>(load_le32(inode + inode_field::ctime));
 }
 inline std::int32_t inode_mtime(const std::uint8_t* inode) noexcept {
-    return static_cast<std::int32_t>(ext2fs::load_le32(inode + inode_field::mtime));
+    return static_cast<std::int32_t>(load_le32(inode + inode_field::mtime));
 }
 // i is 0 to 14; anything else is a programming error.
 inline std::uint32_t inode_block(const std::uint8_t* inode, int i) noexcept {
-    return ext2fs::load_le32(inode + inode_field::block + 4 * i);
+    return load_le32(inode + inode_field::block + 4 * i);
 }
 inline bool inode_is_directory(const std::uint8_t* inode) noexcept {
     return (inode_mode(inode) & mode_type_mask) == mode_directory;

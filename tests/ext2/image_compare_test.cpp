@@ -188,7 +188,7 @@ TEST_P(debugfs_image, deleted_entry_leaves_an_unused_record_that_is_passed_over)
     reader.read(0, content.size(), content.data());
     ASSERT_GT(content.size(), volume.block_size());
     // The test's premise: the second block starts with a record of inode 0.
-    EXPECT_EQ(ext2fs::load_le32(content.data() + volume.block_size()), 0u);
+    EXPECT_EQ(load_le32(content.data() + volume.block_size()), 0u);
     int children = 0;
     ASSERT_TRUE(directory_walk(volume, big, [&](const directory_child&) { ++children; }));
     EXPECT_EQ(children, 298);

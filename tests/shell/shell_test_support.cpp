@@ -2,6 +2,7 @@
 #include "tests/shell/shell_test_support.h"
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -104,27 +105,25 @@ void drain_messages()
     }
 }
 
-HWND wait_for_window(const std::string& caption, caption_match match, int timeout_ms)
+namespace {
+
+// Polls the top-level windows until one satisfies the test or the time is up.
+HWND wait_for_top_level(const std::function<bool(HWND)>& wanted, int timeout_ms)
 {
     struct search {
-        const std::string& caption;
-        caption_match match;
+        const std::function<bool(HWND)>& wanted;
         HWND found = nullptr;
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < deadline) {
-        search s{caption, match};
+        search s{wanted};
         EnumWindows(
             [](HWND window, LPARAM context) -> BOOL {
                 auto& s = *reinterpret_cast<search*>(context);
-                if (!IsWindowVisible(window))
+                if (!s.wanted(window))
                     return TRUE;
-                const std::string text = window_text(window);
-                if (s.match == caption_match::exact ? text == s.caption : text.find(s.caption) != text.npos) {
-                    s.found = window;
-                    return FALSE;
-                }
-                return TRUE;
+                s.found = window;
+                return FALSE;
             },
             reinterpret_cast<LPARAM>(&s));
         if (s.found)
@@ -132,6 +131,20 @@ HWND wait_for_window(const std::string& caption, caption_match match, int timeou
         Sleep(20);
     }
     return nullptr;
+}
+
+}  // namespace
+
+HWND wait_for_window(const std::string& caption, caption_match match, int timeout_ms)
+{
+    return wait_for_top_level(
+        [&](HWND window) {
+            if (!IsWindowVisible(window))
+                return false;
+            const std::string text = window_text(window);
+            return match == caption_match::exact ? text == caption : text.find(caption) != text.npos;
+        },
+        timeout_ms);
 }
 
 box_answerer::box_answerer(std::string caption, int button, std::function<void(HWND)> inspect, caption_match match)
@@ -229,33 +242,15 @@ std::optional<DWORD> child_process::wait(int timeout_ms)
 
 HWND child_process::wait_for_frame(int timeout_ms) const
 {
-    struct search {
-        DWORD process;
-        HWND found;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        search s{id_, nullptr};
-        EnumWindows(
-            [](HWND window, LPARAM context) -> BOOL {
-                auto& s = *reinterpret_cast<search*>(context);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                char class_name[64] = {};
-                GetClassNameA(window, class_name, sizeof class_name);
-                if (owner == s.process && lstrcmpA(class_name, main_frame::class_name) == 0 &&
-                    IsWindowVisible(window)) {
-                    s.found = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&s));
-        if (s.found)
-            return s.found;
-        Sleep(20);
-    }
-    return nullptr;
+    return wait_for_top_level(
+        [&](HWND window) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            char class_name[64] = {};
+            GetClassNameA(window, class_name, sizeof class_name);
+            return owner == id_ && lstrcmpA(class_name, main_frame::class_name) == 0 && IsWindowVisible(window);
+        },
+        timeout_ms);
 }
 
 std::string beside_this_program(const std::string& file_name)
