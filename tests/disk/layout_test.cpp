@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "disk/image_device_api.h"
+#include "disk/little_endian.h"
 #include "disk/partition.h"
 #include "disk/partition_type_names.h"
 #include "disk/physical_disk.h"
@@ -71,6 +72,33 @@ TEST(drive_layout, more_than_101_entries_take_the_second_larger_request) {
     opened_drive small({sfdisk_image("fat_extended_two_linux.img")});
     ASSERT_TRUE(small.disk.open(0));
     EXPECT_EQ(small.recorder.layout_requests, 1);
+}
+
+TEST(drive_layout, image_layout_has_four_entries_per_table_in_chain_order) {
+    image_device_api api({sfdisk_image("fat_extended_two_linux.img")});
+    const win32::handle_t drive = api.create_file("\\\\.\\PhysicalDrive0", 0);
+    ASSERT_NE(drive, win32::invalid_handle_value);
+    std::vector<std::uint8_t> layout(3240);
+    std::uint32_t returned = 0;
+    ASSERT_TRUE(api.device_io_control(drive, win32::ioctl_disk_get_drive_layout, layout.data(),
+                                      static_cast<std::uint32_t>(layout.size()), &returned));
+    api.close_handle(drive);
+    // The boot record's table, then one table per extended boot record.
+    struct slot { std::uint8_t type; std::uint32_t number; };
+    const std::vector<slot> expected = {{0x06, 1}, {0x05, 0}, {0, 0}, {0, 0},
+                                        {0x83, 2}, {0x05, 0}, {0, 0}, {0, 0},
+                                        {0x83, 3}, {0, 0}, {0, 0}, {0, 0}};
+    ASSERT_EQ(load_le32(layout.data()), expected.size());
+    EXPECT_EQ(returned, 8 + 32 * expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::uint8_t* entry = layout.data() + 8 + 32 * i;
+        EXPECT_EQ(entry[win32::layout_entry_type], expected[i].type);
+        EXPECT_EQ(load_le32(entry + win32::layout_entry_number), expected[i].number);
+    }
+    // Logical partitions start relative to their own boot record.
+    EXPECT_EQ(load_le64(layout.data() + 8 + 32 * 4), 10240u * 512);
+    EXPECT_EQ(load_le64(layout.data() + 8 + 32 * 8), 16384u * 512);
 }
 
 TEST(drive_layout, partition_sizes_come_from_the_sector_counts) {

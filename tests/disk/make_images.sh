@@ -11,11 +11,12 @@ make_disk() {  # name size-in-MiB sfdisk-script
   printf '%s\n' "$3" | sfdisk -q "$1" >/dev/null
 }
 
+# Partitions that start inside the extended one are logical.
 make_disk fat_extended_two_linux.img 32 "label: dos
 start=2048, size=4096, type=6
 start=8192, size=40960, type=5
-size=4096, type=83
-size=4096, type=83"
+start=10240, size=4096, type=83
+start=16384, size=4096, type=83"
 
 make_disk no_linux.img 16 "label: dos
 start=2048, size=8192, type=7
@@ -33,7 +34,7 @@ size=2048, type=83"
 # Thirty logical partitions: four table entries each, 124 in all.
 script="label: dos
 start=2048, size=200000, type=5"
-for i in $(seq 30); do script+=$'\n'"size=2048, type=83"; done
+for i in $(seq 0 29); do script+=$'\n'"start=$((4096 + i * 4096)), size=2048, type=83"; done
 make_disk thirty_logical.img 128 "$script"
 
 # A partition that starts beyond 4 GiB, with a marker at its byte 512.
