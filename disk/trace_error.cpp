@@ -1,11 +1,20 @@
 #include "disk/trace_error.h"
 
-#include <cstdio>
-#include <cstdlib>
+#ifdef _WIN32
+#include <windows.h>
 
-// Silent unless FENNROOK_TRACE is set, so that a developer can watch the
-// failures that the program deliberately passes over.
+#include <cstdio>
+#endif
+
+// Only a debugger sees it: the failures traced here are the ones the program
+// deliberately goes on after.
 void trace_error(const char* label, std::uint32_t code) noexcept {
-    static const bool enabled = std::getenv("FENNROOK_TRACE") != nullptr;
-    if (enabled) std::fprintf(stderr, "trace: %s%lu\n", label, static_cast<unsigned long>(code));
+#ifdef _WIN32
+    char line[160];
+    std::snprintf(line, sizeof line, "Fennrook: %s%lu\n", label, static_cast<unsigned long>(code));
+    OutputDebugStringA(line);
+#else
+    (void)label;
+    (void)code;
+#endif
 }
