@@ -3,9 +3,9 @@
 #include <commctrl.h>
 
 #include "resources/resource_ids.h"
+#include "shell/about_box.h"
 #include "shell/app_settings.h"
 #include "shell/frame_views.h"
-#include "shell/kit/dialog.h"
 #include "shell/main_frame.h"
 
 namespace {
@@ -47,8 +47,8 @@ void main_frame::on_toggle_status_bar(const kit::command&) { show_status_bar(!is
 
 void main_frame::on_about(const kit::command&)
 {
-    kit::plain_dialog about;
-    about.run_modal(GetActiveWindow(), IDD_ABOUT_BOX);
+    about_box about;
+    about.run(GetActiveWindow());
 }
 
 void main_frame::on_view_command(const kit::command& c)

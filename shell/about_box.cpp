@@ -1,0 +1,168 @@
+// about_box: the dialog's handlers, the link procedure and the process-wide link states and hand cursor.
+#include "shell/about_box.h"
+
+#include <utility>
+
+#include "resources/resource_ids.h"
+#include "shell/about_texts.h"
+#include "shell/hand_cursor.h"
+#include "shell/kit/handles.h"
+#include "shell/kit/module.h"
+
+namespace {
+
+about_link_states link_states_of_process;
+
+// Loaded by the first box and never again, found or not.
+struct process_hand_cursor {
+    kit::cursor_handle cursor;
+    bool loaded = false;
+};
+process_hand_cursor hand_of_process;
+
+}  // namespace
+
+about_box* about_box::current_ = nullptr;
+
+const std::array<kit::message_entry<about_box>, 5> about_box::message_table{{
+    {WM_INITDIALOG, &about_box::on_init_dialog},
+    {WM_CTLCOLORSTATIC, &about_box::on_control_colour},
+    {WM_SETCURSOR, &about_box::on_set_cursor},
+    {WM_COMMAND, &about_box::on_command},
+    {WM_DESTROY, &about_box::on_destroy},
+}};
+
+about_box::about_box(link_opener opener) : opener_(std::move(opener))
+{
+    if (!hand_of_process.loaded) {
+        hand_of_process.cursor = load_link_cursor();
+        hand_of_process.loaded = true;
+    }
+    current_ = this;
+}
+
+about_box::~about_box()
+{
+    mail_link_.restore();
+    web_link_.restore();
+    if (current_ == this)
+        current_ = nullptr;
+}
+
+INT_PTR about_box::run(HWND owner) { return run_modal(owner, IDD_ABOUT_BOX); }
+
+about_link_states& about_box::link_states() noexcept { return link_states_of_process; }
+
+HCURSOR about_box::hand_cursor() noexcept { return hand_of_process.cursor.get(); }
+
+bool about_box::process_message(kit::message& m, LRESULT& result)
+{
+    return kit::dispatch<about_box>(*this, message_table, m, result);
+}
+
+LRESULT about_box::on_init_dialog(kit::message& m)
+{
+    kit::center_window(m.window, GetWindow(m.window, GW_OWNER));
+    SetDlgItemTextA(m.window, IDC_ABOUT_VERSION, version_line().c_str());
+    SetDlgItemTextA(m.window, IDC_ABOUT_DISCLAIMER, about_disclaimer);
+    mail_link_.attach(item(IDC_ABOUT_MAIL_LINK), link_procedure);
+    web_link_.attach(item(IDC_ABOUT_WEB_LINK), link_procedure);
+    // The system gives the focus to the default button.
+    return TRUE;
+}
+
+LRESULT about_box::on_control_colour(kit::message& m)
+{
+    const HWND control = reinterpret_cast<HWND>(m.lparam);
+    if (!is_link(control)) {
+        m.handled = false;
+        return 0;
+    }
+    const HDC dc = reinterpret_cast<HDC>(m.wparam);
+    SetTextColor(dc, link_colour(state_of(control)));
+    SetBkMode(dc, TRANSPARENT);
+    return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
+}
+
+LRESULT about_box::on_set_cursor(kit::message& m)
+{
+    // Without any hand the arrow stays: a hidden pointer over a link helps no one.
+    if (!is_link(reinterpret_cast<HWND>(m.wparam)) || !hand_cursor()) {
+        m.handled = false;
+        return FALSE;
+    }
+    SetCursor(hand_cursor());
+    return TRUE;
+}
+
+LRESULT about_box::on_command(kit::message& m)
+{
+    const kit::command c = kit::command_of(m);
+    if (c.id == IDCANCEL) {
+        // Esc and the close box come with notifications of their own.
+        end_dialog(IDCANCEL);
+        return 0;
+    }
+    if (c.id == IDOK && c.code == BN_CLICKED) {
+        end_dialog(IDOK);
+        return 0;
+    }
+    m.handled = false;
+    return 0;
+}
+
+LRESULT about_box::on_destroy(kit::message& m)
+{
+    // The links still exist here; they go after their dialog.
+    mail_link_.restore();
+    web_link_.restore();
+    m.handled = false;
+    return 0;
+}
+
+const kit::window_subclass* about_box::subclass_of(HWND window) const noexcept
+{
+    if (!window)
+        return nullptr;
+    if (window == mail_link_.window())
+        return &mail_link_;
+    if (window == web_link_.window())
+        return &web_link_;
+    return nullptr;
+}
+
+link_state& about_box::state_of(HWND link) const noexcept
+{
+    return link == mail_link_.window() ? link_states_of_process.mail : link_states_of_process.web;
+}
+
+void about_box::open_link(HWND link)
+{
+    bool opened = false;
+    if (link == mail_link_.window()) {
+        const mail_link_text target = mail_link_target();
+        opened = opener_ && opener_(target.data());
+    } else {
+        opened = opener_ && opener_(maker_web_page);
+    }
+    state_of(link) = opened ? link_state::opened : link_state::failed;
+    // The text is drawn over itself in the new colour; the background stays.
+    InvalidateRect(link, nullptr, FALSE);
+}
+
+LRESULT CALLBACK about_box::link_procedure(HWND window, UINT id, WPARAM wparam, LPARAM lparam)
+{
+    about_box* box = current_;
+    const kit::window_subclass* subclass = box ? box->subclass_of(window) : nullptr;
+    if (!subclass)
+        return DefWindowProcA(window, id, wparam, lparam);
+
+    if (id == WM_LBUTTONDOWN) {
+        try {
+            box->open_link(window);
+        } catch (...) {
+            kit::app_module().park_exception(std::current_exception());
+        }
+    }
+    return subclass->call_previous(id, wparam, lparam);
+}
