@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
-#include <new>
 #include <string_view>
 
 #include "cli/command.h"
@@ -13,6 +12,7 @@
 #include "disk/ext2fs_error.h"
 #include "ext2/ext2_file_reader.h"
 #include "ext2/ext2_volume.h"
+#include "ext2/page_aligned_buffer.h"
 #include "views/error_texts.h"
 
 namespace {
@@ -20,28 +20,9 @@ namespace {
 // As the copy engine reads: big chunks at rising positions, data around the cache.
 constexpr std::uint64_t chunk_size = 256 * 1024;
 
-// The kernel copies file data into a page-aligned buffer markedly faster than
-// into one a heap header away from the page start.
-class page_aligned_buffer {
-public:
-    explicit page_aligned_buffer(std::size_t size)
-        : data_(static_cast<char*>(::operator new(size, alignment)))
-    {
-    }
-    ~page_aligned_buffer() { ::operator delete(data_, alignment); }
-    page_aligned_buffer(const page_aligned_buffer&) = delete;
-    page_aligned_buffer& operator=(const page_aligned_buffer&) = delete;
-
-    char* data() const noexcept { return data_; }
-
-private:
-    static constexpr std::align_val_t alignment{4096};
-    char* data_;
-};
-
 std::string_view bytes_of(const page_aligned_buffer& buffer, std::uint64_t count)
 {
-    return {buffer.data(), static_cast<std::size_t>(count)};
+    return {reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(count)};
 }
 
 // After a chunk failed: its blocks one by one, so that every byte that can be

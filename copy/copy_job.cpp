@@ -4,6 +4,8 @@
 #include <exception>
 #include <memory>
 
+#include "disk/error_while_text.h"
+
 copy_job::copy_job(std::vector<dir_entry>& entries, const std::string& target_folder, copy_dialog& dialog,
                    volume_lookup volumes, target_file_system& target_files)
     : entries_(entries),
@@ -50,7 +52,7 @@ std::uint32_t copy_job::run() {
     } catch (const std::exception& failure) {
         // Nothing but the copy itself is lost: whatever failed ends it cleanly.
         try {
-            requests_.report_error("Error '" + std::string(failure.what()) + "' occured while copying.");
+            requests_.report_error(error_while_text(failure, "copying."));
         } catch (const std::exception&) {
         }
     }

@@ -13,9 +13,7 @@ bool copy_job::make_directory_tree() {
         if (target_files_.create_directory(path)) continue;
         const std::uint32_t code = win32::last_error();
         if (code == win32::error_already_exists) continue;
-        std::string message = "Can't creat directory '" + path + "'";
-        win32::set_last_error(code);
-        const win32::win32_error failure(message);
+        const win32::win32_error failure("Can't creat directory '" + path + "'", code);
         requests_.report_error(failure.what());
         return false;
     }

@@ -7,16 +7,10 @@
 #include "copy/target_file.h"
 #include "copy/target_file_system.h"
 #include "ext2/ext2_file_reader.h"
+#include "ext2/page_aligned_buffer.h"
 
 // Each chunk is one read and one write of at most this many bytes.
 inline constexpr std::uint32_t copy_chunk_size = 262144;
-
-// The transfer buffer starts on a page: the system copies into and out of a
-// buffer that does not several times slower.
-struct page_aligned_delete {
-    void operator()(std::uint8_t* buffer) const noexcept;
-};
-using transfer_buffer = std::unique_ptr<std::uint8_t[], page_aligned_delete>;
 
 class file_copy_state {
 public:
@@ -37,7 +31,7 @@ public:
     std::string source_name;
     std::unique_ptr<ext2_file_reader> reader;
     target_file handle;
-    transfer_buffer buffer;
+    page_aligned_buffer buffer{copy_chunk_size};
     std::uint32_t size = 0;
     std::uint32_t read_offset = 0;
     std::uint32_t written = 0;

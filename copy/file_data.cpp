@@ -4,6 +4,7 @@
 
 #include "copy/copy_job.h"
 #include "copy/file_time.h"
+#include "disk/error_while_text.h"
 #include "disk/ext2fs_error.h"
 #include "disk/last_error.h"
 #include "disk/trace_error.h"
@@ -22,12 +23,6 @@ int known_answer(int answer) {
         case overwrite_answer::no_to_all: return answer;
         default: return overwrite_answer::abort;
     }
-}
-
-// A win32_error for the code of a call that has just failed, made after its text.
-win32::win32_error error_for(std::uint32_t code, const std::string& message) {
-    win32::set_last_error(code);
-    return win32::win32_error(message);
 }
 
 }  // namespace
@@ -50,8 +45,7 @@ bool copy_job::open_next_file(file_copy_state& state, std::size_t& position) {
             state.reader = std::move(reader);
         } catch (const ext2fs::ext2fs_error& failure) {
             // The target is still made, and stays empty.
-            requests_.report_error("Error '" + std::string(failure.what()) + "' occured while opening file '" +
-                                   entry.name + "'.");
+            requests_.report_error(error_while_text(failure, "opening file '" + entry.name + "'."));
         }
         bool skipped = false;
         if (!create_target(state, skipped)) return false;
@@ -77,9 +71,8 @@ bool copy_job::create_target(file_copy_state& state, bool& skipped) {
         }
         const std::uint32_t code = win32::last_error();
         if (code != win32::error_file_exists) {
-            const win32::win32_error failure = error_for(code, "Error occured while creating file");
-            requests_.report_error("Error '" + std::string(failure.what()) + "' occured while creating file '" +
-                                   state.target_file_path + "'.");
+            const win32::win32_error failure("Error occured while creating file", code);
+            requests_.report_error(error_while_text(failure, "creating file '" + state.target_file_path + "'."));
             return false;
         }
         if (overwrite_answer_ != overwrite_answer::no_to_all)
@@ -99,13 +92,12 @@ bool copy_job::copy_chunk(file_copy_state& state) {
     if (n > 0) {
         try {
             if (!state.reader) throw ext2fs::ext2fs_error("No file is open");
-            state.reader->read(state.read_offset, n, state.buffer.get());
+            state.reader->read(state.read_offset, n, state.buffer.data());
         } catch (const ext2fs::ext2fs_error& failure) {
             // The chunk is still written, so the target keeps the source's
             // length; what the read did not deliver must not be a previous chunk.
-            std::memset(state.buffer.get(), 0, n);
-            requests_.report_error("Error '" + std::string(failure.what()) + "' occured while reading file '" +
-                                   state.source_name + "'.");
+            std::memset(state.buffer.data(), 0, n);
+            requests_.report_error(error_while_text(failure, "reading file '" + state.source_name + "'."));
         }
     }
 
@@ -122,7 +114,7 @@ bool copy_job::copy_chunk(file_copy_state& state) {
 bool copy_job::write_chunk(file_copy_state& state, std::uint32_t n, std::uint32_t& written) {
     for (;;) {
         std::uint32_t code = 0;
-        if (target_files_.write_file(state.handle.get(), state.buffer.get(), n, &written)) {
+        if (target_files_.write_file(state.handle.get(), state.buffer.data(), n, &written)) {
             written = std::min(written, n);
             if (written > 0 || n == 0) return true;
             // Success without a byte written would never finish the file.
@@ -131,7 +123,7 @@ bool copy_job::write_chunk(file_copy_state& state, std::uint32_t n, std::uint32_
             code = win32::last_error();
         }
         written = 0;
-        const win32::win32_error failure = error_for(code, "Can't write file '" + state.target_file_path + "'");
+        const win32::win32_error failure("Can't write file '" + state.target_file_path + "'", code);
         if (code != win32::error_disk_full) {
             requests_.report_error(failure.what());
             return false;

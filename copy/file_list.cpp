@@ -4,6 +4,7 @@
 
 #include "copy/copy_job.h"
 #include "copy/target_name.h"
+#include "disk/error_while_text.h"
 #include "disk/ext2fs_error.h"
 #include "ext2/directory_walk.h"
 #include "ext2/ext2_volume.h"
@@ -35,8 +36,7 @@ void copy_job::prepare_partition(std::size_t position) {
             throw ext2fs::ext2fs_error("Can't read inode " + std::to_string(entry.inode_number));
         entry.kind = item_kind::directory;
     } catch (const ext2fs::ext2fs_error& failure) {
-        requests_.report_error("Error '" + std::string(failure.what()) +
-                               "' occured while scaning root director.");
+        requests_.report_error(error_while_text(failure, "scaning root director."));
         return;
     }
     scan_directory(position);
@@ -80,8 +80,7 @@ bool copy_job::scan_directory(std::size_t position) {
             },
             [this] { return !check_cancel(); });
     } catch (const ext2fs::ext2fs_error& failure) {
-        requests_.report_error("Error '" + std::string(failure.what()) + "' occured while scaning directory '" +
-                               message_path + "'.");
+        requests_.report_error(error_while_text(failure, "scaning directory '" + message_path + "'."));
     }
     return is_directory;
 }

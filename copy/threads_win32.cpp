@@ -49,17 +49,11 @@ struct worker_thread::platform_thread {
     }
 };
 
+// Here, where the platform thread is a complete type.
 worker_thread::worker_thread() = default;
 
 worker_thread::~worker_thread() {
     if (thread_) wait(0);
-}
-
-std::uint32_t worker_thread::run() { return 0; }
-
-std::uint32_t worker_thread::thread_body(worker_thread& self) {
-    self.exit_code_ = self.run();
-    return self.exit_code_;
 }
 
 bool worker_thread::start() {

@@ -7,6 +7,9 @@ namespace win32 {
 win32_error::win32_error(const std::string& message)
     : std::logic_error(message), code_(last_error()) {}
 
+win32_error::win32_error(const std::string& message, std::uint32_t code)
+    : std::logic_error(message), code_(code) {}
+
 const char* win32_error::what() const noexcept {
     if (full_text_.empty()) {
         try {

@@ -10,6 +10,8 @@ class win32_error : public std::logic_error {
 public:
     // Reads the last-error value now: the code is the one current when the error is made.
     explicit win32_error(const std::string& message);
+    // For a failure whose code was read already, before other calls could change it.
+    win32_error(const std::string& message, std::uint32_t code);
     ~win32_error() override = default;
 
     // The message, ", because: " and the system's description of the code; composed once.

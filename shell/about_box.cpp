@@ -157,12 +157,7 @@ LRESULT CALLBACK about_box::link_procedure(HWND window, UINT id, WPARAM wparam, 
     if (!subclass)
         return DefWindowProcA(window, id, wparam, lparam);
 
-    if (id == WM_LBUTTONDOWN) {
-        try {
-            box->open_link(window);
-        } catch (...) {
-            kit::app_module().park_exception(std::current_exception());
-        }
-    }
+    if (id == WM_LBUTTONDOWN)
+        kit::run_guarded([&] { box->open_link(window); });
     return subclass->call_previous(id, wparam, lparam);
 }

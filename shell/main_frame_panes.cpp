@@ -30,11 +30,7 @@ LRESULT CALLBACK main_frame::pane_procedure(HWND window, UINT id, WPARAM wparam,
 
     if (id == WM_SETFOCUS) {
         frame->focused_pane_ = window;
-        try {
-            frame->views_.pane_focused(window);
-        } catch (...) {
-            kit::app_module().park_exception(std::current_exception());
-        }
+        kit::run_guarded([&] { frame->views_.pane_focused(window); });
     } else if (id == WM_KEYDOWN && wparam == VK_TAB) {
         // Shift+Tab goes the same way round.
         SetFocus(frame->next_pane(window));

@@ -4,11 +4,6 @@
 #include "disk/last_error.h"
 #include "disk/win32_error.h"
 
-std::string error_while_text(const std::exception& error, const std::string& activity)
-{
-    return std::string("Error '") + error.what() + "' occured while " + activity;
-}
-
 std::optional<std::string> drive_open_error_text(const win32::win32_error& error)
 {
     switch (error.code()) {

@@ -1,8 +1,9 @@
 // The sentences in which the views report a failure to the user.
 #pragma once
-#include <exception>
 #include <optional>
 #include <string>
+
+#include "disk/error_while_text.h"
 
 namespace win32 {
 class win32_error;
@@ -10,10 +11,6 @@ class win32_error;
 
 inline constexpr const char* no_linux_disks_text = "You have not any Linux disks, or program is fool...";
 inline constexpr const char* administrator_hint_text = "You must be sure that you have administration privileges.";
-
-// "Error '" + the error's full text + "' occured while " + activity, where the
-// activity carries its own full stop ("scaning disks.").
-std::string error_while_text(const std::exception& error, const std::string& activity);
 
 // What a drive that cannot be opened shows: nothing for a missing drive (code 2,
 // the normal end of the scan), the full text with the administrator hint for

@@ -59,12 +59,7 @@ INT_PTR CALLBACK dialog::dialog_procedure(HWND window, UINT id, WPARAM wparam, L
     message m{window, id, wparam, lparam};
     LRESULT result = 0;
     bool handled = false;
-    try {
-        handled = self->process_message(m, result);
-    } catch (...) {
-        app_module().park_exception(std::current_exception());
-        handled = false;
-    }
+    run_guarded([&] { handled = self->process_message(m, result); });
     if (id == WM_NCDESTROY) {
         SetWindowLongPtrA(window, DWLP_USER, 0);
         self->handle_ = nullptr;

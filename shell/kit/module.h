@@ -38,6 +38,20 @@ private:
 // The process-wide module record.
 module& app_module() noexcept;
 
+// Runs work for a system callback. The system's frames cannot carry our
+// exceptions, so one is parked for the loop to rethrow; false when work threw.
+template <typename Work>
+bool run_guarded(Work&& work) noexcept
+{
+    try {
+        work();
+        return true;
+    } catch (...) {
+        app_module().park_exception(std::current_exception());
+        return false;
+    }
+}
+
 // Keeps a loop registered for the calling thread while it lives.
 class loop_registration {
 public:

@@ -53,13 +53,7 @@ LRESULT CALLBACK window::window_procedure(HWND hwnd, UINT id, WPARAM wparam, LPA
     message m{hwnd, id, wparam, lparam};
     LRESULT result = 0;
     bool handled = false;
-    try {
-        handled = self->process_message(m, result);
-    } catch (...) {
-        // The system's frames cannot carry our exceptions; the loop rethrows it.
-        app_module().park_exception(std::current_exception());
-        handled = false;
-    }
+    run_guarded([&] { handled = self->process_message(m, result); });
     if (!handled)
         result = DefWindowProcA(hwnd, id, wparam, lparam);
 
