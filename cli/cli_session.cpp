@@ -4,8 +4,8 @@
 #include "ext2/ext2_volume.h"
 #include "views/disk_scan.h"
 
-cli_session::cli_session(std::unique_ptr<device_api> drives, std::FILE* out, std::FILE* err)
-    : drives_(std::move(drives)), out_(out), err_(err)
+cli_session::cli_session(std::unique_ptr<device_api> drives, program_mode mode, std::FILE* out, std::FILE* err)
+    : drives_(std::move(drives)), mode_(mode), out_(out), err_(err)
 {
 }
 

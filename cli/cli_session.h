@@ -7,12 +7,13 @@
 #include <string_view>
 
 #include "disk/device_api.h"
+#include "disk/program_mode.h"
 #include "views/disk_list.h"
 #include "views/volume_list.h"
 
 class cli_session {
 public:
-    cli_session(std::unique_ptr<device_api> drives, std::FILE* out, std::FILE* err);
+    cli_session(std::unique_ptr<device_api> drives, program_mode mode, std::FILE* out, std::FILE* err);
     ~cli_session();
     cli_session(const cli_session&) = delete;
     cli_session& operator=(const cli_session&) = delete;
@@ -20,6 +21,8 @@ public:
     // Scans the drives on first use, as the window does at start-up; its
     // reports go to standard error.
     const volume_list& volumes();
+
+    program_mode mode() const noexcept { return mode_; }
 
     // One message on standard error; the tool then exits with 1.
     void report(const std::string& text);
@@ -31,6 +34,7 @@ public:
 
 private:
     std::unique_ptr<device_api> drives_;
+    program_mode mode_;
     std::FILE* out_;
     std::FILE* err_;
     disk_list disks_;

@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     if (!drives)
         return usage_error("no image given: the physical drives can be read on Windows only");
 
-    cli_session session(std::move(drives), stdout, stderr);
+    cli_session session(std::move(drives), args->mode, stdout, stderr);
     int code = exit_success;
     try {
         code = command->run(session, args->command_args);

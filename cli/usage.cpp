@@ -7,9 +7,10 @@
 #include "cli/command.h"
 #include "cli/exit_codes.h"
 
-std::optional<tool_arguments> parse_tool_arguments(const std::vector<std::string>& argv, std::string& error)
+std::optional<tool_arguments> parse_tool_arguments(std::vector<std::string> argv, std::string& error)
 {
     tool_arguments parsed;
+    parsed.mode = take_mode_flag(argv);
     std::size_t i = 0;
     for (; i < argv.size(); ++i) {
         const std::string& arg = argv[i];
@@ -40,8 +41,10 @@ std::optional<tool_arguments> parse_tool_arguments(const std::vector<std::string
 
 void print_usage(std::FILE* to)
 {
-    std::fputs("usage: fennrook-cli [-i IMAGE]... COMMAND [ARGS]\n"
+    std::fputs("usage: fennrook-cli [--classic] [-i IMAGE]... COMMAND [ARGS]\n"
                "\n"
+               "  --classic MBR layouts and ext2 volumes with 128-byte inodes only, copy\n"
+               "            targets named through the ANSI code page (default: modern)\n"
                "  -i IMAGE  a disk image file as the next drive (0, 1, 2, ...); without -i\n"
                "            the physical drives are read (Windows only)\n"
                "  --help    this text\n"

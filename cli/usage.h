@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "disk/program_mode.h"
+
 struct tool_arguments {
+    program_mode mode = program_mode::modern;  // --classic first: classic
     std::vector<std::string> images;  // -i, in drive order
     bool help = false;
     std::string command;
@@ -13,7 +16,7 @@ struct tool_arguments {
 };
 
 // None, with the reason in error, when the arguments are not usable.
-std::optional<tool_arguments> parse_tool_arguments(const std::vector<std::string>& argv, std::string& error);
+std::optional<tool_arguments> parse_tool_arguments(std::vector<std::string> argv, std::string& error);
 
 void print_usage(std::FILE* to);
 

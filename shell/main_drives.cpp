@@ -3,6 +3,7 @@
 
 #include "disk/win32_device_api.h"
 #include "shell/app_settings.h"
+#include "shell/mode_setting.h"
 #include "shell/run_main_frame.h"
 
 namespace {
@@ -13,5 +14,6 @@ app_settings settings;
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
 {
     win32_device_api drives;
-    return run_program(instance, show, settings, drives);
+    const program_mode mode = read_mode_setting(app_settings::default_key_path);
+    return run_program(instance, show, settings, drives, mode);
 }

@@ -24,8 +24,8 @@ std::string utf8_of(const wchar_t* text)
     return out;
 }
 
-// Every argument after the program's own name is an image path.
-std::vector<std::string> image_paths()
+// Every argument after the program's own name, in order.
+std::vector<std::string> arguments()
 {
     std::vector<std::string> paths;
     int count = 0;
@@ -41,6 +41,8 @@ std::vector<std::string> image_paths()
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
 {
-    image_device_api drives(image_paths());
-    return run_program(instance, show, settings, drives);
+    std::vector<std::string> paths = arguments();
+    const program_mode mode = take_mode_flag(paths);
+    image_device_api drives(std::move(paths));
+    return run_program(instance, show, settings, drives, mode);
 }

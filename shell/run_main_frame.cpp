@@ -28,7 +28,8 @@ int run_main_frame(int show, app_settings& settings, device_api& drives, frame_v
     return loop.run();
 }
 
-int run_program(HINSTANCE instance, int show, app_settings& settings, device_api& drives)
+int run_program(HINSTANCE instance, int show, app_settings& settings, device_api& drives,
+                [[maybe_unused]] program_mode mode)
 {
     InitCommonControls();
     kit::app_module().init(instance);

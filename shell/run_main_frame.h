@@ -2,6 +2,8 @@
 #pragma once
 #include <windows.h>
 
+#include "disk/program_mode.h"
+
 class app_settings;
 class device_api;
 class frame_views;
@@ -12,4 +14,5 @@ int run_main_frame(int show, app_settings& settings, device_api& drives, frame_v
 
 // What both front ends run after the process-wide objects exist: 1 after a normal
 // close, 0 when the window could not be made, -1 when an error escaped the run.
-int run_program(HINSTANCE instance, int show, app_settings& settings, device_api& drives);
+// The mode decides what the views read and how copies name their targets.
+int run_program(HINSTANCE instance, int show, app_settings& settings, device_api& drives, program_mode mode);

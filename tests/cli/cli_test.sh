@@ -303,7 +303,7 @@ for row in "${failure_cases[@]}"; do
   first=$(head -n 1 err)
   [ "${first#"$head"}" != "$first" ] || fail "$what: stderr starts [$first], expected [$head...]"
   if [ "$tail" == usage ]; then
-    grep -q '^usage: fennrook-cli \[-i IMAGE\]\.\.\. COMMAND \[ARGS\]$' err || fail "$what: no usage text"
+    grep -q '^usage: fennrook-cli \[--classic\] \[-i IMAGE\]\.\.\. COMMAND \[ARGS\]$' err || fail "$what: no usage text"
   elif [ -n "$tail" ]; then
     last=$(tail -n 1 err)
     [ "${last%"$tail"}" != "$last" ] || fail "$what: stderr ends [$last], expected [...$tail]"

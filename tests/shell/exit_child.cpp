@@ -68,5 +68,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
         RegisterClassExA(&impostor);
     }
     image_device_api drives({});
-    return run_program(instance, show, settings, drives);
+    return run_program(instance, show, settings, drives, program_mode::classic);
 }
