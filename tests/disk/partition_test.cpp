@@ -18,7 +18,7 @@ struct drives {
     explicit drives(std::vector<std::string> images, file_system_factory mount = mount_nothing)
         : api(std::move(images)), recorder(api), mount_(mount) {}
     physical_disk& open(std::uint32_t n) {
-        opened.push_back(std::make_unique<physical_disk>(recorder, mount_));
+        opened.push_back(std::make_unique<physical_disk>(recorder, mount_, program_mode::classic));
         opened.back()->open(n);
         return *opened.back();
     }
