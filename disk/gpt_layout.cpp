@@ -32,6 +32,7 @@ gpt_guid load_guid(const std::uint8_t* p) noexcept {
 
 bool read_sectors(host_file& image, std::uint64_t lba, std::uint64_t count, std::vector<std::uint8_t>& out) {
     out.assign(static_cast<std::size_t>(count * gpt_sector_size), 0);
+    if (out.empty()) return true;  // an array of no entries
     std::uint32_t got = 0;
     return image.read_at(lba * gpt_sector_size, out.data(), static_cast<std::uint32_t>(out.size()), &got) &&
            got == out.size();
