@@ -3,9 +3,6 @@
 // Inputs the fuzz target found troublesome stay here as images.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
 
 #include "disk/gpt_layout.h"
@@ -14,23 +11,12 @@
 #include "disk/partition.h"
 #include "disk/physical_disk.h"
 #include "tests/disk/test_images.h"
+#include "tests/support/corpus_check.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 std::string corpus_dir() { return test_env::data_dir() + "/gpt-corpus/"; }
-
-std::map<std::string, std::string> expected_outcomes() {
-    std::map<std::string, std::string> expected;
-    std::ifstream in(corpus_dir() + "expected.tsv", std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        const auto tab = line.find('\t');
-        if (tab != std::string::npos) expected[line.substr(0, tab)] = line.substr(tab + 1);
-    }
-    return expected;
-}
 
 // "gpt backup; entries 1:34-41 2:42-49; linux 1 2; faults <text> | <text>"
 std::string summary_of(const std::string& path) {
@@ -62,23 +48,7 @@ std::string summary_of(const std::string& path) {
 }
 
 TEST(damaged_gpt_corpus, every_image_ends_as_expected) {
-    const auto expected = expected_outcomes();
-    ASSERT_GT(expected.size(), 15u) << "expected.tsv in " << corpus_dir();
-    int images = 0;
-    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(corpus_dir()))) {
-        if (file.path().extension() != ".img") continue;
-        ++images;
-        const std::string name = file.path().stem().string();
-        SCOPED_TRACE(name);
-        const std::string summary = summary_of(test_env::native_path(file.path().string()));
-        const auto row = expected.find(name);
-        if (row == expected.end()) {
-            ADD_FAILURE() << "no row in expected.tsv; got:\n" << name << "\t" << summary;
-            continue;
-        }
-        EXPECT_EQ(summary, row->second);
-    }
-    EXPECT_EQ(images, static_cast<int>(expected.size())) << "rows without an image";
+    expect_corpus_outcomes(corpus_dir(), 16, summary_of);
 }
 
 }  // namespace
