@@ -127,7 +127,7 @@ void physical_disk::make_partitions_ex(const std::vector<std::uint8_t>& buffer) 
         } else if (style == win32::partition_style_gpt) {
             gpt_guid type;
             std::memcpy(type.data(), entry + win32::layout_ex_gpt_type, type.size());
-            // Tools that know no Linux type mark ext2 volumes as basic data.
+            // Linux tools older than the Linux data type gave its volumes the basic data type.
             linux_partition = type == linux_filesystem_data_type ||
                               (type == microsoft_basic_data_type && carries_ext2_magic(offset, length));
         }
