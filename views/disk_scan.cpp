@@ -14,10 +14,11 @@ constexpr std::uint32_t linux_native_type = 0x83;
 
 }  // namespace
 
-void scan_disks(device_api& api, file_system_factory mount, disk_list& disks, const error_report& report)
+void scan_disks(device_api& api, program_mode mode, file_system_factory mount, disk_list& disks,
+                const error_report& report)
 {
     for (std::uint32_t n = 0; n < max_drive_count; ++n) {
-        auto disk = std::make_unique<physical_disk>(api, mount);
+        auto disk = std::make_unique<physical_disk>(api, mount, mode);
         try {
             disk->open(n);
         } catch (const ext2fs::ext2fs_error& e) {

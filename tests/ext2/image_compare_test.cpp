@@ -61,7 +61,7 @@ item_kind kind_of_debugfs_type(const std::string& type) {
 // One image opened as drive 0 through the image backend.
 struct opened_image {
     image_device_api api;
-    physical_disk disk{api, &ext2_volume::mount};
+    physical_disk disk{api, &ext2_volume::mount, program_mode::classic};
 
     explicit opened_image(const std::string& path) : api({test_env::native_path(path)}) { disk.open(0); }
     ext2_volume& volume() { return static_cast<ext2_volume&>(*disk.partition(0).fs()); }

@@ -51,7 +51,7 @@ std::string exploration::summary() const {
 
 exploration explore_volume(device_api& api, const exploration_limits& limits) {
     exploration result;
-    physical_disk disk(api, &ext2_volume::mount);
+    physical_disk disk(api, &ext2_volume::mount, program_mode::classic);
     try {
         disk.open(0);
     } catch (const std::exception& e) {
