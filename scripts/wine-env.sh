@@ -1,6 +1,6 @@
 # Sourced by the scripts: a Wine prefix of the build's own, and a display.
 # Usage: source scripts/wine-env.sh BUILD_DIR
-wine_build_dir="$1"
+wine_build_dir="$(cd "$1" && pwd)"
 export WINEPREFIX="$wine_build_dir/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
