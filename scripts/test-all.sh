@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both targets and runs every test: native,
-# under ASan+UBSan, the fuzz target over its corpus, and the Windows build
-# under Wine (windows under Xvfb).
+# under ASan+UBSan, the fuzz target over its corpus, the Windows build
+# under Wine (windows under Xvfb), and the release archive.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -36,4 +36,11 @@ start_display
 trap stop_display EXIT
 # Wine's own processes keep one server per prefix; tests share it.
 ctest --test-dir "$root/build/win" --output-on-failure -j "$jobs"
+
+section "release archive"
+FENNROOK_JOBS="$jobs" "$root/scripts/package.sh"
+release_build="$root/build/release"
+archive=$(source "$release_build/fennrook_version.env" && echo "$root/dist/fennrook-$FENNROOK_VERSION-win64.zip")
+bash "$root/tests/release/check_archive.sh" "$archive" "$release_build/fennrook_version.env" \
+  "$release_build/archive-check" "$root" "$release_build"
 wineserver -k || true

@@ -403,6 +403,12 @@ run --help
 check_eq "--help exit code" 0 "$rc"
 grep -q '^usage: fennrook-cli' out || fail "--help prints the usage on stdout"
 check_eq "--help writes nothing on stderr" "" "$(cat err)"
+grep -q '^  --version ' out || fail "--help lists --version"
+
+run --version -i "$bare" ls
+check_eq "--version exit code" 0 "$rc"
+grep -qx 'Fennrook version [0-9.]* (build [0-9]*)' out || fail "--version prints the version line, not [$(cat out)]"
+check_eq "--version writes nothing on stderr" "" "$(cat err)"
 
 if [ ${#emulator[@]} -eq 0 ]; then
   run ls
