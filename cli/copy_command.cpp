@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/console_copy_dialog.h"
 #include "cli/exit_codes.h"
+#include "cli/host_console.h"
 #include "cli/item_lookup.h"
 #include "cli/usage.h"
-#include "copy/console_copy_dialog.h"
-#include "copy/console_host.h"
 #include "copy/copy_job.h"
 #include "copy/host_target_files.h"
 #include "views/volume_list.h"

@@ -1,7 +1,9 @@
-// What the console tool needs from the host system: the physical drives and a
-// binary standard output.
+// host_console: what the console tool needs from the host system: the physical
+// drives, the arguments, host paths, the standard streams, typed lines and
+// Ctrl+C turned into a flag.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,3 +23,23 @@ std::string host_path_of(const std::string& argument);
 
 // Makes standard output pass bytes unchanged (no line-end translation).
 void set_binary_stdout();
+
+bool standard_input_is_terminal();
+bool standard_error_is_terminal();
+
+// One line of standard input without its line end; none at the end of the
+// input or when the read fails (as it does on Windows when Ctrl+C comes).
+std::optional<std::string> read_input_line();
+
+// While one exists, Ctrl+C (and Ctrl+Break on Windows) ends nothing: it only
+// raises the flag, which the owner turns into a cancel. A signal handler gets
+// no context, so the flag is the one process-wide state here; one catcher at a time.
+class interrupt_catcher {
+public:
+    interrupt_catcher();
+    ~interrupt_catcher();
+    interrupt_catcher(const interrupt_catcher&) = delete;
+    interrupt_catcher& operator=(const interrupt_catcher&) = delete;
+
+    bool interrupted() const noexcept;
+};

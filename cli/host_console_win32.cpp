@@ -1,9 +1,11 @@
-// The console tool's host seam on Windows: raw drives and a binary stdout.
+// The console tool's host seam on Windows: raw drives, the wide command line, a
+// binary stdout, _isatty, the C runtime's input and a console control handler.
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "cli/host_console.h"
@@ -47,6 +49,14 @@ struct local_memory {
     void* pointer;
 };
 
+std::atomic<bool> interrupt_seen{false};
+
+BOOL WINAPI on_control(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    interrupt_seen.store(true);
+    return TRUE;
+}
+
 }  // namespace
 
 std::vector<std::string> command_line_arguments(int argc, char** argv)
@@ -79,3 +89,29 @@ void set_binary_stdout()
     std::fflush(stdout);
     _setmode(_fileno(stdout), _O_BINARY);
 }
+
+bool standard_input_is_terminal() { return _isatty(_fileno(stdin)) != 0; }
+
+bool standard_error_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
+
+std::optional<std::string> read_input_line() {
+    std::string line;
+    for (;;) {
+        const int c = std::fgetc(stdin);
+        if (c == EOF) return line.empty() || interrupt_seen.load() ? std::nullopt : std::optional<std::string>(line);
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return line;
+        }
+        line += static_cast<char>(c);
+    }
+}
+
+interrupt_catcher::interrupt_catcher() {
+    interrupt_seen.store(false);
+    SetConsoleCtrlHandler(on_control, TRUE);
+}
+
+interrupt_catcher::~interrupt_catcher() { SetConsoleCtrlHandler(on_control, FALSE); }
+
+bool interrupt_catcher::interrupted() const noexcept { return interrupt_seen.load(); }

@@ -1,5 +1,5 @@
 // console_copy_dialog: the progress line, the typed questions and the error lines.
-#include "copy/console_copy_dialog.h"
+#include "cli/console_copy_dialog.h"
 
 #include <algorithm>
 #include <cctype>
@@ -59,10 +59,14 @@ console_copy_dialog::console_copy_dialog(std::FILE* err, progress_display displa
       read_line_(std::move(read_line)),
       copied_bytes_(std::move(copied_bytes)) {}
 
+void console_copy_dialog::set_phase(copy_phase phase) {
+    copying_ = phase == copy_phase::copy_files;
+    if (copying_) copy_started_ = std::chrono::steady_clock::now();
+}
+
 void console_copy_dialog::set_phase_text(const std::string& text) {
     phase_ = text;
     item_.clear();
-    if (text == "Copying files...") copy_started_ = std::chrono::steady_clock::now();
     if (display_ == progress_display::lines) {
         std::fprintf(err_, "%s\n", text.c_str());
         std::fflush(err_);
@@ -149,7 +153,7 @@ void console_copy_dialog::redraw(bool even_if_recent) {
     last_redraw_ = now;
     const unsigned percent = std::min<unsigned>(position_ * 100 / progress_range, 100);
     std::string line = "\r" + phase_;
-    if (phase_ == "Copying files...") {
+    if (copying_) {
         line += " " + std::to_string(percent) + "%";
         const std::string rate = rate_text(copied_bytes_ ? copied_bytes_() : 0, now - copy_started_);
         if (!rate.empty()) line += " " + rate;

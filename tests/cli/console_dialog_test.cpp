@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "copy/console_copy_dialog.h"
+#include "cli/console_copy_dialog.h"
 
 namespace {
 

@@ -31,6 +31,7 @@ public:
     console_copy_dialog(const console_copy_dialog&) = delete;
     console_copy_dialog& operator=(const console_copy_dialog&) = delete;
 
+    void set_phase(copy_phase phase) override;
     void set_phase_text(const std::string& text) override;
     void set_item_text(const std::string& text) override;
     void set_progress(std::uint32_t position) override;
@@ -54,6 +55,7 @@ private:
     byte_count copied_bytes_;
 
     std::string phase_;
+    bool copying_ = false;  // the rate and percentage belong to the copy phase
     std::string item_;
     std::uint32_t position_ = 0;
     bool line_shown_ = false;
