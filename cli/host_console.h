@@ -2,9 +2,12 @@
 // drives, the arguments, host paths, the standard streams, typed lines and
 // Ctrl+C turned into a flag.
 #pragma once
+#include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "disk/device_api.h"
@@ -21,11 +24,26 @@ std::vector<std::string> command_line_arguments(int argc, char** argv);
 // page of the narrow calls, elsewhere the bytes as given.
 std::string host_path_of(const std::string& argument);
 
+// Why the image file at a host path cannot be read ("No such file or
+// directory", "Is a directory", ...), or nothing when it can be.
+std::optional<std::string> image_file_problem(const std::string& host_path);
+
 // Makes standard output pass bytes unchanged (no line-end translation).
 void set_binary_stdout();
 
+// Bytes to stdout or stderr; false when they could not all be written. On a
+// Windows console the bytes are taken as UTF-8 and shown as such, whatever
+// the console's code page; everywhere else they go out unchanged.
+bool write_out(std::FILE* stream, std::string_view bytes);
+
+// A terminal, for the tool: on Windows a console (the NUL device, which the C
+// runtime counts as a terminal, is none).
 bool standard_input_is_terminal();
 bool standard_error_is_terminal();
+
+// The width in columns of the terminal the stream goes to; none when it goes
+// elsewhere.
+std::optional<std::size_t> terminal_width(std::FILE* stream);
 
 // One line of standard input without its line end; none at the end of the
 // input or when the read fails (as it does on Windows when Ctrl+C comes).

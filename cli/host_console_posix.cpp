@@ -1,11 +1,15 @@
 // The console tool's host seam elsewhere: no raw drives, stdout already binary,
 // isatty, read and a SIGINT handler.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include "cli/host_console.h"
 
@@ -33,11 +37,39 @@ std::string host_path_of(const std::string& argument)
     return argument;
 }
 
+std::optional<std::string> image_file_problem(const std::string& host_path)
+{
+    struct stat info {};
+    if (::stat(host_path.c_str(), &info) != 0)
+        return std::strerror(errno);
+    if (S_ISDIR(info.st_mode))
+        return std::strerror(EISDIR);
+    const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    return std::nullopt;
+}
+
 void set_binary_stdout() {}
+
+bool write_out(std::FILE* stream, std::string_view bytes)
+{
+    return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+}
 
 bool standard_input_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
 
 bool standard_error_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+std::optional<std::size_t> terminal_width(std::FILE* stream)
+{
+    const int fd = ::fileno(stream);
+    winsize size {};
+    if (fd < 0 || ::isatty(fd) != 1 || ::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
+        return std::nullopt;
+    return size.ws_col;
+}
 
 std::optional<std::string> read_input_line() {
     std::string line;

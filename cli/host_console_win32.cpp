@@ -4,9 +4,13 @@
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/host_console.h"
 #include "disk/win32_device_api.h"
@@ -49,6 +53,19 @@ struct local_memory {
     void* pointer;
 };
 
+// The console behind a C stream, or none when it goes elsewhere.
+HANDLE console_of(std::FILE* stream)
+{
+    const int fd = _fileno(stream);
+    if (fd < 0)
+        return nullptr;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
+        return nullptr;
+    return handle;
+}
+
 std::atomic<bool> interrupt_seen{false};
 
 BOOL WINAPI on_control(DWORD event) {
@@ -84,15 +101,60 @@ std::string host_path_of(const std::string& argument)
     return out;
 }
 
+std::optional<std::string> image_file_problem(const std::string& host_path)
+{
+    // The 64-bit call: images past 2 GiB would fail the plain one.
+    struct _stat64 info {};
+    if (_stat64(host_path.c_str(), &info) != 0)
+        return std::strerror(errno);
+    if ((info.st_mode & _S_IFMT) == _S_IFDIR)
+        return std::strerror(EISDIR);
+    const int fd = _open(host_path.c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0)
+        return std::strerror(errno);
+    _close(fd);
+    return std::nullopt;
+}
+
 void set_binary_stdout()
 {
     std::fflush(stdout);
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
-bool standard_input_is_terminal() { return _isatty(_fileno(stdin)) != 0; }
+bool write_out(std::FILE* stream, std::string_view bytes)
+{
+    const HANDLE console = console_of(stream);
+    if (!console)
+        return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    // The C runtime would pass the bytes through the console's code page.
+    std::fflush(stream);
+    const std::wstring wide = wide_of(std::string(bytes));
+    for (std::size_t done = 0; done < wide.size();) {
+        DWORD written = 0;
+        const DWORD count = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 16384));
+        if (!WriteConsoleW(console, wide.data() + done, count, &written, nullptr) || written == 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
 
-bool standard_error_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
+std::optional<std::size_t> terminal_width(std::FILE* stream)
+{
+    const HANDLE console = console_of(stream);
+    CONSOLE_SCREEN_BUFFER_INFO info {};
+    if (!console || !GetConsoleScreenBufferInfo(console, &info))
+        return std::nullopt;
+    const int width = info.srWindow.Right - info.srWindow.Left + 1;
+    if (width <= 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(width);
+}
+
+bool standard_input_is_terminal() { return console_of(stdin) != nullptr; }
+
+bool standard_error_is_terminal() { return console_of(stderr) != nullptr; }
 
 std::optional<std::string> read_input_line() {
     std::string line;
