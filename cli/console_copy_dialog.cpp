@@ -93,18 +93,8 @@ int console_copy_dialog::ask_overwrite(const std::string& target_path) {
     const std::string question = "The file '" + target_path +
                                  "'\nalready exists. Do you want overwrite it?\n"
                                  "[y]es, yes to [a]ll, [n]o, no to al[l], a[b]ort? ";
-    for (;;) {
-        const auto line = ask(question);
-        // The end of the input closes the prompt, which means Abort.
-        if (!line) {
-            stop_ = question_stop::input_ended;
-            return overwrite_answer::abort;
-        }
-        if (const auto answer = overwrite_answer_of(*line)) {
-            if (*answer == overwrite_answer::abort) stop_ = question_stop::answered;
-            return *answer;
-        }
-    }
+    // The end of the input closes the prompt, which means Abort.
+    return ask_until_answered(question, overwrite_answer_of, overwrite_answer::abort);
 }
 
 int console_copy_dialog::ask_retry(const std::string& text) {
@@ -112,17 +102,7 @@ int console_copy_dialog::ask_retry(const std::string& text) {
         report_error(text);
         return retry_answer::cancel;
     }
-    for (;;) {
-        const auto line = ask(text + "\n[r]etry, [c]ancel? ");
-        if (!line) {
-            stop_ = question_stop::input_ended;
-            return retry_answer::cancel;
-        }
-        if (const auto answer = retry_answer_of(*line)) {
-            if (*answer == retry_answer::cancel) stop_ = question_stop::answered;
-            return *answer;
-        }
-    }
+    return ask_until_answered(text + "\n[r]etry, [c]ancel? ", retry_answer_of, retry_answer::cancel);
 }
 
 void console_copy_dialog::report_error(const std::string& text) {
@@ -146,6 +126,20 @@ std::optional<std::string> console_copy_dialog::ask(const std::string& question)
     auto line = read_line_ ? read_line_() : std::nullopt;
     if (!line) put("\n");
     return line;
+}
+
+int console_copy_dialog::ask_until_answered(const std::string& question, answer_parser answer_of, int stop) {
+    for (;;) {
+        const auto line = ask(question);
+        if (!line) {
+            stop_ = question_stop::input_ended;
+            return stop;
+        }
+        if (const auto answer = answer_of(*line)) {
+            if (*answer == stop) stop_ = question_stop::answered;
+            return *answer;
+        }
+    }
 }
 
 void console_copy_dialog::put(const std::string& text) {

@@ -55,6 +55,10 @@ private:
     void clear_line();
     void put(const std::string& text);
     std::optional<std::string> ask(const std::string& question);
+    // Asks until a line gives an answer; the end of the input, like the
+    // answer stop itself, ends the copy.
+    using answer_parser = std::optional<int> (*)(const std::string& line);
+    int ask_until_answered(const std::string& question, answer_parser answer_of, int stop);
 
     std::FILE* err_;
     progress_display display_;

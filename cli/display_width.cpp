@@ -2,6 +2,7 @@
 #include "cli/display_width.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -87,6 +88,20 @@ std::size_t columns_at(std::string_view text, std::size_t& step)
     return in(wide_ranges, code) ? 2 : 1;
 }
 
+constexpr std::string_view ellipsis = "...";
+
+// The text when it fits, or as much of the ellipsis as does when nothing else
+// would; none when a cut is due, with the columns left beside the ellipsis in room.
+std::optional<std::string> needs_no_cut(std::string_view text, std::size_t width, std::size_t& room)
+{
+    if (display_width(text) <= width)
+        return std::string(text);
+    if (width < ellipsis.size())
+        return std::string(ellipsis.substr(0, width));
+    room = width - ellipsis.size();
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::size_t utf8_character_length(std::string_view text)
@@ -105,12 +120,9 @@ std::size_t display_width(std::string_view text)
 
 std::string cut_to_width(std::string_view text, std::size_t width)
 {
-    if (display_width(text) <= width)
-        return std::string(text);
-    constexpr std::string_view ellipsis = "...";
-    if (width < ellipsis.size())
-        return std::string(ellipsis.substr(0, width));
-    const std::size_t room = width - ellipsis.size();
+    std::size_t room = 0;
+    if (auto whole = needs_no_cut(text, width, room))
+        return *whole;
     std::size_t used = 0;
     std::size_t end = 0;
     for (std::size_t step = 0; end < text.size(); end += step) {
@@ -127,12 +139,9 @@ std::string cut_to_width(std::string_view text, std::size_t width)
 
 std::string keep_end_within(std::string_view text, std::size_t width)
 {
-    if (display_width(text) <= width)
-        return std::string(text);
-    constexpr std::string_view ellipsis = "...";
-    if (width < ellipsis.size())
-        return std::string(ellipsis.substr(0, width));
-    const std::size_t room = width - ellipsis.size();
+    std::size_t room = 0;
+    if (auto whole = needs_no_cut(text, width, room))
+        return *whole;
     // The first character boundary from which the rest fits.
     for (std::size_t i = 0, step = 0; i < text.size(); i += step) {
         columns_at(text.substr(i), step);
