@@ -128,8 +128,11 @@ bool write_out(std::FILE* stream, std::string_view bytes)
     if (!console)
         return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
     // The C runtime would pass the bytes through the console's code page.
+    // Bytes that are not UTF-8 show as the replacement character.
     std::fflush(stream);
-    const std::wstring wide = wide_of(std::string(bytes));
+    const int size = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(size, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), size);
     for (std::size_t done = 0; done < wide.size();) {
         DWORD written = 0;
         const DWORD count = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 16384));
