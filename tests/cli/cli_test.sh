@@ -261,6 +261,7 @@ for name in readme empty one k1023 k1024 k1025 direct_limit single_index double_
     IFS='|' read -r label ref_image <<< "$target"
     run "${drives[@]}" cat "$label/$name"
     check_eq "cat $label/$name exit code" 0 "$rc"
+    [ "$rc" == 0 ] || fail "cat $label/$name reported: $(cat err)"
     cmp -s "tree/$name" out.raw || fail "cat $label/$name differs from the source file"
     debugfs -R "dump \"/$name\" dumped" "$ref_image" >/dev/null 2>&1
     cmp -s dumped out.raw || fail "cat $label/$name differs from debugfs dump"
