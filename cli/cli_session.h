@@ -26,6 +26,8 @@ public:
 
     // One message on standard error; the tool then exits with 1.
     void report(const std::string& text);
+    // One line on standard error that reports no error.
+    void note(const std::string& text);
     bool error_reported() const noexcept { return error_reported_; }
 
     // Bytes to standard output; false (and reported once) when they cannot be written.
