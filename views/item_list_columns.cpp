@@ -39,18 +39,26 @@ const char* list_cell_texts::text(const list_row& row, list_layout layout, int c
         case 0: return row.name.c_str();
         case 1:
             return volumes[static_cast<std::size_t>(row.partition_index)].owner().type_name().c_str();
-        case 2: date_ = megabyte_text(row.size); return date_.c_str();
+        case 2: return formatted(megabyte_text(row.size));
         default: return "";
         }
     }
     switch (column) {
     case 0: return row.name.c_str();
-    case 1: size_ = size_text(static_cast<std::uint32_t>(row.size)); return size_.c_str();
+    case 1: return formatted(size_text(static_cast<std::uint32_t>(row.size)));
     case 2: return kind_name(row.kind);
-    case 3: date_ = list_date_text(row.mtime); return date_.c_str();
-    case 4: attributes_ = attributes_text(static_cast<std::uint16_t>(row.mode)); return attributes_.c_str();
+    case 3: return formatted(list_date_text(row.mtime));
+    case 4: return formatted(attributes_text(static_cast<std::uint16_t>(row.mode)));
     default: return "";
     }
+}
+
+const char* list_cell_texts::formatted(std::string text)
+{
+    std::string& slot = formatted_[next_];
+    next_ = (next_ + 1) % formatted_.size();
+    slot = std::move(text);
+    return slot.c_str();
 }
 
 std::string contents_title(const std::string& path)

@@ -192,6 +192,28 @@ TEST(list_rows, find_only_the_rows_that_exist)
     EXPECT_EQ(rows.find(-1), nullptr);
 }
 
+TEST(list_cell_texts, a_text_outlives_the_next_two_requests)
+{
+    scanned_images drive({list_image("list.img")});
+    list_rows rows;
+    ASSERT_TRUE(fill_directory_rows(rows, drive.volume(0), 0, list_inode_of("/sort")));
+    ASSERT_EQ(rows.size(), 7u);
+    list_cell_texts texts;
+    // alpha and golf differ in every formatted column.
+    const list_row& a = rows[0];
+    const list_row& b = rows[6];
+    for (int column : {1, 3, 4}) {
+        SCOPED_TRACE(column);
+        const std::string want = texts.text(a, files, column, drive.volumes());
+        ASSERT_NE(want, texts.text(b, files, column, drive.volumes()));
+        const char* kept = texts.text(a, files, column, drive.volumes());
+        // The control may still read the first text while it asks for two more cells.
+        texts.text(b, files, column, drive.volumes());
+        texts.text(b, files, column == 1 ? 3 : 1, drive.volumes());
+        EXPECT_STREQ(kept, want.c_str());
+    }
+}
+
 TEST(list_columns, titles_and_alignments_of_both_layouts)
 {
     const auto file_columns = list_columns(files);
