@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "views/item_kind.h"
+#include "ext2/item_kind.h"
 
 inline constexpr std::uint32_t inode_image_size = 128;
 using inode_image = std::array<std::uint8_t, inode_image_size>;

@@ -18,8 +18,8 @@
 #include "ext2/ext2_file_reader.h"
 #include "ext2/ext2_volume.h"
 #include "ext2/inode_fields.h"
+#include "ext2/item_kind.h"
 #include "tests/support/test_env.h"
-#include "views/item_kind.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "ext2/inode_fields.h"
 #include "tests/views/scan_images.h"
 #include "views/disk_scan.h"
+#include "views/item_kind.h"
 #include "views/item_path.h"
 
 namespace {

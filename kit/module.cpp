@@ -1,7 +1,7 @@
 // kit module: the module record and its registry of message loops.
-#include "shell/kit/module.h"
+#include "kit/module.h"
 
-#include "shell/kit/message_loop.h"
+#include "kit/message_loop.h"
 
 namespace kit {
 

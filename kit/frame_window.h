@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/kit/handles.h"
-#include "shell/kit/window.h"
+#include "kit/handles.h"
+#include "kit/window.h"
 
 namespace kit {
 

@@ -1,28 +1,19 @@
-// ui_update_table: the fixed table, its pending marks and the two apply steps.
-#include "shell/ui_update_table.h"
+// kit ui_update_table: the owner's table, its pending marks and the two apply steps.
+#include "kit/ui_update_table.h"
 
 #include <commctrl.h>
 
-#include "resources/resource_ids.h"
+namespace kit {
 
 namespace {
-constexpr std::uint16_t both_targets = ui_update_table::menu_popup_target | ui_update_table::toolbar_target;
 constexpr std::uint16_t target_bits = 0x00FF;
 }  // namespace
 
-ui_update_table::ui_update_table()
-    : entries_{{
-          {ID_VIEW_TOOLBAR, menu_popup_target, 0},
-          {ID_VIEW_STATUS_BAR, menu_popup_target, 0},
-          {ID_VIEW_LARGE_ICONS, both_targets, 0},
-          {ID_VIEW_SMALL_ICONS, both_targets, 0},
-          {ID_VIEW_LIST, both_targets, 0},
-          {ID_VIEW_DETAILS, both_targets, 0},
-          {ID_AUTO_ARRANGE, menu_popup_target, 0},
-          {ID_UP_ONE_LEVEL, toolbar_target, 0},
-          {ID_PROPERTIES, both_targets, 0},
-      }}
+ui_update_table::ui_update_table(std::span<const update_entry> entries)
 {
+    entries_.reserve(entries.size());
+    for (const update_entry& e : entries)
+        entries_.push_back({e.command, e.targets, 0});
 }
 
 void ui_update_table::add_target(HWND window, std::uint16_t kind) { targets_.emplace_back(window, kind); }
@@ -118,9 +109,11 @@ void ui_update_table::apply_to_toolbars()
     pending_ &= static_cast<std::uint16_t>(~toolbar_target);
 }
 
-bool ui_update_table::process_message(kit::message& m, LRESULT&)
+bool ui_update_table::process_message(message& m, LRESULT&)
 {
     if (m.id == WM_INITMENUPOPUP)
         apply_to_menu_popup(reinterpret_cast<HMENU>(m.wparam));
     return false;
 }
+
+}  // namespace kit

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "shell/kit/handles.h"
+#include "kit/handles.h"
 
 namespace kit {
 

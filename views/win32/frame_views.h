@@ -2,17 +2,46 @@
 // windows and routes to these hooks; the views fill the windows and answer for them.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
-#include "shell/kit/message_map.h"
+#include <array>
+#include <cstdint>
 
-class main_frame;
+#include "kit/message_map.h"
+#include "kit/ui_update_table.h"
+
+// The settings the views read and change: the list's column widths (8 slots each,
+// -1 for "no width given") and Auto Arrange.
+struct view_settings {
+    std::array<std::int32_t, 8>& file_widths;
+    std::array<std::int32_t, 8>& parts_widths;
+    bool& auto_arrange_icons;
+};
+
+// What the frame hands the views once its child windows exist. The views use these
+// windows and menus; the frame keeps owning them.
+struct frame_context {
+    HWND frame;
+    HWND navigation_tree;
+    HWND item_list;
+    HWND folder_box;
+    HWND tree_title;
+    HWND list_title;
+    HWND status_bar;
+    HMENU main_menu;
+    HMENU list_context_menu;
+    HMENU tree_context_menu;
+    HIMAGELIST tree_images;
+    kit::ui_update_table& update_table;
+    view_settings settings;
+};
 
 class frame_views {
 public:
     virtual ~frame_views() = default;
 
     // The frame's window exists and every child window is made; before the start message.
-    virtual void attach(main_frame& frame) = 0;
+    virtual void attach(const frame_context& frame) = 0;
     // The start message (1025): operating-system check, disk scan, tree root.
     virtual void start_scan() = 0;
     // Every WM_NOTIFY reaches here first; true keeps it from the frame-window base.
@@ -30,7 +59,7 @@ public:
 // The frame without explorer views: the panes stay empty and view commands do nothing.
 class empty_views final : public frame_views {
 public:
-    void attach(main_frame&) override {}
+    void attach(const frame_context&) override {}
     void start_scan() override {}
     bool notify(NMHDR&, LRESULT&) override { return false; }
     void draw_folder_box_item(const DRAWITEMSTRUCT&) override {}

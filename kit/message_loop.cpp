@@ -1,5 +1,5 @@
 // kit message_loop: the loop of one thread with its pre-translation and idle steps.
-#include "shell/kit/message_loop.h"
+#include "kit/message_loop.h"
 
 #include <algorithm>
 #include <utility>

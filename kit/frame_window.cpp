@@ -1,13 +1,13 @@
 // kit frame_window: frame creation, bar layout, menu help and tooltip texts.
-#include "shell/kit/frame_window.h"
+#include "kit/frame_window.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 
-#include "shell/kit/module.h"
-#include "shell/kit/strings.h"
-#include "shell/kit/toolbar.h"
+#include "kit/module.h"
+#include "kit/strings.h"
+#include "kit/toolbar.h"
 
 namespace kit {
 

@@ -1,9 +1,9 @@
 // kit strings: loading from the string table.
-#include "shell/kit/strings.h"
+#include "kit/strings.h"
 
 #include <vector>
 
-#include "shell/kit/module.h"
+#include "kit/module.h"
 
 namespace kit {
 

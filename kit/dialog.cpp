@@ -1,11 +1,11 @@
 // kit dialog: the static dialog procedure, modal runs, property pages and sheets.
-#include "shell/kit/dialog.h"
+#include "kit/dialog.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 
-#include "shell/kit/module.h"
+#include "kit/module.h"
 
 namespace kit {
 

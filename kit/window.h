@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "shell/kit/message_map.h"
+#include "kit/message_map.h"
 
 namespace kit {
 

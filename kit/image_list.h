@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "shell/kit/handles.h"
+#include "kit/handles.h"
 
 namespace kit {
 

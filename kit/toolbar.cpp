@@ -1,10 +1,10 @@
 // kit toolbar: decoding toolbar resources and building the toolbar control.
-#include "shell/kit/toolbar.h"
+#include "kit/toolbar.h"
 
 #include <commctrl.h>
 
-#include "shell/kit/image_list.h"
-#include "shell/kit/module.h"
+#include "kit/image_list.h"
+#include "kit/module.h"
 
 namespace kit {
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <prsht.h>
 
-#include "shell/kit/message_map.h"
+#include "kit/message_map.h"
 
 namespace kit {
 

@@ -1,7 +1,7 @@
 // kit image_list: building masked image lists from resource bitmaps.
-#include "shell/kit/image_list.h"
+#include "kit/image_list.h"
 
-#include "shell/kit/module.h"
+#include "kit/module.h"
 
 namespace kit {
 

@@ -1,17 +1,26 @@
-// ui_update_table: the enabled and checked states of the commands shown in menus and on the toolbar.
+// kit ui_update_table: the enabled and checked states of the commands shown in menus
+// and on toolbars, for a table of commands that its owner gives.
 #pragma once
 #include <windows.h>
 
-#include <array>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
-#include "shell/kit/message_map.h"
+#include "kit/message_map.h"
+
+namespace kit {
 
 enum class check_state { unchecked = 0, checked = 1, indeterminate = 2 };
 
-class ui_update_table final : public kit::message_map {
+// One command of the table and the kinds of target whose state follows it.
+struct update_entry {
+    WORD command;
+    std::uint16_t targets;
+};
+
+class ui_update_table final : public message_map {
 public:
     // Kinds of target; an entry's word carries them while a change waits for that kind.
     static constexpr std::uint16_t menu_popup_target = 0x0001;
@@ -25,7 +34,7 @@ public:
     static constexpr std::uint16_t default_bit = 0x1000;
     static constexpr std::uint16_t text_bit = 0x2000;
 
-    ui_update_table();
+    explicit ui_update_table(std::span<const update_entry> entries);
 
     void add_target(HWND window, std::uint16_t kind);
 
@@ -44,7 +53,7 @@ public:
     void apply_to_toolbars();
 
     // WM_INITMENUPOPUP applies the states and lets the message go on.
-    bool process_message(kit::message& m, LRESULT& result) override;
+    bool process_message(message& m, LRESULT& result) override;
 
 private:
     struct entry {
@@ -55,7 +64,9 @@ private:
     entry* find(WORD command) noexcept;
     void change(entry& e, std::uint16_t new_state) noexcept;
 
-    std::array<entry, 9> entries_;
+    std::vector<entry> entries_;
     std::uint16_t pending_ = 0;
     std::vector<std::pair<HWND, std::uint16_t>> targets_;
 };
+
+}  // namespace kit

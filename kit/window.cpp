@@ -1,9 +1,9 @@
 // kit window: creation, the static window procedure and the object tie.
-#include "shell/kit/window.h"
+#include "kit/window.h"
 
 #include <utility>
 
-#include "shell/kit/module.h"
+#include "kit/module.h"
 
 namespace kit {
 

@@ -50,6 +50,22 @@ struct command_entry {
     void (Owner::*handler)(const command&);
 };
 
+// A WM_NOTIFY from one control (its control number) with one notification code.
+template <typename Owner>
+struct notify_entry {
+    UINT_PTR control;
+    UINT code;
+    LRESULT (Owner::*handler)(NMHDR&);
+};
+
+// A WM_CONTEXTMENU over one control (its control number). The point is in screen
+// coordinates; (-1, -1) when the menu key or Shift+F10 asked for it.
+template <typename Owner>
+struct context_menu_entry {
+    int control;
+    void (Owner::*handler)(HWND window, POINT screen);
+};
+
 // Runs the entries for the message in table order until one keeps it handled.
 template <typename Owner>
 bool dispatch(Owner& owner, std::span<const message_entry<Owner>> table, message& m, LRESULT& result)
@@ -74,6 +90,35 @@ bool dispatch_command(Owner& owner, std::span<const command_entry<Owner>> table,
     for (const auto& entry : table) {
         if (c.id >= entry.first && c.id <= entry.last) {
             (owner.*entry.handler)(c);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Hands a notification to the first entry for its control and code; false when none is.
+template <typename Owner>
+bool dispatch_notify(Owner& owner, std::span<const notify_entry<Owner>> table, NMHDR& header, LRESULT& result)
+{
+    for (const auto& entry : table) {
+        if (entry.control == header.idFrom && entry.code == header.code) {
+            result = (owner.*entry.handler)(header);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Hands a WM_CONTEXTMENU to the entry of the control it came from; false when none is.
+template <typename Owner>
+bool dispatch_context_menu(Owner& owner, std::span<const context_menu_entry<Owner>> table, const message& m)
+{
+    HWND window = reinterpret_cast<HWND>(m.wparam);
+    const int control = window ? GetDlgCtrlID(window) : 0;
+    const POINT screen{static_cast<short>(LOWORD(m.lparam)), static_cast<short>(HIWORD(m.lparam))};
+    for (const auto& entry : table) {
+        if (entry.control == control) {
+            (owner.*entry.handler)(window, screen);
             return true;
         }
     }
