@@ -38,7 +38,7 @@ make_partition() {  # start_sector sectors source_folder label
   local part=$work/part-$1.img
   rm -f "$part"
   truncate -s $(($2 * 512)) "$part"
-  mke2fs -q -F -t ext2 -b 1024 -L "$4" -d "$3" "$part" $(($2 / 2))k
+  mke2fs -q -F -t ext2 -b 1024 -I 128 -L "$4" -d "$3" "$part" $(($2 / 2))k
   dd if="$part" of="$disk" bs=512 seek="$1" conv=notrunc status=none
   rm -f "$part"
 }

@@ -22,7 +22,7 @@ frame_fixture::~frame_fixture() { close_frame(); }
 void frame_fixture::open_frame(int client_width, int client_height, visibility v)
 {
     settings = std::make_unique<app_settings>(key.path());
-    frame = std::make_unique<main_frame>(*settings, drives, views);
+    frame = std::make_unique<main_frame>(*settings, views);
     ASSERT_TRUE(frame->create());
     if (v == visibility::shown) {
         ShowWindow(frame->handle(), SW_SHOWNORMAL);
