@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "disk/ext2fs_error.h"
 #include "ext2/ext2_volume.h"
 #include "tests/support/test_env.h"
+#include "tests/views/list_expectations.h"
 #include "tests/views/list_images.h"
 #include "views/date_text.h"
 #include "views/item_list_columns.h"
@@ -19,27 +19,6 @@ namespace {
 
 const list_layout files = list_layout::files;
 const list_layout partitions = list_layout::partitions;
-
-// What the list shows of each entry of /kinds, written out by hand.
-struct shown_entry {
-    item_kind kind;
-    const char* size;
-    const char* type;
-    const char* attributes;
-};
-
-const std::map<std::string, shown_entry> kinds_shown = {
-    {"dir", {item_kind::directory, "1 KB", "directory", "drwxr-xr-x"}},
-    {"fifo", {item_kind::fifo, "0", "fifo", "frw-r--r--"}},
-    {"file", {item_kind::regular_file, "2 KB", "regular file", "-rw-r--r--"}},
-    {"link", {item_kind::link, "4", "link", "lrwxrwxrwx"}},
-    {"setuid", {item_kind::regular_file, "1 KB", "regular file", "-rwsr-xr-x"}},
-    {"socket", {item_kind::socket, "0", "socket", "srwxr-xr-x"}},
-    {"sticky", {item_kind::directory, "1 KB", "directory", "drwxrwxrwt"}},
-    {"unknown", {item_kind::unknown, "0", "UNKNOWN", "-rw-r--r--"}},
-    {"chardev", {item_kind::character_device, "0", "character device", "crw--w----"}},
-    {"blockdev", {item_kind::block_device, "0", "block device", "brw-rw----"}},
-};
 
 TEST(directory_rows, hold_every_kind_as_debugfs_lists_it)
 {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/views/list_expectations.h"
 #include "tests/views/list_images.h"
 #include "views/item_list_rows.h"
 #include "views/item_list_sort.h"
@@ -30,29 +31,6 @@ std::vector<std::string> sorted_names(const list_rows& rows, const sort_key& key
     return names;
 }
 
-std::vector<std::string> reversed(std::vector<std::string> names)
-{
-    std::reverse(names.begin(), names.end());
-    return names;
-}
-
-// /sort of list.img (see make_list_images.sh):
-//   name     kind  size   mtime  mode
-//   alpha    file  300    +100   0100644
-//   bravo    file  300    +300   0100600
-//   charlie  dir   1024   +200   040755
-//   delta    file  1024   +200   0100644
-//   echo     fifo  0      +50    010644
-//   foxtrot  link  5      +10    0120777
-//   golf     file  70000  +400   0100755
-struct order_case {
-    const char* description;
-    int column;
-    std::vector<std::string> names;  // with direction +1; -1 must give them reversed
-};
-
-void PrintTo(const order_case& c, std::ostream* os) { *os << c.description; }
-
 class directory_order : public testing::TestWithParam<order_case> {};
 
 TEST_P(directory_order, both_directions)
@@ -66,24 +44,11 @@ TEST_P(directory_order, both_directions)
     EXPECT_EQ(sorted_names(rows, {files, c.column, -1}), reversed(c.names)) << "tie-breaks reverse too";
 }
 
-const order_case directory_cases[] = {
-    {"name_from_a_to_z", 0, {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf"}},
-    {"size_largest_first_equal_sizes_by_name", 1,
-     {"golf", "charlie", "delta", "alpha", "bravo", "foxtrot", "echo"}},
-    {"type_directories_first_equal_ranks_by_name", 2,
-     {"charlie", "echo", "foxtrot", "alpha", "bravo", "delta", "golf"}},
-    {"modified_newest_first_equal_times_by_name", 3,
-     {"golf", "bravo", "charlie", "delta", "alpha", "echo", "foxtrot"}},
-    {"attributes_largest_mode_first_equal_modes_by_name", 4,
-     {"foxtrot", "golf", "alpha", "delta", "bravo", "charlie", "echo"}},
-};
-
-INSTANTIATE_TEST_SUITE_P(columns, directory_order, testing::ValuesIn(directory_cases),
+INSTANTIATE_TEST_SUITE_P(columns, directory_order, testing::ValuesIn(directory_orders),
                          [](const auto& info) { return std::string(info.param.description); });
 
 class partition_order : public testing::TestWithParam<order_case> {};
 
-// parts.img: Harddisk0_Partition2 of 2 MiB, then Harddisk0_Partition3 of 4 MiB.
 TEST_P(partition_order, both_directions)
 {
     const order_case& c = GetParam();
@@ -94,13 +59,7 @@ TEST_P(partition_order, both_directions)
     EXPECT_EQ(sorted_names(rows, {partitions, c.column, -1}), reversed(c.names));
 }
 
-const order_case partition_cases[] = {
-    {"name", 0, {"Harddisk0_Partition2", "Harddisk0_Partition3"}},
-    {"type_orders_by_name", 1, {"Harddisk0_Partition2", "Harddisk0_Partition3"}},
-    {"size_largest_first", 2, {"Harddisk0_Partition3", "Harddisk0_Partition2"}},
-};
-
-INSTANTIATE_TEST_SUITE_P(columns, partition_order, testing::ValuesIn(partition_cases),
+INSTANTIATE_TEST_SUITE_P(columns, partition_order, testing::ValuesIn(partition_orders),
                          [](const auto& info) { return std::string(info.param.description); });
 
 list_row file_row(std::string name, std::uint64_t size, std::int32_t mtime, std::uint32_t mode)

@@ -14,11 +14,12 @@ export DEBUGFS_PAGER=__none__ PAGER=__none__
 mkdir -p tree/kinds/dir tree/kinds/sticky tree/sort/charlie tree/empty
 head -c 1500 /dev/zero > tree/kinds/file
 head -c 1024 /dev/zero > tree/kinds/setuid
+printf 'ten bytes!' > "tree/kinds/caf$(printf '\303\251')"
 : > tree/kinds/socket
 : > tree/kinds/unknown
 ln -s file tree/kinds/link
 mkfifo tree/kinds/fifo
-chmod 0644 tree/kinds/file tree/kinds/fifo tree/kinds/socket tree/kinds/unknown
+chmod 0644 tree/kinds/file tree/kinds/caf* tree/kinds/fifo tree/kinds/socket tree/kinds/unknown
 chmod 4755 tree/kinds/setuid
 chmod 0755 tree/kinds/dir
 chmod 1777 tree/kinds/sticky

@@ -95,6 +95,18 @@ const std::array<kit::notify_entry<item_list_view>, 4> item_list_view::list_noti
     {IDC_ITEM_LIST, LVN_DELETEALLITEMS, &item_list_view::on_delete_all_items},
 }};
 
+// Every way a column's width ends up changed by the user. Windows' list view
+// passes the header's item changes on; Wine's passes on only the end of a
+// divider drag and the divider double-click, so those count too.
+const std::array<kit::notify_entry<item_list_view>, 6> item_list_view::header_notifications = {{
+    {0, HDN_ITEMCHANGEDA, &item_list_view::on_column_width_changed},
+    {0, HDN_ITEMCHANGEDW, &item_list_view::on_column_width_changed},
+    {0, HDN_ENDTRACKA, &item_list_view::on_column_width_changed},
+    {0, HDN_ENDTRACKW, &item_list_view::on_column_width_changed},
+    {0, HDN_DIVIDERDBLCLICKA, &item_list_view::on_column_width_changed},
+    {0, HDN_DIVIDERDBLCLICKW, &item_list_view::on_column_width_changed},
+}};
+
 item_list_view::item_list_view(const frame_context& frame, const volume_list& volumes, list_view_host& host)
     : frame_(frame), volumes_(volumes), host_(host)
 {
@@ -228,12 +240,9 @@ bool item_list_view::notify(NMHDR& header, LRESULT& result)
     if (header.hwndFrom == frame_.item_list)
         return kit::dispatch_notify<item_list_view>(*this, list_notifications, header, result);
     const auto column_header = reinterpret_cast<HWND>(SendMessageA(frame_.item_list, LVM_GETHEADER, 0, 0));
-    if (column_header && header.hwndFrom == column_header &&
-        (header.code == HDN_ITEMCHANGEDA || header.code == HDN_ITEMCHANGEDW)) {
-        result = on_header_item_changed(header);
-        return true;
-    }
-    return false;
+    if (!column_header || header.hwndFrom != column_header)
+        return false;
+    return kit::dispatch_notify<item_list_view>(*this, header_notifications, header, result);
 }
 
 bool item_list_view::command(const kit::command& c)
@@ -294,16 +303,26 @@ LRESULT item_list_view::on_delete_all_items(NMHDR&)
     return TRUE;
 }
 
-LRESULT item_list_view::on_header_item_changed(NMHDR& header)
+LRESULT item_list_view::on_column_width_changed(NMHDR& header)
 {
-    const int column = reinterpret_cast<NMHEADERA&>(header).iItem;
+    // The A and W forms differ only in their texts, which are not read here.
+    const auto& change = reinterpret_cast<NMHEADERA&>(header);
+    const int column = change.iItem;
     if (column < 0 || column >= saved_width_slots)
         return 0;
-    HDITEMA item{};
-    item.mask = HDI_WIDTH;
-    if (!SendMessageA(header.hwndFrom, HDM_GETITEMA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item)))
-        return 0;
+    int width = 0;
+    const bool drag_end = header.code == HDN_ENDTRACKA || header.code == HDN_ENDTRACKW;
+    if (drag_end && change.pitem && (change.pitem->mask & HDI_WIDTH)) {
+        // The header may take the width only after this notification.
+        width = change.pitem->cxy;
+    } else {
+        HDITEMA item{};
+        item.mask = HDI_WIDTH;
+        if (!SendMessageA(header.hwndFrom, HDM_GETITEMA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item)))
+            return 0;
+        width = item.cxy;
+    }
     auto& widths = state_.list_shows_files ? frame_.settings.file_widths : frame_.settings.parts_widths;
-    widths[static_cast<std::size_t>(column)] = item.cxy;
+    widths[static_cast<std::size_t>(column)] = width;
     return 0;
 }

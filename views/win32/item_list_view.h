@@ -52,8 +52,9 @@ private:
     LRESULT on_column_click(NMHDR& header);
     LRESULT on_item_activate(NMHDR& header);
     LRESULT on_delete_all_items(NMHDR& header);
-    LRESULT on_header_item_changed(NMHDR& header);
+    LRESULT on_column_width_changed(NMHDR& header);
     static const std::array<kit::notify_entry<item_list_view>, 4> list_notifications;
+    static const std::array<kit::notify_entry<item_list_view>, 6> header_notifications;
 
     frame_context frame_;
     const volume_list& volumes_;

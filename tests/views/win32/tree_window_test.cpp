@@ -182,6 +182,21 @@ TEST_F(explorer_window, children_are_read_as_items_show_and_counts_stay_fixed)
     EXPECT_EQ(child_texts(gaps), gap_names) << "the unused record passed over, the ones after it shown";
     EXPECT_EQ(child_count(gaps), 99);
 
+    // Names are bytes through the ANSI calls; with the manifest's UTF-8 code page the
+    // control holds, and draws, the characters those bytes spell.
+    if (GetACP() == CP_UTF8) {
+        wchar_t wide[64] = {};
+        TVITEMW read{};
+        read.mask = TVIF_TEXT | TVIF_HANDLE;
+        read.hItem = child(first, "caf\xc3\xa9");
+        read.pszText = wide;
+        read.cchTextMax = 64;
+        SendMessageW(tree(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read));
+        EXPECT_EQ(std::wstring(read.pszText), L"caf\u00e9");
+    } else {
+        ADD_FAILURE() << "the manifest's UTF-8 code page is not in force: code page " << GetACP();
+    }
+
     expand(usr);
     save_picture("tree_expanded_two_levels");
     EXPECT_EQ(child_texts(share), (std::vector<std::string>{"doc"}));
