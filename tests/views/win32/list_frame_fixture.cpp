@@ -153,7 +153,7 @@ void list_frame::open_frame(std::vector<std::string> images, frame_display displ
     drives = std::make_unique<image_device_api>(std::move(images));
     views = std::make_unique<list_host_views>(*drives);
     settings = std::make_unique<app_settings>(key.path());
-    frame = std::make_unique<main_frame>(*settings, *drives, *views);
+    frame = std::make_unique<main_frame>(*settings, *views);
     ASSERT_TRUE(frame->create());
     if (display == frame_display::shown) {
         ShowWindow(frame->handle(), SW_SHOWNORMAL);
