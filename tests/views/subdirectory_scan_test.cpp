@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,25 +11,11 @@
 #include "disk/image_device_api.h"
 #include "ext2/ext2_volume.h"
 #include "tests/support/test_env.h"
+#include "tests/views/tree_images.h"
 #include "views/disk_scan.h"
 #include "views/subdirectory_scan.h"
 
 namespace {
-
-std::string tree_image(const std::string& name) { return test_env::native_path(test_env::tmp_dir() + "/views_tree/" + name); }
-
-std::uint32_t first_inode_of(const std::string& path)
-{
-    std::ifstream in(test_env::tmp_dir() + "/views_tree/first_inodes.tsv");
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto tab = line.find('\t');
-        if (line.substr(0, tab) == path)
-            return static_cast<std::uint32_t>(std::stoul(line.substr(tab + 1)));
-    }
-    ADD_FAILURE() << "no inode listed for " << path;
-    return 0;
-}
 
 struct opened_volumes {
     explicit opened_volumes(const std::string& image) : api({image})
@@ -72,7 +57,7 @@ std::vector<std::string> gap_names()
 
 TEST(subdirectory_scan, directories_only_in_record_order)
 {
-    opened_volumes opened(tree_image("first.img"));
+    opened_volumes opened(tree_fixture_image("first.img"));
     ASSERT_EQ(opened.volumes.size(), 1u);
     ext2_volume& volume = *opened.volumes[0].volume;
     const std::string long_name(255, 'n');

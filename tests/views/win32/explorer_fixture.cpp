@@ -1,11 +1,7 @@
 // explorer_fixture: opening the real frame on images, and reading its tree and folder box.
 #include "tests/views/win32/explorer_fixture.h"
 
-#include <algorithm>
-#include <fstream>
-
 #include "disk/last_error.h"
-#include "tests/support/test_env.h"
 
 failing_drive_api::failing_drive_api(std::vector<std::string> images, std::uint32_t failing_drive, std::uint32_t code)
     : images_(std::move(images)), failing_path_("\\\\.\\PhysicalDrive" + std::to_string(failing_drive)), code_(code)
@@ -44,50 +40,14 @@ bool failing_drive_api::read_file(win32::handle_t handle, void* buffer, std::uin
 
 void failing_drive_api::close_handle(win32::handle_t handle) { images_.close_handle(handle); }
 
-std::string tree_image(const std::string& name)
+explorer_fixture::explorer_fixture() : key(shell_test::current_test_name())
 {
-    return test_env::native_path(test_env::tmp_dir() + "/views_tree/" + name);
+    kit::app_module().init(GetModuleHandleA(nullptr));
 }
 
-std::uint32_t first_inode_of(const std::string& path)
-{
-    std::ifstream in(test_env::tmp_dir() + "/views_tree/first_inodes.tsv");
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto tab = line.find('\t');
-        if (line.substr(0, tab) == path)
-            return static_cast<std::uint32_t>(std::stoul(line.substr(tab + 1)));
-    }
-    ADD_FAILURE() << "no inode listed for " << path;
-    return 0;
-}
+explorer_fixture::~explorer_fixture() { close(); }
 
-std::vector<std::string> tree_listing(const std::string& name)
-{
-    std::ifstream in(test_env::tmp_dir() + "/views_tree/" + name, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    EXPECT_FALSE(lines.empty()) << name;
-    return lines;
-}
-
-namespace {
-
-std::string current_test_name()
-{
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    return name;
-}
-
-}  // namespace
-
-explorer_fixture::explorer_fixture() : key(current_test_name()) { kit::app_module().init(GetModuleHandleA(nullptr)); }
-
-explorer_fixture::~explorer_fixture()
+void explorer_fixture::close()
 {
     frame.reset();
     MSG message{};
@@ -173,6 +133,18 @@ void explorer_fixture::expand(HTREEITEM item)
     TreeView_Expand(tree(), item, TVE_EXPAND);
     UpdateWindow(tree());
     run_until_idle();
+}
+
+HTREEITEM explorer_fixture::expand_path(const std::vector<std::string>& names)
+{
+    HTREEITEM item = root();
+    for (const std::string& name : names) {
+        item = child(item, name);
+        if (!item)
+            return nullptr;
+        expand(item);
+    }
+    return item;
 }
 
 void explorer_fixture::select(HTREEITEM item)

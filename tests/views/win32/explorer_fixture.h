@@ -17,6 +17,7 @@
 #include "shell/app_settings.h"
 #include "shell/main_frame.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/views/tree_images.h"
 #include "views/win32/explorer_views.h"
 
 // Image drives, except that opening one drive fails with a chosen system code.
@@ -40,11 +41,6 @@ private:
 
 enum class frame_visibility { hidden, shown };
 
-// A path of the tree fixture's images as the program opens it.
-std::string tree_image(const std::string& name);
-std::uint32_t first_inode_of(const std::string& path);
-// The lines of a listing the fixture script wrote.
-std::vector<std::string> tree_listing(const std::string& name);
 
 class explorer_fixture : public ::testing::Test {
 protected:
@@ -56,6 +52,8 @@ protected:
               version_query os_version = GetVersionExA);
     void open_images(const std::vector<std::string>& images,
                      frame_visibility visibility = frame_visibility::hidden);
+    // Destroys the frame and the views, as the end of a run does.
+    void close();
     void run_until_idle() { shell_test::run_until_idle(loop); }
 
     HWND tree() const { return frame->navigation_tree(); }
@@ -69,6 +67,8 @@ protected:
     int child_count(HTREEITEM item) const;
     // Expands the item and lets the control paint, as a click on its button does.
     void expand(HTREEITEM item);
+    // Expands the children with these names from the root down; the last one, or null.
+    HTREEITEM expand_path(const std::vector<std::string>& names);
     void select(HTREEITEM item);
     // The texts of the folder box's lines, checked against the combo box's count.
     std::vector<std::string> box_lines() const;

@@ -48,19 +48,13 @@ protected:
 
 TEST_F(folder_box_window, lines_follow_the_shown_folder_and_a_chosen_line_selects_its_item)
 {
-    open_images({tree_image("tree_disk.img")}, frame_visibility::shown);
+    open_images({tree_fixture_image("tree_disk.img")}, frame_visibility::shown);
     ASSERT_TRUE(reports.empty()) << reports.front();
     const std::string l1 = "Harddisk0_Partition1";
     const std::string l2 = "Harddisk0_Partition3";
     EXPECT_EQ(lines(), (std::vector<line_state>{{"My Computer", 0, true}, {l1, 1, false}, {l2, 1, false}}));
 
-    HTREEITEM first = child(root(), l1);
-    expand(first);
-    HTREEITEM usr = child(first, "usr");
-    expand(usr);
-    HTREEITEM share = child(usr, "share");
-    expand(share);
-    HTREEITEM doc = child(share, "doc");
+    HTREEITEM doc = child(expand_path({l1, "usr", "share"}), "doc");
     ASSERT_NE(doc, nullptr);
     select(doc);
     EXPECT_EQ(lines(), (std::vector<line_state>{{"My Computer", 0, false},
@@ -136,12 +130,8 @@ drawn_line draw_line(const folder_box& box, int line, UINT state)
 
 TEST_F(folder_box_window, lines_are_drawn_indented_by_level_except_in_the_closed_field)
 {
-    open_images({tree_image("tree_disk.img")});
-    HTREEITEM first = child(root(), "Harddisk0_Partition1");
-    expand(first);
-    HTREEITEM usr = child(first, "usr");
-    expand(usr);
-    select(child(usr, "bin"));
+    open_images({tree_fixture_image("tree_disk.img")});
+    select(child(expand_path({"Harddisk0_Partition1", "usr"}), "bin"));
     const folder_box& box = *views->box();
     ASSERT_EQ(box.lines().entries().size(), 5u);
 

@@ -39,7 +39,7 @@ void PrintTo(const scan_case& c, std::ostream* os) { *os << c.description; }
 
 std::string image_path(const std::string& name)
 {
-    return name.rfind("tree:", 0) == 0 ? tree_image(name.substr(5)) : views_image(name);
+    return name.rfind("tree:", 0) == 0 ? tree_fixture_image(name.substr(5)) : views_image(name);
 }
 
 class start_scan_outcomes : public explorer_fixture, public testing::WithParamInterface<scan_case> {};
@@ -149,15 +149,13 @@ TEST_F(explorer_window, the_os_check_shows_its_text_and_stops_the_scan)
         EXPECT_EQ(root() != nullptr, c.scanned);
         EXPECT_EQ(views->disks().size(), c.scanned ? 1u : 0u);
         EXPECT_EQ(box_lines().size(), c.scanned ? 2u : 0u);
-        frame.reset();
-        views.reset();
-        settings.reset();
+        close();
     }
 }
 
 TEST_F(explorer_window, children_are_read_as_items_show_and_counts_stay_fixed)
 {
-    open_images({tree_image("tree_disk.img")}, frame_visibility::shown);
+    open_images({tree_fixture_image("tree_disk.img")}, frame_visibility::shown);
     ASSERT_TRUE(reports.empty()) << reports.front();
     HTREEITEM first = child(root(), "Harddisk0_Partition1");
     ASSERT_NE(first, nullptr);
@@ -205,11 +203,9 @@ TEST_F(explorer_window, children_are_read_as_items_show_and_counts_stay_fixed)
 
 TEST_F(explorer_window, item_paths_and_selection_show_and_up_one_level)
 {
-    open_images({tree_image("tree_disk.img")});
-    HTREEITEM first = child(root(), "Harddisk0_Partition1");
-    expand(first);
-    HTREEITEM usr = child(first, "usr");
-    expand(usr);
+    open_images({tree_fixture_image("tree_disk.img")});
+    HTREEITEM usr = expand_path({"Harddisk0_Partition1", "usr"});
+    HTREEITEM first = TreeView_GetParent(tree(), usr);
     HTREEITEM bin = child(usr, "bin");
     ASSERT_NE(bin, nullptr);
 
@@ -281,9 +277,7 @@ TEST_F(explorer_window, damaged_volumes_show_the_table_messages)
             });
             EXPECT_TRUE(known) << text;
         }
-        frame.reset();
-        views.reset();
-        settings.reset();
+        close();
     }
 }
 
