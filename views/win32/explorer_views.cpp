@@ -164,9 +164,15 @@ int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_ind
     // A value no partition item was given reads nothing.
     if (volume_index >= volumes_.size())
         return 0;
+    // Each after the one before: the control need not look for the end of the
+    // children again, which made a directory of thousands take seconds under Wine.
+    HTREEITEM previous = nullptr;
     return static_cast<int>(::scan_subdirectories(
         *volumes_[volume_index].volume, inode,
-        [&](const directory_child& child) { tree_->insert_directory(parent, child.name, child.inode_number); },
+        [&](const directory_child& child) {
+            if (HTREEITEM item = tree_->insert_directory(parent, child.name, child.inode_number, previous))
+                previous = item;
+        },
         [&](const std::string& text) { report_error(text); }));
 }
 
