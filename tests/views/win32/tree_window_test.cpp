@@ -245,6 +245,37 @@ TEST_F(explorer_window, item_paths_and_selection_show_and_up_one_level)
     EXPECT_TRUE(reports.empty());
 }
 
+// The list's rows open through the real tree: a partition row, then a directory row.
+TEST_F(explorer_window, opening_rows_of_the_list_selects_them_in_the_tree)
+{
+    open_images({tree_fixture_image("tree_disk.img")});
+    HWND list = frame->item_list();
+    const auto open_row = [&](const std::string& text) {
+        LVFINDINFOA find{};
+        find.flags = LVFI_STRING;
+        find.psz = text.c_str();
+        const int row = ListView_FindItem(list, -1, &find);
+        ASSERT_GE(row, 0) << text;
+        LVITEMA chosen{};
+        chosen.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        chosen.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&chosen));
+        SendMessageA(list, WM_KEYDOWN, VK_RETURN, 0);
+        SendMessageA(list, WM_KEYUP, VK_RETURN, 0);
+        run_until_idle();
+    };
+    open_row("Harddisk0_Partition3");
+    HTREEITEM third = child(root(), "Harddisk0_Partition3");
+    EXPECT_EQ(TreeView_GetSelection(tree()), third);
+    open_row("etc");
+    EXPECT_EQ(TreeView_GetSelection(tree()), child(third, "etc"));
+    EXPECT_EQ(shell_test::window_text(frame->list_title()), " Contents of 'Harddisk0_Partition3/etc/'");
+    EXPECT_EQ(box_lines(), (std::vector<std::string>{"My Computer", "Harddisk0_Partition1", "Harddisk0_Partition3",
+                                                     "etc"}));
+    EXPECT_EQ(list_item_count(), 1) << "etc holds hostname";
+    EXPECT_TRUE(reports.empty());
+}
+
 // Every damaged image of the corpus through the window: the tree shown three levels
 // deep and every directory item selected. Nothing may crash or hang, and every
 // message is one of the table's sentences.
