@@ -1,21 +1,10 @@
 // frame_fixture: opening, sizing and closing the frame under test, and reading menu states.
 #include "tests/shell/frame_fixture.h"
 
-#include <algorithm>
-
-namespace {
-
-std::string current_test_name()
+frame_fixture::frame_fixture() : key(shell_test::current_test_name())
 {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    return name;
+    kit::app_module().init(GetModuleHandleA(nullptr));
 }
-
-}  // namespace
-
-frame_fixture::frame_fixture() : key(current_test_name()) { kit::app_module().init(GetModuleHandleA(nullptr)); }
 
 frame_fixture::~frame_fixture() { close_frame(); }
 

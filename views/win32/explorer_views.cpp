@@ -111,13 +111,17 @@ LRESULT explorer_views::on_tree_display_info(NMHDR& header)
 {
     // TVITEMA and TVITEMW share their layout up to the text pointers' types.
     auto& request = reinterpret_cast<NMTVDISPINFOA&>(header);
-    if (!(request.item.mask & TVIF_CHILDREN))
-        return 0;
-    HTREEITEM item = request.item.hItem;
-    if (scanning_.count(item)) {
-        request.item.cChildren = 1;
-        return 0;
-    }
+    if (request.item.mask & TVIF_CHILDREN)
+        request.item.cChildren = ensure_children(request.item.hItem);
+    return 0;
+}
+
+int explorer_views::ensure_children(HTREEITEM item)
+{
+    if (const auto known = child_counts_.find(item); known != child_counts_.end())
+        return known->second;
+    if (scanning_.count(item))
+        return 1;
     scanning_.insert(item);
     int count = 0;
     try {
@@ -127,9 +131,9 @@ LRESULT explorer_views::on_tree_display_info(NMHDR& header)
         throw;
     }
     scanning_.erase(item);
+    child_counts_[item] = count;
     tree_->set_child_count(item, count);
-    request.item.cChildren = count;
-    return 0;
+    return count;
 }
 
 int explorer_views::children_of(HTREEITEM item)
@@ -164,9 +168,15 @@ int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_ind
     // A value no partition item was given reads nothing.
     if (volume_index >= volumes_.size())
         return 0;
+    // Each after the one before: the control need not look for the end of the
+    // children again, which made a directory of thousands take seconds under Wine.
+    HTREEITEM previous = nullptr;
     return static_cast<int>(::scan_subdirectories(
         *volumes_[volume_index].volume, inode,
-        [&](const directory_child& child) { tree_->insert_directory(parent, child.name, child.inode_number); },
+        [&](const directory_child& child) {
+            if (HTREEITEM item = tree_->insert_directory(parent, child.name, child.inode_number, previous))
+                previous = item;
+        },
         [&](const std::string& text) { report_error(text); }));
 }
 
@@ -225,6 +235,11 @@ void explorer_views::sync_folder_box(HTREEITEM item)
 
 void explorer_views::open_child(HTREEITEM container, const std::string& text)
 {
+    // A container selected without ever being drawn (from the list or the folder
+    // box) has not been asked for its children yet.
+    if (!container)
+        return;
+    ensure_children(container);
     if (HTREEITEM child = tree_->child_with_text(container, text))
         tree_->select(child);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -62,6 +63,8 @@ private:
     void on_arrange(const kit::command& c);
     static const std::array<kit::command_entry<explorer_views>, 4> command_table;
 
+    // Reads the item's children once and fixes its count; later calls answer the count.
+    int ensure_children(HTREEITEM item);
     int children_of(HTREEITEM item);
     int scan_partitions();
     int scan_subdirectories(HTREEITEM parent, std::size_t volume_index, std::uint32_t inode);
@@ -90,6 +93,8 @@ private:
     // Items whose children are being read: a request for one of them meanwhile
     // (the control may ask again while items are inserted) does not read twice.
     std::set<HTREEITEM> scanning_;
+    // Items whose children have been read, with their counts.
+    std::map<HTREEITEM, int> child_counts_;
     // After the disks are gone the windows may still talk while they go; nothing reads then.
     bool disks_deleted_ = false;
 };

@@ -13,11 +13,11 @@ constexpr int item_text_buffer = 256;
 }  // namespace
 
 HTREEITEM navigation_tree::insert(HTREEITEM parent, const std::string& text, tree_image image, tree_image selected,
-                                  LPARAM value)
+                                  LPARAM value, HTREEITEM after)
 {
     TVINSERTSTRUCTA insert{};
     insert.hParent = parent ? parent : TVI_ROOT;
-    insert.hInsertAfter = TVI_LAST;
+    insert.hInsertAfter = after;
     insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
     insert.item.pszText = const_cast<char*>(text.c_str());
     insert.item.iImage = static_cast<int>(image);
@@ -39,9 +39,11 @@ HTREEITEM navigation_tree::insert_partition(HTREEITEM root, const std::string& l
                   static_cast<LPARAM>(volume_index));
 }
 
-HTREEITEM navigation_tree::insert_directory(HTREEITEM parent, const std::string& name, std::uint32_t inode)
+HTREEITEM navigation_tree::insert_directory(HTREEITEM parent, const std::string& name, std::uint32_t inode,
+                                            HTREEITEM previous)
 {
-    return insert(parent, name, tree_image::directory, tree_image::open_directory, static_cast<LPARAM>(inode));
+    return insert(parent, name, tree_image::directory, tree_image::open_directory, static_cast<LPARAM>(inode),
+                  previous ? previous : TVI_LAST);
 }
 
 std::optional<int> navigation_tree::image_of(HTREEITEM item) const

@@ -31,7 +31,9 @@ public:
     // Each new item has its child count not yet known, so the control asks for it.
     HTREEITEM insert_root();
     HTREEITEM insert_partition(HTREEITEM root, const std::string& label, std::size_t volume_index);
-    HTREEITEM insert_directory(HTREEITEM parent, const std::string& name, std::uint32_t inode);
+    // After `previous`, a child of the same parent; at the end for none.
+    HTREEITEM insert_directory(HTREEITEM parent, const std::string& name, std::uint32_t inode,
+                               HTREEITEM previous = nullptr);
 
     HTREEITEM root() const noexcept { return root_; }
     // The item's normal image; nothing when the item cannot be read.
@@ -61,7 +63,8 @@ public:
     std::optional<std::string> text_of(tree_item_id item) const override;
 
 private:
-    HTREEITEM insert(HTREEITEM parent, const std::string& text, tree_image image, tree_image selected, LPARAM value);
+    HTREEITEM insert(HTREEITEM parent, const std::string& text, tree_image image, tree_image selected, LPARAM value,
+                     HTREEITEM after = TVI_LAST);
 
     HWND tree_;
     HTREEITEM root_ = nullptr;
