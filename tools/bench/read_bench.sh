@@ -23,14 +23,7 @@ export DEBUGFS_PAGER=__none__ PAGER=__none__
 
 big_mb=300
 entries=20000
-if [ ! -f image.done ]; then
-  rm -rf tree image.img
-  mkdir -p tree/many
-  head -c "$((big_mb * 1024 * 1024))" /dev/urandom > tree/big
-  (cd tree/many && seq -w 1 "$entries" | sed 's/^/entry_/' | xargs touch)
-  mke2fs -q -F -t ext2 -b 1024 -I 128 -N $((entries + 1000)) -d tree image.img $(((big_mb + 40) * 1024)) >/dev/null
-  touch image.done
-fi
+"$root/tools/bench/read_image.sh" "$work" >/dev/null
 label=Harddisk0_Partition1
 
 # best_of COMMAND...: the shortest wall time of $runs runs, in seconds.
