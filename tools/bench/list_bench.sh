@@ -9,6 +9,7 @@
 # Targets: selection under 1 s, re-sort under 0.5 s.
 #
 # Run after a Windows build:  tools/bench/list_bench.sh [BUILD_DIR] [WORK_DIR]
+#   (LIST_BENCH_RUNS=N for another number of runs than 5)
 #   BUILD_DIR defaults to build/win, WORK_DIR to BUILD_DIR/bench-read.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
