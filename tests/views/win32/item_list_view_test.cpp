@@ -91,34 +91,32 @@ TEST_F(item_list, partition_columns_texts_and_images)
 
 // Each column once for its own order and once more for the reverse; the
 // first column starts sorted, so its first click reverses it.
+void sorts_by_clicks(list_window& w, const std::vector<order_case>& orders)
+{
+    for (const order_case& c : orders) {
+        SCOPED_TRACE(c.description);
+        if (c.column != 0)
+            w.click_header(c.column);
+        EXPECT_EQ(w.column_texts(0), c.names);
+        w.click_header(c.column);
+        EXPECT_EQ(w.column_texts(0), reversed(c.names));
+        EXPECT_EQ(w.list_view().state().sort_column, c.column);
+        EXPECT_EQ(w.list_view().state().sort_direction, -1);
+    }
+}
+
 TEST_F(item_list, clicks_on_the_headers_sort_every_directory_column_both_ways)
 {
     open_images({list_image("list.img")});
     show_directory("sort");
     ASSERT_EQ(list_item_count(), 7);
-    for (const order_case& c : directory_orders) {
-        SCOPED_TRACE(c.description);
-        if (c.column != 0)
-            click_header(c.column);
-        EXPECT_EQ(column_texts(0), c.names);
-        click_header(c.column);
-        EXPECT_EQ(column_texts(0), reversed(c.names));
-        EXPECT_EQ(list_view().state().sort_column, c.column);
-        EXPECT_EQ(list_view().state().sort_direction, -1);
-    }
+    sorts_by_clicks(*this, directory_orders);
 }
 
 TEST_F(item_list, clicks_on_the_headers_sort_every_partition_column_both_ways)
 {
     open_images({list_image("parts.img")});
-    for (const order_case& c : partition_orders) {
-        SCOPED_TRACE(c.description);
-        if (c.column != 0)
-            click_header(c.column);
-        EXPECT_EQ(column_texts(0), c.names);
-        click_header(c.column);
-        EXPECT_EQ(column_texts(0), reversed(c.names));
-    }
+    sorts_by_clicks(*this, partition_orders);
 }
 
 TEST_F(item_list, sort_state_resets_between_the_root_and_a_directory)

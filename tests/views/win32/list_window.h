@@ -10,7 +10,7 @@
 #include "tests/views/win32/explorer_fixture.h"
 
 class list_window : public explorer_fixture {
-protected:
+public:
     HWND list() const { return frame->item_list(); }
     const item_list_view& list_view() const { return *views->list(); }
 
