@@ -112,11 +112,17 @@ int console_copy_dialog::ask_retry(const std::string& text) {
 
 void console_copy_dialog::report_error(const std::string& text) {
     error_reported_ = true;
+    report_note(text);
+}
+
+void console_copy_dialog::report_note(const std::string& text) {
     clear_line();
     std::fprintf(err_, "%s\n", text.c_str());
     std::fflush(err_);
     if (display_ == progress_display::redrawn) redraw(true);
 }
+
+void console_copy_dialog::report_skipped(const skipped_kinds& skipped) { skipped_ = skipped; }
 
 void console_copy_dialog::close_when_done() {
     if (display_ == progress_display::redrawn && line_shown_) {

@@ -37,9 +37,13 @@ public:
     int ask_overwrite(const std::string& target_path) override;
     int ask_retry(const std::string& text) override;
     void report_error(const std::string& text) override;
+    void report_note(const std::string& text) override;
+    void report_skipped(const skipped_kinds& skipped) override;
     void close_when_done() override;
 
     bool error_reported() const noexcept { return error_reported_; }
+    // What the copy left out, for the line the tool prints at the end.
+    const skipped_kinds& skipped() const noexcept { return skipped_; }
 
 private:
     void redraw(bool even_if_recent);
@@ -58,6 +62,7 @@ private:
     std::uint32_t position_ = 0;
     bool line_shown_ = false;
     bool error_reported_ = false;
+    skipped_kinds skipped_;
     std::chrono::steady_clock::time_point copy_started_{};
     std::chrono::steady_clock::time_point last_redraw_{};
 };

@@ -45,22 +45,31 @@ listing_with_times() {  # DIR
 mapped() { tr ':' '_'; }
 
 # ---------------------------------------------------------------- whole partitions
+# Classic says nothing of the link and the fifo it leaves out; modern tells them at the end.
+for mode in classic modern; do
 for image in tree_1k tree_4k; do
   rm -rf out && mkdir out
-  run -i "${!image}" copy out "$P" < /dev/null
-  check_eq "$image: exit code" 0 "$rc"
-  check_eq "$image: plain lines without a terminal" \
-    "$(printf 'Prepare file list...\nMakeing directory tree...\nCopying files...')" "$(cat err)"
+  phases='Prepare file list...\nMakeing directory tree...\nCopying files...'
+  if [ "$mode" == classic ]; then
+    run --classic -i "${!image}" copy out "$P" < /dev/null
+  else
+    run -i "${!image}" copy out "$P" < /dev/null
+    phases="$phases\\nNot copied: 1 link, 1 fifo"
+  fi
+  label="$image ($mode)"
+  check_eq "$label: exit code" 0 "$rc"
+  check_eq "$label: plain lines without a terminal" "$(printf "$phases")" "$(cat err)"
   for part in top answers progress; do
-    check_eq "$image: $part listing" "$(listing "$images/tree/$part" | mapped)" "$(listing "out/$P/$part")"
-    check_eq "$image: $part times" "$(listing_with_times "$images/tree/$part" | mapped)" \
+    check_eq "$label: $part listing" "$(listing "$images/tree/$part" | mapped)" "$(listing "out/$P/$part")"
+    check_eq "$label: $part times" "$(listing_with_times "$images/tree/$part" | mapped)" \
       "$(listing_with_times "out/$P/$part")"
     while IFS= read -r file; do
       cmp -s "$images/tree/$part/$file" "out/$P/$part/$(printf '%s' "$file" | mapped)" ||
-        fail "$image: content of $part/$file"
+        fail "$label: content of $part/$file"
     done < <(cd "$images/tree/$part" && find . -type f -printf '%P\n')
   done
-  check_eq "$image: the partition folder" "answers lost+found progress top" "$(ls "out/$P" | xargs)"
+  check_eq "$label: the partition folder" "answers lost+found progress top" "$(ls "out/$P" | xargs)"
+done
 done
 
 # ---------------------------------------------------------------- existing targets

@@ -117,6 +117,16 @@ void recording_dialog::report_error(const std::string& text) {
     errors.push_back(text);
 }
 
+void recording_dialog::report_note(const std::string& text) {
+    if (on_request) on_request("note");
+    notes.push_back(text);
+}
+
+void recording_dialog::report_skipped(const skipped_kinds& counts) {
+    if (on_request) on_request("skipped");
+    skipped.push_back(counts);
+}
+
 void recording_dialog::close_when_done() { ++closes; }
 
 std::string fresh_target_folder(const std::string& name) {

@@ -56,6 +56,8 @@ public:
     int ask_overwrite(const std::string& target_path) override;
     int ask_retry(const std::string& text) override;
     void report_error(const std::string& text) override;
+    void report_note(const std::string& text) override;
+    void report_skipped(const skipped_kinds& skipped) override;
     void close_when_done() override;
 
     std::deque<int> overwrite_answers;
@@ -69,6 +71,8 @@ public:
     std::vector<std::string> overwrite_questions;
     std::vector<std::string> retry_questions;
     std::vector<std::string> errors;
+    std::vector<std::string> notes;
+    std::vector<skipped_kinds> skipped;
     int unexpected_questions = 0;
     int closes = 0;
 };
