@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -76,6 +77,11 @@ public:
     int unexpected_questions = 0;
     int closes = 0;
 };
+
+// Paths in these helpers are UTF-8 (on POSIX hosts: bytes), as a modern copy
+// names its targets; this is the form the host's file calls take them in.
+std::filesystem::path utf8_path(const std::string& path);
+std::string utf8_of(const std::filesystem::path& path);
 
 // A fresh, empty folder for one test's targets; tmp/<name>/out, the parent
 // holding nothing else.
