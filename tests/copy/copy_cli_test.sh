@@ -72,6 +72,23 @@ for image in tree_1k tree_4k; do
 done
 done
 
+# ---------------------------------------------------------------- Unicode target folders
+# The tool takes its arguments as UTF-8 (on Windows from the wide command line);
+# a classic copy hands its folder to the ANSI calls in the ANSI code page, which
+# has 'ä' but not '日本'.
+for mode in classic modern; do
+  rm -rf out_* && mkdir out_ä out_日本
+  flags=()
+  [ "$mode" == classic ] && flags=(--classic)
+  LC_ALL=C.UTF-8 run "${flags[@]}" -i "$tree_1k" copy out_ä "$P/top/small.txt" < /dev/null
+  check_eq "folder out_ä ($mode): exit code" 0 "$rc"
+  check_eq "folder out_ä ($mode): the file" hello "$(cat out_ä/small.txt 2>/dev/null)"
+done
+LC_ALL=C.UTF-8 run -i "$tree_1k" copy out_日本 "$P/top/small.txt" < /dev/null
+check_eq "folder out_日本: exit code" 0 "$rc"
+check_eq "folder out_日本: the file" hello "$(cat out_日本/small.txt 2>/dev/null)"
+rm -rf out_*
+
 # ---------------------------------------------------------------- existing targets
 prepare_existing() {
   rm -rf out && mkdir -p out/answers
