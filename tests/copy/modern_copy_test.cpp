@@ -232,32 +232,26 @@ TEST(names_that_meet_in_a_tree, folders_and_files_of_one_folder_get_distinct_nam
     EXPECT_EQ(run.dialog.errors, std::vector<std::string>{});
     std::map<std::string, listed_item> listed;
     for (const auto& [path, item] : list_tree(folder + "/cases")) listed[path] = {item.directory, item.size, 0};
+    // Where names meet without case, the second of each pair takes a distinct name.
+    const auto second = [](const std::string& distinct, const std::string& own) {
+        return names_meet_without_case ? distinct : own;
+    };
+    EXPECT_EQ(listed, (std::map<std::string, listed_item>{
+                          {"Index.html", {false, 17, 0}},
+                          {second("index (2).html", "index.html"), {false, 18, 0}},
+                          {"Docs", {true, 0, 0}},
+                          {"Docs/one", {false, 4, 0}},
+                          {second("docs (2)", "docs"), {true, 0, 0}},
+                          {second("docs (2)/two", "docs/two"), {false, 4, 0}},
+                          {"README", {true, 0, 0}},
+                          {second("Readme (2)", "Readme"), {false, 4, 0}},
+                      }));
     if (names_meet_without_case) {
-        EXPECT_EQ(listed, (std::map<std::string, listed_item>{
-                              {"Index.html", {false, 17, 0}},
-                              {"index (2).html", {false, 18, 0}},
-                              {"Docs", {true, 0, 0}},
-                              {"Docs/one", {false, 4, 0}},
-                              {"docs (2)", {true, 0, 0}},
-                              {"docs (2)/two", {false, 4, 0}},
-                              {"README", {true, 0, 0}},
-                              {"Readme (2)", {false, 4, 0}},
-                          }));
-        EXPECT_EQ(run.dialog.notes.size(), 3u);
+        ASSERT_EQ(run.dialog.notes.size(), 3u);
         EXPECT_EQ(run.dialog.notes.front(), "The name of 'cases\\docs' meets '" + engine_path(folder, "cases/Docs") +
                                                 "', written before by this copy; it is copied as '" +
                                                 engine_path(folder, "cases/docs (2)") + "'.");
     } else {
-        EXPECT_EQ(listed, (std::map<std::string, listed_item>{
-                              {"Index.html", {false, 17, 0}},
-                              {"index.html", {false, 18, 0}},
-                              {"Docs", {true, 0, 0}},
-                              {"Docs/one", {false, 4, 0}},
-                              {"docs", {true, 0, 0}},
-                              {"docs/two", {false, 4, 0}},
-                              {"README", {true, 0, 0}},
-                              {"Readme", {false, 4, 0}},
-                          }));
         EXPECT_EQ(run.dialog.notes, std::vector<std::string>{}) << "names that differ stay apart";
     }
 }

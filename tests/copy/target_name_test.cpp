@@ -87,10 +87,9 @@ const component_case component_cases[] = {
     {"device_after_dot", ".con", ".con"},
 };
 
-INSTANTIATE_TEST_SUITE_P(cases, target_component_name_test, testing::ValuesIn(component_cases),
-                         [](const testing::TestParamInfo<component_case>& info) {
-                             return std::string(info.param.description);
-                         });
+std::string case_name(const testing::TestParamInfo<component_case>& info) { return info.param.description; }
+
+INSTANTIATE_TEST_SUITE_P(cases, target_component_name_test, testing::ValuesIn(component_cases), case_name);
 
 TEST(modern_name_table, maps_what_windows_refuses_in_a_name) {
     const std::string refused = "<>:\"/\\|?*";
@@ -131,9 +130,7 @@ const component_case modern_component_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(cases, modern_component_name_test, testing::ValuesIn(modern_component_cases),
-                         [](const testing::TestParamInfo<component_case>& info) {
-                             return std::string(info.param.description);
-                         });
+                         case_name);
 
 TEST(distinct_name, numbers_before_the_last_extension_of_a_file) {
     struct row {
