@@ -3,11 +3,11 @@
 #include "disk/program_mode.h"
 
 struct copy_options {
-    // Classic: names go to the ANSI calls as bytes, the first name that cannot
-    // be created ends the copy, and only files get their times. Modern: the
-    // names of target_component_name in modern mode through the wide calls, a
-    // distinct name for a name this copy already wrote, skipped kinds and
-    // renames told to the dialog, names that cannot be created reported and
-    // passed over, and folder times.
+    // Classic: each name goes as its bytes to the ANSI calls, the first target
+    // that cannot be made ends the copy, files alone get their times. Modern:
+    // names made safe by the modern table go to the wide calls as UTF-16; a
+    // name this copy already wrote makes the next one take a distinct name;
+    // targets that cannot be made are reported and passed over; the kinds left
+    // out and the distinct names are told to the dialog; folders get their times.
     program_mode mode = program_mode::classic;
 };

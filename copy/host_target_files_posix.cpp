@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <ctime>
-#include <string_view>
 
 #include "copy/host_target_files.h"
 #include "disk/last_error.h"

@@ -49,8 +49,8 @@ struct copy_run {
 
 // Copies the items (paths on the image) into the folder in the given mode.
 void copy_items(copy_run& run, const std::vector<std::string>& items, const std::string& folder,
-                program_mode mode) {
-    mounted_image image("modern.img");
+                program_mode mode, const char* image_name = "modern.img") {
+    mounted_image image(image_name);
     for (const std::string& item : items) run.entries.push_back(item_at(image.volume(), item));
     host_target_files files(mode);
     copy_job job(run.entries, folder, run.dialog, image.lookup(), files, copy_options{mode});
@@ -292,6 +292,22 @@ TEST(names_that_cannot_be_made, are_reported_and_passed_over_and_the_copy_goes_o
     EXPECT_EQ(read_file(folder + "/obstacles/after.txt"), "after\n");
     EXPECT_EQ(read_file(folder + "/" + l254 + "_"), "first " + l254 + ":\n");
     EXPECT_EQ(read_file(folder + "/plain.txt"), "plain\n") << "the copy went on to the end";
+}
+
+TEST(hostile_names, stay_inside_their_folder_in_both_modes_alike) {
+    std::map<std::string, listed_item> trees[2];
+    const program_mode modes[] = {program_mode::classic, program_mode::modern};
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        const std::string folder = fresh_target_folder(std::string("hostile_names_") + (m ? "modern" : "classic"));
+        copy_run run;
+        copy_items(run, {"mended", "mended_empty"}, folder, modes[m], "hostile.img");
+        EXPECT_EQ(run.dialog.errors, std::vector<std::string>{});
+        EXPECT_EQ(names_in(folder + "/.."), std::vector<std::string>{"out"}) << "nothing lands outside the target";
+        for (const auto& [path, item] : list_tree(folder)) trees[m][path] = {item.directory, item.size, 0};
+    }
+    EXPECT_EQ(trees[1], trees[0]);
+    EXPECT_EQ(trees[1].size(), 14u);
 }
 
 TEST(skipped_kinds, are_counted_and_told_in_modern_mode_only) {
