@@ -45,7 +45,7 @@ bool copy_job::make_modern_directory(std::size_t position) {
     std::optional<std::string> earlier;
     for (;;) {
         if (target_files_.create_directory(path)) {
-            targets_.mark_made(position, targets_.target_component(position));
+            targets_.mark_made(position);
             if (earlier) note_distinct_name(position, *earlier);
             return true;
         }

@@ -104,7 +104,7 @@ bool copy_job::create_modern_target(file_copy_state& state, std::size_t position
     std::optional<std::string> earlier;
     for (;;) {
         win32::handle_t handle = target_files_.create_file(state.target_file_path, creation_mode::create_new);
-        std::string stored_name = targets_.target_component(position);
+        std::optional<std::string> taken_over;
         std::uint32_t code = win32::last_error();
         if (handle == win32::invalid_handle_value) {
             const bool taken = code == win32::error_file_exists || code == win32::error_already_exists ||
@@ -132,7 +132,7 @@ bool copy_job::create_modern_target(file_copy_state& state, std::size_t position
                     default: return false;
                 }
                 handle = target_files_.create_file(state.target_file_path, creation_mode::create_always);
-                stored_name = existing->name;
+                taken_over = existing->name;
                 code = win32::last_error();
             }
         }
@@ -143,7 +143,10 @@ bool copy_job::create_modern_target(file_copy_state& state, std::size_t position
                 position, error_while_text(failure, "creating file '" + state.target_file_path + "'."), code);
         }
         state.handle = target_file(target_files_, handle);
-        targets_.mark_made(position, stored_name);
+        if (taken_over)
+            targets_.mark_made(position, *taken_over);
+        else
+            targets_.mark_made(position);
         if (earlier) note_distinct_name(position, *earlier);
         return true;
     }

@@ -52,24 +52,19 @@ const std::string& target_tree::folder_text() {
     return folder_text_;
 }
 
-std::string target_tree::relative_path(std::size_t i) {
-    const std::uint32_t parent = parent_of(i);
-    if (parent == no_parent) return target_component(i);
-    if (parent != cached_parent_) {
-        cached_parent_path_ = relative_path(parent);
-        cached_parent_ = parent;
-    }
-    return cached_parent_path_ + '\\' + target_component(i);
-}
-
 std::string target_tree::full_path(std::size_t i) {
     // The folder is used as given, even when it ends in '\'.
-    return folder_text() + '\\' + relative_path(i);
+    return parent_path(i) + '\\' + target_component(i);
 }
 
-std::string target_tree::parent_path(std::size_t i) {
+const std::string& target_tree::parent_path(std::size_t i) {
     const std::uint32_t parent = parent_of(i);
-    return parent == no_parent ? folder_text() : full_path(parent);
+    if (parent == no_parent) return folder_text();
+    if (parent != cached_parent_) {
+        cached_parent_path_ = full_path(parent);
+        cached_parent_ = parent;
+    }
+    return cached_parent_path_;
 }
 
 void target_tree::rename(std::size_t i, const std::string& component) {
@@ -81,6 +76,11 @@ void target_tree::rename(std::size_t i, const std::string& component) {
 void target_tree::set_state(std::size_t i, state done) {
     if (i >= slots_.size()) slots_.resize(i + 1);
     slots_[i].done = done;
+}
+
+void target_tree::mark_made(std::size_t i) {
+    set_state(i, state::made);
+    if (index_valid_ && indexed_parent_ == parent_of(i)) indexed_names_.insert(target_component(i));
 }
 
 void target_tree::mark_made(std::size_t i, const std::string& stored_name) {

@@ -33,13 +33,15 @@ public:
     // The target folder (in modern mode read as UTF-8), '\', the names of the
     // entry's parents and its own, joined by '\'.
     std::string full_path(std::size_t i);
-    // The full path of the folder the entry goes into.
-    std::string parent_path(std::size_t i);
+    // The full path of the folder the entry goes into; valid until the next call.
+    const std::string& parent_path(std::size_t i);
 
     // The entry is given another name in its folder, its children with it.
     void rename(std::size_t i, const std::string& component);
     bool renamed(std::size_t i) const { return renamed_.count(static_cast<std::uint32_t>(i)) != 0; }
-    // This copy wrote the entry's target, now kept by its folder as stored_name.
+    // This copy wrote the entry's target, under its own target component or,
+    // when it took over an existing item, under the name that item had.
+    void mark_made(std::size_t i);
     void mark_made(std::size_t i, const std::string& stored_name);
     // The entry's target was not made; nothing below it is tried.
     void mark_skipped(std::size_t i);
@@ -67,7 +69,6 @@ private:
     std::uint32_t parent_of(std::size_t i) const { return i < slots_.size() ? slots_[i].parent : no_parent; }
     state state_of(std::size_t i) const { return i < slots_.size() ? slots_[i].done : state::pending; }
     void set_state(std::size_t i, state done);
-    std::string relative_path(std::size_t i);
     const std::string& folder_text();
     std::string stored_name(std::size_t i);
     void index_siblings(std::uint32_t parent);
@@ -92,7 +93,7 @@ private:
     std::uint32_t indexed_parent_ = no_parent;
     bool index_valid_ = false;
     std::unordered_set<std::string> indexed_names_;
-    // The last parent whose path was asked, since files of one folder come together.
+    // The last parent whose full path was asked, since files of one folder come together.
     std::uint32_t cached_parent_ = no_parent;
     std::string cached_parent_path_;
 };
