@@ -107,10 +107,16 @@ int console_copy_dialog::ask_retry(const std::string& text) {
 
 void console_copy_dialog::report_error(const std::string& text) {
     error_reported_ = true;
+    report_note(text);
+}
+
+void console_copy_dialog::report_note(const std::string& text) {
     clear_line();
     put(text + "\n");
     if (display_ == progress_display::redrawn) redraw(true);
 }
+
+void console_copy_dialog::report_skipped(const skipped_kinds& skipped) { skipped_ = skipped; }
 
 void console_copy_dialog::close_when_done() {
     if (display_ == progress_display::redrawn && shown_width_ > 0) {

@@ -45,10 +45,14 @@ public:
     int ask_overwrite(const std::string& target_path) override;
     int ask_retry(const std::string& text) override;
     void report_error(const std::string& text) override;
+    void report_note(const std::string& text) override;
+    void report_skipped(const skipped_kinds& skipped) override;
     void close_when_done() override;
 
     bool error_reported() const noexcept { return error_reported_; }
     question_stop stopped_at_question() const noexcept { return stop_; }
+    // What the copy left out, for the line the tool prints at the end.
+    const skipped_kinds& skipped() const noexcept { return skipped_; }
 
 private:
     void redraw(bool even_if_recent);
@@ -78,6 +82,7 @@ private:
     std::size_t shown_width_ = 0;
     bool error_reported_ = false;
     question_stop stop_ = question_stop::none;
+    skipped_kinds skipped_;
     std::chrono::steady_clock::time_point copy_started_{};
     std::chrono::steady_clock::time_point last_redraw_{};
 };

@@ -1,11 +1,10 @@
 // copy: items of the volumes copied into an existing folder by the copy engine,
 // with progress and questions on the console.
-#include <filesystem>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "cli/command.h"
@@ -59,18 +58,18 @@ std::optional<copy_arguments> parse(const command_arguments& args, std::string& 
     return parsed;
 }
 
-bool is_folder(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::is_directory(path, ignored);
-}
-
 }  // namespace
 
 int copy_command(cli_session& session, const command_arguments& args) {
     std::string error;
     const auto parsed = parse(args, error);
     if (!parsed) return usage_error(error);
-    if (!is_folder(parsed->target)) {
+    // The arguments are UTF-8; a classic copy takes its folder as the ANSI calls read it.
+    const copy_options options{session.mode()};
+    const std::string target =
+        options.mode == program_mode::classic ? host_path_of(parsed->target) : parsed->target;
+    host_target_files target_files(options.mode);
+    if (!target_files.folder_exists(target)) {
         session.report("The target folder '" + parsed->target + "' does not exist");
         return exit_error_reported;
     }
@@ -103,8 +102,7 @@ int copy_command(cli_session& session, const command_arguments& args) {
             return line;
         },
         [&running] { return running->copied_bytes(); });
-    host_target_files target_files;
-    copy_job job(entries, parsed->target, dialog, volume_at, target_files);
+    copy_job job(entries, target, dialog, volume_at, target_files, options);
     running = &job;
 
     // Ctrl+C is the confirmed Cancel of the window: the partial target goes,
@@ -122,5 +120,5 @@ int copy_command(cli_session& session, const command_arguments& args) {
         }
     }
     return finish_copy(session, {cancelled, dialog.stopped_at_question(), dialog.error_reported(),
-                                 job.existing_files_kept()});
+                                 job.existing_files_kept(), skipped_kinds_text(dialog.skipped())});
 }

@@ -20,6 +20,8 @@ int finish_copy(cli_session& session, const copy_outcome& outcome)
 {
     if (outcome.existing_files_kept > 0)
         session.note(files_kept_text(outcome.existing_files_kept));
+    if (!outcome.skipped_kinds.empty())
+        session.note(outcome.skipped_kinds);
     if (outcome.cancelled) {
         session.report("Copy cancelled");
         return exit_interrupted;

@@ -2,6 +2,7 @@
 // standard error, and the exit code. Every end-of-copy line is written here.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "cli/cli_session.h"
 #include "cli/console_copy_dialog.h"
@@ -11,6 +12,7 @@ struct copy_outcome {
     question_stop stop = question_stop::none;
     bool error_reported = false;
     std::uint64_t existing_files_kept = 0;
+    std::string skipped_kinds;  // "Not copied: ..." in modern mode, or empty
 };
 
 // The counts first, then why the copy ended early, if it did.

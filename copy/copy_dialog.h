@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "copy/skipped_kinds.h"
+
 // Answers of ask_overwrite.
 namespace overwrite_answer {
 inline constexpr int yes = 1;
@@ -49,6 +51,12 @@ public:
     virtual int ask_retry(const std::string& text) = 0;
     // Returns only if the user chose to go on.
     virtual void report_error(const std::string& text) = 0;
+    // Modern mode only. A line of the copy's report that asks nothing, such as
+    // a file given a distinct name; the copy goes on.
+    virtual void report_note(const std::string& text) = 0;
+    // Modern mode only, once per run when the file list is made: the items
+    // left out because a copy makes only files and directories.
+    virtual void report_skipped(const skipped_kinds& skipped) = 0;
     // The last call of a run; returns at once without waiting for anyone.
     virtual void close_when_done() = 0;
 };

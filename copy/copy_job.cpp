@@ -7,12 +7,14 @@
 #include "disk/error_while_text.h"
 
 copy_job::copy_job(std::vector<dir_entry>& entries, const std::string& target_folder, copy_dialog& dialog,
-                   volume_lookup volumes, target_file_system& target_files)
+                   volume_lookup volumes, target_file_system& target_files, copy_options options)
     : entries_(entries),
       target_folder_(target_folder),
       dialog_(dialog),
       volumes_(std::move(volumes)),
-      target_files_(target_files) {}
+      target_files_(target_files),
+      options_(options),
+      targets_(entries, target_folder, options.mode, target_files) {}
 
 copy_job::~copy_job() {
     // run uses this object until it returns; the base class's wait comes too late.
@@ -49,6 +51,8 @@ std::uint32_t copy_job::run() {
         state = std::make_unique<file_copy_state>(target_files_);
         set_priority(thread_priority_below_normal);
         run_phases(*state);
+        // Writing a folder's contents changes its time, so folders come last.
+        if (modern() && files_done_ && !check_cancel()) set_folder_times();
     } catch (const std::exception& failure) {
         // Nothing but the copy itself is lost: whatever failed ends it cleanly.
         try {
@@ -76,7 +80,10 @@ void copy_job::run_phases(file_copy_state& state) {
         if (!copy_chunk(state)) return;
         if (state.complete()) {
             ++index;
-            if (index >= entries_.size()) return;
+            if (index >= entries_.size()) {
+                files_done_ = true;
+                return;
+            }
             if (!open_next_file(state, index)) return;
         }
         stop_seen = wait_for_either(stop_event_, run_event_) == first_event::first;

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "copy/copy_dialog.h"
+#include "copy/copy_options.h"
 #include "copy/file_copy_state.h"
 #include "copy/guarded_dialog.h"
 #include "copy/manual_reset_event.h"
+#include "copy/skipped_kinds.h"
 #include "copy/target_file_system.h"
+#include "copy/target_tree.h"
 #include "copy/worker_thread.h"
 #include "ext2/dir_entry.h"
 
@@ -27,13 +30,16 @@ using volume_lookup = std::function<ext2_volume&(std::int32_t partition_index)>;
 // otherwise make paths without end.
 inline constexpr std::size_t max_directory_depth = 256;
 
+// The distinct names a modern copy tries for one target, "name (2)" to "name (n)".
+inline constexpr unsigned max_distinct_name = 9999;
+
 class copy_job : public worker_thread {
 public:
     // The entries, the folder, the dialog, the volumes and the target file
     // system are not owned and must outlive the job. The job appends to entries
     // while it runs.
     copy_job(std::vector<dir_entry>& entries, const std::string& target_folder, copy_dialog& dialog,
-             volume_lookup volumes, target_file_system& target_files);
+             volume_lookup volumes, target_file_system& target_files, copy_options options = {});
     // Cancels a run still going and waits for it.
     ~copy_job() override;
 
@@ -64,14 +70,25 @@ public:
     std::uint32_t progress_pos() const noexcept { return progress_pos_; }
     // Regular files not copied because their target existed and was kept.
     std::uint64_t existing_files_kept() const noexcept { return existing_files_kept_; }
+    // Modern mode: what phase 1 left out.
+    const skipped_kinds& skipped() const noexcept { return skipped_; }
 
 protected:
     std::uint32_t run() override;
 
 private:
+    bool modern() const noexcept { return options_.mode == program_mode::modern; }
     void run_phases(file_copy_state& state);
     void prepare_partition(std::size_t position);
+    void reserve_for_directory(std::uint32_t directory_bytes);
+    bool make_directory(std::size_t position);
+    bool make_modern_directory(std::size_t position);
     bool create_target(file_copy_state& state, bool& skipped);
+    bool create_modern_target(file_copy_state& state, std::size_t position, bool& skipped);
+    bool pass_over_target(std::size_t position, const std::string& text, std::uint32_t code);
+    bool next_distinct_name(std::size_t position, unsigned& k, bool directory);
+    void note_distinct_name(std::size_t position, const std::string& earlier_path);
+    void set_folder_times();
     bool write_chunk(file_copy_state& state, std::uint32_t n, std::uint32_t& written);
     void finish_target(file_copy_state& state);
     void report_progress();
@@ -92,6 +109,11 @@ private:
     guarded_dialog requests_{dialog_, cancel_requested_};
     volume_lookup volumes_;
     target_file_system& target_files_;
+    copy_options options_;
+    target_tree targets_;
+    skipped_kinds skipped_;
+    // Phase 3 came to its end with no file left, rather than being stopped.
+    bool files_done_ = false;
     // Directories expanded so far, by partition and inode: one met again is
     // part of a cycle on a damaged volume and is not expanded twice.
     std::set<std::pair<std::int32_t, std::uint32_t>> expanded_;

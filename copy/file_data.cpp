@@ -1,6 +1,7 @@
 // Phase 3 of a copy job: each regular file copied chunk by chunk into its target.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "copy/copy_job.h"
 #include "copy/file_time.h"
@@ -32,8 +33,13 @@ bool copy_job::open_next_file(file_copy_state& state, std::size_t& position) {
     for (; position < entries_.size(); ++position) {
         const dir_entry& entry = entries_[position];
         if (entry.kind != item_kind::regular_file) continue;
+        // Its folder was left out, and reported.
+        if (modern() && targets_.parent_skipped(position)) {
+            targets_.mark_skipped(position);
+            continue;
+        }
         requests_.set_item_text(entry.name);
-        state.target_file_path = target_folder_ + '\\' + entry.target_name;
+        state.target_file_path = targets_.full_path(position);
         state.source_name = entry.name;
         state.mtime = inode_mtime(entry.inode);
         state.reader.reset();
@@ -48,9 +54,11 @@ bool copy_job::open_next_file(file_copy_state& state, std::size_t& position) {
             requests_.report_error(error_while_text(failure, "opening file '" + entry.name + "'."));
         }
         bool skipped = false;
-        if (!create_target(state, skipped)) return false;
+        if (!(modern() ? create_modern_target(state, position, skipped) : create_target(state, skipped)))
+            return false;
         if (!skipped) return true;
     }
+    files_done_ = true;
     return false;
 }
 
@@ -87,6 +95,66 @@ bool copy_job::create_target(file_copy_state& state, bool& skipped) {
                 return true;
             default: return false;
         }
+    }
+}
+
+// Every target is first made as a new file, so that one this copy wrote is
+// never replaced: a name taken by such a target makes this one take a distinct
+// name; a target that existed before the copy goes through the overwrite
+// answers; a name the target refuses leaves the file out.
+bool copy_job::create_modern_target(file_copy_state& state, std::size_t position, bool& skipped) {
+    unsigned k = 1;
+    std::optional<std::string> earlier;
+    for (;;) {
+        win32::handle_t handle = target_files_.create_file(state.target_file_path, creation_mode::create_new);
+        std::optional<std::string> taken_over;
+        std::uint32_t code = win32::last_error();
+        if (handle == win32::invalid_handle_value) {
+            const bool taken = code == win32::error_file_exists || code == win32::error_already_exists ||
+                               code == win32::error_access_denied;
+            const auto existing = taken ? target_files_.find_existing(state.target_file_path) : std::nullopt;
+            if (existing && targets_.made_sibling_named(position, existing->name)) {
+                if (!earlier) earlier = targets_.parent_path(position) + '\\' + existing->name;
+                if (!next_distinct_name(position, k, false)) {
+                    code = win32::error_file_exists;
+                } else {
+                    state.target_file_path = targets_.full_path(position);
+                    continue;
+                }
+            } else if (existing && !existing->directory) {
+                if (overwrite_answer_ != overwrite_answer::yes_to_all && overwrite_answer_ != overwrite_answer::no_to_all)
+                    overwrite_answer_ = known_answer(requests_.ask_overwrite(state.target_file_path));
+                switch (overwrite_answer_) {
+                    case overwrite_answer::yes:
+                        // One "Yes" covers one file.
+                        overwrite_answer_ = overwrite_answer::no;
+                        [[fallthrough]];
+                    case overwrite_answer::yes_to_all: break;
+                    case overwrite_answer::no:
+                    case overwrite_answer::no_to_all:
+                        skipped = true;
+                        ++existing_files_kept_;
+                        return true;
+                    default: return false;
+                }
+                handle = target_files_.create_file(state.target_file_path, creation_mode::create_always);
+                taken_over = existing->name;
+                code = win32::last_error();
+            }
+        }
+        if (handle == win32::invalid_handle_value) {
+            const win32::win32_error failure("Error occured while creating file", code);
+            skipped = true;
+            return pass_over_target(
+                position, error_while_text(failure, "creating file '" + state.target_file_path + "'."), code);
+        }
+        state.handle = target_file(target_files_, handle);
+        if (taken_over)
+            targets_.mark_made(position, *taken_over);
+        else
+            targets_.mark_made(position);
+        if (earlier) note_distinct_name(position, *earlier);
+        return true;
     }
 }
 

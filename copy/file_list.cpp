@@ -1,5 +1,6 @@
 // Phase 1 of a copy job: the selection expanded into one flat list.
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "copy/copy_job.h"
@@ -12,17 +13,38 @@
 
 bool copy_job::prepare_file_list() {
     requests_.set_phase_text(copy_phase::prepare_file_list, "Prepare file list...");
+    targets_.begin_list(entries_.size());
     for (std::size_t i = 0; i < entries_.size() && !check_cancel(); ++i) {
-        // A top-level name is one item of the volume, so one component in the target.
-        if (entries_[i].target_name.empty()) entries_[i].target_name = target_component_name(entries_[i].name);
         switch (entries_[i].kind) {
             case item_kind::regular_file: total_bytes_ += inode_size(entries_[i].inode); break;
             case item_kind::directory: scan_directory(i); break;
             case item_kind::partition: prepare_partition(i); break;
-            default: break;  // links, devices, fifos, sockets: neither counted nor copied
+            default:
+                // Links, devices, fifos, sockets are not copied; only a modern copy says so.
+                if (modern()) skipped_.count(entries_[i].kind);
+                break;
         }
     }
+    if (modern()) requests_.report_skipped(skipped_);
     return true;
+}
+
+// A record takes at least 12 bytes (a name of 1 to 4), which bounds what a
+// directory adds to the list. Reserving that much before the walk keeps one
+// large directory from making the list move, which would hold it twice at the
+// peak; capacity that stays unused is address space, not memory.
+void copy_job::reserve_for_directory(std::uint32_t directory_bytes) {
+    constexpr std::size_t smallest_record = 12;
+    // A damaged size must not reserve without bound; past this the list grows as usual.
+    constexpr std::size_t largest_reservation = std::size_t{1} << 18;
+    const std::size_t most = std::min<std::size_t>(directory_bytes / smallest_record, largest_reservation);
+    const std::size_t need = entries_.size() + most;
+    if (need <= entries_.capacity()) return;
+    try {
+        entries_.reserve(std::max(need, entries_.capacity() * 2));
+    } catch (const std::bad_alloc&) {
+        // Only a hint: the walk appends all the same.
+    }
 }
 
 void copy_job::prepare_partition(std::size_t position) {
@@ -45,9 +67,9 @@ void copy_job::prepare_partition(std::size_t position) {
 bool copy_job::scan_directory(std::size_t position) {
     // Copied out: the list grows during the walk, which moves its records.
     const std::string parent_name = entries_[position].name;
-    const std::string parent_target = entries_[position].target_name;
     const std::int32_t partition_index = entries_[position].partition_index;
     const std::uint32_t inode_number = entries_[position].inode_number;
+    const std::size_t first_child = entries_.size();
 
     std::string message_path = "\\" + parent_name;
     translate_target_name(message_path);
@@ -59,12 +81,11 @@ bool copy_job::scan_directory(std::size_t position) {
         if (!expanded_.emplace(partition_index, key).second)
             throw ext2fs::ext2fs_error("Directory inode " + std::to_string(key) +
                                        " is met again, its directories form a cycle");
-        // The target name has one '\' per level below the selection.
-        const auto depth = static_cast<std::size_t>(std::count(parent_target.begin(), parent_target.end(), '\\'));
-        if (depth >= max_directory_depth)
+        if (targets_.depth(position) >= max_directory_depth)
             throw ext2fs::ext2fs_error("Directories nested deeper than " + std::to_string(max_directory_depth) +
                                        " levels");
 
+        reserve_for_directory(inode_size(entries_[position].inode));
         is_directory = directory_walk(
             volume, inode_number,
             [&](const directory_child& child) {
@@ -75,12 +96,13 @@ bool copy_job::scan_directory(std::size_t position) {
                 added.inode = child.inode;
                 added.kind = kind_from_mode(inode_mode(child.inode));
                 added.name = parent_name + '\\' + child.name;
-                added.target_name = parent_target + '\\' + target_component_name(child.name);
                 entries_.push_back(std::move(added));
+                targets_.add_child(position);
             },
             [this] { return !check_cancel(); });
     } catch (const ext2fs::ext2fs_error& failure) {
         requests_.report_error(error_while_text(failure, "scaning directory '" + message_path + "'."));
     }
+    targets_.end_children(position, first_child, entries_.size());
     return is_directory;
 }

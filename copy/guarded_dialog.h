@@ -34,6 +34,12 @@ public:
     void report_error(const std::string& text) {
         if (!cancelled()) dialog_.report_error(text);
     }
+    void report_note(const std::string& text) {
+        if (!cancelled()) dialog_.report_note(text);
+    }
+    void report_skipped(const skipped_kinds& skipped) {
+        if (!cancelled()) dialog_.report_skipped(skipped);
+    }
     void close_when_done() { dialog_.close_when_done(); }
 
 private:

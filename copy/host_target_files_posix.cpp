@@ -122,3 +122,35 @@ bool host_target_files::delete_file(const std::string& path) {
     fail(errno);
     return false;
 }
+
+// Names here are bytes, and no code page reads them.
+std::string host_target_files::utf8_of_ansi(const std::string& name) { return name; }
+
+std::optional<existing_item> host_target_files::find_existing(const std::string& path) {
+    struct stat status{};
+    if (::lstat(host_path(path).c_str(), &status) != 0) {
+        fail(errno);
+        return std::nullopt;
+    }
+    // Names differ only where they differ byte for byte, so the item has the name asked for.
+    existing_item item;
+    const std::size_t separator = path.find_last_of("\\/");
+    item.name = separator == std::string::npos ? path : path.substr(separator + 1);
+    item.directory = S_ISDIR(status.st_mode);
+    return item;
+}
+
+bool host_target_files::set_directory_time(const std::string& path, std::uint64_t filetime) {
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = unix_time_of(filetime);
+    if (::utimensat(AT_FDCWD, host_path(path).c_str(), times, 0) == 0) return true;
+    fail(errno);
+    return false;
+}
+
+bool host_target_files::folder_exists(const std::string& folder) {
+    struct stat status{};
+    return ::stat(host_path(folder).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}

@@ -2,6 +2,7 @@
 // the target folder; each behaves as its Win32 namesake, last-error value included.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "disk/device_api.h"
@@ -9,6 +10,17 @@
 // The CreateFileA dispositions a copy uses, with their Win32 values.
 enum class creation_mode : std::uint32_t { create_new = 1, create_always = 2 };
 
+// An item found in the target folder.
+struct existing_item {
+    // The name its folder keeps it under, which may differ from the name asked
+    // for in case (or be the long name of a short one).
+    std::string name;
+    bool directory = false;
+};
+
+// Paths are the target folder, '\' and the relative name. How their bytes are
+// read is the implementation's: the ANSI calls (classic), or UTF-8 for the wide
+// calls (modern).
 class target_file_system {
 public:
     virtual ~target_file_system() = default;
@@ -28,4 +40,13 @@ public:
     virtual void close_handle(win32::handle_t file) = 0;
     // DeleteFileA.
     virtual bool delete_file(const std::string& path) = 0;
+
+    // Used in modern mode only.
+    // A name that is not UTF-8, read as the ANSI calls read it (MultiByteToWideChar
+    // with the ANSI code page), as UTF-8; where names are bytes, the bytes.
+    virtual std::string utf8_of_ansi(const std::string& name) = 0;
+    // FindFirstFile on the path: the item the path names, if there is one.
+    virtual std::optional<existing_item> find_existing(const std::string& path) = 0;
+    // SetFileTime on a directory with the last-write time only.
+    virtual bool set_directory_time(const std::string& path, std::uint64_t filetime) = 0;
 };

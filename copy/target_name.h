@@ -2,11 +2,18 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "disk/program_mode.h"
+
 // Every byte to itself but ':' to '_'.
 extern const std::array<std::uint8_t, 256> target_name_table;
+
+// Modern mode: every byte to itself but those Windows refuses in a name, the
+// control characters 0x00 to 0x1F and < > : " / \ | ? *, each to '_'.
+extern const std::array<std::uint8_t, 256> modern_name_table;
 
 // Replaces each byte of the text, in place, by its entry in target_name_table.
 void translate_target_name(std::string& text);
@@ -15,4 +22,19 @@ void translate_target_name(std::string& text);
 // lead anywhere else: '\' and '/' become '_' as ':' does, a name of dots and
 // spaces only (".", "..") or an empty one becomes underscores, and a Windows
 // device name (CON, NUL, COM1, LPT1.txt, any case) gets '_' after its stem.
-std::string target_component_name(std::string_view component);
+// Modern mode maps every byte by modern_name_table instead, and also turns
+// trailing dots and spaces into '_' (Windows would drop them), and knows the
+// superscript ports (COM¹) in UTF-8 too. The bytes stay in their encoding.
+std::string target_component_name(std::string_view component, program_mode mode = program_mode::classic);
+
+// The k-th distinct form of a name (k from 2): "index (2).html" for a file,
+// the number before the last extension unless the dot leads the name;
+// "docs (2)" for a directory.
+std::string distinct_name(std::string_view name, unsigned k, bool directory);
+
+// A UTF-8 name or path as it stands; otherwise its text as utf8_of_ansi reads it.
+using ansi_reader = std::function<std::string(const std::string&)>;
+std::string utf8_name(const std::string& name, const ansi_reader& utf8_of_ansi);
+// A folder the user gave, taken component by component (split at '\' and '/',
+// which stay where they are) as utf8_name takes a name.
+std::string utf8_folder(const std::string& folder, const ansi_reader& utf8_of_ansi);

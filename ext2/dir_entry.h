@@ -21,8 +21,4 @@ struct dir_entry {
     // folder, components joined by '\', as the names stand on the volume.
     std::string name;
     std::string location;
-    // Copy engine only: the same relative path built from components made safe
-    // for the target file system, so that no volume name can change where a
-    // path goes. Empty on records made by the views.
-    std::string target_name;
 };

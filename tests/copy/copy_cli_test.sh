@@ -47,23 +47,49 @@ listing_with_times() {  # DIR
 mapped() { tr ':' '_'; }
 
 # ---------------------------------------------------------------- whole partitions
+# Classic says nothing of the link and the fifo it leaves out; modern tells them at the end.
+for mode in classic modern; do
 for image in tree_1k tree_4k; do
   rm -rf out && mkdir out
-  run -i "${!image}" copy out "$P" < /dev/null
-  check_eq "$image: exit code" 0 "$rc"
-  check_eq "$image: plain lines without a terminal" \
-    "$(printf 'Prepare file list...\nMakeing directory tree...\nCopying files...')" "$(cat err)"
+  phases='Prepare file list...\nMakeing directory tree...\nCopying files...'
+  if [ "$mode" == classic ]; then
+    run --classic -i "${!image}" copy out "$P" < /dev/null
+  else
+    run -i "${!image}" copy out "$P" < /dev/null
+    phases="$phases\\nNot copied: 1 link, 1 fifo"
+  fi
+  label="$image ($mode)"
+  check_eq "$label: exit code" 0 "$rc"
+  check_eq "$label: plain lines without a terminal" "$(printf "$phases")" "$(cat err)"
   for part in top answers progress; do
-    check_eq "$image: $part listing" "$(listing "$images/tree/$part" | mapped)" "$(listing "out/$P/$part")"
-    check_eq "$image: $part times" "$(listing_with_times "$images/tree/$part" | mapped)" \
+    check_eq "$label: $part listing" "$(listing "$images/tree/$part" | mapped)" "$(listing "out/$P/$part")"
+    check_eq "$label: $part times" "$(listing_with_times "$images/tree/$part" | mapped)" \
       "$(listing_with_times "out/$P/$part")"
     while IFS= read -r file; do
       cmp -s "$images/tree/$part/$file" "out/$P/$part/$(printf '%s' "$file" | mapped)" ||
-        fail "$image: content of $part/$file"
+        fail "$label: content of $part/$file"
     done < <(cd "$images/tree/$part" && find . -type f -printf '%P\n')
   done
-  check_eq "$image: the partition folder" "answers lost+found progress top" "$(ls "out/$P" | xargs)"
+  check_eq "$label: the partition folder" "answers lost+found progress top" "$(ls "out/$P" | xargs)"
 done
+done
+
+# ---------------------------------------------------------------- Unicode target folders
+# The tool takes its arguments as UTF-8 (on Windows from the wide command line);
+# a classic copy hands its folder to the ANSI calls in the ANSI code page, which
+# has 'ä' but not '日本'.
+for mode in classic modern; do
+  rm -rf out_* && mkdir out_ä out_日本
+  flags=()
+  [ "$mode" == classic ] && flags=(--classic)
+  LC_ALL=C.UTF-8 run "${flags[@]}" -i "$tree_1k" copy out_ä "$P/top/small.txt" < /dev/null
+  check_eq "folder out_ä ($mode): exit code" 0 "$rc"
+  check_eq "folder out_ä ($mode): the file" hello "$(cat out_ä/small.txt 2>/dev/null)"
+done
+LC_ALL=C.UTF-8 run -i "$tree_1k" copy out_日本 "$P/top/small.txt" < /dev/null
+check_eq "folder out_日本: exit code" 0 "$rc"
+check_eq "folder out_日本: the file" hello "$(cat out_日本/small.txt 2>/dev/null)"
+rm -rf out_*
 
 # ---------------------------------------------------------------- existing targets
 prepare_existing() {

@@ -16,11 +16,22 @@
 #include "tests/support/test_env.h"
 #include "views/item_kind.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace copy_test {
 
 std::string images_dir() { return test_env::tmp_dir() + "/copy"; }
+
+fs::path utf8_path(const std::string& path) { return fs::path(std::u8string(path.begin(), path.end())); }
+
+std::string utf8_of(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 std::string fixture_path(const std::string& relative) { return images_dir() + "/" + relative; }
 
@@ -117,11 +128,52 @@ void recording_dialog::report_error(const std::string& text) {
     errors.push_back(text);
 }
 
+void recording_dialog::report_note(const std::string& text) {
+    if (on_request) on_request("note");
+    notes.push_back(text);
+}
+
+void recording_dialog::report_skipped(const skipped_kinds& counts) {
+    if (on_request) on_request("skipped");
+    skipped.push_back(counts);
+}
+
 void recording_dialog::close_when_done() { ++closes; }
+
+#ifdef _WIN32
+namespace {
+
+// Trees a modern copy made may be deeper than MAX_PATH, which the runtime's
+// own calls stop at; these take the \\?\ form.
+void remove_long_tree(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        DeleteFileW(path.c_str());
+        return;
+    }
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name != L"." && name != L"..") remove_long_tree(path + L"\\" + name);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+}  // namespace
+#endif
 
 std::string fresh_target_folder(const std::string& name) {
     const fs::path parent = fs::path(test_env::tmp_dir()) / "copy-targets" / name;
+#ifdef _WIN32
+    remove_long_tree(L"\\\\?\\" + fs::absolute(parent).wstring());
+#else
     fs::remove_all(parent);
+#endif
     fs::create_directories(parent / "out");
     return (parent / "out").string();
 }
@@ -143,14 +195,15 @@ bool run_to_end(copy_job& job) {
 
 std::map<std::string, listed_item> list_tree(const std::string& root) {
     std::map<std::string, listed_item> items;
-    for (const fs::directory_entry& found : fs::recursive_directory_iterator(root)) {
+    for (const fs::directory_entry& found : fs::recursive_directory_iterator(utf8_path(root))) {
         listed_item item;
         item.directory = found.is_directory();
         if (!item.directory) {
             item.size = found.file_size();
-            item.mtime = modification_time(found.path().string());
+            item.mtime = modification_time(utf8_of(found.path()));
         }
-        items[fs::relative(found.path(), root).generic_string()] = item;
+        const std::u8string relative = fs::relative(found.path(), utf8_path(root)).generic_u8string();
+        items[std::string(relative.begin(), relative.end())] = item;
     }
     return items;
 }
@@ -184,24 +237,24 @@ void PrintTo(const listed_item& item, std::ostream* out) {
 
 std::vector<std::string> names_in(const std::string& folder) {
     std::vector<std::string> names;
-    for (const fs::directory_entry& found : fs::directory_iterator(folder))
-        names.push_back(found.path().filename().string());
+    for (const fs::directory_entry& found : fs::directory_iterator(utf8_path(folder)))
+        names.push_back(utf8_of(found.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
 
 std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(utf8_path(path), std::ios::binary);
     std::ostringstream content;
     content << file.rdbuf();
     return content.str();
 }
 
 void write_file(const std::string& path, const std::string& content) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::ofstream file(utf8_path(path), std::ios::binary | std::ios::trunc);
     file << content;
 }
 
-bool exists(const std::string& path) { return fs::exists(path); }
+bool exists(const std::string& path) { return fs::exists(utf8_path(path)); }
 
 }  // namespace copy_test

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -56,6 +57,8 @@ public:
     int ask_overwrite(const std::string& target_path) override;
     int ask_retry(const std::string& text) override;
     void report_error(const std::string& text) override;
+    void report_note(const std::string& text) override;
+    void report_skipped(const skipped_kinds& skipped) override;
     void close_when_done() override;
 
     std::deque<int> overwrite_answers;
@@ -69,9 +72,16 @@ public:
     std::vector<std::string> overwrite_questions;
     std::vector<std::string> retry_questions;
     std::vector<std::string> errors;
+    std::vector<std::string> notes;
+    std::vector<skipped_kinds> skipped;
     int unexpected_questions = 0;
     int closes = 0;
 };
+
+// Paths in these helpers are UTF-8 (on POSIX hosts: bytes), as a modern copy
+// names its targets; this is the form the host's file calls take them in.
+std::filesystem::path utf8_path(const std::string& path);
+std::string utf8_of(const std::filesystem::path& path);
 
 // A fresh, empty folder for one test's targets; tmp/<name>/out, the parent
 // holding nothing else.

@@ -126,4 +126,60 @@ patch("/mended", b"dotX", new=b".", name_len=1)
 patch("/mended_empty", b"emptyXname", name_len=0)
 patch("/dir:bad", b"victim", rec_len=0)
 PY
+
+# The modern image: names in UTF-8 and in another encoding, characters Windows
+# refuses, a path of more than 300 characters, every kind that is not copied,
+# folders with times of their own, and (made by debugfs, in this order) names
+# that meet once mapped or once compared without case.
+m=modern
+mkdir -p "$m/utf8/Ordner ä" "$m/refused" "$m/nonutf8" "$m/kinds" "$m/times/a/b" "$m/obstacles/sub"
+printf 'müller\n' > "$m/utf8/Müller.txt"
+printf 'nihongo\n' > "$m/utf8/日本語.txt"
+printf 'emoji\n' > "$m/utf8/emoji 😀.txt"
+printf 'inside\n' > "$m/utf8/Ordner ä/inside.txt"
+for name in 'what?.txt' 'a<b>c|d"e*f.txt' "$(printf 'ctl\001x')" 'dot.' 'space ' 'con.txt' 'COM¹.txt' 'colon:name'; do
+  printf '%s\n' "$name" > "$m/refused/$name"
+done
+printf 'latin1\n' > "$m/nonutf8/$(printf 'caf\351.txt')"
+printf 'broken\n' > "$m/nonutf8/$(printf '\303(bad')"
+long="$m/long"
+for i in 1 2 3 4 5 6; do long="$long/$(printf 'segment%.0s' $(seq 7))_$i"; done
+mkdir -p "$long"
+printf 'far down\n' > "$long/bottom.txt"
+ln -s ../utf8 "$m/kinds/link"
+mkfifo "$m/kinds/fifo"
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$m/kinds/socket"
+printf 'plain\n' > "$m/kinds/plain.txt"
+printf 'f\n' > "$m/times/a/b/f.txt"
+printf 'sub\n' > "$m/obstacles/sub/file.txt"
+printf 'plain\n' > "$m/obstacles/plain"
+printf 'after\n' > "$m/obstacles/after.txt"
+find "$m" -exec touch -h -d @1000000000 {} +
+# Folders last: what is made inside a folder changes its time.
+stamp 1200000000 "$m/times/a/b"
+stamp 1300000000 "$m/times/a"
+stamp 1400000000 "$m/times"
+make_image modern.img 1024 "$m"
+rm -f "$m/kinds/socket"
+
+mdbg() { debugfs -w -R "$1" modern.img >/dev/null 2>&1; }
+# mknod names its node in the current folder, whatever the path says.
+printf 'cd /kinds\nmknod char c 1 3\nmknod block b 7 0\n' | debugfs -w -f - modern.img >/dev/null 2>&1
+for pair in 'cases Index.html index.html' 'mapped a:b.txt a_b.txt' "mapped $(printf 'L%.0s' $(seq 254)): $(printf 'L%.0s' $(seq 254))_"; do
+  read -r folder first second <<< "$pair"
+  [ -n "$(debugfs -R "ls /$folder" modern.img 2>/dev/null)" ] || mdbg "mkdir /$folder"
+  printf 'first %s\n' "$first" > "$m/first"
+  printf 'second %s\n' "$second" > "$m/second"
+  mdbg "write $m/first /$folder/$first"
+  mdbg "write $m/second /$folder/$second"
+done
+printf 'one\n' > "$m/first"
+printf 'two\n' > "$m/second"
+mdbg 'mkdir /cases/Docs'
+mdbg "write $m/first /cases/Docs/one"
+mdbg 'mkdir /cases/docs'
+mdbg "write $m/second /cases/docs/two"
+mdbg "write $m/first /cases/Readme"
+mdbg 'mkdir /cases/README'
+rm -f "$m/first" "$m/second"
 echo ok > done

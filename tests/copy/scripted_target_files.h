@@ -58,6 +58,13 @@ public:
         deleted.push_back(path);
         return host_.delete_file(path);
     }
+    std::string utf8_of_ansi(const std::string& name) override { return host_.utf8_of_ansi(name); }
+    std::optional<existing_item> find_existing(const std::string& path) override {
+        return host_.find_existing(path);
+    }
+    bool set_directory_time(const std::string& path, std::uint64_t filetime) override {
+        return host_.set_directory_time(path, filetime);
+    }
 
     // The lengths of the writes to one target, in order.
     std::vector<std::uint32_t> write_lengths(const std::string& path) const {

@@ -10,7 +10,7 @@
 # falls on all of them alike. Prints the best wall time of several runs, the
 # ratios, and each tool's peak RSS (/usr/bin/time -v).
 # Targets: within 1.10x of cp -r and faster than 7zz on both block sizes, and
-# a peak RSS under 16 MiB.
+# a peak RSS of at most 12 MiB.
 #
 # Run after a native build:  tools/bench/copy_bench.sh [BUILD_DIR] [WORK_DIR]
 #   BUILD_DIR defaults to build/native, WORK_DIR to /dev/shm/fennrook-copy-bench
@@ -130,10 +130,10 @@ for bs in 1024 4096; do
   vs_7z=$(ratio "$f" "$(best "sevenzip_$bs.times")")
   vs_debugfs=$(ratio "$f" "$(best "debugfs_$bs.times")")
   rss=$(peak "fennrook_$bs.times")
-  printf '  fennrook-cli / cp -r: %s (target 1.10), / 7zz: %s (target below 1), / debugfs: %s, peak RSS %s MiB (target 16)\n\n' \
+  printf '  fennrook-cli / cp -r: %s (target 1.10), / 7zz: %s (target below 1), / debugfs: %s, peak RSS %s MiB (target 12)\n\n' \
     "$vs_cp" "$vs_7z" "$vs_debugfs" "$(mib "$rss")"
   awk -v a="$vs_cp" 'BEGIN { exit !(a > 1.10) }' && verdict=1
   awk -v a="$vs_7z" 'BEGIN { exit !(a >= 1) }' && verdict=1
-  [ "$rss" -ge 16384 ] && verdict=1
+  [ "$rss" -gt 12288 ] && verdict=1
 done
 [ "$verdict" -eq 0 ] && echo "all targets met" || echo "some targets missed"

@@ -1,0 +1,99 @@
+// target_tree: where the entries of a copy's list go in the target folder: each
+// entry's parent in the list, its name there, and what the copy did with it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "copy/copy_options.h"
+#include "copy/target_file_system.h"
+#include "ext2/dir_entry.h"
+
+class target_tree {
+public:
+    // None of these is owned; all must outlive the tree.
+    target_tree(const std::vector<dir_entry>& entries, const std::string& target_folder, program_mode mode,
+                target_file_system& files);
+
+    // Phase 1: the entries before `count` are the selection itself.
+    void begin_list(std::size_t count);
+    // Phase 1: the entry just appended is a child of the directory at parent.
+    void add_child(std::size_t parent);
+    // Phase 1: the children of the directory at `directory` are entries [first, end).
+    void end_children(std::size_t directory, std::size_t first, std::size_t end);
+
+    // The entry's name in its target folder: renamed, or its volume name made
+    // safe by target_component_name and, in modern mode, read as UTF-8.
+    std::string target_component(std::size_t i);
+    // The entry's name before any renaming.
+    std::string mapped_component(std::size_t i);
+    // The target folder (in modern mode read as UTF-8), '\', the names of the
+    // entry's parents and its own, joined by '\'.
+    std::string full_path(std::size_t i);
+    // The full path of the folder the entry goes into; valid until the next call.
+    const std::string& parent_path(std::size_t i);
+
+    // The entry is given another name in its folder, its children with it.
+    void rename(std::size_t i, const std::string& component);
+    bool renamed(std::size_t i) const { return renamed_.count(static_cast<std::uint32_t>(i)) != 0; }
+    // This copy wrote the entry's target, under its own target component or,
+    // when it took over an existing item, under the name that item had.
+    void mark_made(std::size_t i);
+    void mark_made(std::size_t i, const std::string& stored_name);
+    // The entry's target was not made; nothing below it is tried.
+    void mark_skipped(std::size_t i);
+    bool made(std::size_t i) const { return state_of(i) == state::made; }
+    bool parent_skipped(std::size_t i) const;
+    bool top_level(std::size_t i) const { return parent_of(i) == no_parent; }
+    // Levels below the selection: 0 for a top-level entry.
+    std::size_t depth(std::size_t i) const;
+    // Whether this copy wrote a sibling of the entry that its folder keeps as stored_name.
+    bool made_sibling_named(std::size_t i, const std::string& stored_name);
+
+private:
+    static constexpr std::uint32_t no_parent = 0xFFFFFFFFu;
+    enum class state : std::uint8_t { pending, made, skipped };
+    struct slot {
+        std::uint32_t parent = no_parent;
+        state done = state::pending;
+    };
+    struct child_run {
+        std::uint32_t directory;
+        std::uint32_t first;
+        std::uint32_t end;
+    };
+
+    std::uint32_t parent_of(std::size_t i) const { return i < slots_.size() ? slots_[i].parent : no_parent; }
+    state state_of(std::size_t i) const { return i < slots_.size() ? slots_[i].done : state::pending; }
+    void set_state(std::size_t i, state done);
+    const std::string& folder_text();
+    std::string stored_name(std::size_t i);
+    void index_siblings(std::uint32_t parent);
+
+    const std::vector<dir_entry>& entries_;
+    const std::string& target_folder_;
+    program_mode mode_;
+    target_file_system& files_;
+
+    bool folder_read_ = false;
+    std::string folder_text_;
+    std::vector<slot> slots_;
+    std::size_t top_level_count_ = 0;
+    // In list order, as phase 1 scans the directories.
+    std::vector<child_run> runs_;
+    // The few names that are not the mapped ones: distinct names given by the
+    // copy, and names under which an existing target was found.
+    std::unordered_map<std::uint32_t, std::string> renamed_;
+    std::unordered_map<std::uint32_t, std::string> stored_as_;
+    // The stored names of the targets made in one folder, gathered when a name
+    // there is first found taken.
+    std::uint32_t indexed_parent_ = no_parent;
+    bool index_valid_ = false;
+    std::unordered_set<std::string> indexed_names_;
+    // The last parent whose full path was asked, since files of one folder come together.
+    std::uint32_t cached_parent_ = no_parent;
+    std::string cached_parent_path_;
+};
