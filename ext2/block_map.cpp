@@ -77,7 +77,7 @@ void block_map::load(index_buffer& buffer, std::uint32_t block) {
     if (block == 0) {
         // No index block: every block it would name is a hole.
         std::fill(buffer.bytes.begin(), buffer.bytes.end(), std::uint8_t{0});
-    } else if (!volume_.read_block(block, buffer.bytes.data(), volume_.block_size(), true)) {
+    } else if (!volume_.read_block(block, buffer.bytes.data(), volume_.block_size(), block_caching::on)) {
         throw ext2fs::ext2fs_error("Can't read index block " + std::to_string(block));
     }
     buffer.loaded = true;

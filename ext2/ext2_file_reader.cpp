@@ -55,8 +55,8 @@ void ext2_file_reader::fail_read(std::uint32_t first, std::uint32_t count) const
     throw ext2fs::ext2fs_error("Can't read " + blocks + " of inode " + std::to_string(inode_number_));
 }
 
-void ext2_file_reader::read_one_block(std::uint32_t b, bool use_cache) {
-    if (!volume_.read_block(b, data_buffer_.data(), volume_.block_size(), use_cache)) fail_read(b, 1);
+void ext2_file_reader::read_one_block(std::uint32_t b, block_caching caching) {
+    if (!volume_.read_block(b, data_buffer_.data(), volume_.block_size(), caching)) fail_read(b, 1);
 }
 
 void ext2_file_reader::read_cached(std::uint32_t logical, std::uint32_t first_offset, std::uint64_t n,
@@ -70,9 +70,9 @@ void ext2_file_reader::read_cached(std::uint32_t logical, std::uint32_t first_of
         if (b == 0) {
             std::memset(out + copied, 0, chunk);
         } else if (chunk == block_size) {
-            if (!volume_.read_block(b, out + copied, block_size, true)) fail_read(b, 1);
+            if (!volume_.read_block(b, out + copied, block_size, block_caching::on)) fail_read(b, 1);
         } else {
-            read_one_block(b, true);
+            read_one_block(b, block_caching::on);
             std::memcpy(out + copied, data_buffer_.data() + f, chunk);
         }
         copied += chunk;
@@ -117,7 +117,7 @@ void ext2_file_reader::read_uncached(std::uint32_t logical, std::uint32_t first_
             if (b == 0) {
                 std::memset(out + copied, 0, chunk);
             } else {
-                read_one_block(b, false);
+                read_one_block(b, block_caching::off);
                 std::memcpy(out + copied, data_buffer_.data() + f, chunk);
             }
         }

@@ -4,15 +4,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "disk/block_caching.h"
 #include "ext2/block_map.h"
 #include "ext2/dir_entry.h"
 #include "ext2/file_reader.h"
 
 class ext2_volume;
 
-// Whether data blocks go through the partition's block cache. Index blocks always do.
-enum class block_caching { off, on };
-
+// caching says whether data blocks go through the partition's block cache;
+// index blocks always do.
 class ext2_file_reader : public file_reader {
 public:
     ext2_file_reader(ext2_volume& volume, block_caching caching);
@@ -38,7 +38,7 @@ public:
 private:
     void read_cached(std::uint32_t logical, std::uint32_t first_offset, std::uint64_t n, std::uint8_t* out);
     void read_uncached(std::uint32_t logical, std::uint32_t first_offset, std::uint64_t n, std::uint8_t* out);
-    void read_one_block(std::uint32_t b, bool use_cache);
+    void read_one_block(std::uint32_t b, block_caching caching);
     [[noreturn]] void fail_read(std::uint32_t first, std::uint32_t count) const;
 
     ext2_volume& volume_;

@@ -116,7 +116,7 @@ bool ext2_volume::read_inode(std::uint32_t n, std::uint8_t* destination) {
     const std::uint32_t b = inode_table_block(n);
     if (b == 0) return false;
     if (b != inode_block_number_) {
-        if (!read_block(b, inode_block_buffer_.data(), block_size_, true)) {
+        if (!read_block(b, inode_block_buffer_.data(), block_size_, block_caching::on)) {
             // The buffer may no longer hold the block it held before.
             inode_block_number_ = ~std::uint32_t{0};
             return false;
@@ -139,9 +139,9 @@ void ext2_volume::check_block(std::uint32_t b) const {
                std::to_string(blocks_count()) + ")");
 }
 
-bool ext2_volume::read_block(std::uint32_t b, void* buffer, std::uint32_t length, bool use_cache) {
+bool ext2_volume::read_block(std::uint32_t b, void* buffer, std::uint32_t length, block_caching caching) {
     check_block(b);
-    return owner_.read_blocks(block_offset(b), buffer, length, use_cache);
+    return owner_.read_blocks(block_offset(b), buffer, length, caching);
 }
 
 bool ext2_volume::read_block_run(std::uint32_t first, std::uint32_t count, void* buffer) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "disk/block_caching.h"
 #include "disk/file_system.h"
 #include "ext2/superblock_fields.h"
 
@@ -35,7 +36,7 @@ public:
     bool read_inode(std::uint32_t n, std::uint8_t* destination);
 
     // Reads block b (length: one block); throws for a number outside the volume.
-    bool read_block(std::uint32_t b, void* buffer, std::uint32_t length, bool use_cache);
+    bool read_block(std::uint32_t b, void* buffer, std::uint32_t length, block_caching caching);
 
     // Reads count consecutive blocks from first straight from the device, around
     // the cache; throws if any of them lies outside the volume.

@@ -105,13 +105,13 @@ TEST(partition, cached_block_reads_cost_one_device_read) {
     EXPECT_EQ(p.cache()->slot_count(), 1024u);
     char buffer[1024];
     const int start = d.recorder.reads;
-    ASSERT_TRUE(p.read_blocks(4096, buffer, 1024, true));
-    ASSERT_TRUE(p.read_blocks(4096, buffer, 1024, true));
+    ASSERT_TRUE(p.read_blocks(4096, buffer, 1024, block_caching::on));
+    ASSERT_TRUE(p.read_blocks(4096, buffer, 1024, block_caching::on));
     EXPECT_EQ(d.recorder.reads - start, 1);
     EXPECT_TRUE(p.cache()->contains(4096));
 
-    ASSERT_TRUE(p.read_blocks(8192, buffer, 1024, false));
-    ASSERT_TRUE(p.read_blocks(8192, buffer, 1024, false));
+    ASSERT_TRUE(p.read_blocks(8192, buffer, 1024, block_caching::off));
+    ASSERT_TRUE(p.read_blocks(8192, buffer, 1024, block_caching::off));
     EXPECT_EQ(d.recorder.reads - start, 3) << "uncached reads always go to the device";
     EXPECT_FALSE(p.cache()->contains(8192));
     EXPECT_EQ(p.cache()->index_size(), 1u);
@@ -122,11 +122,11 @@ TEST(partition, a_failed_fill_is_not_served_from_the_cache_later) {
     partition& p = d.open(0).partition(0);
     char buffer[1024];
     d.recorder.fail_reads = true;
-    EXPECT_FALSE(p.read_blocks(2048, buffer, 1024, true));
+    EXPECT_FALSE(p.read_blocks(2048, buffer, 1024, block_caching::on));
     EXPECT_FALSE(p.cache()->contains(2048));
     d.recorder.fail_reads = false;
     const int start = d.recorder.reads;
-    EXPECT_TRUE(p.read_blocks(2048, buffer, 1024, true));
+    EXPECT_TRUE(p.read_blocks(2048, buffer, 1024, block_caching::on));
     EXPECT_EQ(d.recorder.reads - start, 1) << "the block is read again, not taken from the failed slot";
 }
 

@@ -212,8 +212,8 @@ TEST(mke2fs_geometry, a_block_beyond_4_gib_is_read_from_its_64_bit_offset) {
     const std::uint32_t b = 1310720;  // starts at byte 5 GiB
     ASSERT_GT(far.volume().blocks_count(), b);
     std::vector<char> block(4096);
-    for (bool use_cache : {false, true}) {
-        ASSERT_TRUE(far.volume().read_block(b, block.data(), 4096, use_cache));
+    for (block_caching caching : {block_caching::off, block_caching::on}) {
+        ASSERT_TRUE(far.volume().read_block(b, block.data(), 4096, caching));
         EXPECT_EQ(std::string(block.data(), 18), "block beyond 4 GiB");
     }
 }
