@@ -17,8 +17,11 @@ const volume_list& cli_session::volumes()
     if (!scanned_) {
         scanned_ = true;
         const error_report report_here = [this](const std::string& text) { report(text); };
-        scan_disks(*drives_, ext2_volume::mount, disks_, report_here);
+        scan_disks(*drives_, ext2_volume::mount_factory({mode_}), disks_, report_here);
         scan_partitions(disks_, volumes_, report_here);
+        for (const volume_entry& v : volumes_)
+            if (!v.volume->mount_warning().empty())
+                warn(v.label + ": " + v.volume->mount_warning());
     }
     return volumes_;
 }
@@ -26,6 +29,11 @@ const volume_list& cli_session::volumes()
 void cli_session::report(const std::string& text)
 {
     error_reported_ = true;
+    warn(text);
+}
+
+void cli_session::warn(const std::string& text)
+{
     // Rows already written come first when both streams go to one place.
     std::fflush(out_);
     std::fwrite(text.data(), 1, text.size(), err_);

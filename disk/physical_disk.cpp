@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "disk/last_error.h"
@@ -18,7 +19,7 @@ constexpr std::uint8_t linux_native = 0x83;
 }  // namespace
 
 physical_disk::physical_disk(device_api& api, file_system_factory make_file_system)
-    : api_(api), make_file_system_(make_file_system) {}
+    : api_(api), make_file_system_(std::move(make_file_system)) {}
 
 physical_disk::~physical_disk() { close(); }
 

@@ -19,7 +19,8 @@ inline constexpr std::uint32_t max_drive_count = 256;
 
 // Opens drives 0, 1, 2, ... through api, mounting with mount, until one cannot
 // be opened. A drive whose partition fails to mount is kept with the partitions
-// made before it, and the scan goes on.
+// made before it, and the scan goes on. A partition that holds a
+// refused_file_system (the modern mount's way) is reported in its turn.
 void scan_disks(device_api& api, file_system_factory mount, disk_list& disks, const error_report& report);
 
 struct partition_scan_hooks {

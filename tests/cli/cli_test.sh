@@ -122,13 +122,16 @@ size_text_of() {
   elif [ "$n" -lt 1073741824 ]; then echo "$(( (n + 1023) / 1024 )) KB"
   else echo "$(( n / 1048576 )) MB"; fi
 }
+# Classic mode shows no date before 1970; modern mode shows every one.
+classic=0
+mode_flag=()
 list_date_of() {
-  [ "$1" -lt 0 ] && { echo -; return; }
+  [ "$1" -lt 0 ] && [ "$classic" = 1 ] && { echo -; return; }
   if [ ${#emulator[@]} -gt 0 ]; then date -u -d "@$1" '+%-m/%-d/%Y %-I:%M %p'
   else date -u -d "@$1" '+%m/%d/%y %H:%M'; fi
 }
 long_date_of() {
-  [ "$1" -lt 0 ] && { echo -; return; }
+  [ "$1" -lt 0 ] && [ "$classic" = 1 ] && { echo -; return; }
   if [ ${#emulator[@]} -gt 0 ]; then date -u -d "@$1" '+%A, %B %-d, %Y %-I:%M:%S %p'
   else date -u -d "@$1" '+%A, %d %B %Y %H:%M:%S'; fi
 }
@@ -198,17 +201,21 @@ for row in "${listing_cases[@]}"; do
 done
 
 # Aligned listing: the same rows as cells; every line as wide as the others.
-for dir in / /deep/a/b/c/d; do
-  debugfs_children bare.img "$dir" | while IFS=$'\t' read -r ino mode name size c a m; do
-    printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$(size_text_of "$size")" "$(kind_of "$mode")" \
-      "$(list_date_of "$m")" "$(attributes_of "$mode")"
-  done > expected
-  run -i "$bare" ls "$L0$dir"
-  sed -E 's/^ +//; s/ {2,}/\t/g' out > cells
-  check_files "ls $L0$dir shows name, size, type, date and attributes" expected cells
-  widths=$(awk '{ print length($0) }' out | sort -u | wc -l)
-  check_eq "ls $L0$dir lines are aligned to one width" 1 "$widths"
+for classic in 0 1; do
+  mode_flag=(); [ "$classic" = 1 ] && mode_flag=(--classic)
+  for dir in / /deep/a/b/c/d; do
+    debugfs_children bare.img "$dir" | while IFS=$'\t' read -r ino mode name size c a m; do
+      printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$(size_text_of "$size")" "$(kind_of "$mode")" \
+        "$(list_date_of "$m")" "$(attributes_of "$mode")"
+    done > expected
+    run "${mode_flag[@]}" -i "$bare" ls "$L0$dir"
+    sed -E 's/^ +//; s/ {2,}/\t/g' out > cells
+    check_files "ls ${mode_flag[*]} $L0$dir shows name, size, type, date and attributes" expected cells
+    widths=$(awk '{ print length($0) }' out | sort -u | wc -l)
+    check_eq "ls ${mode_flag[*]} $L0$dir lines are aligned to one width" 1 "$widths"
+  done
 done
+classic=0; mode_flag=()
 
 # A non-directory lists itself.
 run -i "$bare" ls --tsv "$L0/readme"
@@ -239,14 +246,23 @@ stat_cases=(
   "/deep/a/b/c/d|file|$L0/deep/a/b/c/d/"
   "/with space|inner file|$L0/with space/"
 )
-for row in "${stat_cases[@]}"; do
-  IFS='|' read -r dir name location <<< "$row"
-  stat_reference bare.img "$dir" "$name" "$location" > expected
-  [ -s expected ] || fail "no reference for $dir $name"
-  run -i "$bare" stat "$location$name"
-  check_files "stat $location$name shows the file page" expected out
-  check_eq "stat $location$name exit code" 0 "$rc"
+for classic in 0 1; do
+  mode_flag=(); [ "$classic" = 1 ] && mode_flag=(--classic)
+  for row in "${stat_cases[@]}"; do
+    IFS='|' read -r dir name location <<< "$row"
+    stat_reference bare.img "$dir" "$name" "$location" > expected
+    [ -s expected ] || fail "no reference for $dir $name"
+    run "${mode_flag[@]}" -i "$bare" stat "$location$name"
+    check_files "stat ${mode_flag[*]} $location$name shows the file page" expected out
+    check_eq "stat ${mode_flag[*]} $location$name exit code" 0 "$rc"
+  done
 done
+classic=0; mode_flag=()
+# The fixture's premise: a file read after it was written, so that a swap of
+# the two lines would show.
+run -i "$bare" stat "$L0/readme"
+[ "$(grep '^Access:' out | cut -d' ' -f2-)" != "$(grep '^Modified:' out | cut -d' ' -f2-)" ] ||
+  fail "stat $L0/readme: Access and Modified show the same time, the fixture cannot tell them apart"
 
 run -i "$bare" -i "$disk" stat "$L1"
 printf 'Name: %s\nType: %s\nLocation: %s\nSize: %s\n' "$L1" "Linux native file system (ext2fs/xiafs)" \

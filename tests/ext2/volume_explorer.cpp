@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr std::uint16_t mode_regular = 0x8000;
-
 void note_error(exploration& result, const std::exception& e) {
     if (result.outcome.empty()) result.outcome = std::string("error: ") + e.what();
 }
@@ -85,7 +83,7 @@ exploration explore_volume(device_api& api, const exploration_limits& limits) {
             ++result.children;
             if (inode_is_directory(c.inode)) {
                 pending.push_back(c.inode_number);
-            } else if ((inode_mode(c.inode) & mode_type_mask) == mode_regular) {
+            } else if (inode_is_regular(c.inode)) {
                 try {
                     read_file(volume, c.inode_number, limits, result);
                 } catch (const ext2fs::ext2fs_error& e) {
