@@ -47,14 +47,16 @@ std::optional<calendar_time> to_local_time(std::int64_t seconds, program_mode mo
             return std::nullopt;
         return to_local_time(static_cast<std::int32_t>(seconds));
     }
-    // Early times are converted a few cycles later, where every runtime can;
-    // the zone's rules of that later year apply.
+    std::tm tm{};
+    if (host_local_time(seconds, tm))
+        return calendar_of(tm);
+    // What the runtime refuses (the Windows one takes nothing before 1970) is
+    // converted a few cycles later; the zone's rules of that later year apply.
     if (seconds < -1000 * seconds_per_400_years)
         return std::nullopt;
     const std::int64_t cycles =
         seconds < runtime_floor ? (runtime_floor - seconds + seconds_per_400_years - 1) / seconds_per_400_years : 0;
     seconds += cycles * seconds_per_400_years;
-    std::tm tm{};
     if (!host_local_time(seconds, tm))
         return std::nullopt;
     calendar_time t = calendar_of(tm);

@@ -93,6 +93,26 @@ TEST_P(debugfs_image, deleted_entry_leaves_an_unused_record_that_is_passed_over)
     EXPECT_EQ(children, 298);
 }
 
+TEST_P(debugfs_image, modern_mode_reads_an_ext2_volume_as_classic_mode_does) {
+    opened_image classic(base + ".img");
+    opened_image modern(base + ".img", ext2_volume::mount_factory({program_mode::modern}));
+    const std::vector<listed_child> theirs = list_tree(classic.volume());
+    const std::vector<listed_child> ours = list_tree(modern.volume());
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        SCOPED_TRACE(theirs[i].line);
+        ASSERT_EQ(ours[i].line, theirs[i].line);
+        EXPECT_EQ(ours[i].child.inode, theirs[i].child.inode);
+        // 128-byte inodes have no extra fields; only a regular file's size_high could differ.
+        EXPECT_EQ(full_mtime(ours[i].child.inode, ours[i].child.extra), inode_mtime(theirs[i].child.inode));
+        EXPECT_EQ(full_size(ours[i].child.inode, ours[i].child.extra), inode_size(theirs[i].child.inode));
+        if (!inode_is_regular(ours[i].child.inode)) continue;
+        ext2_file_reader reader(modern.volume(), block_caching::off);
+        ASSERT_TRUE(reader.open(ours[i].child.inode_number));
+        EXPECT_EQ(reader.layout(), content_layout::block_map);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(mke2fs, debugfs_image, ::testing::Values("k1", "k2", "k4", "r0"),
                          [](const auto& info) { return std::string(info.param); });
 
