@@ -1,6 +1,7 @@
 // The damaged-image corpus: every image of tests/data/ext2-corpus mounted,
-// walked and read through the image backend, with the outcome expected.tsv
-// gives for it. Crashes the fuzz target found stay here as images.
+// walked and read through the image backend in both modes, with the outcomes
+// expected.tsv gives for it (NAME for classic mode, NAME@modern for modern
+// mode). Crashes the fuzz target found stay here as images.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,18 +38,21 @@ TEST(damaged_corpus, every_image_ends_as_expected) {
         if (file.path().extension() != ".img") continue;
         ++images;
         const std::string name = file.path().stem().string();
-        SCOPED_TRACE(name);
-        image_device_api api({test_env::native_path(file.path().string())});
-        const exploration result = explore_volume(api);
-        const auto row = expected.find(name);
-        if (row == expected.end()) {
-            ADD_FAILURE() << "no row in expected.tsv; got:\n" << name << "\t" << result.summary();
-            continue;
+        for (program_mode mode : {program_mode::classic, program_mode::modern}) {
+            const std::string key = mode == program_mode::modern ? name + "@modern" : name;
+            SCOPED_TRACE(key);
+            image_device_api api({test_env::native_path(file.path().string())});
+            const exploration result = explore_volume(api, {}, mode);
+            const auto row = expected.find(key);
+            if (row == expected.end()) {
+                ADD_FAILURE() << "no row in expected.tsv; got:\n" << key << "\t" << result.summary();
+                continue;
+            }
+            EXPECT_EQ(result.summary(), row->second);
+            EXPECT_EQ(api.open_handle_count(), 0u);
         }
-        EXPECT_EQ(result.summary(), row->second);
-        EXPECT_EQ(api.open_handle_count(), 0u);
     }
-    EXPECT_EQ(images, static_cast<int>(expected.size())) << "rows without an image";
+    EXPECT_EQ(2 * images, static_cast<int>(expected.size())) << "rows without an image";
 }
 
 }  // namespace
