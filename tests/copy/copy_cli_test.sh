@@ -30,6 +30,7 @@ run() {
 }
 tree_1k=$(native_path "$images/tree_1k.img")
 tree_4k=$(native_path "$images/tree_4k.img")
+tree_ext4=$(native_path "$images/tree_ext4.img")
 hostile=$(native_path "$images/hostile.img")
 P=Harddisk0_Partition1
 
@@ -45,7 +46,7 @@ listing_with_times() {  # DIR
 mapped() { tr ':' '_'; }
 
 # ---------------------------------------------------------------- whole partitions
-for image in tree_1k tree_4k; do
+for image in tree_1k tree_4k tree_ext4; do
   rm -rf out && mkdir out
   run -i "${!image}" copy out "$P" < /dev/null
   check_eq "$image: exit code" 0 "$rc"
@@ -60,7 +61,12 @@ for image in tree_1k tree_4k; do
         fail "$image: content of $part/$file"
     done < <(cd "$images/tree/$part" && find . -type f -printf '%P\n')
   done
-  check_eq "$image: the partition folder" "answers lost+found progress top" "$(ls "out/$P" | xargs)"
+  if [ "$image" == tree_ext4 ]; then
+    check_eq "$image: the partition folder" "answers lost+found progress top wide" "$(ls "out/$P" | xargs)"
+    check_eq "$image: a time past 2038" 4107819967 "$(stat -c %Y "out/$P/wide/future.txt")"
+  else
+    check_eq "$image: the partition folder" "answers lost+found progress top" "$(ls "out/$P" | xargs)"
+  fi
 done
 
 # ---------------------------------------------------------------- existing targets
