@@ -10,6 +10,7 @@
 #include "cli/host_console.h"
 #include "cli/usage.h"
 #include "disk/image_device_api.h"
+#include "fennrook_version.h"
 
 namespace {
 
@@ -33,6 +34,10 @@ int main(int argc, char** argv)
         return usage_error(error);
     if (args->help) {
         print_usage(stdout);
+        return exit_success;
+    }
+    if (args->version) {
+        std::puts(FENNROOK_VERSION_LINE);
         return exit_success;
     }
     const command_row* command = find_command(args->command);

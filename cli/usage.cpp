@@ -23,6 +23,9 @@ std::optional<tool_arguments> parse_tool_arguments(std::vector<std::string> argv
         } else if (arg == "--help" || arg == "-h") {
             parsed.help = true;
             return parsed;
+        } else if (arg == "--version") {
+            parsed.version = true;
+            return parsed;
         } else if (!arg.empty() && arg[0] == '-') {
             error = "unknown option '" + arg + "'";
             return std::nullopt;
@@ -48,6 +51,7 @@ void print_usage(std::FILE* to)
                "  -i IMAGE  a disk image file as the next drive (0, 1, 2, ...); without -i\n"
                "            the physical drives are read (Windows only)\n"
                "  --help    this text\n"
+               "  --version the program's version and build\n"
                "\n"
                "commands:\n",
                to);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "disk/drive_layout_ex.h"
+#include "disk/gpt_layout.h"
 #include "disk/last_error.h"
 #include "disk/little_endian.h"
 
@@ -23,6 +25,44 @@ bool parse_decimal(const std::string& digits, std::size_t& value) {
         if (c < '0' || c > '9') return false;
         value = value * 10 + static_cast<std::size_t>(c - '0');
     }
+    return true;
+}
+
+struct partition_extent {
+    std::uint32_t number;
+    std::int64_t starting_offset;
+    std::int64_t length;
+};
+
+// The partitions as the system numbers them: those of the GUID partition table
+// when the boot record protects one that can be read, else the boot records'.
+std::vector<partition_extent> partitions_of(host_file& image) {
+    std::vector<partition_extent> partitions;
+    if (has_protective_mbr(image)) {
+        const gpt_layout table = read_gpt_layout(image);
+        if (table.found) {
+            for (const gpt_partition& p : table.partitions)
+                partitions.push_back({p.number, static_cast<std::int64_t>(p.entry.first_lba * gpt_sector_size),
+                                      static_cast<std::int64_t>((p.entry.last_lba - p.entry.first_lba + 1) *
+                                                                gpt_sector_size)});
+            return partitions;
+        }
+    }
+    for (const layout_entry& e : read_image_layout(image))
+        if (e.number != 0) partitions.push_back({e.number, e.starting_offset, e.length});
+    return partitions;
+}
+
+// Copies a layout out as the system does: whole, or the error and no word on
+// the size needed.
+bool give_layout(const std::vector<std::uint8_t>& layout, void* out, std::uint32_t out_size,
+                 std::uint32_t* returned) {
+    if (out_size < layout.size()) {
+        win32::set_last_error(win32::error_insufficient_buffer);
+        return false;
+    }
+    std::memcpy(out, layout.data(), layout.size());
+    *returned = static_cast<std::uint32_t>(layout.size());
     return true;
 }
 
@@ -74,8 +114,8 @@ win32::handle_t image_device_api::open_partition(const std::string& target) {
     }
     auto file = host_file::open_read(images_[drive]);
     if (!file) return win32::invalid_handle_value;
-    for (const layout_entry& entry : read_image_layout(*file)) {
-        if (entry.number != number || number == 0) continue;
+    for (const partition_extent& entry : partitions_of(*file)) {
+        if (entry.number != number) continue;
         open_device device;
         device.whole_drive = false;
         device.base = entry.starting_offset;
@@ -125,16 +165,17 @@ bool image_device_api::device_io_control(win32::handle_t handle, std::uint32_t c
         *returned = win32::disk_geometry_size;
         return true;
     }
-    if (code == win32::ioctl_disk_get_drive_layout) {
-        const std::vector<std::uint8_t> layout = encode_drive_layout(read_image_layout(*device->file), 0);
-        if (out_size < layout.size()) {
-            // Like the system: the error, and no word on the size needed.
-            win32::set_last_error(win32::error_insufficient_buffer);
+    if (code == win32::ioctl_disk_get_drive_layout)
+        return give_layout(encode_drive_layout(read_image_layout(*device->file), 0), out, out_size, returned);
+    if (code == win32::ioctl_disk_get_drive_layout_ex) {
+        if (!has_protective_mbr(*device->file))
+            return give_layout(encode_drive_layout_ex(read_image_layout(*device->file), 0), out, out_size, returned);
+        const gpt_layout table = read_gpt_layout(*device->file);
+        if (!table.found) {
+            win32::set_last_error(win32::error_disk_corrupt);
             return false;
         }
-        std::memcpy(out, layout.data(), layout.size());
-        *returned = static_cast<std::uint32_t>(layout.size());
-        return true;
+        return give_layout(encode_drive_layout_ex(table), out, out_size, returned);
     }
     win32::set_last_error(error_invalid_function);
     return false;

@@ -11,7 +11,9 @@
 
 // Drive N is the N-th image of the list. A partition device named through
 // define_dos_device ("\Device\HarddiskD\PartitionP") is the byte range of
-// image D that layout entry P covers.
+// image D that partition number P covers: in the GUID partition table when
+// the image has one, else in its boot records. Both layout requests are
+// answered, the older one from the boot records alone.
 class image_device_api final : public device_api {
 public:
     explicit image_device_api(std::vector<std::string> images);

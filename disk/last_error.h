@@ -22,6 +22,7 @@ inline constexpr std::uint32_t error_negative_seek = 131;
 inline constexpr std::uint32_t error_dir_not_empty = 145;
 inline constexpr std::uint32_t error_already_exists = 183;
 inline constexpr std::uint32_t error_filename_exced_range = 206;
+inline constexpr std::uint32_t error_disk_corrupt = 1393;
 
 std::uint32_t last_error() noexcept;
 void set_last_error(std::uint32_t code) noexcept;

@@ -37,6 +37,7 @@ constexpr code_text known_texts[] = {
     {145, "The directory is not empty.\r\n"},
     {183, "Cannot create a file when that file already exists.\r\n"},
     {206, "The filename or extension is too long.\r\n"},
+    {1393, "The disk structure is corrupted and unreadable.\r\n"},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace {
 constexpr std::uint32_t sector = 512;
 constexpr std::uint32_t table_offset = 446;
 constexpr std::uint32_t table_entry_size = 16;
+constexpr std::uint8_t gpt_protective = 0xEE;
 
 bool is_extended(std::uint8_t type) { return type == 0x05 || type == 0x0F || type == 0x85; }
 
@@ -86,6 +87,14 @@ std::vector<layout_entry> read_image_layout(host_file& image) {
         ebr = next;
     }
     return entries;
+}
+
+bool has_protective_mbr(host_file& image) {
+    std::uint8_t record[sector];
+    if (!read_boot_record(image, 0, record)) return false;
+    for (int i = 0; i < 4; ++i)
+        if (slot_at(record, i).type == gpt_protective) return true;
+    return false;
 }
 
 std::vector<std::uint8_t> encode_drive_layout(const std::vector<layout_entry>& entries,

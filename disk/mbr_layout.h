@@ -21,6 +21,10 @@ inline constexpr int max_extended_links = 256;
 // file system: one type-0x83 entry, number 1, the whole file.
 std::vector<layout_entry> read_image_layout(host_file& image);
 
+// The boot record in sector 0 has its signature and an entry of type 0xEE: the
+// disk has a GUID partition table.
+bool has_protective_mbr(host_file& image);
+
 // DRIVE_LAYOUT_INFORMATION: PartitionCount, Signature, then 32-byte entries.
 std::vector<std::uint8_t> encode_drive_layout(const std::vector<layout_entry>& entries,
                                               std::uint32_t signature);

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "disk/drive_layout_ex.h"
+#include "disk/gpt_layout.h"
 #include "disk/last_error.h"
 #include "disk/little_endian.h"
 #include "disk/partition.h"
@@ -14,12 +16,17 @@
 namespace {
 
 constexpr std::uint32_t first_layout_request = 3240;  // the header and room for 101 entries
+constexpr std::uint32_t first_layout_ex_request =
+    win32::layout_ex_header_size + 128 * win32::layout_ex_entry_size;  // a full GPT's entries
 constexpr std::uint8_t linux_native = 0x83;
+constexpr std::uint32_t ext2_probe_size = 4096;
+constexpr std::uint32_t ext2_magic_offset = 1080;  // the superblock's s_magic
+constexpr std::uint16_t ext2_magic = 0xEF53;
 
 }  // namespace
 
-physical_disk::physical_disk(device_api& api, file_system_factory make_file_system)
-    : api_(api), make_file_system_(std::move(make_file_system)) {}
+physical_disk::physical_disk(device_api& api, file_system_factory make_file_system, program_mode mode)
+    : api_(api), make_file_system_(std::move(make_file_system)), mode_(mode) {}
 
 physical_disk::~physical_disk() { close(); }
 
@@ -59,25 +66,39 @@ void physical_disk::close() {
 
 bool physical_disk::read_layout() {
     if (handle_ == win32::invalid_handle_value) return false;
-    std::vector<std::uint8_t> buffer(first_layout_request);
-    std::uint32_t returned = 0;
-    if (!api_.device_io_control(handle_, win32::ioctl_disk_get_drive_layout, buffer.data(),
-                                static_cast<std::uint32_t>(buffer.size()), &returned)) {
-        if (win32::last_error() != win32::error_insufficient_buffer) {
-            trace_error("Error", win32::last_error());
-            return false;
-        }
-        // Some systems report no needed size with this error; then ask with a
-        // buffer large enough for any layout rather than with none.
-        const std::size_t larger = returned > buffer.size() ? returned : buffer.size() * 16;
-        buffer.assign(larger, 0);
-        if (!api_.device_io_control(handle_, win32::ioctl_disk_get_drive_layout, buffer.data(),
-                                    static_cast<std::uint32_t>(buffer.size()), &returned)) {
-            trace_error("Error", win32::last_error());
-            return false;
-        }
+    std::vector<std::uint8_t> buffer;
+    if (mode_ == program_mode::classic) {
+        buffer.resize(first_layout_request);
+        if (!request_layout(win32::ioctl_disk_get_drive_layout, buffer)) return false;
+        make_partitions(buffer);
+    } else {
+        buffer.resize(first_layout_ex_request);
+        if (!request_layout(win32::ioctl_disk_get_drive_layout_ex, buffer)) return false;
+        make_partitions_ex(buffer);
     }
+    return true;
+}
 
+bool physical_disk::request_layout(std::uint32_t code, std::vector<std::uint8_t>& buffer) {
+    std::uint32_t returned = 0;
+    if (api_.device_io_control(handle_, code, buffer.data(), static_cast<std::uint32_t>(buffer.size()), &returned))
+        return true;
+    if (win32::last_error() != win32::error_insufficient_buffer) {
+        trace_error("Error", win32::last_error());
+        return false;
+    }
+    // Some systems report no needed size with this error; then ask with a
+    // buffer large enough for any layout rather than with none.
+    const std::size_t larger = returned > buffer.size() ? returned : buffer.size() * 16;
+    buffer.assign(larger, 0);
+    if (!api_.device_io_control(handle_, code, buffer.data(), static_cast<std::uint32_t>(buffer.size()), &returned)) {
+        trace_error("Error", win32::last_error());
+        return false;
+    }
+    return true;
+}
+
+void physical_disk::make_partitions(const std::vector<std::uint8_t>& buffer) {
     // Trust no count beyond what the buffer holds.
     const std::uint64_t room = (buffer.size() - win32::layout_header_size) / win32::layout_entry_size;
     std::uint64_t count = load_le32(buffer.data());
@@ -86,9 +107,51 @@ bool physical_disk::read_layout() {
         const std::uint8_t* entry =
             buffer.data() + win32::layout_header_size + i * win32::layout_entry_size;
         if (entry[win32::layout_entry_type] != linux_native) continue;
-        partitions_.push_back(std::make_unique<::partition>(
-            linux_native, load_le32(entry + win32::layout_entry_number),
-            static_cast<std::int64_t>(load_le64(entry + win32::layout_entry_length)), *this));
+        add_partition(load_le32(entry + win32::layout_entry_number),
+                      static_cast<std::int64_t>(load_le64(entry + win32::layout_entry_length)));
     }
-    return true;
+}
+
+void physical_disk::make_partitions_ex(const std::vector<std::uint8_t>& buffer) {
+    const std::uint64_t room = (buffer.size() - win32::layout_ex_header_size) / win32::layout_ex_entry_size;
+    std::uint64_t count = load_le32(buffer.data() + win32::layout_ex_count);
+    if (count > room) count = room;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint8_t* entry =
+            buffer.data() + win32::layout_ex_header_size + i * win32::layout_ex_entry_size;
+        const std::uint32_t style = load_le32(entry + win32::layout_ex_entry_style);
+        const auto offset = static_cast<std::int64_t>(load_le64(entry + win32::layout_ex_entry_starting_offset));
+        const auto length = static_cast<std::int64_t>(load_le64(entry + win32::layout_ex_entry_length));
+        bool linux_partition = false;
+        if (style == win32::partition_style_mbr) {
+            linux_partition = entry[win32::layout_ex_mbr_type] == linux_native;
+        } else if (style == win32::partition_style_gpt) {
+            gpt_guid type;
+            std::memcpy(type.data(), entry + win32::layout_ex_gpt_type, type.size());
+            // Linux tools older than the Linux data type gave its volumes the basic data type.
+            linux_partition = type == linux_filesystem_data_type ||
+                              (type == microsoft_basic_data_type && carries_ext2_magic(offset, length));
+        }
+        if (linux_partition) add_partition(load_le32(entry + win32::layout_ex_entry_number), length);
+    }
+}
+
+bool physical_disk::carries_ext2_magic(std::int64_t starting_offset, std::int64_t length) {
+    // One aligned read whatever the drive's sector size, within the partition.
+    std::vector<std::uint8_t> head(ext2_probe_size, 0);
+    if (starting_offset < 0 || length < static_cast<std::int64_t>(head.size())) return false;
+    if (!api_.set_file_pointer(handle_, starting_offset)) {
+        trace_error("Error", win32::last_error());
+        return false;
+    }
+    std::uint32_t got = 0;
+    if (!api_.read_file(handle_, head.data(), static_cast<std::uint32_t>(head.size()), &got)) {
+        trace_error("Error", win32::last_error());
+        return false;
+    }
+    return got >= ext2_magic_offset + 2 && load_le16(head.data() + ext2_magic_offset) == ext2_magic;
+}
+
+void physical_disk::add_partition(std::uint32_t number, std::int64_t length) {
+    partitions_.push_back(std::make_unique<::partition>(linux_native, number, length, *this));
 }

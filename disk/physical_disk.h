@@ -8,6 +8,7 @@
 
 #include "disk/device_api.h"
 #include "disk/file_system.h"
+#include "disk/program_mode.h"
 
 class partition;
 
@@ -17,7 +18,9 @@ using file_system_factory = std::function<std::unique_ptr<file_system>(partition
 
 class physical_disk {
 public:
-    physical_disk(device_api& api, file_system_factory make_file_system);
+    // Classic asks for the older layout, which knows boot records only; modern
+    // asks for the extended one, which also gives GUID partition tables.
+    physical_disk(device_api& api, file_system_factory make_file_system, program_mode mode);
     virtual ~physical_disk();
     physical_disk(const physical_disk&) = delete;
     physical_disk& operator=(const physical_disk&) = delete;
@@ -35,12 +38,19 @@ public:
     std::uint8_t drive_number() const noexcept { return drive_number_; }
     device_api& api() const noexcept { return api_; }
     const file_system_factory& make_file_system() const noexcept { return make_file_system_; }
+    program_mode mode() const noexcept { return mode_; }
 
 private:
     bool read_layout();
+    bool request_layout(std::uint32_t code, std::vector<std::uint8_t>& buffer);
+    void make_partitions(const std::vector<std::uint8_t>& layout);
+    void make_partitions_ex(const std::vector<std::uint8_t>& layout);
+    bool carries_ext2_magic(std::int64_t starting_offset, std::int64_t length);
+    void add_partition(std::uint32_t number, std::int64_t length);
 
     device_api& api_;
     file_system_factory make_file_system_;
+    program_mode mode_;
     win32::handle_t handle_ = win32::invalid_handle_value;
     std::string device_path_;
     std::uint8_t drive_number_ = 0;

@@ -1,8 +1,27 @@
 #include "disk/win32_device_api.h"
 
 #include <windows.h>
+#include <winioctl.h>
+
+#include <cstddef>
+
+#include "disk/drive_layout_ex.h"
 
 namespace {
+
+// The offsets the disk layer reads the extended layout at are the system's own.
+static_assert(win32::ioctl_disk_get_drive_layout_ex == IOCTL_DISK_GET_DRIVE_LAYOUT_EX);
+static_assert(win32::layout_ex_header_size == offsetof(DRIVE_LAYOUT_INFORMATION_EX, PartitionEntry));
+static_assert(win32::layout_ex_count == offsetof(DRIVE_LAYOUT_INFORMATION_EX, PartitionCount));
+static_assert(win32::layout_ex_entry_size == sizeof(PARTITION_INFORMATION_EX));
+static_assert(win32::layout_ex_entry_starting_offset == offsetof(PARTITION_INFORMATION_EX, StartingOffset));
+static_assert(win32::layout_ex_entry_length == offsetof(PARTITION_INFORMATION_EX, PartitionLength));
+static_assert(win32::layout_ex_entry_number == offsetof(PARTITION_INFORMATION_EX, PartitionNumber));
+static_assert(win32::layout_ex_entry_union == offsetof(PARTITION_INFORMATION_EX, Mbr));
+static_assert(win32::layout_ex_mbr_type == win32::layout_ex_entry_union + offsetof(PARTITION_INFORMATION_MBR, PartitionType));
+static_assert(win32::layout_ex_gpt_type == win32::layout_ex_entry_union + offsetof(PARTITION_INFORMATION_GPT, PartitionType));
+static_assert(win32::layout_ex_gpt_name == win32::layout_ex_entry_union + offsetof(PARTITION_INFORMATION_GPT, Name));
+static_assert(win32::partition_style_gpt == PARTITION_STYLE_GPT && win32::partition_style_mbr == PARTITION_STYLE_MBR);
 
 HANDLE to_native(win32::handle_t handle) { return reinterpret_cast<HANDLE>(handle); }
 

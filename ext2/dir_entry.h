@@ -7,7 +7,7 @@
 
 #include "ext2/inode_extra.h"
 #include "ext2/inode_image.h"
-#include "views/item_kind.h"
+#include "ext2/item_kind.h"
 
 struct dir_entry {
     std::uint8_t loaded = 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both targets and runs every test: native,
-# under ASan+UBSan, the fuzz target over its corpus, and the Windows build
-# under Wine (windows under Xvfb).
+# under ASan+UBSan, the fuzz target over its corpus, the Windows build
+# under Wine (windows under Xvfb), and the release archive.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -20,11 +20,12 @@ cmake --build "$root/build/asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
 
-section "fuzz target over its corpus"
+section "fuzz targets over their corpora"
 cmake -S "$root" -B "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENNROOK_FUZZ=ON \
   -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
-cmake --build "$root/build/fuzz" -j "$jobs" --target ext2_fuzz
+cmake --build "$root/build/fuzz" -j "$jobs" --target ext2_fuzz gpt_fuzz
 "$root/build/fuzz/tools/fuzz/ext2_fuzz" -runs=0 "$root/tests/data/ext2-corpus"
+"$root/build/fuzz/tools/fuzz/gpt_fuzz" -runs=0 "$root/tests/data/gpt-corpus"
 
 section "Windows build and tests under Wine"
 cmake -S "$root" -B "$root/build/win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
@@ -35,4 +36,11 @@ start_display
 trap stop_display EXIT
 # Wine's own processes keep one server per prefix; tests share it.
 ctest --test-dir "$root/build/win" --output-on-failure -j "$jobs"
+
+section "release archive"
+FENNROOK_JOBS="$jobs" "$root/scripts/package.sh"
+release_build="$root/build/release"
+archive=$(source "$release_build/fennrook_version.env" && echo "$root/dist/fennrook-$FENNROOK_VERSION-win64.zip")
+bash "$root/tests/release/check_archive.sh" "$archive" "$release_build/fennrook_version.env" \
+  "$release_build/archive-check" "$root" "$release_build"
 wineserver -k || true

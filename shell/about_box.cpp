@@ -3,11 +3,11 @@
 
 #include <utility>
 
+#include "kit/handles.h"
+#include "kit/module.h"
 #include "resources/resource_ids.h"
 #include "shell/about_texts.h"
 #include "shell/hand_cursor.h"
-#include "shell/kit/handles.h"
-#include "shell/kit/module.h"
 
 namespace {
 
@@ -21,8 +21,6 @@ struct process_hand_cursor {
 process_hand_cursor hand_of_process;
 
 }  // namespace
-
-about_box* about_box::current_ = nullptr;
 
 const std::array<kit::message_entry<about_box>, 5> about_box::message_table{{
     {WM_INITDIALOG, &about_box::on_init_dialog},
@@ -38,15 +36,12 @@ about_box::about_box(link_opener opener) : opener_(std::move(opener))
         hand_of_process.cursor = load_link_cursor();
         hand_of_process.loaded = true;
     }
-    current_ = this;
 }
 
 about_box::~about_box()
 {
     mail_link_.restore();
     web_link_.restore();
-    if (current_ == this)
-        current_ = nullptr;
 }
 
 INT_PTR about_box::run(HWND owner) { return run_modal(owner, IDD_ABOUT_BOX); }
@@ -65,8 +60,8 @@ LRESULT about_box::on_init_dialog(kit::message& m)
     kit::center_window(m.window, GetWindow(m.window, GW_OWNER));
     SetDlgItemTextA(m.window, IDC_ABOUT_VERSION, version_line().c_str());
     SetDlgItemTextA(m.window, IDC_ABOUT_DISCLAIMER, about_disclaimer);
-    mail_link_.attach(item(IDC_ABOUT_MAIL_LINK), link_procedure);
-    web_link_.attach(item(IDC_ABOUT_WEB_LINK), link_procedure);
+    mail_link_.attach(item(IDC_ABOUT_MAIL_LINK), *this);
+    web_link_.attach(item(IDC_ABOUT_WEB_LINK), *this);
     // The system gives the focus to the default button.
     return TRUE;
 }
@@ -120,15 +115,9 @@ LRESULT about_box::on_destroy(kit::message& m)
     return 0;
 }
 
-const kit::window_subclass* about_box::subclass_of(HWND window) const noexcept
+bool about_box::is_link(HWND window) const noexcept
 {
-    if (!window)
-        return nullptr;
-    if (window == mail_link_.window())
-        return &mail_link_;
-    if (window == web_link_.window())
-        return &web_link_;
-    return nullptr;
+    return window && (window == mail_link_.window() || window == web_link_.window());
 }
 
 link_state& about_box::state_of(HWND link) const noexcept
@@ -150,14 +139,9 @@ void about_box::open_link(HWND link)
     InvalidateRect(link, nullptr, FALSE);
 }
 
-LRESULT CALLBACK about_box::link_procedure(HWND window, UINT id, WPARAM wparam, LPARAM lparam)
+LRESULT about_box::subclass_message(const kit::window_subclass& link, UINT id, WPARAM wparam, LPARAM lparam)
 {
-    about_box* box = current_;
-    const kit::window_subclass* subclass = box ? box->subclass_of(window) : nullptr;
-    if (!subclass)
-        return DefWindowProcA(window, id, wparam, lparam);
-
     if (id == WM_LBUTTONDOWN)
-        kit::run_guarded([&] { box->open_link(window); });
-    return subclass->call_previous(id, wparam, lparam);
+        kit::run_guarded([&] { open_link(link.window()); });
+    return link.call_previous(id, wparam, lparam);
 }

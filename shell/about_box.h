@@ -4,10 +4,10 @@
 
 #include <array>
 
+#include "kit/dialog.h"
+#include "kit/message_map.h"
+#include "kit/subclass.h"
 #include "shell/about_links.h"
-#include "shell/kit/dialog.h"
-#include "shell/kit/message_map.h"
-#include "shell/kit/subclass.h"
 
 // What became of each link in this process; a later box shows the links as they were left.
 struct about_link_states {
@@ -15,7 +15,7 @@ struct about_link_states {
     link_state web = link_state::unvisited;
 };
 
-class about_box final : public kit::dialog {
+class about_box final : public kit::dialog, private kit::subclass_owner {
 public:
     // The first box of the process loads the hand cursor; `opener` opens the links.
     explicit about_box(link_opener opener = open_with_shell);
@@ -42,14 +42,10 @@ private:
     static const std::array<kit::message_entry<about_box>, 5> message_table;
 
     // Shared by both links: opens the link on a press, then hands every message on.
-    static LRESULT CALLBACK link_procedure(HWND window, UINT id, WPARAM wparam, LPARAM lparam);
-    const kit::window_subclass* subclass_of(HWND window) const noexcept;
-    bool is_link(HWND window) const noexcept { return subclass_of(window) != nullptr; }
+    LRESULT subclass_message(const kit::window_subclass& link, UINT id, WPARAM wparam, LPARAM lparam) override;
+    bool is_link(HWND window) const noexcept;
     link_state& state_of(HWND link) const noexcept;
     void open_link(HWND link);
-
-    // The box that exists now: the link procedure's only way back to it.
-    static about_box* current_;
 
     link_opener opener_;
     kit::window_subclass mail_link_;

@@ -5,9 +5,7 @@
 
 std::string version_line()
 {
-    char line[64] = {};
-    std::snprintf(line, sizeof line, "Fennrook version %s (build %u)", program_version, build_number);
-    return line;
+    return FENNROOK_VERSION_LINE;
 }
 
 void format_mail_link(std::span<char> buffer, const char* name, const char* address, unsigned build) noexcept

@@ -6,8 +6,9 @@
 #include <span>
 #include <string>
 
-inline constexpr unsigned build_number = 35;
-inline constexpr const char* program_version = "1.0";
+#include "fennrook_version.h"
+
+inline constexpr unsigned build_number = FENNROOK_BUILD_NUMBER;
 
 inline constexpr const char* maker_name = "Quorvane";
 inline constexpr const char* maker_mail_address = "fen@quorvane.test";

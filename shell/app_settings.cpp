@@ -1,7 +1,8 @@
-// app_settings: the load and save orders of the 21 registry values.
+// app_settings: the 21 registry values, one table for loading and saving.
 #include "shell/app_settings.h"
 
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -54,38 +55,81 @@ void write_number(const kit::registry_key& key, const char* name, std::int32_t n
 
 void write_flag(const kit::registry_key& key, const char* name, bool flag) { write_number(key, name, flag ? 1 : 0); }
 
+// The column widths: stem "_" index, for each index both stems in turn, after the scalars.
+struct column_values {
+    const char* stem;
+    std::array<std::int32_t, app_settings::column_slots> app_settings::*widths;
+};
+constexpr column_values column_value_stems[] = {
+    {"file_widths", &app_settings::file_widths},
+    {"parts_widths", &app_settings::parts_widths},
+};
 struct column_value_name {
     char text[64];
     column_value_name(const char* stem, int index) { std::snprintf(text, sizeof text, "%s_%i", stem, index); }
 };
 
+// Positions in the settings' array of keys.
+enum class key_slot : std::size_t { main = 0, left = 1, right = 2 };
+
+// One value of the registry and its field. A flag reads as true only from 1 and
+// writes 1 or 0; a number is kept as it is.
+struct scalar_value {
+    key_slot key;
+    const char* name;
+    bool app_settings::*flag;
+    std::int32_t app_settings::*number;
+    std::int32_t fallback;
+    int save_step;
+};
+
+// The scalar values in load order; save_step gives the order of saving.
+constexpr scalar_value scalar_values[] = {
+    {key_slot::main, "show_tool_bar", &app_settings::show_tool_bar, nullptr, 0, 3},
+    {key_slot::main, "show_status_bar", &app_settings::show_status_bar, nullptr, 0, 4},
+    {key_slot::main, "view_type", nullptr, &app_settings::view_type, 0, 2},
+    {key_slot::left, "left_width", nullptr, &app_settings::left_width, default_left_width, 0},
+    {key_slot::right, "auto_arrange_icons", &app_settings::auto_arrange_icons, nullptr, 0, 1},
+};
+constexpr int scalar_value_count = static_cast<int>(std::size(scalar_values));
+
 }  // namespace
 
 app_settings::app_settings(const std::string& key_path)
 {
-    main_key_ = open_or_create(HKEY_CURRENT_USER, key_path.c_str());
-    show_tool_bar = read_flag(main_key_, "show_tool_bar");
-    show_status_bar = read_flag(main_key_, "show_status_bar");
-    view_type = read_number(main_key_, "view_type", 0);
-    left_key_ = open_or_create(main_key_.get(), "left_view");
-    right_key_ = open_or_create(main_key_.get(), "right_view");
-    left_width = read_number(left_key_, "left_width", default_left_width);
-    auto_arrange_icons = read_flag(right_key_, "auto_arrange_icons");
+    auto& main_key = keys_[static_cast<std::size_t>(key_slot::main)];
+    main_key = open_or_create(HKEY_CURRENT_USER, key_path.c_str());
+    keys_[static_cast<std::size_t>(key_slot::left)] = open_or_create(main_key.get(), "left_view");
+    keys_[static_cast<std::size_t>(key_slot::right)] = open_or_create(main_key.get(), "right_view");
+    for (const scalar_value& v : scalar_values) {
+        const kit::registry_key& key = keys_[static_cast<std::size_t>(v.key)];
+        if (v.flag)
+            this->*v.flag = read_flag(key, v.name);
+        else
+            this->*v.number = read_number(key, v.name, v.fallback);
+    }
     for (int i = 0; i < column_slots; ++i) {
-        file_widths[i] = read_number(right_key_, column_value_name("file_widths", i).text, default_column_width);
-        parts_widths[i] = read_number(right_key_, column_value_name("parts_widths", i).text, default_column_width);
+        for (const column_values& c : column_value_stems)
+            (this->*c.widths)[i] = read_number(keys_[static_cast<std::size_t>(key_slot::right)], column_value_name(c.stem, i).text,
+                                               default_column_width);
     }
 }
 
 app_settings::~app_settings()
 {
-    write_number(left_key_, "left_width", left_width);
-    write_flag(right_key_, "auto_arrange_icons", auto_arrange_icons);
-    write_number(main_key_, "view_type", view_type);
-    write_flag(main_key_, "show_tool_bar", show_tool_bar);
-    write_flag(main_key_, "show_status_bar", show_status_bar);
+    for (int step = 0; step < scalar_value_count; ++step) {
+        for (const scalar_value& v : scalar_values) {
+            if (v.save_step != step)
+                continue;
+            const kit::registry_key& key = keys_[static_cast<std::size_t>(v.key)];
+            if (v.flag)
+                write_flag(key, v.name, this->*v.flag);
+            else
+                write_number(key, v.name, this->*v.number);
+        }
+    }
     for (int i = 0; i < column_slots; ++i) {
-        write_number(right_key_, column_value_name("file_widths", i).text, file_widths[i]);
-        write_number(right_key_, column_value_name("parts_widths", i).text, parts_widths[i]);
+        for (const column_values& c : column_value_stems)
+            write_number(keys_[static_cast<std::size_t>(key_slot::right)], column_value_name(c.stem, i).text, (this->*c.widths)[i]);
     }
 }

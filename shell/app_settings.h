@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/kit/handles.h"
+#include "kit/handles.h"
 
 class app_settings {
 public:
@@ -28,8 +28,7 @@ public:
     bool show_status_bar;
 
 private:
-    // Declared so that destruction closes the right key, the left key, then the main key.
-    kit::registry_key main_key_;
-    kit::registry_key left_key_;
-    kit::registry_key right_key_;
+    // The main key, its left_view and its right_view subkeys; an array's elements
+    // are destroyed last first, so the right key is closed first and the main key last.
+    std::array<kit::registry_key, 3> keys_;
 };

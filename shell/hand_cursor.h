@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/kit/handles.h"
+#include "kit/handles.h"
 
 // The help viewer's hand.
 inline constexpr UINT help_viewer_hand_cursor = 106;

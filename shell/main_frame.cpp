@@ -4,12 +4,10 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include "kit/module.h"
 #include "resources/resource_ids.h"
 #include "shell/app_settings.h"
-#include "shell/frame_views.h"
-#include "shell/kit/module.h"
-
-main_frame* main_frame::current_ = nullptr;
+#include "views/win32/frame_views.h"
 
 const std::array<kit::message_entry<main_frame>, 14> main_frame::message_table{{
     {WM_CREATE, &main_frame::on_create},
@@ -28,8 +26,28 @@ const std::array<kit::message_entry<main_frame>, 14> main_frame::message_table{{
     {WM_COMMAND, &main_frame::on_command},
 }};
 
+namespace {
+
+constexpr std::uint16_t menu_and_toolbar = kit::ui_update_table::menu_popup_target | kit::ui_update_table::toolbar_target;
+
+// The commands whose enabled and checked states the menus and the toolbar show.
+constexpr kit::update_entry update_entries[] = {
+    {ID_VIEW_TOOLBAR, kit::ui_update_table::menu_popup_target},
+    {ID_VIEW_STATUS_BAR, kit::ui_update_table::menu_popup_target},
+    {ID_VIEW_LARGE_ICONS, menu_and_toolbar},
+    {ID_VIEW_SMALL_ICONS, menu_and_toolbar},
+    {ID_VIEW_LIST, menu_and_toolbar},
+    {ID_VIEW_DETAILS, menu_and_toolbar},
+    {ID_AUTO_ARRANGE, kit::ui_update_table::menu_popup_target},
+    {ID_UP_ONE_LEVEL, kit::ui_update_table::toolbar_target},
+    {ID_PROPERTIES, menu_and_toolbar},
+};
+
+}  // namespace
+
 main_frame::main_frame(app_settings& settings, device_api& drives, frame_views& views)
     : splitter_(*this, settings.left_width),
+      update_table_(update_entries),
       settings_(settings),
       drives_(drives),
       views_(views),
@@ -39,7 +57,6 @@ main_frame::main_frame(app_settings& settings, device_api& drives, frame_views& 
     chain_message_map(update_table_);
     splitter_.set_cursor(kit::cursor_handle(static_cast<HCURSOR>(LoadImageA(
         kit::app_module().instance(), MAKEINTRESOURCEA(IDC_SPLITTER_CURSOR), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE))));
-    current_ = this;
 }
 
 main_frame::~main_frame()
@@ -50,8 +67,6 @@ main_frame::~main_frame()
         loop_->remove_message_filter(*this);
         loop_->remove_idle_handler(*this);
     }
-    if (current_ == this)
-        current_ = nullptr;
 }
 
 bool main_frame::create() noexcept
@@ -144,7 +159,6 @@ LRESULT main_frame::on_destroy(kit::message& m)
     list_subclass_.restore();
     tree_subclass_.restore();
     folder_box_subclass_.restore();
-    current_ = nullptr;
     m.handled = false;
     return 0;
 }

@@ -4,13 +4,13 @@
 
 #include <array>
 
-#include "shell/kit/frame_window.h"
-#include "shell/kit/handles.h"
-#include "shell/kit/message_loop.h"
-#include "shell/kit/message_map.h"
-#include "shell/kit/subclass.h"
+#include "kit/frame_window.h"
+#include "kit/handles.h"
+#include "kit/message_loop.h"
+#include "kit/message_map.h"
+#include "kit/subclass.h"
+#include "kit/ui_update_table.h"
 #include "shell/pane_splitter.h"
-#include "shell/ui_update_table.h"
 
 class app_settings;
 class device_api;
@@ -19,7 +19,10 @@ class frame_views;
 // The four view modes of the item list, in command order.
 enum class view_mode : int { large_icons = 0, small_icons = 1, list = 2, details = 3 };
 
-class main_frame final : public kit::frame_window, private kit::message_filter, private kit::idle_handler {
+class main_frame final : public kit::frame_window,
+                         private kit::message_filter,
+                         private kit::idle_handler,
+                         private kit::subclass_owner {
 public:
     static constexpr UINT start_message = WM_USER + 1;
     static constexpr const char* class_name = "Fennrook_main_frame";
@@ -30,9 +33,6 @@ public:
     // Creates the window: the creation handler builds everything else. False when
     // the window could not be made.
     bool create() noexcept;
-
-    // The process-wide frame pointer, for the pane subclass procedure and the views.
-    static main_frame* current() noexcept { return current_; }
 
     // The show operations and the pane layout that other Parts call.
     void show_tool_bar(bool show);
@@ -56,7 +56,7 @@ public:
     HIMAGELIST large_list_images() const noexcept { return large_list_images_.get(); }
     int title_strip_height() const noexcept { return title_strip_height_; }
     const pane_splitter& splitter() const noexcept { return splitter_; }
-    ui_update_table& update_table() noexcept { return update_table_; }
+    kit::ui_update_table& update_table() noexcept { return update_table_; }
     app_settings& settings() noexcept { return settings_; }
     device_api& drives() noexcept { return drives_; }
 
@@ -108,14 +108,11 @@ private:
     bool on_idle(int pass) override;
 
     // Shared by the three subclassed panes: focus memory and Tab cycling.
-    static LRESULT CALLBACK pane_procedure(HWND window, UINT id, WPARAM wparam, LPARAM lparam);
-    const kit::window_subclass* subclass_of(HWND pane) const noexcept;
+    LRESULT subclass_message(const kit::window_subclass& pane, UINT id, WPARAM wparam, LPARAM lparam) override;
     HWND next_pane(HWND pane) const noexcept;
 
-    static main_frame* current_;
-
     frame_splitter splitter_;
-    ui_update_table update_table_;
+    kit::ui_update_table update_table_;
     int title_strip_height_ = 20;
     HWND status_ = nullptr;
     HWND folder_box_ = nullptr;

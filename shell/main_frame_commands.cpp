@@ -5,8 +5,8 @@
 #include "resources/resource_ids.h"
 #include "shell/about_box.h"
 #include "shell/app_settings.h"
-#include "shell/frame_views.h"
 #include "shell/main_frame.h"
+#include "views/win32/frame_views.h"
 
 namespace {
 
@@ -73,12 +73,12 @@ void main_frame::set_view_mode(view_mode mode)
 
     const bool icon_view = mode == view_mode::large_icons || mode == view_mode::small_icons;
     update_table_.set_enabled(ID_AUTO_ARRANGE, icon_view);
-    update_table_.set_check(ID_AUTO_ARRANGE, icon_view && settings_.auto_arrange_icons ? check_state::checked
-                                                                                        : check_state::unchecked);
+    update_table_.set_check(ID_AUTO_ARRANGE, icon_view && settings_.auto_arrange_icons ? kit::check_state::checked
+                                                                                        : kit::check_state::unchecked);
 
     for (int i = 0; i < 4; ++i)
         update_table_.set_check(static_cast<WORD>(ID_VIEW_LARGE_ICONS + i),
-                                i == index ? check_state::checked : check_state::unchecked);
+                                i == index ? kit::check_state::checked : kit::check_state::unchecked);
 
     const LONG_PTR style = GetWindowLongPtrA(item_list_, GWL_STYLE);
     SetWindowLongPtrA(item_list_, GWL_STYLE, (style & ~LVS_TYPEMASK) | list_view_bits[index]);
@@ -90,7 +90,7 @@ void main_frame::toggle_auto_arrange()
 {
     settings_.auto_arrange_icons = !settings_.auto_arrange_icons;
     update_table_.set_check(ID_AUTO_ARRANGE,
-                            settings_.auto_arrange_icons ? check_state::checked : check_state::unchecked);
+                            settings_.auto_arrange_icons ? kit::check_state::checked : kit::check_state::unchecked);
     if (settings_.auto_arrange_icons)
         SendMessageA(item_list_, LVM_ARRANGE, LVA_DEFAULT, 0);
 }

@@ -2,13 +2,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "kit/image_list.h"
+#include "kit/module.h"
+#include "kit/strings.h"
 #include "resources/resource_ids.h"
 #include "shell/app_settings.h"
-#include "shell/frame_views.h"
-#include "shell/kit/image_list.h"
-#include "shell/kit/module.h"
-#include "shell/kit/strings.h"
 #include "shell/main_frame.h"
+#include "views/win32/frame_views.h"
 
 namespace {
 
@@ -33,8 +33,6 @@ void copy_font(HWND from, HWND to) { SendMessageA(to, WM_SETFONT, SendMessageA(f
 
 LRESULT main_frame::on_create(kit::message&)
 {
-    current_ = this;
-
     create_toolbar(IDR_MAIN_FRAME, bar_style | TBSTYLE_TOOLTIPS, IDC_TOOLBAR);
 
     create_status_bar(kit::load_string(IDS_IDLE_TEXT), bar_style | SBARS_SIZEGRIP, IDC_STATUS_BAR);
@@ -56,7 +54,6 @@ LRESULT main_frame::on_create(kit::message&)
     splitter_.forget_drawn_tracker();
     splitter_.set_frame(handle());
     UpdateWindow(handle());
-    current_ = this;
 
     HINSTANCE instance = kit::app_module().instance();
     list_context_menus_.reset(LoadMenuA(instance, MAKEINTRESOURCEA(IDR_LIST_CONTEXT_MENU)));
@@ -64,10 +61,10 @@ LRESULT main_frame::on_create(kit::message&)
     tree_context_menus_.reset(LoadMenuA(instance, MAKEINTRESOURCEA(IDR_TREE_CONTEXT_MENU)));
     tree_context_menu_ = GetSubMenu(tree_context_menus_.get(), 0);
 
-    update_table_.add_target(toolbar(), ui_update_table::toolbar_target);
-    update_table_.add_target(folder_box_, ui_update_table::child_window_target);
-    update_table_.set_check(ID_VIEW_TOOLBAR, check_state::checked);
-    update_table_.set_check(ID_VIEW_STATUS_BAR, check_state::checked);
+    update_table_.add_target(toolbar(), kit::ui_update_table::toolbar_target);
+    update_table_.add_target(folder_box_, kit::ui_update_table::child_window_target);
+    update_table_.set_check(ID_VIEW_TOOLBAR, kit::check_state::checked);
+    update_table_.set_check(ID_VIEW_STATUS_BAR, kit::check_state::checked);
 
     subclass_panes();
 
@@ -80,7 +77,10 @@ LRESULT main_frame::on_create(kit::message&)
     show_tool_bar(settings_.show_tool_bar);
     show_status_bar(settings_.show_status_bar);
 
-    views_.attach(*this);
+    views_.attach(frame_context{handle(), navigation_tree_, item_list_, folder_box_, tree_title_, list_title_, status_,
+                                main_menu_, list_context_menu_, tree_context_menu_, tree_images_.get(), update_table_,
+                                view_settings{settings_.file_widths, settings_.parts_widths,
+                                              settings_.auto_arrange_icons}});
     PostMessageA(handle(), start_message, 0, 0);
     return 0;
 }
@@ -173,7 +173,7 @@ bool main_frame::create_panes()
 
 void main_frame::subclass_panes()
 {
-    list_subclass_.attach(item_list_, pane_procedure);
-    tree_subclass_.attach(navigation_tree_, pane_procedure);
-    folder_box_subclass_.attach(folder_box_, pane_procedure);
+    list_subclass_.attach(item_list_, *this);
+    tree_subclass_.attach(navigation_tree_, *this);
+    folder_box_subclass_.attach(folder_box_, *this);
 }

@@ -61,7 +61,7 @@ void main_frame::show_tool_bar(bool show)
 {
     settings_.show_tool_bar = show;
     ShowWindow(toolbar(), show ? SW_SHOWNOACTIVATE : SW_HIDE);
-    update_table_.set_check(ID_VIEW_TOOLBAR, show ? check_state::checked : check_state::unchecked);
+    update_table_.set_check(ID_VIEW_TOOLBAR, show ? kit::check_state::checked : kit::check_state::unchecked);
     update_bars_layout();
     lay_out_panes();
     RedrawWindow(handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
@@ -71,7 +71,7 @@ void main_frame::show_status_bar(bool show)
 {
     settings_.show_status_bar = show;
     ShowWindow(status_bar(), show ? SW_SHOWNOACTIVATE : SW_HIDE);
-    update_table_.set_check(ID_VIEW_STATUS_BAR, show ? check_state::checked : check_state::unchecked);
+    update_table_.set_check(ID_VIEW_STATUS_BAR, show ? kit::check_state::checked : kit::check_state::unchecked);
     update_bars_layout();
     lay_out_panes();
     RedrawWindow(handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "shell/kit/handles.h"
+#include "kit/handles.h"
 
 enum class drag_end { lay_out_now, record_only };
 

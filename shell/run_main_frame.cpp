@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "disk/win32_error.h"
-#include "shell/frame_views.h"
-#include "shell/kit/message_loop.h"
-#include "shell/kit/module.h"
+#include "kit/message_loop.h"
+#include "kit/module.h"
 #include "shell/main_frame.h"
+#include "views/win32/frame_views.h"
 
 int run_main_frame(int show, app_settings& settings, device_api& drives, frame_views& views)
 {

@@ -23,10 +23,11 @@ void report_refused(const physical_disk& disk, const error_report& report)
 
 }  // namespace
 
-void scan_disks(device_api& api, file_system_factory mount, disk_list& disks, const error_report& report)
+void scan_disks(device_api& api, program_mode mode, file_system_factory mount, disk_list& disks,
+                const error_report& report)
 {
     for (std::uint32_t n = 0; n < max_drive_count; ++n) {
-        auto disk = std::make_unique<physical_disk>(api, mount);
+        auto disk = std::make_unique<physical_disk>(api, mount, mode);
         try {
             disk->open(n);
             report_refused(*disk, report);

@@ -8,6 +8,7 @@
 
 #include "disk/device_api.h"
 #include "disk/physical_disk.h"
+#include "disk/program_mode.h"
 #include "views/disk_list.h"
 #include "views/volume_list.h"
 
@@ -17,11 +18,13 @@ using error_report = std::function<void(const std::string& text)>;
 // Drive numbers are 8 bits wide in labels and paths; the scan tries no more.
 inline constexpr std::uint32_t max_drive_count = 256;
 
-// Opens drives 0, 1, 2, ... through api, mounting with mount, until one cannot
-// be opened. A drive whose partition fails to mount is kept with the partitions
-// made before it, and the scan goes on. A partition that holds a
-// refused_file_system (the modern mount's way) is reported in its turn.
-void scan_disks(device_api& api, file_system_factory mount, disk_list& disks, const error_report& report);
+// Opens drives 0, 1, 2, ... through api, reading their layouts as mode says and
+// mounting with mount, until one cannot be opened. A drive whose partition fails
+// to mount is kept with the partitions made before it, and the scan goes on. A
+// partition that holds a refused_file_system (the modern mount's way) is
+// reported in its turn.
+void scan_disks(device_api& api, program_mode mode, file_system_factory mount, disk_list& disks,
+                const error_report& report);
 
 struct partition_scan_hooks {
     // After the volume at index has been appended: the window inserts its tree

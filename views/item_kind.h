@@ -1,27 +1,9 @@
-// item_kind: the ten kinds of item the user browses, with their fixed tables.
+// item_kind display tables: the name and sort rank of each kind.
 #pragma once
-#include <cstdint>
-
-enum class item_kind : std::int32_t {
-    regular_file = 0,
-    directory = 1,
-    link = 2,
-    character_device = 3,
-    block_device = 4,
-    unknown = 5,
-    fifo = 6,
-    socket = 7,
-    partition = 8,
-    physical_disk = 9,
-};
-
-inline constexpr int item_kind_count = 10;
+#include "ext2/item_kind.h"
 
 // Indexed by the kind's value.
 extern const char* const kind_names[item_kind_count];
 extern const int type_rank[item_kind_count];
-
-// Looks only at the file-type bits, mode & 0xF000.
-item_kind kind_from_mode(std::uint16_t mode) noexcept;
 
 inline const char* kind_name(item_kind kind) noexcept { return kind_names[static_cast<int>(kind)]; }

@@ -8,6 +8,7 @@
 #include "ext2/ext2_file_reader.h"
 #include "ext2/ext2_volume.h"
 #include "ext2/inode_fields.h"
+#include "views/item_kind.h"
 
 namespace {
 

@@ -67,6 +67,26 @@ debugfs -w -R "sif /direct_limit block[2] 99999999" data_damaged.img >/dev/null 
 truncate -s 8M not_ext2.img
 printf 'label: dos\nstart=2048, size=4096, type=83\n' | sfdisk -q not_ext2.img >/dev/null
 
+# A GPT disk: EFI system, Linux data holding the tree, basic data holding a
+# small ext2, basic data without one, Linux swap. Then copies with the primary
+# table damaged, and with both tables damaged.
+truncate -s 40M gpt.img
+sfdisk -q gpt.img >/dev/null <<'TABLE'
+label: gpt
+start=2048, size=4096, type=C12A7328-F81F-11D2-BA4B-00A0C93EC93B
+start=6144, size=40960, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4
+start=47104, size=8192, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7
+start=55296, size=8192, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7
+start=63488, size=4096, type=0657FD6D-A4AB-43C4-84E5-0933C84B4F4F
+TABLE
+mke2fs -q -F -t ext2 -b 1024 -I 128 -d tree -E offset=$((6144 * 512)) gpt.img 20480 >/dev/null
+mke2fs -q -F -t ext2 -b 1024 -I 128 -E offset=$((47104 * 512)) gpt.img 4096 >/dev/null
+dd if=gpt.img of=gpt_linux.img bs=512 skip=6144 count=40960 status=none  # for debugfs
+cp gpt.img gpt_primary_damaged.img
+printf 'damaged!' | dd of=gpt_primary_damaged.img bs=1 seek=512 conv=notrunc status=none
+cp gpt_primary_damaged.img gpt_both_damaged.img
+printf 'damaged!' | dd of=gpt_both_damaged.img bs=1 seek=$((40 * 1048576 - 512)) conv=notrunc status=none
+
 printf 'x' > unreadable.img
 chmod 000 unreadable.img
 unreadable="$work/unreadable.img"
@@ -182,6 +202,51 @@ printf '%s\n' \
   "$L1  Linux native file system (ext2fs/xiafs)  10 MB" > expected
 check_files "ls lists label, type and size in MB" expected out
 check_eq "ls exit code" 0 "$rc"
+
+# ---------------------------------------------------------------- GPT disks
+gpt=$(native_path "$work/gpt.img")
+G2=Harddisk0_Partition2   # Linux data, the tree
+G3=Harddisk0_Partition3   # basic data holding ext2
+printf '%s\n' \
+  "$G2	Linux native file system (ext2fs/xiafs)	$((40960 * 512))	\\Device\\Harddisk0\\Partition2" \
+  "$G3	Linux native file system (ext2fs/xiafs)	$((8192 * 512))	\\Device\\Harddisk0\\Partition3" > gpt_expected
+for image in gpt.img gpt_primary_damaged.img; do
+  run -i "$(native_path "$work/$image")" ls --tsv
+  check_files "ls --tsv of $image lists Linux data and ext2 basic data partitions" gpt_expected out
+  check_eq "ls --tsv of $image exit code" 0 "$rc"
+  check_eq "ls --tsv of $image reports nothing" "" "$(cat err)"
+done
+run -i "$gpt" ls
+printf '%s\n' "$G2  Linux native file system (ext2fs/xiafs)  20 MB" \
+  "$G3  Linux native file system (ext2fs/xiafs)   4 MB" > expected
+check_files "ls of a GPT disk" expected out
+for dir in / /many /deep/a/b/c/d; do
+  expected_tsv gpt_linux.img "$dir" > expected
+  run -i "$gpt" ls --tsv "$G2${dir%/}"
+  check_files "ls --tsv $G2$dir on a GPT disk matches debugfs" expected out
+done
+run -i "$(native_path "$work/gpt_primary_damaged.img")" ls --tsv "$G2/many"
+expected_tsv gpt_linux.img /many > expected
+check_files "ls --tsv $G2/many with the primary table damaged" expected out
+for name in readme double_index sparse "with space/inner file"; do
+  run -i "$gpt" cat "$G2/$name"
+  check_eq "cat $G2/$name on a GPT disk exit code" 0 "$rc"
+  cmp -s "tree/$name" out.raw || fail "cat $G2/$name on a GPT disk differs from the source file"
+done
+run -i "$gpt" stat "$G3"
+printf 'Name: %s\nType: %s\nLocation: %s\nSize: %s\n' "$G3" "Linux native file system (ext2fs/xiafs)" \
+  '\Device\Harddisk0\Partition3' "4 MB" > expected
+check_files "stat of a GPT partition shows the partition page" expected out
+
+# Classic mode reads the protective boot record only; a disk with both tables
+# damaged has no layout in modern mode either.
+for row in "--classic|gpt.img" "|gpt_both_damaged.img"; do
+  IFS='|' read -r flag image <<< "$row"
+  run $flag -i "$(native_path "$work/$image")" ls --tsv
+  check_eq "${flag:-modern} ls of $image: exit code" 1 "$rc"
+  check_eq "${flag:-modern} ls of $image: message" "You have not any Linux disks, or program is fool..." "$(cat err)"
+  check_eq "${flag:-modern} ls of $image: no rows" "" "$(cat out)"
+done
 
 # ---------------------------------------------------------------- directory listings
 # Both drives in every run, so that both labels name their volumes.
@@ -447,6 +512,12 @@ run --help
 check_eq "--help exit code" 0 "$rc"
 grep -q '^usage: fennrook-cli' out || fail "--help prints the usage on stdout"
 check_eq "--help writes nothing on stderr" "" "$(cat err)"
+grep -q '^  --version ' out || fail "--help lists --version"
+
+run --version -i "$bare" ls
+check_eq "--version exit code" 0 "$rc"
+grep -qx 'Fennrook version [0-9.]* (build [0-9]*)' out || fail "--version prints the version line, not [$(cat out)]"
+check_eq "--version writes nothing on stderr" "" "$(cat err)"
 
 if [ ${#emulator[@]} -eq 0 ]; then
   run ls

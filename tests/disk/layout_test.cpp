@@ -20,8 +20,8 @@ namespace {
 std::string sfdisk_image(const std::string& name) { return test_env::tmp_dir() + "/disk/" + name; }
 
 struct opened_drive {
-    explicit opened_drive(std::vector<std::string> images)
-        : api(std::move(images)), recorder(api), disk(recorder, mount_nothing) {}
+    explicit opened_drive(std::vector<std::string> images, program_mode mode = program_mode::classic)
+        : api(std::move(images)), recorder(api), disk(recorder, mount_nothing, mode) {}
     image_device_api api;
     recording_device recorder;
     physical_disk disk;

@@ -47,4 +47,48 @@ rm -f big_partition.img
 truncate -s 6G big_partition.img
 printf 'label: dos\nstart=2048, size=11534336, type=83\n' | sfdisk -q big_partition.img >/dev/null
 printf 'beyond-4-gib' | dd of=big_partition.img bs=1 seek=$((2048 * 512 + 4294967296 + 1048576)) conv=notrunc status=none
+# GUID partition tables. Types by name: Linux data, basic data, EFI system, Linux swap.
+linux=0FC63DAF-8483-4772-8E79-3D69D8477DE4
+basic=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7
+efi=C12A7328-F81F-11D2-BA4B-00A0C93EC93B
+swap=0657FD6D-A4AB-43C4-84E5-0933C84B4F4F
+mark() {  # image byte-offset text
+  printf '%s' "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
+# Every kind of entry: only 2 (Linux data), 3 (basic data holding ext2) and
+# 6 (Linux data) are Linux partitions. Markers at byte 512 of the Linux ones.
+make_disk gpt_mixed.img 24 "label: gpt
+label-id: 6F1E0A8C-3B5D-4E2F-9A71-2C4B8D6E0F13
+start=2048, size=4096, type=$efi
+start=6144, size=8192, type=$linux, name=\"root\"
+start=14336, size=8192, type=$basic
+start=22528, size=8192, type=$basic
+start=30720, size=4096, type=$swap
+start=34816, size=8192, type=$linux"
+mke2fs -q -F -t ext2 -b 1024 -E offset=$((14336 * 512)) gpt_mixed.img 4096 >/dev/null
+mark gpt_mixed.img $((6144 * 512 + 512)) gpt-partition-2
+mark gpt_mixed.img $((34816 * 512 + 512)) gpt-partition-6
+
+# Used entries in slots 1, 2 and 4, out of disk order; slots 0 and 3 empty.
+make_disk gpt_gaps.img 16 "label: gpt
+gpt_gaps.img2 : start=2048, size=2048, type=$linux
+gpt_gaps.img3 : start=10240, size=2048, type=$basic
+gpt_gaps.img5 : start=6144, size=2048, type=$linux"
+mke2fs -q -F -t ext2 -b 1024 -E offset=$((10240 * 512)) gpt_gaps.img 1024 >/dev/null
+
+# A small table for the damage cases, which copy it: 2048 sectors, the usable
+# ones 34 to 2014, three entries.
+rm -f gpt_small.img
+truncate -s 1M gpt_small.img
+printf '%s\n' "label: gpt" "label-id: 0A1B2C3D-4E5F-4607-8899-AABBCCDDEEFF" \
+  "start=40, size=100, type=$linux" "start=140, size=100, type=$efi" "start=240, size=100, type=$linux" |
+  sfdisk -q gpt_small.img >/dev/null
+
+# More entries than the first extended layout request has room for.
+script="label: gpt
+table-length: 160"
+for i in $(seq 0 129); do script+=$'\n'"start=$((2048 + i * 8)), size=8, type=$linux"; done
+make_disk gpt_many.img 2 "$script"
+
 echo ok > done

@@ -18,7 +18,7 @@ struct drives {
     explicit drives(std::vector<std::string> images, file_system_factory mount = mount_nothing)
         : api(std::move(images)), recorder(api), mount_(mount) {}
     physical_disk& open(std::uint32_t n) {
-        opened.push_back(std::make_unique<physical_disk>(recorder, mount_));
+        opened.push_back(std::make_unique<physical_disk>(recorder, mount_, program_mode::classic));
         opened.back()->open(n);
         return *opened.back();
     }
@@ -128,6 +128,30 @@ TEST(partition, a_failed_fill_is_not_served_from_the_cache_later) {
     const int start = d.recorder.reads;
     EXPECT_TRUE(p.read_blocks(2048, buffer, 1024, block_caching::on));
     EXPECT_EQ(d.recorder.reads - start, 1) << "the block is read again, not taken from the failed slot";
+}
+
+// A device may end a read early and still report success; what it did not
+// fill must read as zeros, not as whatever the buffer held.
+TEST(partition, a_short_successful_read_leaves_zeros_after_the_bytes_read) {
+    const std::string path = scratch_path("short.img");
+    write_boot_record(path, 0, {{0x83, 8, 8}});
+    write_bytes(path, 8 * 512, std::string(4 * 512, 'x'));
+    struct row { const char* description; block_caching caching; };
+    for (const row& r : {row{"straight from the device", block_caching::off}, row{"through the cache", block_caching::on}}) {
+        SCOPED_TRACE(r.description);
+        drives d({path}, mount_with_1k_blocks);
+        partition& p = d.open(0).partition(0);
+        d.recorder.short_by = 300;
+        std::vector<char> buffer(1024, '\xAB');
+        ASSERT_TRUE(p.read_blocks(1024, buffer.data(), 1024, r.caching));
+        EXPECT_EQ(std::string(buffer.data(), 724), std::string(724, 'x'));
+        EXPECT_EQ(std::string(buffer.data() + 724, 300), std::string(300, '\0'));
+        if (r.caching == block_caching::off) continue;
+        d.recorder.short_by = 0;
+        std::vector<char> again(1024, '\xAB');
+        ASSERT_TRUE(p.read_blocks(1024, again.data(), 1024, block_caching::on));
+        EXPECT_EQ(again, std::vector<char>(buffer.begin(), buffer.end())) << "the slot keeps the zeros";
+    }
 }
 
 TEST(partition, cache_slots_follow_the_block_size) {

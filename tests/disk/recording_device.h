@@ -1,10 +1,12 @@
 // A device_api that passes every call on to a real one and keeps a log of the
-// calls that tests count: device reads, and device-name definitions.
+// calls that tests count: device reads, and device-name definitions. Reads can
+// be made to fail, or to succeed short.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "disk/device_api.h"
+#include "disk/drive_layout_ex.h"
 
 class recording_device final : public device_api {
 public:
@@ -16,7 +18,8 @@ public:
     }
     bool device_io_control(win32::handle_t handle, std::uint32_t code, void* out, std::uint32_t size,
                            std::uint32_t* returned) override {
-        if (code == win32::ioctl_disk_get_drive_layout) ++layout_requests;
+        if (code == win32::ioctl_disk_get_drive_layout || code == win32::ioctl_disk_get_drive_layout_ex)
+            ++layout_requests;
         return real_.device_io_control(handle, code, out, size, returned);
     }
     bool define_dos_device(std::uint32_t flags, const std::string& name, const std::string& target) override {
@@ -30,7 +33,11 @@ public:
     bool read_file(win32::handle_t handle, void* buffer, std::uint32_t length, std::uint32_t* read) override {
         ++reads;
         if (fail_reads) return false;
-        return real_.read_file(handle, buffer, length, read);
+        if (!real_.read_file(handle, buffer, length, read)) return false;
+        // The bytes past the count stay as the real read left them, so a
+        // caller that trusts them shows stale data.
+        if (short_by > 0) *read = *read > short_by ? *read - short_by : 0;
+        return true;
     }
     void close_handle(win32::handle_t handle) override { real_.close_handle(handle); }
 
@@ -38,6 +45,7 @@ public:
     int reads = 0;
     int layout_requests = 0;
     bool fail_reads = false;
+    std::uint32_t short_by = 0;  // successful reads count this many bytes fewer
 
 private:
     device_api& real_;

@@ -39,8 +39,8 @@ item_kind kind_of_debugfs_type(const std::string& type) {
     return found == kinds.end() ? item_kind::physical_disk : found->second;
 }
 
-opened_image::opened_image(const std::string& path, file_system_factory mount)
-    : api({test_env::native_path(path)}), disk(api, std::move(mount)) {
+opened_image::opened_image(const std::string& path, program_mode mode)
+    : api({test_env::native_path(path)}), disk(api, ext2_volume::mount_factory({mode}), mode) {
     disk.open(0);
 }
 

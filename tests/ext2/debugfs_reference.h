@@ -11,7 +11,7 @@
 #include "disk/physical_disk.h"
 #include "ext2/directory_walk.h"
 #include "ext2/ext2_volume.h"
-#include "views/item_kind.h"
+#include "ext2/item_kind.h"
 
 // The rows of a tab-separated file; a trailing tab gives an empty last field.
 std::vector<std::vector<std::string>> read_tsv(const std::string& path);
@@ -23,7 +23,7 @@ struct opened_image {
     image_device_api api;
     physical_disk disk;
 
-    explicit opened_image(const std::string& path, file_system_factory mount = &ext2_volume::mount);
+    explicit opened_image(const std::string& path, program_mode mode = program_mode::classic);
     ext2_volume& volume() { return static_cast<ext2_volume&>(*disk.partition(0).fs()); }
 };
 

@@ -21,7 +21,7 @@ namespace {
 
 std::string images_dir() { return test_env::tmp_dir() + "/ext4_images/"; }
 
-const file_system_factory modern_mount = ext2_volume::mount_factory({program_mode::modern});
+constexpr program_mode modern_mount = program_mode::modern;
 
 struct ext4_facts {
     std::string type;

@@ -95,7 +95,7 @@ TEST_P(debugfs_image, deleted_entry_leaves_an_unused_record_that_is_passed_over)
 
 TEST_P(debugfs_image, modern_mode_reads_an_ext2_volume_as_classic_mode_does) {
     opened_image classic(base + ".img");
-    opened_image modern(base + ".img", ext2_volume::mount_factory({program_mode::modern}));
+    opened_image modern(base + ".img", program_mode::modern);
     const std::vector<listed_child> theirs = list_tree(classic.volume());
     const std::vector<listed_child> ours = list_tree(modern.volume());
     ASSERT_EQ(ours.size(), theirs.size());

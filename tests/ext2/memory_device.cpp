@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "disk/last_error.h"
+#include "disk/drive_layout_ex.h"
 #include "disk/mbr_layout.h"
 #include "disk/partition.h"
 #include "ext2/ext2_volume.h"
@@ -36,6 +37,10 @@ bool memory_device::device_io_control(win32::handle_t handle, std::uint32_t code
     } else if (code == win32::ioctl_disk_get_drive_layout) {
         layout_entry whole{0x83, 1, 0, static_cast<std::int64_t>(image_.size())};
         answer = encode_drive_layout({whole}, 0);
+    } else if (code == win32::ioctl_disk_get_drive_layout_ex) {
+        // What a modern drive is asked: the same single entry in the extended form.
+        layout_entry whole{0x83, 1, 0, static_cast<std::int64_t>(image_.size())};
+        answer = encode_drive_layout_ex({whole}, 0);
     } else {
         win32::set_last_error(win32::error_invalid_parameter);
         return false;
@@ -95,7 +100,7 @@ int memory_device::reads_of_block(std::uint32_t b, std::uint32_t block_size) con
 
 mounted_memory_volume::mounted_memory_volume(std::vector<std::uint8_t> image)
     : device_(std::make_unique<memory_device>(std::move(image))),
-      disk_(std::make_unique<physical_disk>(*device_, &ext2_volume::mount)) {
+      disk_(std::make_unique<physical_disk>(*device_, &ext2_volume::mount, program_mode::classic)) {
     disk_->open(0);
 }
 

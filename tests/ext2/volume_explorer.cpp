@@ -50,7 +50,7 @@ std::string exploration::summary() const {
 
 exploration explore_volume(device_api& api, const exploration_limits& limits, program_mode mode) {
     exploration result;
-    physical_disk disk(api, ext2_volume::mount_factory({mode}));
+    physical_disk disk(api, ext2_volume::mount_factory({mode}), mode);
     try {
         disk.open(0);
     } catch (const std::exception& e) {

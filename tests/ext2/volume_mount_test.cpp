@@ -21,7 +21,7 @@ std::string mount_outcome(const std::vector<std::uint8_t>& image,
     try {
         memory_device device(image);
         if (prepare) prepare(device);
-        physical_disk disk(device, &ext2_volume::mount);
+        physical_disk disk(device, &ext2_volume::mount, program_mode::classic);
         disk.open(0);
         return "";
     } catch (const ext2fs::ext2fs_error& e) {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "kit/handles.h"
+#include "kit/module.h"
 #include "resources/resource_ids.h"
 #include "shell/about_box.h"
 #include "shell/about_links.h"
 #include "shell/about_texts.h"
 #include "shell/hand_cursor.h"
-#include "shell/kit/handles.h"
-#include "shell/kit/module.h"
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/shell_test_support.h"
 

@@ -36,15 +36,33 @@ std::string argument(int index)
 // Process-wide, like the real front ends': read before WinMain, written after it.
 app_settings settings(argument(2));
 
+// The frame of this thread; other processes on the display may have frames of their own.
+HWND frame_of_this_thread()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM context) -> BOOL {
+            char class_name[64] = {};
+            GetClassNameA(window, class_name, sizeof class_name);
+            if (lstrcmpA(class_name, main_frame::class_name) != 0)
+                return TRUE;
+            *reinterpret_cast<HWND*>(context) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 void CALLBACK show_error_once(HWND, UINT, UINT_PTR timer, DWORD)
 {
     KillTimer(nullptr, timer);
-    main_frame* frame = main_frame::current();
+    HWND frame = frame_of_this_thread();
     if (!frame)
         return;
-    SendMessageA(frame->handle(), WM_COMMAND, ID_VIEW_DETAILS, 0);
-    const int answer = error_box(frame->handle(), "child error");
-    SetWindowTextA(frame->handle(), ("answer " + std::to_string(answer)).c_str());
+    SendMessageA(frame, WM_COMMAND, ID_VIEW_DETAILS, 0);
+    const int answer = error_box(frame, "child error");
+    SetWindowTextA(frame, ("answer " + std::to_string(answer)).c_str());
 }
 
 LRESULT CALLBACK refuse_creation(HWND window, UINT id, WPARAM wparam, LPARAM lparam)

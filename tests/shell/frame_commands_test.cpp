@@ -159,7 +159,7 @@ TEST_F(frame_commands, bar_toggles_hide_and_show_their_bar_and_follow_in_the_men
 TEST_F(frame_commands, menu_popups_take_enabled_and_checked_states_where_the_command_is)
 {
     open_frame();
-    ui_update_table& table = frame->update_table();
+    kit::ui_update_table& table = frame->update_table();
     table.set_enabled(ID_PROPERTIES, false);
     struct popup_case {
         const char* description;
@@ -197,7 +197,7 @@ TEST_F(frame_commands, up_one_level_button_changes_state_only_at_the_idle_step)
     EXPECT_TRUE(toolbar_enabled(*frame, ID_UP_ONE_LEVEL));
     run_until_idle();
     EXPECT_FALSE(toolbar_enabled(*frame, ID_UP_ONE_LEVEL));
-    EXPECT_EQ(frame->update_table().pending() & ui_update_table::toolbar_target, 0);
+    EXPECT_EQ(frame->update_table().pending() & kit::ui_update_table::toolbar_target, 0);
     frame->update_table().set_enabled(ID_UP_ONE_LEVEL, true);
     run_until_idle();
     EXPECT_TRUE(toolbar_enabled(*frame, ID_UP_ONE_LEVEL));

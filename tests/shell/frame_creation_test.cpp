@@ -251,7 +251,8 @@ TEST_F(frame_creation, start_message_is_handled_once_the_loop_runs)
     settings = std::make_unique<app_settings>(key.path());
     frame = std::make_unique<main_frame>(*settings, drives, views);
     ASSERT_TRUE(frame->create());
-    EXPECT_EQ(views.attached, frame.get());
+    EXPECT_EQ(views.attached, frame->handle());
+    EXPECT_EQ(views.attached_list, frame->item_list());
     EXPECT_EQ(views.start_scans, 0) << "posted during creation, not handled there";
     run_until_idle();
     EXPECT_EQ(views.start_scans, 1);
@@ -263,20 +264,16 @@ TEST_F(frame_creation, focus_starts_in_the_navigation_tree)
 {
     open_frame(1000, 700, visibility::shown);
     EXPECT_EQ(frame->focused_pane(), frame->navigation_tree());
-    EXPECT_EQ(main_frame::current(), frame.get());
 }
 
 TEST_F(frame_creation, tear_down_deletes_the_disks_first_and_posts_quit_code_1)
 {
     open_frame();
     const LONG_PTR list_procedure_while_subclassed = GetWindowLongPtrA(frame->item_list(), GWLP_WNDPROC);
-    main_frame* const live_frame = frame.get();
     frame->destroy();
     EXPECT_EQ(views.disk_deletions, 1);
-    EXPECT_EQ(views.frame_pointer_at_deletion, live_frame);
     EXPECT_EQ(views.list_procedure_at_deletion, list_procedure_while_subclassed)
         << "the disks go before the panes get their procedures back";
-    EXPECT_EQ(main_frame::current(), nullptr);
     EXPECT_EQ(loop.run(), 1);
 }
 

@@ -11,18 +11,19 @@
 #include <vector>
 
 #include "disk/image_device_api.h"
+#include "kit/message_loop.h"
+#include "kit/module.h"
 #include "shell/app_settings.h"
-#include "shell/frame_views.h"
-#include "shell/kit/message_loop.h"
-#include "shell/kit/module.h"
 #include "shell/main_frame.h"
 #include "tests/shell/shell_test_support.h"
+#include "views/win32/frame_views.h"
 
 class recording_views final : public frame_views {
 public:
-    void attach(main_frame& frame) override
+    void attach(const frame_context& frame) override
     {
-        attached = &frame;
+        attached = frame.frame;
+        attached_list = frame.item_list;
         scans_when_attached = start_scans;
     }
     void start_scan() override { ++start_scans; }
@@ -37,16 +38,15 @@ public:
     void delete_disks() override
     {
         ++disk_deletions;
-        frame_pointer_at_deletion = main_frame::current();
-        list_procedure_at_deletion = attached ? GetWindowLongPtrA(attached->item_list(), GWLP_WNDPROC) : 0;
+        list_procedure_at_deletion = attached_list ? GetWindowLongPtrA(attached_list, GWLP_WNDPROC) : 0;
     }
 
-    main_frame* attached = nullptr;
+    HWND attached = nullptr;
+    HWND attached_list = nullptr;
     int scans_when_attached = -1;
     int start_scans = 0;
     int folder_box_draws = 0;
     int disk_deletions = 0;
-    main_frame* frame_pointer_at_deletion = nullptr;
     LONG_PTR list_procedure_at_deletion = 0;
     std::vector<UINT> notifications;
     std::vector<kit::command> commands;

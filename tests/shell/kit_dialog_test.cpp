@@ -8,9 +8,9 @@
 
 #include <string>
 
+#include "kit/dialog.h"
+#include "kit/module.h"
 #include "resources/resource_ids.h"
-#include "shell/kit/dialog.h"
-#include "shell/kit/module.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace {

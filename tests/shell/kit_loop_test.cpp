@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "shell/kit/message_loop.h"
-#include "shell/kit/message_map.h"
-#include "shell/kit/module.h"
-#include "shell/kit/window.h"
+#include "kit/message_loop.h"
+#include "kit/message_map.h"
+#include "kit/module.h"
+#include "kit/window.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace {

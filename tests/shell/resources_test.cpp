@@ -11,11 +11,11 @@
 #include <tuple>
 #include <vector>
 
+#include "kit/image_list.h"
+#include "kit/module.h"
+#include "kit/strings.h"
+#include "kit/toolbar.h"
 #include "resources/resource_ids.h"
-#include "shell/kit/image_list.h"
-#include "shell/kit/module.h"
-#include "shell/kit/strings.h"
-#include "shell/kit/toolbar.h"
 #include "tests/shell/dialog_template.h"
 
 namespace {

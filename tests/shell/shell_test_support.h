@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/kit/message_loop.h"
+#include "kit/message_loop.h"
 
 namespace shell_test {
 

@@ -10,6 +10,7 @@
 #include "ext2/inode_fields.h"
 #include "tests/views/scan_images.h"
 #include "views/disk_scan.h"
+#include "views/item_kind.h"
 #include "views/item_path.h"
 
 namespace {
@@ -25,7 +26,7 @@ protected:
         disks_ = std::make_unique<disk_list>();
         volumes_ = std::make_unique<volume_list>();
         const error_report fail = [](const std::string& text) { ADD_FAILURE() << text; };
-        scan_disks(*api_, ext2_volume::mount, *disks_, fail);
+        scan_disks(*api_, program_mode::classic, ext2_volume::mount, *disks_, fail);
         scan_partitions(*disks_, *volumes_, fail);
     }
     static void TearDownTestSuite()
