@@ -9,6 +9,7 @@ work="$2"
 shift 2
 emulator=("$@")
 here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../support/debugfs_reference.sh"
 export DEBUGFS_PAGER=__none__ PAGER=__none__
 # Dates are checked in UTC and in the classic locale (en-US under Wine), with
 # UTF-8 arguments (Wine hands them to the program as typed).
@@ -161,17 +162,7 @@ debugfs_children() {  # image dir
       name = $6; for (i = 7; i < NF - 1; ++i) name = name "/" $i
       print $2 "\t" $3 "\t" name }' > children.tmp
   cut -f1 children.tmp | sed 's/.*/stat <&>/' | debugfs -f - "$1" 2>/dev/null |
-    awk 'function unsigned(hex,   v, i) {
-           v = 0; hex = tolower(hex)
-           for (i = 1; i <= length(hex); i++) v = v * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1
-           return v
-         }
-         # 0xLOW or 0xLOW:EXTRA (wide inodes): the low half signed, plus the extra epoch bits.
-         function seconds(field,   low, extra) {
-           low = unsigned(substr(field, 3, 8)); if (low >= 2147483648) low -= 4294967296
-           extra = index(field, ":") ? unsigned(substr(field, 12, 8)) : 0
-           return sprintf("%.0f", low + (extra % 4) * 4294967296)
-         }
+    awk "$debugfs_time_functions"'
          /^Inode:/ { if (n) print size "\t" c "\t" a "\t" m; n = 1 }
          /^User:/ { for (i = 1; i <= NF; ++i) if ($i == "Size:") size = $(i + 1) }
          /^ *ctime:/ { c = seconds($2) } /^ *atime:/ { a = seconds($2) } /^ *mtime:/ { m = seconds($2) }

@@ -15,6 +15,8 @@
 #   NAME.extents      debugfs's extent listing of /fragmented and /prealloc
 #   tree/             the source tree, kept for the 5 GiB file (sparse)
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../support/debugfs_reference.sh"
 out="$1"
 rm -rf "$out"
 mkdir -p "$out"
@@ -87,39 +89,13 @@ EOF
   rm -f "$1.changes.cmd"
 }
 
-list_directory() {  # image path
-  local line rest inode mode name child
-  debugfs -R "ls -p \"$2\"" "$1" 2>/dev/null | while IFS= read -r line; do
-    [ -n "$line" ] || continue
-    # /inode/mode/uid/gid/name/size/ (a name holds no '/')
-    rest="${line#/}"; inode="${rest%%/*}"; rest="${rest#*/}"; mode="${rest%%/*}"; rest="${rest#*/}"
-    rest="${rest#*/}"; rest="${rest#*/}"; name="${rest%%/*}"
-    [ "$inode" = 0 ] || [ "$name" = "." ] || [ "$name" = ".." ] && continue
-    printf '%s\t%s\t%s\t%s\n' "$2" "$name" "$inode" "$mode"
-    if [ "${mode:0:2}" = "04" ]; then
-      if [ "$2" = "/" ]; then child="/$name"; else child="$2/$name"; fi
-      list_directory "$1" "$child"
-    fi
-  done
-}
 
 describe_image() {  # name
   local img="$1.img"
   list_directory "$img" / > "$1.listing"
   cut -f3 "$1.listing" | sort -n -u | sed 's/^/stat </; s/$/>/' > "$1.stat.cmd"
-  debugfs -f "$1.stat.cmd" "$img" 2>/dev/null | awk '
-    function unsigned(hex,   v, i) {
-      v = 0; hex = tolower(hex)
-      for (i = 1; i <= length(hex); i++) v = v * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1
-      return v
-    }
-    # 0xLOW:EXTRA: the low 32 bits signed, plus the epoch bits of the extra.
-    function seconds(field,   low, extra) {
-      low = unsigned(substr(field, 3, 8)); if (low >= 2147483648) low -= 4294967296
-      extra = index(field, ":") ? unsigned(substr(field, 12, 8)) : 0
-      return low + (extra % 4) * 4294967296
-    }
-    function row() { printf "%s\t%s\t%s\t%.0f\t%.0f\t%.0f\t%s\n", inode, type, size, a, c, m, flags }
+  debugfs -f "$1.stat.cmd" "$img" 2>/dev/null | awk "$debugfs_time_functions"'
+    function row() { printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\n", inode, type, size, a, c, m, flags }
     /^Inode:/ { if (inode) row()
                 inode = $2; type = $4; if ($5 != "Mode:") type = type " " $5
                 flags = ""; for (i = 1; i < NF; i++) if ($i == "Flags:") flags = $(i + 1) }

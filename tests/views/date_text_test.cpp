@@ -62,24 +62,28 @@ struct local_time_case {
     std::optional<calendar_time> expected;
 };
 
+void expect_calendar_fields(const std::optional<calendar_time>& t, const std::optional<calendar_time>& expected)
+{
+    ASSERT_EQ(t.has_value(), expected.has_value());
+    if (!t)
+        return;
+    EXPECT_EQ(t->year, expected->year);
+    EXPECT_EQ(t->month, expected->month);
+    EXPECT_EQ(t->day_of_week, expected->day_of_week);
+    EXPECT_EQ(t->day, expected->day);
+    EXPECT_EQ(t->hour, expected->hour);
+    EXPECT_EQ(t->minute, expected->minute);
+    EXPECT_EQ(t->second, expected->second);
+    EXPECT_EQ(t->milliseconds, 0);
+}
+
 class to_local_time_test : public testing::TestWithParam<local_time_case> {};
 
 TEST_P(to_local_time_test, copies_the_calendar_fields)
 {
     const auto& c = GetParam();
     time_zone_guard zone(c.zone);
-    const auto t = to_local_time(c.seconds);
-    ASSERT_EQ(t.has_value(), c.expected.has_value());
-    if (!t)
-        return;
-    EXPECT_EQ(t->year, c.expected->year);
-    EXPECT_EQ(t->month, c.expected->month);
-    EXPECT_EQ(t->day_of_week, c.expected->day_of_week);
-    EXPECT_EQ(t->day, c.expected->day);
-    EXPECT_EQ(t->hour, c.expected->hour);
-    EXPECT_EQ(t->minute, c.expected->minute);
-    EXPECT_EQ(t->second, c.expected->second);
-    EXPECT_EQ(t->milliseconds, 0);
+    expect_calendar_fields(to_local_time(c.seconds), c.expected);
 }
 
 const local_time_case local_time_cases[] = {
@@ -116,17 +120,7 @@ TEST_P(wide_local_time_test, copies_the_calendar_fields)
 {
     const auto& c = GetParam();
     time_zone_guard zone(c.zone);
-    const auto t = to_local_time(c.seconds, c.mode);
-    ASSERT_EQ(t.has_value(), c.expected.has_value());
-    if (!t)
-        return;
-    EXPECT_EQ(t->year, c.expected->year);
-    EXPECT_EQ(t->month, c.expected->month);
-    EXPECT_EQ(t->day_of_week, c.expected->day_of_week);
-    EXPECT_EQ(t->day, c.expected->day);
-    EXPECT_EQ(t->hour, c.expected->hour);
-    EXPECT_EQ(t->minute, c.expected->minute);
-    EXPECT_EQ(t->second, c.expected->second);
+    expect_calendar_fields(to_local_time(c.seconds, c.mode), c.expected);
 }
 
 const wide_time_case wide_time_cases[] = {
