@@ -1,6 +1,7 @@
 // cli_session: the scanned volumes, standard output and the error reports.
 #include "cli/cli_session.h"
 
+#include "cli/host_console.h"
 #include "ext2/ext2_volume.h"
 #include "views/disk_scan.h"
 
@@ -21,7 +22,7 @@ const volume_list& cli_session::volumes()
         scan_partitions(disks_, volumes_, report_here);
         for (const volume_entry& v : volumes_)
             if (!v.volume->mount_warning().empty())
-                warn(v.label + ": " + v.volume->mount_warning());
+                note(v.label + ": " + v.volume->mount_warning());
     }
     return volumes_;
 }
@@ -29,15 +30,14 @@ const volume_list& cli_session::volumes()
 void cli_session::report(const std::string& text)
 {
     error_reported_ = true;
-    warn(text);
+    note(text);
 }
 
-void cli_session::warn(const std::string& text)
+void cli_session::note(const std::string& text)
 {
     // Rows already written come first when both streams go to one place.
     std::fflush(out_);
-    std::fwrite(text.data(), 1, text.size(), err_);
-    std::fputc('\n', err_);
+    write_out(err_, text + '\n');
     std::fflush(err_);
 }
 
@@ -45,7 +45,7 @@ bool cli_session::write(std::string_view bytes)
 {
     if (write_failed_)
         return false;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) {
+    if (!write_out(out_, bytes)) {
         write_failed_ = true;
         report("Can't write the standard output");
         return false;

@@ -26,9 +26,9 @@ public:
 
     // One message on standard error; the tool then exits with 1.
     void report(const std::string& text);
+    // One line on standard error that reports no error.
+    void note(const std::string& text);
     bool error_reported() const noexcept { return error_reported_; }
-    // One line on standard error that leaves the exit code as it is.
-    void warn(const std::string& text);
 
     // Bytes to standard output; false (and reported once) when they cannot be written.
     bool write(std::string_view bytes);

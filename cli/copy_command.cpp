@@ -9,19 +9,17 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/console_copy_dialog.h"
+#include "cli/copy_summary.h"
 #include "cli/exit_codes.h"
+#include "cli/host_console.h"
 #include "cli/item_lookup.h"
 #include "cli/usage.h"
-#include "copy/console_copy_dialog.h"
-#include "copy/console_host.h"
 #include "copy/copy_job.h"
 #include "copy/host_target_files.h"
 #include "views/volume_list.h"
 
 namespace {
-
-// As a shell reports a command ended by Ctrl+C.
-constexpr int exit_interrupted = 130;
 
 struct copy_arguments {
     std::optional<overwrite_policy> overwrite;
@@ -89,12 +87,21 @@ int copy_command(cli_session& session, const command_arguments& args) {
         return *volumes[static_cast<std::size_t>(index)].volume;
     };
 
+    // The tool asks only where someone can answer, unless told to ask.
     const bool typing = standard_input_is_terminal();
+    const bool redrawn = standard_error_is_terminal();
+    const std::size_t line_width = redrawn ? terminal_width(stderr).value_or(80) - 1 : 0;
     copy_job* running = nullptr;
     console_copy_dialog dialog(
-        stderr, standard_error_is_terminal() ? progress_display::redrawn : progress_display::lines,
+        stderr, redrawn ? progress_display::redrawn : progress_display::lines, line_width,
         parsed->overwrite.value_or(typing ? overwrite_policy::ask : overwrite_policy::none),
-        typing ? retry_policy::ask : retry_policy::cancel, read_input_line,
+        typing ? retry_policy::ask : retry_policy::cancel,
+        [typing]() -> std::optional<std::string> {
+            auto line = read_input_line();
+            // A terminal shows what was typed; answers from elsewhere are shown here.
+            if (line && !typing) write_out(stderr, *line + "\n");
+            return line;
+        },
         [&running] { return running->copied_bytes(); });
     host_target_files target_files;
     copy_job job(entries, parsed->target, dialog, volume_at, target_files);
@@ -114,9 +121,6 @@ int copy_command(cli_session& session, const command_arguments& args) {
             cancelled = true;
         }
     }
-    if (cancelled) {
-        session.report("Copy cancelled");
-        return exit_interrupted;
-    }
-    return dialog.error_reported() || session.error_reported() ? exit_error_reported : exit_success;
+    return finish_copy(session, {cancelled, dialog.stopped_at_question(), dialog.error_reported(),
+                                 job.existing_files_kept()});
 }

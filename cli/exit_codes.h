@@ -4,3 +4,5 @@
 inline constexpr int exit_success = 0;
 inline constexpr int exit_error_reported = 1;
 inline constexpr int exit_usage_error = 2;
+// As a shell reports a command ended by Ctrl+C.
+inline constexpr int exit_interrupted = 130;

@@ -1,8 +1,13 @@
-// What the console tool needs from the host system: the physical drives and a
-// binary standard output.
+// host_console: what the console tool needs from the host system: the physical
+// drives, the arguments, host paths, the standard streams, typed lines and
+// Ctrl+C turned into a flag.
 #pragma once
+#include <cstddef>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "disk/device_api.h"
@@ -19,5 +24,40 @@ std::vector<std::string> command_line_arguments(int argc, char** argv);
 // page of the narrow calls, elsewhere the bytes as given.
 std::string host_path_of(const std::string& argument);
 
+// Why the image file at a host path cannot be read ("No such file or
+// directory", "Is a directory", ...), or nothing when it can be.
+std::optional<std::string> image_file_problem(const std::string& host_path);
+
 // Makes standard output pass bytes unchanged (no line-end translation).
 void set_binary_stdout();
+
+// Bytes to stdout or stderr; false when they could not all be written. On a
+// Windows console the bytes are taken as UTF-8 and shown as such, whatever
+// the console's code page; everywhere else they go out unchanged.
+bool write_out(std::FILE* stream, std::string_view bytes);
+
+// A terminal, for the tool: on Windows a console (the NUL device, which the C
+// runtime counts as a terminal, is none).
+bool standard_input_is_terminal();
+bool standard_error_is_terminal();
+
+// The width in columns of the terminal the stream goes to; none when it goes
+// elsewhere.
+std::optional<std::size_t> terminal_width(std::FILE* stream);
+
+// One line of standard input without its line end; none at the end of the
+// input or when the read fails (as it does on Windows when Ctrl+C comes).
+std::optional<std::string> read_input_line();
+
+// While one exists, Ctrl+C (and Ctrl+Break on Windows) ends nothing: it only
+// raises the flag, which the owner turns into a cancel. A signal handler gets
+// no context, so the flag is the one process-wide state here; one catcher at a time.
+class interrupt_catcher {
+public:
+    interrupt_catcher();
+    ~interrupt_catcher();
+    interrupt_catcher(const interrupt_catcher&) = delete;
+    interrupt_catcher& operator=(const interrupt_catcher&) = delete;
+
+    bool interrupted() const noexcept;
+};

@@ -1,10 +1,16 @@
-// The console tool's host seam on Windows: raw drives and a binary stdout.
+// The console tool's host seam on Windows: raw drives, the wide command line, a
+// binary stdout, _isatty, the C runtime's input and a console control handler.
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/host_console.h"
 #include "disk/win32_device_api.h"
@@ -47,6 +53,27 @@ struct local_memory {
     void* pointer;
 };
 
+// The console behind a C stream, or none when it goes elsewhere.
+HANDLE console_of(std::FILE* stream)
+{
+    const int fd = _fileno(stream);
+    if (fd < 0)
+        return nullptr;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
+        return nullptr;
+    return handle;
+}
+
+std::atomic<bool> interrupt_seen{false};
+
+BOOL WINAPI on_control(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    interrupt_seen.store(true);
+    return TRUE;
+}
+
 }  // namespace
 
 std::vector<std::string> command_line_arguments(int argc, char** argv)
@@ -74,8 +101,82 @@ std::string host_path_of(const std::string& argument)
     return out;
 }
 
+std::optional<std::string> image_file_problem(const std::string& host_path)
+{
+    // The 64-bit call: images past 2 GiB would fail the plain one.
+    struct _stat64 info {};
+    if (_stat64(host_path.c_str(), &info) != 0)
+        return std::strerror(errno);
+    if ((info.st_mode & _S_IFMT) == _S_IFDIR)
+        return std::strerror(EISDIR);
+    const int fd = _open(host_path.c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0)
+        return std::strerror(errno);
+    _close(fd);
+    return std::nullopt;
+}
+
 void set_binary_stdout()
 {
     std::fflush(stdout);
     _setmode(_fileno(stdout), _O_BINARY);
 }
+
+bool write_out(std::FILE* stream, std::string_view bytes)
+{
+    const HANDLE console = console_of(stream);
+    if (!console)
+        return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    // The C runtime would pass the bytes through the console's code page.
+    // Bytes that are not UTF-8 show as the replacement character.
+    std::fflush(stream);
+    const int size = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(size, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), size);
+    for (std::size_t done = 0; done < wide.size();) {
+        DWORD written = 0;
+        const DWORD count = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 16384));
+        if (!WriteConsoleW(console, wide.data() + done, count, &written, nullptr) || written == 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+std::optional<std::size_t> terminal_width(std::FILE* stream)
+{
+    const HANDLE console = console_of(stream);
+    CONSOLE_SCREEN_BUFFER_INFO info {};
+    if (!console || !GetConsoleScreenBufferInfo(console, &info))
+        return std::nullopt;
+    const int width = info.srWindow.Right - info.srWindow.Left + 1;
+    if (width <= 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(width);
+}
+
+bool standard_input_is_terminal() { return console_of(stdin) != nullptr; }
+
+bool standard_error_is_terminal() { return console_of(stderr) != nullptr; }
+
+std::optional<std::string> read_input_line() {
+    std::string line;
+    for (;;) {
+        const int c = std::fgetc(stdin);
+        if (c == EOF) return line.empty() || interrupt_seen.load() ? std::nullopt : std::optional<std::string>(line);
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return line;
+        }
+        line += static_cast<char>(c);
+    }
+}
+
+interrupt_catcher::interrupt_catcher() {
+    interrupt_seen.store(false);
+    SetConsoleCtrlHandler(on_control, TRUE);
+}
+
+interrupt_catcher::~interrupt_catcher() { SetConsoleCtrlHandler(on_control, FALSE); }
+
+bool interrupt_catcher::interrupted() const noexcept { return interrupt_seen.load(); }

@@ -1,16 +1,18 @@
 // look_up_item: an ITEM argument resolved to its entry, or the failure reported.
 #include "cli/item_lookup.h"
 
+#include "cli/escapes.h"
 #include "disk/ext2fs_error.h"
 #include "views/error_texts.h"
 #include "views/item_path.h"
 
-std::optional<dir_entry> look_up_item(cli_session& session, const std::string& path)
+std::optional<dir_entry> look_up_item(cli_session& session, const std::string& argument)
 {
     try {
-        return resolve_item_path(session.volumes(), path);
+        return resolve_item_path(session.volumes(), item_argument(argument));
     } catch (const item_path_error& e) {
-        session.report(e.what());
+        // The message quotes the path; its fixed words hold no byte that changes.
+        session.report(listed_name(e.what()));
     } catch (const ext2fs::ext2fs_error& e) {
         session.report(error_while_text(e, "scaning directory."));
     }
@@ -24,5 +26,5 @@ ext2_volume& volume_of(cli_session& session, const dir_entry& entry)
 
 std::string path_of(const dir_entry& entry)
 {
-    return entry.location + entry.name;
+    return listed_name(entry.location + entry.name);
 }

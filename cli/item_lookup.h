@@ -8,12 +8,14 @@
 
 class ext2_volume;
 
-// Reports a path that names nothing, or a directory that cannot be read on the
-// way, as the views word it; then there is no entry.
-std::optional<dir_entry> look_up_item(cli_session& session, const std::string& path);
+// The ITEM argument's escapes undone, then resolved. Reports a path that names
+// nothing, or a directory that cannot be read on the way, as the views word it
+// (the path in the form ls shows names); then there is no entry.
+std::optional<dir_entry> look_up_item(cli_session& session, const std::string& argument);
 
 // The volume the entry lies on.
 ext2_volume& volume_of(cli_session& session, const dir_entry& entry);
 
-// The entry's own item path: its location and its name ("L/usr/bin").
+// The entry's own item path, its location and its name ("L/usr/bin"), in the
+// form an ITEM argument takes, for messages.
 std::string path_of(const dir_entry& entry);

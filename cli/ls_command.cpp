@@ -4,7 +4,9 @@
 
 #include "cli/column_text.h"
 #include "cli/command.h"
+#include "cli/escapes.h"
 #include "cli/exit_codes.h"
+#include "cli/host_console.h"
 #include "cli/item_lookup.h"
 #include "cli/usage.h"
 #include "disk/ext2fs_error.h"
@@ -25,6 +27,14 @@ enum class listing_format { columns, tsv };
 // Tab-separated rows are written out in pieces of about this size.
 constexpr std::size_t tsv_flush_size = 64 * 1024;
 
+// On a terminal the rows fit its width, the names cut where needed; the last
+// column is kept free, as a console wraps a line that fills it.
+void fit_to_terminal(column_text& table, std::size_t name_column)
+{
+    if (const auto width = terminal_width(stdout))
+        table.fit(*width > 1 ? *width - 1 : *width, name_column);
+}
+
 void list_partitions(cli_session& session, listing_format format)
 {
     const volume_list& volumes = session.volumes();
@@ -32,7 +42,8 @@ void list_partitions(cli_session& session, listing_format format)
         std::string out;
         for (const volume_entry& v : volumes) {
             const partition& p = v.owner();
-            out += v.label + '\t' + p.type_name() + '\t' + std::to_string(p.size()) + '\t' + p.location() + '\n';
+            out += tsv_field(v.label) + '\t' + tsv_field(p.type_name()) + '\t' + std::to_string(p.size()) + '\t' +
+                   tsv_field(p.location()) + '\n';
         }
         session.write(out);
         return;
@@ -42,6 +53,7 @@ void list_partitions(cli_session& session, listing_format format)
         const partition& p = v.owner();
         table.add_row({v.label, p.type_name(), megabyte_text(static_cast<std::uint64_t>(p.size()))});
     }
+    fit_to_terminal(table, 0);
     session.write(table.text());
 }
 
@@ -65,20 +77,22 @@ public:
         if (format_ == listing_format::tsv) {
             pending_ += std::to_string(inode_number) + '\t' + kind_name(kind) + '\t' +
                         attributes_text(inode_mode(inode)) + '\t' + std::to_string(size) + '\t' +
-                        std::to_string(mtime) + '\t' + name + '\n';
+                        std::to_string(mtime) + '\t' + tsv_field(name) + '\n';
             if (pending_.size() >= tsv_flush_size)
                 write_pending();
             return;
         }
-        table_.add_row({name, size_text(size), kind_name(kind), list_date_text(mtime, mode_),
+        table_.add_row({listed_name(name), size_text(size), kind_name(kind), list_date_text(mtime, mode_),
                         attributes_text(inode_mode(inode))});
     }
 
     // Everything added so far, also when the listing stopped part way.
     void finish()
     {
-        if (format_ == listing_format::columns)
+        if (format_ == listing_format::columns) {
+            fit_to_terminal(table_, 0);
             pending_ = table_.text();
+        }
         write_pending();
     }
 
@@ -138,6 +152,9 @@ int ls_command(cli_session& session, const command_arguments& args)
         else
             item = arg;
     }
+    // The rows end in "\n" on every system.
+    if (format == listing_format::tsv)
+        set_binary_stdout();
     if (!item) {
         list_partitions(session, format);
         return exit_success;

@@ -14,13 +14,20 @@
 
 namespace {
 
-std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images)
+// The images as drives, each checked first: the scan ends at the first drive
+// that cannot be opened, which would hide a missing image and the ones after it.
+std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, std::string& problem)
 {
     if (images.empty())
         return physical_drive_api();
     std::vector<std::string> paths;
-    for (const std::string& image : images)
+    for (const std::string& image : images) {
         paths.push_back(host_path_of(image));
+        if (const auto reason = image_file_problem(paths.back())) {
+            problem = "cannot open image '" + image + "': " + *reason;
+            return nullptr;
+        }
+    }
     return std::make_unique<image_device_api>(std::move(paths));
 }
 
@@ -43,7 +50,10 @@ int main(int argc, char** argv)
     const command_row* command = find_command(args->command);
     if (!command)
         return usage_error("unknown command '" + args->command + "'");
-    auto drives = drives_for(args->images);
+    std::string problem;
+    auto drives = drives_for(args->images, problem);
+    if (!problem.empty())
+        return argument_error(problem);
     if (!drives)
         return usage_error("no image given: the physical drives can be read on Windows only");
 

@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "cli/exit_codes.h"
+#include "cli/host_console.h"
 
 std::optional<tool_arguments> parse_tool_arguments(std::vector<std::string> argv, std::string& error)
 {
@@ -42,36 +43,66 @@ std::optional<tool_arguments> parse_tool_arguments(std::vector<std::string> argv
     return parsed;
 }
 
-void print_usage(std::FILE* to)
+std::string usage_text()
 {
-    std::fputs("usage: fennrook-cli [--classic] [-i IMAGE]... COMMAND [ARGS]\n"
-               "\n"
-               "  --classic MBR layouts and ext2 volumes with 128-byte inodes only, copy\n"
-               "            targets named through the ANSI code page (default: modern)\n"
-               "  -i IMAGE  a disk image file as the next drive (0, 1, 2, ...); without -i\n"
-               "            the physical drives are read (Windows only)\n"
-               "  --help    this text\n"
-               "  --version the program's version and build\n"
-               "\n"
-               "commands:\n",
-               to);
+    std::string text =
+        "usage: fennrook-cli [--classic] [-i IMAGE]... COMMAND [ARGS]\n"
+        "\n"
+        "  --classic MBR layouts and ext2 volumes with 128-byte inodes only, copy\n"
+        "            targets named through the ANSI code page (default: modern)\n"
+        "  -i IMAGE  a disk image file as the next drive (0, 1, 2, ...); without -i\n"
+        "            the physical drives are read (Windows only)\n"
+        "  --help    this text\n"
+        "  --version the program's version and build\n"
+        "\n"
+        "commands:\n";
     std::size_t width = 0;
     for (const command_row& row : command_table())
         width = std::max(width, std::strlen(row.name) + 1 + std::strlen(row.synopsis));
     for (const command_row& row : command_table()) {
-        const std::string head = std::string(row.name) + " " + row.synopsis;
-        std::fprintf(to, "  %-*s  %s\n", static_cast<int>(width), head.c_str(), row.summary);
+        std::string head = std::string(row.name) + " " + row.synopsis;
+        head.resize(std::max(width, head.size()), ' ');
+        text += "  " + head + "  " + row.summary + "\n";
     }
-    std::fputs("\n"
-               "ITEM is a partition label followed by a path: LABEL[/dir/.../name],\n"
-               "for example Harddisk0_Partition1/usr/bin.\n"
-               "Exit codes: 0 success, 1 an error was reported, 2 a usage error.\n",
-               to);
+    text +=
+        "\n"
+        "ITEM is a partition label followed by a path: LABEL[/dir/.../name],\n"
+        "for example Harddisk0_Partition1/usr/bin. In an ITEM, \\xHH (two hex\n"
+        "digits) is that byte and \\\\ one backslash; any other backslash is itself.\n"
+        "ls shows names in this form: control bytes and bytes that are not UTF-8\n"
+        "as \\xHH, and a name cut with \"...\" where a terminal is too narrow.\n"
+        "\n"
+        "ls --tsv writes one line per item, its fields separated by tabs: inode,\n"
+        "kind, attributes, size, modification time (Unix seconds), name; for the\n"
+        "partitions label, type, size in bytes, device path. A tab, newline,\n"
+        "carriage return or backslash in a field is written \\t, \\n, \\r or \\\\.\n"
+        "\n"
+        "copy asks about files that exist in TARGET when --overwrite=ask is given,\n"
+        "or when no --overwrite is given and standard input is a terminal; else\n"
+        "--overwrite decides (default none: kept, and counted at the end).\n"
+        "\n"
+        "Exit codes:\n"
+        "  0    success\n"
+        "  1    an error was reported, or a copy ended early (Abort, or the end of\n"
+        "       the input before an answer)\n"
+        "  2    a usage error, or an image file that cannot be opened\n"
+        "  130  a copy cancelled with Ctrl+C\n";
+    return text;
+}
+
+void print_usage(std::FILE* to)
+{
+    write_out(to, usage_text());
 }
 
 int usage_error(const std::string& message)
 {
-    std::fprintf(stderr, "fennrook-cli: %s\n\n", message.c_str());
-    print_usage(stderr);
+    write_out(stderr, "fennrook-cli: " + message + "\n\n" + usage_text());
+    return exit_usage_error;
+}
+
+int argument_error(const std::string& message)
+{
+    write_out(stderr, "fennrook-cli: " + message + "\n");
     return exit_usage_error;
 }

@@ -23,3 +23,5 @@ void print_usage(std::FILE* to);
 
 // Prints "fennrook-cli: " + message and the usage on stderr; returns the usage exit code.
 int usage_error(const std::string& message);
+// The same for an argument that is well formed but not usable: the message alone.
+int argument_error(const std::string& message);

@@ -19,6 +19,9 @@ inline constexpr int retry = 4;   // IDRETRY
 inline constexpr int cancel = 2;  // IDCANCEL
 }  // namespace retry_answer
 
+// The phases of a run, in their order.
+enum class copy_phase { prepare_file_list, make_directory_tree, copy_files };
+
 // The progress bar runs from 0 to this position.
 inline constexpr std::uint32_t progress_range = 400;
 
@@ -34,6 +37,9 @@ public:
     virtual ~copy_dialog() = default;
 
     virtual void set_phase_text(const std::string& text) = 0;
+    // Which phase the next set_phase_text names, for a dialog that shows more
+    // than the text in one of them; one that shows only the text ignores it.
+    virtual void set_phase(copy_phase) {}
     virtual void set_item_text(const std::string& text) = 0;
     // 0 to progress_range; a position above the range shows a full bar.
     virtual void set_progress(std::uint32_t position) = 0;

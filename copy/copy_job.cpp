@@ -66,7 +66,7 @@ void copy_job::run_phases(file_copy_state& state) {
     if (check_cancel()) return;
     if (!make_directory_tree() || check_cancel()) return;
 
-    requests_.set_phase_text("Copying files...");
+    requests_.set_phase_text(copy_phase::copy_files, "Copying files...");
     std::size_t index = 0;
     if (!open_next_file(state, index)) return;
     // The first chunk of the first file is copied before any wait.

@@ -62,6 +62,8 @@ public:
     std::uint64_t copied_bytes() const noexcept { return copied_bytes_; }
     std::uint64_t bytes_per_step() const noexcept { return bytes_per_step_; }
     std::uint32_t progress_pos() const noexcept { return progress_pos_; }
+    // Regular files not copied because their target existed and was kept.
+    std::uint64_t existing_files_kept() const noexcept { return existing_files_kept_; }
 
 protected:
     std::uint32_t run() override;
@@ -85,6 +87,7 @@ private:
     std::uint64_t copied_bytes_ = 0;
     std::uint64_t bytes_per_step_ = 0;
     std::uint32_t progress_pos_ = 0;
+    std::uint64_t existing_files_kept_ = 0;
 
     guarded_dialog requests_{dialog_, cancel_requested_};
     volume_lookup volumes_;

@@ -81,7 +81,10 @@ bool copy_job::create_target(file_copy_state& state, bool& skipped) {
             case overwrite_answer::yes:
             case overwrite_answer::yes_to_all: continue;
             case overwrite_answer::no:
-            case overwrite_answer::no_to_all: skipped = true; return true;
+            case overwrite_answer::no_to_all:
+                skipped = true;
+                ++existing_files_kept_;
+                return true;
             default: return false;
         }
     }

@@ -11,7 +11,7 @@
 #include "ext2/inode_fields.h"
 
 bool copy_job::prepare_file_list() {
-    requests_.set_phase_text("Prepare file list...");
+    requests_.set_phase_text(copy_phase::prepare_file_list, "Prepare file list...");
     for (std::size_t i = 0; i < entries_.size() && !check_cancel(); ++i) {
         // A top-level name is one item of the volume, so one component in the target.
         if (entries_[i].target_name.empty()) entries_[i].target_name = target_component_name(entries_[i].name);

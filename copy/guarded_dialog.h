@@ -13,8 +13,10 @@ public:
     guarded_dialog(copy_dialog& dialog, const std::atomic<bool>& cancel_requested)
         : dialog_(dialog), cancel_requested_(cancel_requested) {}
 
-    void set_phase_text(const std::string& text) {
-        if (!cancelled()) dialog_.set_phase_text(text);
+    void set_phase_text(copy_phase phase, const std::string& text) {
+        if (cancelled()) return;
+        dialog_.set_phase(phase);
+        dialog_.set_phase_text(text);
     }
     void set_item_text(const std::string& text) {
         if (!cancelled()) dialog_.set_item_text(text);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end tests of fennrook-cli on images made by mke2fs, debugfs and sfdisk:
 # listings, properties and file contents against debugfs and the source tree,
-# then the failures and exit codes.
+# awkward names (escapes, widths, a terminal), then the failures and exit codes.
 # Usage: cli_test.sh CLI WORK_DIR [EMULATOR...]   (EMULATOR: wine for the .exe)
 set -uo pipefail
 cli="$1"
@@ -179,10 +179,10 @@ expected_tsv() {  # image dir
 # ---------------------------------------------------------------- partitions
 run -i "$bare" -i "$disk" ls --tsv
 printf '%s\n' \
-  "$L0	Linux native file system (ext2fs/xiafs)	$((8192 * 1024))	\\Device\\Harddisk0\\Partition1" \
-  "Harddisk1_Partition2	Linux native file system (ext2fs/xiafs)	$((8192 * 512))	\\Device\\Harddisk1\\Partition2" \
-  "$L1	Linux native file system (ext2fs/xiafs)	$((20480 * 512))	\\Device\\Harddisk1\\Partition3" > expected
-check_files "ls --tsv lists the Linux partitions of both drives" expected out
+  "$L0	Linux native file system (ext2fs/xiafs)	$((8192 * 1024))	\\\\Device\\\\Harddisk0\\\\Partition1" \
+  "Harddisk1_Partition2	Linux native file system (ext2fs/xiafs)	$((8192 * 512))	\\\\Device\\\\Harddisk1\\\\Partition2" \
+  "$L1	Linux native file system (ext2fs/xiafs)	$((20480 * 512))	\\\\Device\\\\Harddisk1\\\\Partition3" > expected
+check_files "ls --tsv lists the Linux partitions of both drives (backslashes escaped)" expected out
 check_eq "ls --tsv exit code" 0 "$rc"
 check_eq "ls --tsv reports nothing" "" "$(cat err)"
 
@@ -199,8 +199,8 @@ gpt=$(native_path "$work/gpt.img")
 G2=Harddisk0_Partition2   # Linux data, the tree
 G3=Harddisk0_Partition3   # basic data holding ext2
 printf '%s\n' \
-  "$G2	Linux native file system (ext2fs/xiafs)	$((40960 * 512))	\\Device\\Harddisk0\\Partition2" \
-  "$G3	Linux native file system (ext2fs/xiafs)	$((8192 * 512))	\\Device\\Harddisk0\\Partition3" > gpt_expected
+  "$G2	Linux native file system (ext2fs/xiafs)	$((40960 * 512))	\\\\Device\\\\Harddisk0\\\\Partition2" \
+  "$G3	Linux native file system (ext2fs/xiafs)	$((8192 * 512))	\\\\Device\\\\Harddisk0\\\\Partition3" > gpt_expected
 for image in gpt.img gpt_primary_damaged.img; do
   run -i "$(native_path "$work/$image")" ls --tsv
   check_files "ls --tsv of $image lists Linux data and ext2 basic data partitions" gpt_expected out
@@ -274,8 +274,8 @@ for classic in 0 1; do
     run "${mode_flag[@]}" -i "$bare" ls "$L0$dir"
     sed -E 's/^ +//; s/ {2,}/\t/g' out > cells
     check_files "ls ${mode_flag[*]} $L0$dir shows name, size, type, date and attributes" expected cells
-    widths=$(awk '{ print length($0) }' out | sort -u | wc -l)
-    check_eq "ls ${mode_flag[*]} $L0$dir lines are aligned to one width" 1 "$widths"
+    widths=$(while IFS= read -r line; do printf '%s\n' "$line" | wc -L; done < out | sort -u | wc -l)
+    check_eq "ls ${mode_flag[*]} $L0$dir lines are aligned to one width in columns" 1 "$widths"
   done
 done
 classic=0; mode_flag=()
@@ -340,6 +340,7 @@ for name in readme empty one k1023 k1024 k1025 direct_limit single_index double_
     IFS='|' read -r label ref_image <<< "$target"
     run "${drives[@]}" cat "$label/$name"
     check_eq "cat $label/$name exit code" 0 "$rc"
+    [ "$rc" == 0 ] || fail "cat $label/$name reported: $(cat err)"
     cmp -s "tree/$name" out.raw || fail "cat $label/$name differs from the source file"
     debugfs -R "dump \"/$name\" dumped" "$ref_image" >/dev/null 2>&1
     cmp -s dumped out.raw || fail "cat $label/$name differs from debugfs dump"
@@ -431,6 +432,122 @@ check_eq "unreadable feature: named" \
 check_eq "unreadable feature: the next partition shows" Harddisk0_Partition2 "$(awk '{ print $1 }' out)"
 run --classic -i "$(native_path "$work/two.img")" ls
 check_eq "classic mode: the drive ends at the refused partition" "$no_linux" "$(tail -n 1 err)"
+# ---------------------------------------------------------------- awkward names
+# Names that break rows or cannot be typed, each with its own content: the
+# printf format that makes it | its --tsv field | its form in the text listing
+# ("=" for the name itself).
+long_name="long_$(printf 'n%.0s' $(seq 200))_end"
+name_rows=(
+  'plain|=|='
+  'tab\there|tab\there|tab\x09here'
+  'new\nline|new\nline|new\x0aline'
+  'cr\rhere|cr\rhere|cr\x0dhere'
+  'C:\\Windows\\system32|C:\\Windows\\system32|='
+  'two\\\\backslashes|two\\\\backslashes|two\\\backslashes'
+  'a\\x41|a\\x41|a\\x41'
+  'latin\374.txt|=|latin\xfc.txt'
+  'gr\303\274\303\237e.txt|=|='
+  '\346\227\245\346\234\254\350\252\236.txt|=|='
+  'esc\033[31mred|=|esc\x1b[31mred'
+  "$long_name|=|="
+)
+rm -rf names_tree && mkdir names_tree
+: > names.tsv.expected
+: > names.listed.expected
+for i in "${!name_rows[@]}"; do
+  IFS='|' read -r format tsv listed <<< "${name_rows[$i]}"
+  # shellcheck disable=SC2059
+  name=$(printf "${format}x")
+  name=${name%x}
+  printf 'content %s\n' "$i" > "names_tree/$name"
+  [ "$tsv" == = ] && tsv=$name
+  [ "$listed" == = ] && listed=$name
+  printf '%s\n' "$tsv" >> names.tsv.expected
+  printf '%s\t%s\n' "$listed" "$i" >> names.listed.expected
+done
+check_eq "every awkward name is a file of its own" "${#name_rows[@]}" "$(find names_tree -type f -printf x | wc -c)"
+mke2fs -q -F -t ext2 -b 1024 -I 128 -d names_tree names.img 1024 >/dev/null 2>&1
+names=$(native_path "$work/names.img")
+N=Harddisk0_Partition1
+
+# --tsv: one line of six fields per item, the names escaped, "\n" line ends
+# on every system.
+run -i "$names" ls --tsv "$N"
+check_eq "awkward names: ls --tsv exit code" 0 "$rc"
+check_eq "awkward names: one row per item" "$(( ${#name_rows[@]} + 1 ))" "$(wc -l < out.raw)"
+check_eq "awkward names: six fields a row" 6 "$(awk -F'\t' '{ print NF }' out.raw | sort -u | xargs)"
+cmp -s out out.raw || fail "awkward names: ls --tsv rows end in CR LF"
+check_files "awkward names: the escaped --tsv names" <(LC_ALL=C sort names.tsv.expected) \
+  <(cut -f6 out.raw | grep -avx 'lost+found' | LC_ALL=C sort)
+cut -f1,6 out.raw > names.inodes
+
+# The text listing: the names in ITEM form, aligned by terminal columns; each
+# listed name, typed back, reaches its file by cat, stat and copy.
+run -i "$names" ls "$N"
+check_eq "awkward names: ls exit code" 0 "$rc"
+sed -E 's/ {2,}.*//' out | grep -avx 'lost+found' > names.listed
+check_files "awkward names: the listed names" <(cut -f1 names.listed.expected | LC_ALL=C sort) \
+  <(LC_ALL=C sort names.listed)
+widths=$(while IFS= read -r line; do printf '%s\n' "$line" | wc -L; done < out | sort -u | wc -l)
+check_eq "awkward names: lines aligned to one width in columns" 1 "$widths"
+while IFS=$'\t' read -r listed i; do
+  run -i "$names" cat "$N/$listed"
+  check_eq "cat $listed: exit code" 0 "$rc"
+  check_eq "cat $listed: content" "content $i" "$(cat out)"
+  run -i "$names" stat "$N/$listed"
+  check_eq "stat $listed: exit code" 0 "$rc"
+  tsv=$(sed -n "$((i + 1))p" names.tsv.expected)
+  inode=$(name="$tsv" awk -F'\t' '$2 == ENVIRON["name"] { print $1 }' names.inodes)
+  [ -n "$inode" ] || fail "no --tsv row for $listed"
+  check_eq "stat $listed: inode" "$inode" "$(sed -n 's/^Inode no: //p' out)"
+done < names.listed.expected
+
+rm -rf copied && mkdir copied
+run -i "$names" copy "$(native_path "$work/copied")" "$N/latin\\xfc.txt" "$N/a\\\\x41" "$N/C:\\\\Windows\\\\system32" \
+  "$N/$(printf 'gr\303\274\303\237e.txt')" < /dev/null
+check_eq "copy of typed-back names: exit code" 0 "$rc"
+check_eq "copy of typed-back names: the files" "$(printf 'content %s\n' 4 6 7 8 | xargs)" "$(cat copied/* | sort | xargs)"
+
+# Escapes in ITEM arguments: \xHH and \\ only; any other backslash is itself.
+escape_cases=(
+  "0|content 4|$N/C:\\\\Windows\\\\system32"
+  "0|content 7|$N/latin\\xFC.txt"
+  "0|content 1|$N/tab\\x09here"
+  "1|No such item '$N/aA'|$N/a\\x41"
+  "1|No such item '$N/tab\\there'|$N/tab\\there"
+  "1|No such item '$N/latin\\xfc'|$N/latin\\xfc"
+)
+for row in "${escape_cases[@]}"; do
+  IFS='|' read -r want_rc want item <<< "$row"
+  run -i "$names" cat "$item"
+  check_eq "cat $item: exit code" "$want_rc" "$rc"
+  if [ "$want_rc" == 0 ]; then check_eq "cat $item: content" "$want" "$(cat out)"
+  else check_eq "cat $item: message" "$want" "$(cat err)"; fi
+done
+
+# On a terminal the rows fit its width, the long name cut; without one, and
+# in --tsv, it stays whole. Under Wine the terminal is a console, which must
+# show the UTF-8 names as such.
+on_terminal() {  # COLUMNS ARGS...: stdout and stderr of a run on a terminal in tty
+  local columns=$1 command
+  shift
+  command=$(printf '%q ' "${emulator[@]}" "$cli" "$@")
+  timeout 60 script -qec "stty cols $columns; $command" /dev/null < /dev/null > tty.raw 2>&1
+  rc=$?
+  # What a console adds of its own: carriage returns and escape sequences.
+  sed -e 's/\r//g' -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' tty.raw > tty
+}
+on_terminal 80 -i "$names" ls "$N"
+check_eq "on a terminal: exit code" 0 "$rc"
+check_eq "on a terminal: every item listed" "$(( ${#name_rows[@]} + 1 ))" "$(grep -ac . tty)"
+too_wide=$(while IFS= read -r line; do [ "$(printf '%s' "$line" | wc -L)" -gt 79 ] && printf '%s\n' "$line"; done < tty)
+check_eq "on a terminal: no line wider than the terminal" "" "$too_wide"
+grep -aq '^long_nnnnnnnn*\.\.\.  ' tty || fail "on a terminal: the long name is not cut: $(grep '^long' tty)"
+grep -aqF "$(printf 'gr\303\274\303\237e.txt')" tty || fail "on a terminal: the UTF-8 name is not shown as such"
+widths=$(while IFS= read -r line; do printf '%s\n' "$line" | wc -L; done < tty | sort -u | wc -l)
+check_eq "on a terminal: lines aligned" 1 "$widths"
+run -i "$names" ls "$N"
+grep -aqF "$long_name  " out || fail "without a terminal the long name is cut"
 
 # ---------------------------------------------------------------- failures and exit codes
 # Each row: expected exit code | how stderr must start | how it must end | args...
@@ -452,11 +569,9 @@ failure_cases=(
   "1|'$L0/deep' is not a regular file||-i|$bare|cat|$L0/deep"
   "1|'$L0/tmp' is not a regular file||-i|$bare|cat|$L0/tmp"
   "1|'$L0/link' is not a regular file||-i|$bare|cat|$L0/link"
-  "1|$no_linux||-i|$(native_path "$work/no-such-file.img")|ls"
   "1|$not_ext2|$no_linux|-i|$(native_path "$work/not_ext2.img")|ls"
   "1|Error 'Damaged record in directory inode |' occured while scaning directory.|-i|$(native_path "$work/dir_damaged.img")|ls|--tsv|$L0/many"
   "1|Error '|' occured while reading file '$L0/direct_limit'.|-i|$(native_path "$work/data_damaged.img")|cat|$L0/direct_limit"
-  "1|Can't open physical drive '\\\\.\\PhysicalDrive0', because: |$no_linux|-i|$(native_path "$unreadable")|ls"
 )
 for row in "${failure_cases[@]}"; do
   IFS='|' read -r -a fields <<< "$row"
@@ -475,14 +590,29 @@ for row in "${failure_cases[@]}"; do
   fi
 done
 
-# Access denied: the system's text (which ends its own line), the hint right
-# after it, then the empty-list message.
-run -i "$(native_path "$unreadable")" ls
-check_eq "access denied: three lines" 3 "$(wc -l < err)"
-check_eq "access denied: the hint follows the system's text" \
-  "You must be sure that you have administration privileges." "$(sed -n 2p err)"
-# (A text-mode stderr on Windows adds its own CR before the LF.)
-grep -q $'because: .*[^\r]\r\r*$' <(head -n 1 err.raw) || fail "access denied: the system's text keeps its CR LF"
+# Image files that cannot be read: the message alone and exit code 2, before
+# anything is read, wherever the image stands among the others.
+missing=$(native_path "$work/no-such-file.img")
+folder=$(native_path "$work/tree")
+denied=$(native_path "$unreadable")
+image_cases=(
+  "No such file or directory|$missing|-i|$missing|ls"
+  "No such file or directory|$missing|-i|$bare|-i|$missing|ls|--tsv"
+  "No such file or directory|$missing|-i|$missing|-i|$bare|ls"
+  "No such file or directory|$missing|-i|$bare|-i|$missing|cat|$L0/readme"
+  "Is a directory|$folder|-i|$folder|ls"
+  "Permission denied|$denied|-i|$bare|-i|$denied|ls"
+)
+for row in "${image_cases[@]}"; do
+  IFS='|' read -r -a fields <<< "$row"
+  reason=${fields[0]} image=${fields[1]}
+  args=("${fields[@]:2}")
+  run "${args[@]}"
+  what="fennrook-cli ${args[*]}"
+  check_eq "$what: exit code" 2 "$rc"
+  check_eq "$what: message" "fennrook-cli: cannot open image '$image': $reason" "$(cat err)"
+  check_eq "$what: nothing listed" "" "$(cat out)"
+done
 
 # What was read before a failure stays printed.
 run -i "$(native_path "$work/dir_damaged.img")" ls --tsv "$L0/many"
@@ -504,6 +634,14 @@ check_eq "--help exit code" 0 "$rc"
 grep -q '^usage: fennrook-cli' out || fail "--help prints the usage on stdout"
 check_eq "--help writes nothing on stderr" "" "$(cat err)"
 grep -q '^  --version ' out || fail "--help lists --version"
+
+# Every exit code, and the --tsv escapes, are told.
+for code in 0 1 2 130; do
+  grep -qE "^  $code +[a-z]" out || fail "--help does not list exit code $code"
+done
+grep -qF 'Ctrl+C' out || fail "--help does not say what 130 means"
+grep -qF 'is written \t, \n, \r or \\.' out || fail "--help does not tell the --tsv escapes"
+grep -qF '\xHH' out || fail "--help does not tell the ITEM escapes"
 
 run --version -i "$bare" ls
 check_eq "--version exit code" 0 "$rc"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # fennrook-cli copy end to end on the copy fixture's images: the copied tree
-# against its source, the overwrite choices, reported errors, Ctrl+C, exit codes.
+# against its source, the overwrite choices and when they are asked, how a
+# copy ends (counts, Abort, the end of the input), reported errors, the
+# progress line on a terminal, Ctrl+C, exit codes.
 # Usage: copy_cli_test.sh CLI IMAGES_DIR WORK_DIR [EMULATOR...]   (EMULATOR: wine)
 set -uo pipefail
 cli="$1"
@@ -84,27 +86,103 @@ state_of_answers() {  # one word per file: new, old or none
   done
   printf '%s' "${words[*]}"
 }
-# option, typed answers, expected states, expected questions
-while IFS='|' read -r option typed expected questions; do
+# The lines that end a copy: the counts and why it ended early, ';' between.
+summary_of() { grep -aE 'skipped because|^Copy ' err | paste -sd ';'; }
+# option, typed answers (from a pipe: no terminal), expected states, expected
+# questions, exit code, summary
+while IFS='|' read -r option typed expected questions code summary; do
   prepare_existing
+  what="${option:-default}/$typed"
+  # Not through a pipe: run must set rc in this shell.
   if [ -n "$option" ]; then
-    printf "$typed" | run -i "$tree_1k" copy "$option" out "$P/answers"
+    run -i "$tree_1k" copy "$option" out "$P/answers" < <(printf "$typed")
   else
-    printf "$typed" | run -i "$tree_1k" copy out "$P/answers"
+    run -i "$tree_1k" copy out "$P/answers" < <(printf "$typed")
   fi
-  check_eq "${option:-default}/$typed: exit code" 0 "$rc"
-  check_eq "${option:-default}/$typed: targets" "$expected" "$(state_of_answers)"
-  check_eq "${option:-default}/$typed: questions" "$questions" "$(grep -c 'already exists' err)"
+  check_eq "$what: exit code" "$code" "$rc"
+  check_eq "$what: targets" "$expected" "$(state_of_answers)"
+  check_eq "$what: questions" "$questions" "$(grep -c 'already exists' err)"
+  check_eq "$what: summary" "$summary" "$(summary_of)"
 done <<'CASES'
-|y\n|new old new old new|0
---overwrite=none||new old new old new|0
---overwrite=all||new new new new new|0
---overwrite=ask|y\nn\n|new new new old new|2
---overwrite=ask|maybe\nyes to all\n|new new new new new|2
---overwrite=ask|l\n|new old new old new|1
---overwrite=ask|b\n|new old none old none|1
---overwrite=ask||new old none old none|1
+|y\n|new old new old new|0|0|2 files skipped because they existed
+||new old new old new|0|0|2 files skipped because they existed
+--overwrite=none||new old new old new|0|0|2 files skipped because they existed
+--overwrite=all||new new new new new|0|0|
+--overwrite=ask|y\nn\n|new new new old new|2|0|1 file skipped because it existed
+--overwrite=ask|maybe\nyes to all\n|new new new new new|2|0|
+--overwrite=ask|l\n|new old new old new|1|0|2 files skipped because they existed
+--overwrite=ask|b\n|new old none old none|1|1|Copy aborted
+--overwrite=ask||new old none old none|1|1|Copy aborted: the input ended before an answer
+--overwrite=ask|n\n|new old new old none|2|1|1 file skipped because it existed;Copy aborted: the input ended before an answer
 CASES
+
+# Standard input from the null device is no terminal either (the C runtime on
+# Windows counts it as one): nothing is asked, the existing files are kept.
+prepare_existing
+run -i "$tree_1k" copy out "$P/answers" < /dev/null
+check_eq "from /dev/null: exit code" 0 "$rc"
+check_eq "from /dev/null: nothing asked" 0 "$(grep -c 'already exists' err)"
+check_eq "from /dev/null: targets" "new old new old new" "$(state_of_answers)"
+check_eq "from /dev/null: summary" "2 files skipped because they existed" "$(summary_of)"
+prepare_existing
+run -i "$tree_1k" copy --overwrite=ask out "$P/answers" < /dev/null
+check_eq "--overwrite=ask from /dev/null: exit code" 1 "$rc"
+check_eq "--overwrite=ask from /dev/null: summary" "Copy aborted: the input ended before an answer" "$(summary_of)"
+
+# On a terminal (standard input and error) the tool asks by default, and the
+# progress line is redrawn in place without escape sequences of its own.
+tty_text() {
+  # Carriage returns split the redrawn states; what a console adds of its own
+  # (Wine's draws with escape sequences) goes.
+  sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' tty.raw | tr '\r' '\n' > tty
+}
+on_terminal() {  # ARGS...: run with nothing typed; the terminal's output in tty
+  local command
+  command=$(printf '%q ' "${emulator[@]}" "$cli" "$@")
+  timeout 60 script -qec "stty cols 80; $command" /dev/null < /dev/null > tty.raw 2>&1
+  rc=$?
+  tty_text
+}
+# Each answer is typed once its question shows, as a person would (Wine's
+# console takes what was typed before it started as raw bytes), and ends in
+# CR, as Enter sends it.
+answering_on_terminal() {  # ANSWER... -- ARGS...
+  local answers=() command pid n=0
+  while [ "$1" != -- ]; do answers+=("$1"); shift; done
+  shift
+  command=$(printf '%q ' "${emulator[@]}" "$cli" "$@")
+  rm -f keys.fifo && mkfifo keys.fifo
+  : > tty.raw
+  timeout 60 script -qec "stty cols 80; $command" /dev/null < keys.fifo > tty.raw 2>&1 &
+  pid=$!
+  exec 7> keys.fifo
+  for answer in "${answers[@]}"; do
+    n=$((n + 1))
+    for _ in $(seq 300); do [ "$(grep -ao 'a\[b\]ort?' tty.raw | wc -l)" -ge "$n" ] && break; sleep 0.1; done
+    printf '%s\r' "$answer" >&7
+  done
+  wait "$pid"
+  rc=$?
+  exec 7>&-
+  tty_text
+}
+prepare_existing
+answering_on_terminal n l -- -i "$tree_1k" copy out "$P/answers"
+check_eq "on a terminal: exit code" 0 "$rc"
+check_eq "on a terminal: asked by default" 2 "$(grep -ac 'already exists' tty)"
+check_eq "on a terminal: targets" "new old new old new" "$(state_of_answers)"
+grep -aqx '2 files skipped because they existed' tty || fail "on a terminal: no summary: $(cat -v tty)"
+rm -rf out && mkdir out
+on_terminal -i "$tree_1k" copy out "$P/top"
+check_eq "progress on a terminal: exit code" 0 "$rc"
+grep -aq '\[K' tty && fail "progress on a terminal: a raw escape sequence shows: $(grep -a '\[K' tty | head -3)"
+if [ ${#emulator[@]} -eq 0 ]; then
+  grep -aq $'\x1b' tty.raw && fail "progress on a terminal: escape sequences written: $(cat -v tty.raw | head -3)"
+fi
+grep -aq '^Copying files\.\.\. 100% ' tty || fail "progress on a terminal: no full line at the end: $(cat -v tty)"
+too_wide=$(while IFS= read -r line; do [ "$(printf '%s' "$line" | wc -L)" -gt 79 ] && printf '%s\n' "$line"; done < tty)
+check_eq "progress on a terminal: no line wider than the terminal" "" "$too_wide"
+check_eq "progress on a terminal: the tree" "$(listing "$images/tree/top" | mapped)" "$(listing out/top)"
 
 # ---------------------------------------------------------------- reported errors
 rm -rf out && mkdir out

@@ -21,6 +21,7 @@ struct answer_case {
     std::vector<int> answers;
     std::vector<std::string> asked;
     std::map<std::string, outcome> outcomes;
+    std::uint64_t kept_by_answer;  // what the console tool reports as skipped
 };
 
 class overwrite_answers : public testing::TestWithParam<answer_case> {};
@@ -49,6 +50,7 @@ TEST_P(overwrite_answers, decide_each_existing_target) {
     EXPECT_TRUE(dialog.overwrite_answers.empty()) << "every answer is used";
     EXPECT_EQ(dialog.errors, std::vector<std::string>{});
     EXPECT_EQ(dialog.closes, 1);
+    EXPECT_EQ(job.existing_files_kept(), c.kept_by_answer);
 
     const auto manifest = manifest_below("answers");
     const auto listed = list_tree(target);
@@ -75,31 +77,38 @@ const answer_case answer_cases[] = {
     {"yes_is_asked_again_at_the_next_existing_target",
      {overwrite_answer::yes, overwrite_answer::yes},
      {"f2", "f4"},
-     {{"f1", fresh}, {"f2", fresh}, {"f3", fresh}, {"f4", fresh}, {"f5", fresh}}},
+     {{"f1", fresh}, {"f2", fresh}, {"f3", fresh}, {"f4", fresh}, {"f5", fresh}},
+     0},
     {"yes_covers_one_file_only",
      {overwrite_answer::yes, overwrite_answer::no},
      {"f2", "f4"},
-     {{"f1", fresh}, {"f2", fresh}, {"f3", fresh}, {"f4", kept}, {"f5", fresh}}},
+     {{"f1", fresh}, {"f2", fresh}, {"f3", fresh}, {"f4", kept}, {"f5", fresh}},
+     1},
     {"yes_to_all_replaces_without_further_prompts",
      {overwrite_answer::yes_to_all},
      {"f2"},
-     {{"f1", fresh}, {"f2", fresh}, {"f3", fresh}, {"f4", fresh}, {"f5", fresh}}},
+     {{"f1", fresh}, {"f2", fresh}, {"f3", fresh}, {"f4", fresh}, {"f5", fresh}},
+     0},
     {"no_skips_and_asks_again",
      {overwrite_answer::no, overwrite_answer::no},
      {"f2", "f4"},
-     {{"f1", fresh}, {"f2", kept}, {"f3", fresh}, {"f4", kept}, {"f5", fresh}}},
+     {{"f1", fresh}, {"f2", kept}, {"f3", fresh}, {"f4", kept}, {"f5", fresh}},
+     2},
     {"no_to_all_skips_every_existing_target_and_copies_the_rest",
      {overwrite_answer::no_to_all},
      {"f2"},
-     {{"f1", fresh}, {"f2", kept}, {"f3", fresh}, {"f4", kept}, {"f5", fresh}}},
+     {{"f1", fresh}, {"f2", kept}, {"f3", fresh}, {"f4", kept}, {"f5", fresh}},
+     2},
     {"abort_or_a_closed_prompt_ends_the_copy_and_keeps_earlier_copies",
      {overwrite_answer::abort},
      {"f2"},
-     {{"f1", fresh}, {"f2", kept}, {"f3", none}, {"f4", kept}, {"f5", none}}},
+     {{"f1", fresh}, {"f2", kept}, {"f3", none}, {"f4", kept}, {"f5", none}},
+     0},
     {"an_answer_outside_the_prompt_ends_the_copy_as_closing_it_does",
      {7},
      {"f2"},
-     {{"f1", fresh}, {"f2", kept}, {"f3", none}, {"f4", kept}, {"f5", none}}},
+     {{"f1", fresh}, {"f2", kept}, {"f3", none}, {"f4", kept}, {"f5", none}},
+     0},
 };
 
 INSTANTIATE_TEST_SUITE_P(answers, overwrite_answers, testing::ValuesIn(answer_cases),

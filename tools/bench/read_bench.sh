@@ -24,14 +24,8 @@ export DEBUGFS_PAGER=__none__ PAGER=__none__
 
 big_mb=300
 entries=20000
-if [ ! -f image.done ]; then
-  rm -rf tree image.img
-  mkdir -p tree/many
-  head -c "$((big_mb * 1024 * 1024))" /dev/urandom > tree/big
-  (cd tree/many && seq -w 1 "$entries" | sed 's/^/entry_/' | xargs touch)
-  mke2fs -q -F -t ext2 -b 1024 -I 128 -N $((entries + 1000)) -d tree image.img $(((big_mb + 40) * 1024)) >/dev/null
-  touch image.done
-fi
+"$root/tools/bench/read_image.sh" "$work" >/dev/null
+# The same tree as ext4, as mke2fs makes it by default, for modern mode.
 if [ ! -f image_ext4.done ]; then
   rm -f image_ext4.img
   mke2fs -q -F -t ext4 -N $((entries + 1000)) -d tree image_ext4.img $(((big_mb + 100) * 1024))k >/dev/null
@@ -39,19 +33,8 @@ if [ ! -f image_ext4.done ]; then
 fi
 label=Harddisk0_Partition1
 
-# best_of COMMAND...: the shortest wall time of $runs runs, in seconds.
-best_of() {
-  local best="" start end t
-  for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    "$@" > /dev/null 2>&1
-    end=$(date +%s%N)
-    t=$((end - start))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# shellcheck source=bench_common.sh
+source "$root/tools/bench/bench_common.sh"
 
 # Everything once, so that every run starts from a warm page cache.
 cat tree/big image.img image_ext4.img > /dev/null

@@ -1,8 +1,11 @@
 // console_copy_dialog: the progress line, the typed questions and the error lines.
-#include "copy/console_copy_dialog.h"
+#include "cli/console_copy_dialog.h"
 
 #include <algorithm>
 #include <cctype>
+
+#include "cli/display_width.h"
+#include "cli/host_console.h"
 
 namespace {
 
@@ -16,11 +19,6 @@ std::string normalized(const std::string& line) {
     const auto first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-std::string short_item(const std::string& item) {
-    if (item.size() <= item_width) return item;
-    return "..." + item.substr(item.size() - (item_width - 3));
 }
 
 std::string rate_text(std::uint64_t bytes, std::chrono::steady_clock::duration elapsed) {
@@ -50,22 +48,27 @@ std::optional<int> retry_answer_of(const std::string& line) {
     return std::nullopt;
 }
 
-console_copy_dialog::console_copy_dialog(std::FILE* err, progress_display display, overwrite_policy overwrite,
-                                         retry_policy retry, line_source read_line, byte_count copied_bytes)
+console_copy_dialog::console_copy_dialog(std::FILE* err, progress_display display, std::size_t line_width,
+                                         overwrite_policy overwrite, retry_policy retry, line_source read_line,
+                                         byte_count copied_bytes)
     : err_(err),
       display_(display),
+      line_width_(line_width),
       overwrite_(overwrite),
       retry_(retry),
       read_line_(std::move(read_line)),
       copied_bytes_(std::move(copied_bytes)) {}
 
+void console_copy_dialog::set_phase(copy_phase phase) {
+    copying_ = phase == copy_phase::copy_files;
+    if (copying_) copy_started_ = std::chrono::steady_clock::now();
+}
+
 void console_copy_dialog::set_phase_text(const std::string& text) {
     phase_ = text;
     item_.clear();
-    if (text == "Copying files...") copy_started_ = std::chrono::steady_clock::now();
     if (display_ == progress_display::lines) {
-        std::fprintf(err_, "%s\n", text.c_str());
-        std::fflush(err_);
+        put(text + "\n");
         return;
     }
     redraw(true);
@@ -90,12 +93,8 @@ int console_copy_dialog::ask_overwrite(const std::string& target_path) {
     const std::string question = "The file '" + target_path +
                                  "'\nalready exists. Do you want overwrite it?\n"
                                  "[y]es, yes to [a]ll, [n]o, no to al[l], a[b]ort? ";
-    for (;;) {
-        const auto line = ask(question);
-        // The end of the input closes the prompt, which means Abort.
-        if (!line) return overwrite_answer::abort;
-        if (const auto answer = overwrite_answer_of(*line)) return *answer;
-    }
+    // The end of the input closes the prompt, which means Abort.
+    return ask_until_answered(question, overwrite_answer_of, overwrite_answer::abort);
 }
 
 int console_copy_dialog::ask_retry(const std::string& text) {
@@ -103,60 +102,82 @@ int console_copy_dialog::ask_retry(const std::string& text) {
         report_error(text);
         return retry_answer::cancel;
     }
-    for (;;) {
-        const auto line = ask(text + "\n[r]etry, [c]ancel? ");
-        if (!line) return retry_answer::cancel;
-        if (const auto answer = retry_answer_of(*line)) return *answer;
-    }
+    return ask_until_answered(text + "\n[r]etry, [c]ancel? ", retry_answer_of, retry_answer::cancel);
 }
 
 void console_copy_dialog::report_error(const std::string& text) {
     error_reported_ = true;
     clear_line();
-    std::fprintf(err_, "%s\n", text.c_str());
-    std::fflush(err_);
+    put(text + "\n");
     if (display_ == progress_display::redrawn) redraw(true);
 }
 
 void console_copy_dialog::close_when_done() {
-    if (display_ == progress_display::redrawn && line_shown_) {
+    if (display_ == progress_display::redrawn && shown_width_ > 0) {
         redraw(true);
-        std::fputc('\n', err_);
-        std::fflush(err_);
-        line_shown_ = false;
+        put("\n");
+        shown_width_ = 0;
     }
 }
 
 std::optional<std::string> console_copy_dialog::ask(const std::string& question) {
     clear_line();
-    std::fputs(question.c_str(), err_);
-    std::fflush(err_);
+    put(question);
     auto line = read_line_ ? read_line_() : std::nullopt;
-    if (!line) std::fputc('\n', err_);
+    if (!line) put("\n");
     return line;
 }
 
+int console_copy_dialog::ask_until_answered(const std::string& question, answer_parser answer_of, int stop) {
+    for (;;) {
+        const auto line = ask(question);
+        if (!line) {
+            stop_ = question_stop::input_ended;
+            return stop;
+        }
+        if (const auto answer = answer_of(*line)) {
+            if (*answer == stop) stop_ = question_stop::answered;
+            return *answer;
+        }
+    }
+}
+
+void console_copy_dialog::put(const std::string& text) {
+    write_out(err_, text);
+    std::fflush(err_);
+}
+
 void console_copy_dialog::clear_line() {
-    if (!line_shown_) return;
-    std::fputs("\r\x1b[K", err_);
-    line_shown_ = false;
+    if (shown_width_ == 0) return;
+    put("\r" + std::string(shown_width_, ' ') + "\r");
+    shown_width_ = 0;
 }
 
 void console_copy_dialog::redraw(bool even_if_recent) {
     if (display_ != progress_display::redrawn) return;
     const auto now = std::chrono::steady_clock::now();
-    if (!even_if_recent && line_shown_ && now - last_redraw_ < redraw_interval) return;
+    if (!even_if_recent && shown_width_ > 0 && now - last_redraw_ < redraw_interval) return;
     last_redraw_ = now;
     const unsigned percent = std::min<unsigned>(position_ * 100 / progress_range, 100);
-    std::string line = "\r" + phase_;
-    if (phase_ == "Copying files...") {
+    std::string line = phase_;
+    if (copying_) {
         line += " " + std::to_string(percent) + "%";
         const std::string rate = rate_text(copied_bytes_ ? copied_bytes_() : 0, now - copy_started_);
         if (!rate.empty()) line += " " + rate;
     }
-    if (!item_.empty()) line += " " + short_item(item_);
-    line += "\x1b[K";
-    std::fputs(line.c_str(), err_);
-    std::fflush(err_);
-    line_shown_ = true;
+    if (!item_.empty()) {
+        // The item takes the room the line has left, keeping its end.
+        std::size_t room = item_width;
+        if (line_width_ > 0) {
+            const std::size_t used = display_width(line) + 1;
+            room = std::min(room, line_width_ > used ? line_width_ - used : 0);
+        }
+        if (room > 0) line += " " + keep_end_within(item_, room);
+    }
+    if (line_width_ > 0) line = cut_to_width(line, line_width_);
+    const std::size_t width = display_width(line);
+    // What is left of a longer line before goes under spaces.
+    if (width < shown_width_) line.append(shown_width_ - width, ' ');
+    put("\r" + line);
+    shown_width_ = std::max<std::size_t>(width, 1);
 }

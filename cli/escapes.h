@@ -1,0 +1,20 @@
+// The console tool's backslash escapes: names in --tsv fields, names in the
+// text listing, and ITEM arguments, which take the listing's form back.
+#pragma once
+#include <string>
+#include <string_view>
+
+// A --tsv field: tab, newline, carriage return and backslash written as \t,
+// \n, \r and \\, so that every row is one line of tab-separated fields; every
+// other byte as it is.
+std::string tsv_field(std::string_view text);
+
+// A name as the text listing shows it, in the form an ITEM argument takes:
+// control bytes and bytes that are not UTF-8 as \xHH, a backslash that would
+// read as an escape as \\; every other byte (other backslashes included) as it is.
+std::string listed_name(std::string_view name);
+
+// An ITEM argument with its escapes undone: \xHH (two hex digits) is that
+// byte, \\ one backslash; any other backslash stays as it is, since ext2
+// names may hold them ("C:\Windows" is a name).
+std::string item_argument(std::string_view text);
