@@ -15,15 +15,6 @@ namespace {
 // Bound on one coalesced device read of contiguous data blocks.
 constexpr std::uint64_t max_run_bytes = 64u << 20;
 
-}  // namespace
-
-ext2_file_reader::ext2_file_reader(ext2_volume& volume, block_caching caching)
-    : volume_(volume), caching_(caching), data_buffer_(volume.block_size()), map_(volume) {}
-
-ext2_file_reader::~ext2_file_reader() = default;
-
-namespace {
-
 struct modern_content {
     content_layout layout = content_layout::block_map;
     std::unique_ptr<extent_map> extents;
@@ -70,6 +61,11 @@ modern_content modern_content_of(ext2_volume& volume, std::uint32_t n, const std
 }
 
 }  // namespace
+
+ext2_file_reader::ext2_file_reader(ext2_volume& volume, block_caching caching)
+    : volume_(volume), caching_(caching), data_buffer_(volume.block_size()), map_(volume) {}
+
+ext2_file_reader::~ext2_file_reader() = default;
 
 bool ext2_file_reader::open(std::uint32_t n) {
     if (n == 0) n = volume_.root_inode();

@@ -101,7 +101,8 @@ TEST(progress, a_file_of_4_gib_and_more_is_copied_whole_on_a_modern_volume) {
     ASSERT_EQ(full_size(entries[0].inode, entries[0].extra), size);
     counting_target_files files;
     recording_dialog dialog;
-    copy_job job(entries, fresh_target_folder("huge"), dialog, image.lookup(), files);
+    const std::string target = fresh_target_folder("huge");  // the job keeps a reference
+    copy_job job(entries, target, dialog, image.lookup(), files);
     ASSERT_TRUE(run_to_end(job));
     EXPECT_EQ(job.total_bytes(), size);
     EXPECT_EQ(files.bytes, size);
