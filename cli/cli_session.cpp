@@ -18,8 +18,11 @@ const volume_list& cli_session::volumes()
     if (!scanned_) {
         scanned_ = true;
         const error_report report_here = [this](const std::string& text) { report(text); };
-        scan_disks(*drives_, mode_, ext2_volume::mount, disks_, report_here);
+        scan_disks(*drives_, mode_, ext2_volume::mount_factory({mode_}), disks_, report_here);
         scan_partitions(disks_, volumes_, report_here);
+        for (const volume_entry& v : volumes_)
+            if (!v.volume->mount_warning().empty())
+                note(v.label + ": " + v.volume->mount_warning());
     }
     return volumes_;
 }

@@ -60,27 +60,30 @@ void list_partitions(cli_session& session, listing_format format)
 // Collects the rows of one listing and writes them as they are due.
 class item_rows {
 public:
-    item_rows(cli_session& session, listing_format format)
+    item_rows(cli_session& session, listing_format format, program_mode mode)
         : session_(session),
           format_(format),
+          mode_(mode),
           table_({column_alignment::left, column_alignment::right, column_alignment::left,
                   column_alignment::left, column_alignment::right})
     {
     }
 
-    void add(std::uint32_t inode_number, const std::string& name, const inode_image& inode)
+    void add(std::uint32_t inode_number, const std::string& name, const inode_image& inode, const inode_extra& extra)
     {
         const item_kind kind = kind_from_mode(inode_mode(inode));
+        const std::uint64_t size = full_size(inode, extra);
+        const std::int64_t mtime = full_mtime(inode, extra);
         if (format_ == listing_format::tsv) {
             pending_ += std::to_string(inode_number) + '\t' + kind_name(kind) + '\t' +
-                        attributes_text(inode_mode(inode)) + '\t' + std::to_string(inode_size(inode)) + '\t' +
-                        std::to_string(inode_mtime(inode)) + '\t' + tsv_field(name) + '\n';
+                        attributes_text(inode_mode(inode)) + '\t' + std::to_string(size) + '\t' +
+                        std::to_string(mtime) + '\t' + tsv_field(name) + '\n';
             if (pending_.size() >= tsv_flush_size)
                 write_pending();
             return;
         }
-        table_.add_row({listed_name(name), size_text(inode_size(inode)), kind_name(kind),
-                        list_date_text(inode_mtime(inode)), attributes_text(inode_mode(inode))});
+        table_.add_row({listed_name(name), size_text(size), kind_name(kind), list_date_text(mtime, mode_),
+                        attributes_text(inode_mode(inode))});
     }
 
     // Everything added so far, also when the listing stopped part way.
@@ -102,6 +105,7 @@ private:
 
     cli_session& session_;
     listing_format format_;
+    program_mode mode_;
     column_text table_;
     std::string pending_;
 };
@@ -111,16 +115,17 @@ int list_item(cli_session& session, const std::string& path, listing_format form
     const auto entry = look_up_item(session, path);
     if (!entry)
         return exit_error_reported;
-    item_rows rows(session, format);
+    ext2_volume& volume = volume_of(session, *entry);
+    item_rows rows(session, format, volume.options().mode);
     if (entry->kind != item_kind::partition && entry->kind != item_kind::directory) {
         // Like ls of a file: the item itself.
-        rows.add(entry->inode_number, entry->name, entry->inode);
+        rows.add(entry->inode_number, entry->name, entry->inode, entry->extra);
         rows.finish();
         return exit_success;
     }
     try {
-        directory_walk(volume_of(session, *entry), entry->inode_number, [&](const directory_child& child) {
-            rows.add(child.inode_number, child.name, child.inode);
+        directory_walk(volume, entry->inode_number, [&](const directory_child& child) {
+            rows.add(child.inode_number, child.name, child.inode, child.extra);
         });
     } catch (const ext2fs::ext2fs_error& e) {
         rows.finish();

@@ -36,16 +36,16 @@ std::string partition_page(const dir_entry& entry, const partition& p)
 }
 
 // The file page, in the order of its fields; "Created:" is the inode change time.
-std::string file_page(const dir_entry& entry)
+std::string file_page(const dir_entry& entry, program_mode mode)
 {
     std::string out;
     add_line(out, "Name:", entry.name);
     add_line(out, "Type:", entry.type_name ? entry.type_name : "");
     add_line(out, "Location:", entry.location);
-    add_line(out, "Size:", std::to_string(inode_size(entry.inode)));
-    add_line(out, "Created:", long_date_text(inode_ctime(entry.inode)));
-    add_line(out, "Modified:", long_date_text(inode_mtime(entry.inode)));
-    add_line(out, "Access:", long_date_text(inode_atime(entry.inode)));
+    add_line(out, "Size:", std::to_string(full_size(entry.inode, entry.extra)));
+    add_line(out, "Created:", long_date_text(full_ctime(entry.inode, entry.extra), mode));
+    add_line(out, "Modified:", long_date_text(full_mtime(entry.inode, entry.extra), mode));
+    add_line(out, "Access:", long_date_text(full_atime(entry.inode, entry.extra), mode));
     add_line(out, "Attributes:", attributes_text(inode_mode(entry.inode)));
     add_line(out, "Inode no:", std::to_string(entry.inode_number));
     return out;
@@ -65,6 +65,6 @@ int stat_command(cli_session& session, const command_arguments& args)
     if (entry->kind == item_kind::partition)
         session.write(partition_page(*entry, volume_of(session, *entry).owner()));
     else
-        session.write(file_page(*entry));
+        session.write(file_page(*entry, volume_of(session, *entry).options().mode));
     return exit_success;
 }

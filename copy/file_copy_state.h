@@ -32,8 +32,8 @@ public:
     std::unique_ptr<ext2_file_reader> reader;
     target_file handle;
     page_aligned_buffer buffer{copy_chunk_size};
-    std::uint32_t size = 0;
-    std::uint32_t read_offset = 0;
-    std::uint32_t written = 0;
-    std::int32_t mtime = 0;
+    std::uint64_t size = 0;
+    std::uint64_t read_offset = 0;
+    std::uint64_t written = 0;
+    std::int64_t mtime = 0;
 };

@@ -41,13 +41,13 @@ bool copy_job::open_next_file(file_copy_state& state, std::size_t& position) {
         requests_.set_item_text(entry.name);
         state.target_file_path = targets_.full_path(position);
         state.source_name = entry.name;
-        state.mtime = inode_mtime(entry.inode);
+        state.mtime = full_mtime(entry.inode, entry.extra);
         state.reader.reset();
         state.size = state.read_offset = state.written = 0;
         try {
             auto reader = std::make_unique<ext2_file_reader>(volumes_(entry.partition_index), block_caching::off);
             reader->open(entry.inode_number);
-            state.size = static_cast<std::uint32_t>(reader->size());
+            state.size = reader->size();
             state.reader = std::move(reader);
         } catch (const ext2fs::ext2fs_error& failure) {
             // The target is still made, and stays empty.
@@ -159,7 +159,7 @@ bool copy_job::create_modern_target(file_copy_state& state, std::size_t position
 }
 
 bool copy_job::copy_chunk(file_copy_state& state) {
-    const std::uint32_t n = std::min(state.size - state.written, copy_chunk_size);
+    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(state.size - state.written, copy_chunk_size));
     if (n > 0) {
         try {
             if (!state.reader) throw ext2fs::ext2fs_error("No file is open");

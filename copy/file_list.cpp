@@ -16,7 +16,7 @@ bool copy_job::prepare_file_list() {
     targets_.begin_list(entries_.size());
     for (std::size_t i = 0; i < entries_.size() && !check_cancel(); ++i) {
         switch (entries_[i].kind) {
-            case item_kind::regular_file: total_bytes_ += inode_size(entries_[i].inode); break;
+            case item_kind::regular_file: total_bytes_ += full_size(entries_[i].inode, entries_[i].extra); break;
             case item_kind::directory: scan_directory(i); break;
             case item_kind::partition: prepare_partition(i); break;
             default:
@@ -54,7 +54,7 @@ void copy_job::prepare_partition(std::size_t position) {
         ext2_volume& volume = volumes_(entry.partition_index);
         entry.inode_number = volume.root_inode();
         // A failed read would leave the image as it was and be taken for the root.
-        if (!volume.read_inode(entry.inode_number, entry.inode.data()))
+        if (!volume.read_inode(entry.inode_number, entry.inode.data(), &entry.extra))
             throw ext2fs::ext2fs_error("Can't read inode " + std::to_string(entry.inode_number));
         entry.kind = item_kind::directory;
     } catch (const ext2fs::ext2fs_error& failure) {
@@ -94,6 +94,7 @@ bool copy_job::scan_directory(std::size_t position) {
                 added.partition_index = partition_index;
                 added.inode_number = child.inode_number;
                 added.inode = child.inode;
+                added.extra = child.extra;
                 added.kind = kind_from_mode(inode_mode(child.inode));
                 added.name = parent_name + '\\' + child.name;
                 entries_.push_back(std::move(added));

@@ -76,8 +76,8 @@ bool partition::read(std::int64_t offset, void* buffer, std::uint32_t length) {
     return true;
 }
 
-bool partition::read_blocks(std::int64_t offset, void* buffer, std::uint32_t length, bool use_cache) {
-    if (!use_cache || !cache_) return read(offset, buffer, length);
+bool partition::read_blocks(std::int64_t offset, void* buffer, std::uint32_t length, block_caching caching) {
+    if (caching == block_caching::off || !cache_) return read(offset, buffer, length);
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::uint32_t remaining = length;
     while (remaining > 0) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "disk/block_cache.h"
+#include "disk/block_caching.h"
 #include "disk/device_api.h"
 #include "disk/file_system.h"
 
@@ -24,8 +25,8 @@ public:
     // Whole sectors straight from the device; false for a range outside the partition.
     bool read(std::int64_t offset, void* buffer, std::uint32_t length);
 
-    // Whole blocks; through the block cache when use_cache is set.
-    bool read_blocks(std::int64_t offset, void* buffer, std::uint32_t length, bool use_cache);
+    // Whole blocks, through the block cache or straight from the device.
+    bool read_blocks(std::int64_t offset, void* buffer, std::uint32_t length, block_caching caching);
 
     // Called once by the file system while it mounts: makes the 1 MiB cache.
     void set_block_size(std::uint32_t block_size);

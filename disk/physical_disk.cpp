@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "disk/drive_layout_ex.h"
@@ -25,7 +26,7 @@ constexpr std::uint16_t ext2_magic = 0xEF53;
 }  // namespace
 
 physical_disk::physical_disk(device_api& api, file_system_factory make_file_system, program_mode mode)
-    : api_(api), make_file_system_(make_file_system), mode_(mode) {}
+    : api_(api), make_file_system_(std::move(make_file_system)), mode_(mode) {}
 
 physical_disk::~physical_disk() { close(); }
 

@@ -1,6 +1,7 @@
 // physical_disk: one local drive, its partition layout and its Linux native partitions.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,8 +13,8 @@
 class partition;
 
 // Mounts the file system of a partition that is being made; the real program
-// passes the ext2 mount, tests may pass their own.
-using file_system_factory = std::unique_ptr<file_system> (*)(partition&);
+// passes the ext2 mount with the program's mode, tests may pass their own.
+using file_system_factory = std::function<std::unique_ptr<file_system>(partition&)>;
 
 class physical_disk {
 public:
@@ -36,7 +37,7 @@ public:
     const std::string& device_path() const noexcept { return device_path_; }
     std::uint8_t drive_number() const noexcept { return drive_number_; }
     device_api& api() const noexcept { return api_; }
-    file_system_factory make_file_system() const noexcept { return make_file_system_; }
+    const file_system_factory& make_file_system() const noexcept { return make_file_system_; }
     program_mode mode() const noexcept { return mode_; }
 
 private:

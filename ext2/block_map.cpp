@@ -69,6 +69,7 @@ void block_map::assign(const inode_image& inode) {
     double_level2_index_ = -1;
     triple_level2_index_ = -1;
     triple_level3_index_ = -1;
+    last_count_ = 0;
 }
 
 void block_map::load(index_buffer& buffer, std::uint32_t block) {
@@ -77,7 +78,7 @@ void block_map::load(index_buffer& buffer, std::uint32_t block) {
     if (block == 0) {
         // No index block: every block it would name is a hole.
         std::fill(buffer.bytes.begin(), buffer.bytes.end(), std::uint8_t{0});
-    } else if (!volume_.read_block(block, buffer.bytes.data(), volume_.block_size(), true)) {
+    } else if (!volume_.read_block(block, buffer.bytes.data(), volume_.block_size(), block_caching::on)) {
         throw ext2fs::ext2fs_error("Can't read index block " + std::to_string(block));
     }
     buffer.loaded = true;
@@ -87,7 +88,23 @@ std::uint32_t block_map::entry(const index_buffer& buffer, std::uint32_t i) cons
     return load_le32(buffer.bytes.data() + static_cast<std::size_t>(i) * 4);
 }
 
+// Sequential reading asks for the neighbours of the last block, which lie in
+// the same index block 255 times out of 256 with 1 KiB blocks.
 std::uint32_t block_map::map_block(std::uint32_t logical) {
+    const std::uint32_t i = logical - last_first_;
+    if (i < last_count_) return load_le32(last_entries_ + static_cast<std::size_t>(i) * 4);
+    return look_up(logical);
+}
+
+void block_map::remember(const index_buffer& buffer, std::uint32_t logical, std::uint32_t i) noexcept {
+    last_entries_ = buffer.bytes.data();
+    last_first_ = logical - i;
+    last_count_ = pointers_per_block_;
+}
+
+std::uint32_t block_map::look_up(std::uint32_t logical) {
+    // A load below may throw and leave a buffer half changed.
+    last_count_ = 0;
     const block_path path = block_path_of(logical, pointers_per_block_);
     const std::uint32_t p = pointers_per_block_;
     switch (path.level) {
@@ -95,6 +112,7 @@ std::uint32_t block_map::map_block(std::uint32_t logical) {
             return i_block_[path.entries[0]];
         case block_level::single:
             if (!single_.loaded) load(single_, i_block_[single_index_slot]);
+            remember(single_, logical, path.entries[0]);
             return entry(single_, path.entries[0]);
         case block_level::double_index: {
             if (!double_level1_.loaded) load(double_level1_, i_block_[double_index_slot]);
@@ -104,6 +122,7 @@ std::uint32_t block_map::map_block(std::uint32_t logical) {
                 load(double_level2_, entry(double_level1_, path.entries[0]));
                 double_level2_index_ = i;
             }
+            remember(double_level2_, logical, path.entries[1]);
             return entry(double_level2_, path.entries[1]);
         }
         case block_level::triple: {
@@ -122,6 +141,7 @@ std::uint32_t block_map::map_block(std::uint32_t logical) {
                 load(triple_level3_, entry(triple_level2_, path.entries[1]));
                 triple_level3_index_ = k;
             }
+            remember(triple_level3_, logical, path.entries[2]);
             return entry(triple_level3_, path.entries[2]);
         }
         case block_level::beyond:

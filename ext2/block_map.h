@@ -46,6 +46,8 @@ private:
 
     void load(index_buffer& buffer, std::uint32_t block);
     std::uint32_t entry(const index_buffer& buffer, std::uint32_t i) const noexcept;
+    std::uint32_t look_up(std::uint32_t logical);
+    void remember(const index_buffer& buffer, std::uint32_t logical, std::uint32_t i) noexcept;
 
     ext2_volume& volume_;
     std::array<std::uint32_t, inode_block_count> i_block_{};
@@ -60,4 +62,11 @@ private:
     index_buffer triple_level3_;
     std::int64_t triple_level2_index_ = -1;
     std::int64_t triple_level3_index_ = -1;
+
+    // The index block the last lookup ended in: the logical blocks it maps
+    // from first on, answered without walking the levels again. None while
+    // count is 0.
+    const std::uint8_t* last_entries_ = nullptr;
+    std::uint32_t last_first_ = 0;
+    std::uint32_t last_count_ = 0;
 };

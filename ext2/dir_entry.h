@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "ext2/inode_extra.h"
+#include "ext2/inode_image.h"
 #include "ext2/item_kind.h"
-
-inline constexpr std::uint32_t inode_image_size = 128;
-using inode_image = std::array<std::uint8_t, inode_image_size>;
 
 struct dir_entry {
     std::uint8_t loaded = 0;
@@ -16,6 +15,9 @@ struct dir_entry {
     const char* type_name = nullptr;
     std::uint32_t inode_number = 0;
     inode_image inode{};
+    // Sizes and times beyond the image's 32-bit fields; take them through
+    // full_size and full_mtime (ext2/inode_extra.h), never from the image alone.
+    inode_extra extra{};
     item_kind kind = item_kind::unknown;
     // Views: the display name. Copy engine: the path relative to the target
     // folder, components joined by '\', as the names stand on the volume.

@@ -8,6 +8,7 @@
 #include "ext2/directory_record.h"
 #include "ext2/ext2_file_reader.h"
 #include "ext2/ext2_volume.h"
+#include "ext2/inline_data.h"
 #include "ext2/inode_fields.h"
 
 namespace {
@@ -64,7 +65,8 @@ bool directory_walk(ext2_volume& volume, std::uint32_t d,
                                    std::to_string(size) + " bytes, more than its volume holds");
 
     directory_content content(reader, volume.block_size());
-    std::uint64_t position = 0;
+    // An inline directory names its parent first, without a record.
+    std::uint64_t position = reader.layout() == content_layout::inline_data ? inline_directory_header_size : 0;
     while (position < size) {
         if (keep_going && !keep_going()) break;
         if (size - position < directory_record_header_size)
@@ -84,7 +86,7 @@ bool directory_walk(ext2_volume& volume, std::uint32_t d,
         if (record.inode != 0 && record.inode != self) {
             directory_child found{};
             found.inode_number = record.inode;
-            if (!volume.read_inode(record.inode, found.inode.data()))
+            if (!volume.read_inode(record.inode, found.inode.data(), &found.extra))
                 throw ext2fs::ext2fs_error("Can't read inode " + std::to_string(record.inode));
             bytes = content.bytes_to(position + directory_record_header_size + record.name_len);
             const std::uint8_t* name = bytes + position + directory_record_header_size;

@@ -12,10 +12,12 @@ struct directory_child {
     std::uint32_t inode_number;
     std::string name;
     inode_image inode;
+    inode_extra extra;  // what a modern volume reads beyond the image; zeros on classic ones
 };
 
-// Visits the children of directory d in on-disk order: unused records (inode 0)
-// are passed over without reading anything, the record whose inode is d (".")
+// Visits the children of directory d in on-disk order: unused records (inode 0),
+// the tails of checksummed blocks and the index nodes of hashed directories
+// among them, are passed over without reading anything, the record whose inode is d (".")
 // is dropped, and so is a directory named "..". keep_going, if given, is asked
 // before every record, used or not; false ends the walk there.
 // Returns false, yielding nothing, when d is not a directory. Throws

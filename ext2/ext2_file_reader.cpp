@@ -5,13 +5,60 @@
 #include <string>
 
 #include "disk/ext2fs_error.h"
+#include "disk/little_endian.h"
 #include "ext2/ext2_volume.h"
+#include "ext2/inline_data.h"
 #include "ext2/inode_fields.h"
 
 namespace {
 
 // Bound on one coalesced device read of contiguous data blocks.
 constexpr std::uint64_t max_run_bytes = 64u << 20;
+
+struct modern_content {
+    content_layout layout = content_layout::block_map;
+    std::unique_ptr<extent_map> extents;
+    std::vector<std::uint8_t> inline_bytes;
+    std::uint64_t capacity = 0;  // the most bytes the layout can hold
+};
+
+// i_block, then the system.data value: the content of an inline inode.
+std::vector<std::uint8_t> inline_bytes_of(std::uint32_t n, const std::vector<std::uint8_t>& record) {
+    const std::uint16_t extra_isize =
+        record.size() > inode_extra_isize_offset ? load_le16(record.data() + inode_extra_isize_offset) : 0;
+    inline_value value;
+    const inline_damage damage =
+        find_inline_value(record.data(), static_cast<std::uint32_t>(record.size()), extra_isize, value);
+    if (damage != inline_damage::none)
+        throw ext2fs::ext2fs_error("Damaged inline data of inode " + std::to_string(n) + ": " +
+                                   inline_damage_text(damage));
+    std::vector<std::uint8_t> bytes(record.begin() + inode_field::block,
+                                    record.begin() + inode_field::block + inline_block_bytes);
+    bytes.insert(bytes.end(), record.begin() + value.offset, record.begin() + value.offset + value.size);
+    return bytes;
+}
+
+// The layout a modern volume reads the inode through, and how much it can hold.
+modern_content modern_content_of(ext2_volume& volume, std::uint32_t n, const std::vector<std::uint8_t>& record,
+                                 const inode_image& image) {
+    modern_content content;
+    const std::uint64_t block_size = volume.block_size();
+    const std::uint64_t logical_reach = (std::uint64_t{1} << 32) * block_size;
+    const std::uint32_t flags = inode_flags(image);
+    if (flags & inode_flag::inline_data) {
+        content.layout = content_layout::inline_data;
+        content.inline_bytes = inline_bytes_of(n, record);
+        content.capacity = content.inline_bytes.size();
+    } else if (flags & inode_flag::extents) {
+        content.layout = content_layout::extents;
+        content.extents = std::make_unique<extent_map>(volume, n, image);
+        content.capacity = logical_reach;
+    } else {
+        const std::uint64_t p = block_size / 4;
+        content.capacity = std::min(logical_reach, (12 + p + p * p + p * p * p) * block_size);
+    }
+    return content;
+}
 
 }  // namespace
 
@@ -22,26 +69,59 @@ ext2_file_reader::~ext2_file_reader() = default;
 
 bool ext2_file_reader::open(std::uint32_t n) {
     if (n == 0) n = volume_.root_inode();
-    inode_image image{};
-    if (!volume_.read_inode(n, image.data()))
+    std::vector<std::uint8_t> record;
+    if (!volume_.read_inode_record(n, record))
         throw ext2fs::ext2fs_error("Can't read inode " + std::to_string(n));
+    inode_image image{};
+    std::memcpy(image.data(), record.data(), image.size());
+    const inode_extra extra = volume_.extra_of(n, record.data());
+    const std::uint64_t size = full_size(image, extra);
+
+    modern_content content;
+    if (volume_.modern()) {
+        content = modern_content_of(volume_, n, record, image);
+        // Such a size would have a copy write holes without end.
+        if (size > content.capacity)
+            throw ext2fs::ext2fs_error("Inode " + std::to_string(n) + " claims " + std::to_string(size) +
+                                       " bytes, more than its " +
+                                       (content.layout == content_layout::inline_data ? "inline data holds ("
+                                                                                       : "block mapping reaches (") +
+                                       std::to_string(content.capacity) + ")");
+    }
     inode_ = image;
+    extra_ = extra;
     inode_number_ = n;
-    size_ = inode_size(inode_);
+    size_ = size;
+    layout_ = content.layout;
+    extents_ = std::move(content.extents);
+    inline_content_ = std::move(content.inline_bytes);
     map_.assign(inode_);
     return true;
 }
 
 bool ext2_file_reader::is_directory() const { return inode_is_directory(inode_); }
 
+std::uint32_t ext2_file_reader::map_block(std::uint32_t logical) {
+    return layout_ == content_layout::extents ? extents_->map_block(logical) : map_.map_block(logical);
+}
+
 void ext2_file_reader::read(std::uint64_t position, std::uint64_t count, void* destination) {
     if (position >= size_ || count == 0) return;
     const std::uint64_t n = std::min(count, size_ - position);
-    const std::uint32_t block_size = volume_.block_size();
-    // position is below a 32-bit size, so the logical block fits 32 bits.
-    const auto logical = static_cast<std::uint32_t>(position / block_size);
-    const auto first_offset = static_cast<std::uint32_t>(position % block_size);
     auto* out = static_cast<std::uint8_t*>(destination);
+    if (layout_ == content_layout::inline_data) {
+        // open made sure the content holds the whole size.
+        std::memcpy(out, inline_content_.data() + position, static_cast<std::size_t>(n));
+        return;
+    }
+    const std::uint32_t block_size = volume_.block_size();
+    const std::uint64_t first_block = position / block_size;
+    // open bounds a modern size by what the layout maps; a classic one is 32-bit.
+    if (first_block + (n + block_size - 1) / block_size > 0xFFFFFFFFu)
+        throw ext2fs::ext2fs_error("Reading inode " + std::to_string(inode_number_) + " at byte " +
+                                   std::to_string(position) + " goes beyond logical block 4294967295");
+    const auto logical = static_cast<std::uint32_t>(first_block);
+    const auto first_offset = static_cast<std::uint32_t>(position % block_size);
     if (caching_ == block_caching::on)
         read_cached(logical, first_offset, n, out);
     else
@@ -55,8 +135,8 @@ void ext2_file_reader::fail_read(std::uint32_t first, std::uint32_t count) const
     throw ext2fs::ext2fs_error("Can't read " + blocks + " of inode " + std::to_string(inode_number_));
 }
 
-void ext2_file_reader::read_one_block(std::uint32_t b, bool use_cache) {
-    if (!volume_.read_block(b, data_buffer_.data(), volume_.block_size(), use_cache)) fail_read(b, 1);
+void ext2_file_reader::read_one_block(std::uint32_t b, block_caching caching) {
+    if (!volume_.read_block(b, data_buffer_.data(), volume_.block_size(), caching)) fail_read(b, 1);
 }
 
 void ext2_file_reader::read_cached(std::uint32_t logical, std::uint32_t first_offset, std::uint64_t n,
@@ -66,13 +146,13 @@ void ext2_file_reader::read_cached(std::uint32_t logical, std::uint32_t first_of
     std::uint32_t f = first_offset;
     for (std::uint32_t l = logical; copied < n; ++l, f = 0) {
         const auto chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(block_size - f, n - copied));
-        const std::uint32_t b = map_.map_block(l);
+        const std::uint32_t b = map_block(l);
         if (b == 0) {
             std::memset(out + copied, 0, chunk);
         } else if (chunk == block_size) {
-            if (!volume_.read_block(b, out + copied, block_size, true)) fail_read(b, 1);
+            if (!volume_.read_block(b, out + copied, block_size, block_caching::on)) fail_read(b, 1);
         } else {
-            read_one_block(b, true);
+            read_one_block(b, block_caching::on);
             std::memcpy(out + copied, data_buffer_.data() + f, chunk);
         }
         copied += chunk;
@@ -98,7 +178,7 @@ void ext2_file_reader::read_uncached(std::uint32_t logical, std::uint32_t first_
     std::uint32_t f = first_offset;
     for (std::uint32_t l = logical; copied < n; ++l, f = 0) {
         const auto chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(block_size - f, n - copied));
-        const std::uint32_t b = map_.map_block(l);
+        const std::uint32_t b = map_block(l);
         if (b != 0 && chunk == block_size) {
             if (b >= volume_.blocks_count()) {
                 flush();
@@ -117,7 +197,7 @@ void ext2_file_reader::read_uncached(std::uint32_t logical, std::uint32_t first_
             if (b == 0) {
                 std::memset(out + copied, 0, chunk);
             } else {
-                read_one_block(b, false);
+                read_one_block(b, block_caching::off);
                 std::memcpy(out + copied, data_buffer_.data() + f, chunk);
             }
         }

@@ -1,18 +1,24 @@
 // ext2_file_reader: one opened inode of an ext2 volume, read at any position
-// through its block map.
+// through its block map, its extent tree, or its inline data.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "disk/block_caching.h"
 #include "ext2/block_map.h"
 #include "ext2/dir_entry.h"
+#include "ext2/extent_map.h"
 #include "ext2/file_reader.h"
+#include "ext2/inode_extra.h"
 
 class ext2_volume;
 
-// Whether data blocks go through the partition's block cache. Index blocks always do.
-enum class block_caching { off, on };
+// Where an inode's content lies. Classic volumes know block maps only.
+enum class content_layout { block_map, extents, inline_data };
 
+// caching says whether data blocks go through the partition's block cache;
+// index blocks always do.
 class ext2_file_reader : public file_reader {
 public:
     ext2_file_reader(ext2_volume& volume, block_caching caching);
@@ -21,24 +27,31 @@ public:
     ext2_file_reader& operator=(const ext2_file_reader&) = delete;
 
     // Loads inode n (0: the root). Throws ext2fs::ext2fs_error for a number that
-    // cannot be read or a failed device read; the reader then stays as it was.
+    // cannot be read, a failed device read, a damaged extent root or inline
+    // data, and (modern volumes) a size beyond what the inode can map; the
+    // reader then stays as it was.
     bool open(std::uint32_t n);
 
-    // Holes read as zeros. Throws ext2fs::ext2fs_error for a block outside the
-    // volume or a failed device read; what was copied before stays copied.
+    // Holes and uninitialised extents read as zeros. Throws
+    // ext2fs::ext2fs_error for a block outside the volume, a damaged extent
+    // node or a failed device read; what was copied before stays copied.
     void read(std::uint64_t position, std::uint64_t count, void* destination) override;
 
     bool is_directory() const override;
 
+    // i_size, with i_size_high where the volume reads it.
     std::uint64_t size() const noexcept { return size_; }
     std::uint32_t inode_number() const noexcept { return inode_number_; }
     const inode_image& inode() const noexcept { return inode_; }
+    const inode_extra& extra() const noexcept { return extra_; }
     block_caching caching() const noexcept { return caching_; }
+    content_layout layout() const noexcept { return layout_; }
 
 private:
+    std::uint32_t map_block(std::uint32_t logical);
     void read_cached(std::uint32_t logical, std::uint32_t first_offset, std::uint64_t n, std::uint8_t* out);
     void read_uncached(std::uint32_t logical, std::uint32_t first_offset, std::uint64_t n, std::uint8_t* out);
-    void read_one_block(std::uint32_t b, bool use_cache);
+    void read_one_block(std::uint32_t b, block_caching caching);
     [[noreturn]] void fail_read(std::uint32_t first, std::uint32_t count) const;
 
     ext2_volume& volume_;
@@ -46,6 +59,10 @@ private:
     std::uint64_t size_ = 0;
     std::vector<std::uint8_t> data_buffer_;
     block_map map_;
+    std::unique_ptr<extent_map> extents_;
+    std::vector<std::uint8_t> inline_content_;
+    content_layout layout_ = content_layout::block_map;
     inode_image inode_{};
+    inode_extra extra_{};
     std::uint32_t inode_number_ = 0;
 };

@@ -1,11 +1,15 @@
 #include "ext2/ext2_volume.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
 #include "disk/ext2fs_error.h"
 #include "disk/partition.h"
+#include "disk/refused_file_system.h"
+#include "ext2/descriptor_placement.h"
+#include "ext2/inode_fields.h"
 
 namespace {
 
@@ -13,14 +17,27 @@ using ext2fs::ext2fs_error;
 
 [[noreturn]] void refuse(const std::string& message) { throw ext2fs_error(message); }
 
+[[noreturn]] void refuse_block(std::uint64_t b, std::uint32_t blocks_count) {
+    refuse("Attempting to read block " + std::to_string(b) + " (block count: " + std::to_string(blocks_count) + ")");
+}
+
+constexpr std::uint32_t max_descriptor_size = 1024;
+constexpr std::uint32_t bigalloc = 0x200;  // s_feature_ro_compat: blocks_per_group counts clusters' blocks
+
 }  // namespace
 
-ext2_volume::ext2_volume(partition& owner) : file_system(owner) {
+ext2_volume::ext2_volume(partition& owner, volume_options options) : file_system(owner), options_(options) {
     // A failed read may leave part of the image written; start again from zeros
     // so that the magic test, not stale bytes, decides.
     if (!owner_.read(superblock_offset, superblock_.data(), superblock_size)) superblock_.fill(0);
 
     if (sb_magic(superblock_) != ext2_magic) refuse("Can't find an ext2 filesystem.");
+
+    if (modern()) {
+        features_ = {sb_feature_compat(superblock_), sb_feature_incompat(superblock_),
+                     sb_feature_ro_compat(superblock_)};
+        if (const auto unreadable = unreadable_features_text(features_.incompat)) refuse(*unreadable);
+    }
 
     if (sb_rev_level(superblock_) == 0) {
         inode_size_ = ext2_inode_size;
@@ -28,7 +45,7 @@ ext2_volume::ext2_volume(partition& owner) : file_system(owner) {
     } else {
         inode_size_ = sb_inode_size(superblock_);
         first_inode_ = sb_first_ino(superblock_);
-        if (inode_size_ != ext2_inode_size) refuse("EXT2-fs: unsupported inode size.");
+        if (!modern() && inode_size_ != ext2_inode_size) refuse("EXT2-fs: unsupported inode size.");
     }
 
     // Checked before the partition sizes its cache from it.
@@ -39,24 +56,70 @@ ext2_volume::ext2_volume(partition& owner) : file_system(owner) {
     const std::uint32_t block_size = 1024u << log_block_size;
     owner_.set_block_size(block_size);
     block_size_ = block_size;
+    if (modern()) check_modern_superblock();
 
     inodes_per_block_ = block_size / inode_size_;
     first_data_block_ = sb_first_data_block(superblock_);
-    descriptors_per_block_ = block_size / group_descriptor_size;
+    descriptors_per_block_ = block_size / descriptor_size_;
     inodes_per_group_ = sb_inodes_per_group(superblock_);
 
     const std::uint32_t frag_shift = static_cast<std::uint32_t>(sb_log_frag_size(superblock_)) & 31u;
     if (frag_shift >= 22) refuse("Can't find an ext2 filesystem.");
 
     check_superblock_geometry();
+    if (modern()) check_modern_group_bounds();
     load_descriptor_blocks();
     inode_block_buffer_.resize(static_cast<std::size_t>(inodes_per_block_) * inode_size_);
+    if (modern() && features_.has_incompat(feature::needs_recovery)) mount_warning_ = needs_recovery_warning;
 }
 
 ext2_volume::~ext2_volume() = default;
 
 std::unique_ptr<file_system> ext2_volume::mount(partition& owner) {
     return std::make_unique<ext2_volume>(owner);
+}
+
+file_system_factory ext2_volume::mount_factory(volume_options options) {
+    return [options](partition& owner) -> std::unique_ptr<file_system> {
+        if (options.mode == program_mode::classic) return std::make_unique<ext2_volume>(owner, options);
+        try {
+            return std::make_unique<ext2_volume>(owner, options);
+        } catch (const ext2fs_error& refusal) {
+            return std::make_unique<refused_file_system>(owner, refusal);
+        }
+    };
+}
+
+// What a modern volume needs beyond the classic checks: an inode size it can
+// place in its blocks, descriptors it can decode, and block numbers in 32 bits.
+void ext2_volume::check_modern_superblock() {
+    if (inode_size_ < ext2_inode_size || !std::has_single_bit(inode_size_) || inode_size_ > block_size_)
+        refuse("Unsupported inode size " + std::to_string(inode_size_) +
+               ": a power of two from 128 to the block size (" + std::to_string(block_size_) + ") is needed");
+    if (features_.has_incompat(feature::bit64)) {
+        descriptor_size_ = sb_desc_size(superblock_);
+        if (descriptor_size_ < wide_group_descriptor_size || descriptor_size_ > max_descriptor_size ||
+            !std::has_single_bit(descriptor_size_))
+            refuse("Unsupported group descriptor size " + std::to_string(descriptor_size_) +
+                   ": a power of two from 64 to 1024 is needed");
+        if (const std::uint32_t high = sb_blocks_count_hi(superblock_); high != 0)
+            refuse("The volume has " +
+                   std::to_string(std::uint64_t{high} << 32 | sb_blocks_count(superblock_)) +
+                   " blocks; volumes of 2^32 blocks or more are not read");
+    }
+}
+
+// One bitmap block per group bounds both; a damaged superblock could otherwise
+// ask for a descriptor per handful of blocks.
+void ext2_volume::check_modern_group_bounds() const {
+    const std::uint64_t bitmap_bits = std::uint64_t{block_size_} * 8;
+    const std::uint32_t blocks_per_group = sb_blocks_per_group(superblock_);
+    if (blocks_per_group < 8 || (!features_.has_ro_compat(bigalloc) && blocks_per_group > bitmap_bits))
+        refuse("The superblock gives " + std::to_string(blocks_per_group) +
+               " blocks per group, outside 8 to " + std::to_string(bitmap_bits));
+    if (sb_inodes_per_group(superblock_) > bitmap_bits)
+        refuse("The superblock gives " + std::to_string(sb_inodes_per_group(superblock_)) +
+               " inodes per group, more than " + std::to_string(bitmap_bits));
 }
 
 void ext2_volume::check_superblock_geometry() const {
@@ -76,13 +139,27 @@ void ext2_volume::load_descriptor_blocks() {
     const std::uint64_t groups = (blocks - first_data_block_ + blocks_per_group - 1) / blocks_per_group;
     const std::uint64_t table_blocks = (groups + descriptors_per_block_ - 1) / descriptors_per_block_;
     const std::uint64_t table_start = static_cast<std::uint64_t>(first_data_block_) + 1;
+
+    descriptor_placement placement;
+    placement.first_data_block = first_data_block_;
+    placement.blocks_per_group = static_cast<std::uint32_t>(blocks_per_group);
+    placement.descriptors_per_block = descriptors_per_block_;
+    placement.meta_bg = modern() && features_.has_incompat(feature::meta_bg);
+    placement.first_meta_bg = sb_first_meta_bg(superblock_);
+    placement.sparse_super = features_.has_ro_compat(feature::sparse_super);
+    placement.sparse_super2 = features_.has_compat(feature::sparse_super2);
+    placement.backup_bgs = {sb_backup_bg(superblock_, 0), sb_backup_bg(superblock_, 1)};
+    // With meta_bg only the blocks before s_first_meta_bg follow the superblock.
+    const std::uint64_t following =
+        placement.meta_bg ? std::min<std::uint64_t>(placement.first_meta_bg, table_blocks) : table_blocks;
+
     // The table follows the superblock inside the first group; on a damaged
     // superblock this also bounds what mounting reads and keeps.
-    if (table_blocks + 1 > blocks_per_group)
-        refuse("The group descriptor table (" + std::to_string(table_blocks) +
+    if (following + 1 > blocks_per_group)
+        refuse("The group descriptor table (" + std::to_string(following) +
                " blocks) does not fit the first group of " + std::to_string(blocks_per_group) + " blocks");
-    if (table_start + table_blocks > blocks)
-        refuse("The group descriptor table (" + std::to_string(table_blocks) + " blocks from block " +
+    if (table_start + following > blocks)
+        refuse("The group descriptor table (" + std::to_string(following) + " blocks from block " +
                std::to_string(table_start) + ") does not fit the volume's " + std::to_string(blocks) +
                " blocks");
     groups_count_ = static_cast<std::uint32_t>(groups);
@@ -90,12 +167,20 @@ void ext2_volume::load_descriptor_blocks() {
     // One buffer per block actually read: a count the device cannot back
     // allocates no more than the device holds.
     for (std::uint64_t i = 0; i < table_blocks; ++i) {
-        std::vector<std::uint8_t> descriptors(block_size_);
-        const std::uint64_t b = table_start + i;
-        if (!owner_.read(static_cast<std::int64_t>(b * block_size_), descriptors.data(), block_size_))
-            refuse("Can't read group descriptor block " + std::to_string(b));
-        descriptor_blocks_.push_back(std::move(descriptors));
+        const std::uint64_t b = descriptor_block_location(static_cast<std::uint32_t>(i), placement);
+        if (b >= blocks)
+            refuse("Group descriptor block " + std::to_string(i) + " lies at block " + std::to_string(b) +
+                   ", beyond the volume's " + std::to_string(blocks) + " blocks");
+        read_descriptor_block(b);
     }
+}
+
+void ext2_volume::read_descriptor_block(std::uint64_t b) {
+    std::vector<std::uint8_t> descriptors(block_size_);
+    if (!owner_.read(static_cast<std::int64_t>(b * block_size_), descriptors.data(), block_size_))
+        refuse("Can't read group descriptor block " + std::to_string(b));
+    descriptor_blocks_.push_back(std::move(descriptors));
+    descriptor_block_numbers_.push_back(b);
 }
 
 std::uint32_t ext2_volume::inode_table_block(std::uint32_t n) const {
@@ -108,29 +193,71 @@ std::uint32_t ext2_volume::inode_table_block(std::uint32_t n) const {
         refuse("Inode " + std::to_string(n) + " lies in group " + std::to_string(group) +
                ", beyond the " + std::to_string(groups_count_) + " groups of the volume");
     const std::uint8_t* descriptor = descriptor_blocks_[group / descriptors_per_block_].data() +
-                                     (group % descriptors_per_block_) * group_descriptor_size;
-    return gd_inode_table(descriptor) + ((n - 1) % inodes_per_group_) / inodes_per_block_;
+                                     (group % descriptors_per_block_) * descriptor_size_;
+    const std::uint32_t block_in_table = ((n - 1) % inodes_per_group_) / inodes_per_block_;
+    if (!modern()) return gd_inode_table(descriptor) + block_in_table;
+    const std::uint64_t table =
+        descriptor_size_ >= wide_group_descriptor_size ? gd_inode_table_wide(descriptor) : gd_inode_table(descriptor);
+    const std::uint64_t b = table + block_in_table;
+    if (b > 0xFFFFFFFFu) refuse_block(b, blocks_count());
+    return static_cast<std::uint32_t>(b);
 }
 
-bool ext2_volume::read_inode(std::uint32_t n, std::uint8_t* destination) {
+bool ext2_volume::load_inode_block(std::uint32_t n) {
     const std::uint32_t b = inode_table_block(n);
     if (b == 0) return false;
     if (b != inode_block_number_) {
-        if (!read_block(b, inode_block_buffer_.data(), block_size_, true)) {
+        if (!read_block(b, inode_block_buffer_.data(), block_size_, block_caching::on)) {
             // The buffer may no longer hold the block it held before.
             inode_block_number_ = ~std::uint32_t{0};
             return false;
         }
         inode_block_number_ = b;
     }
-    if (destination) {
-        // The index inside the group, not the inode number, places the inode in
-        // its block; the two agree whenever a group fills whole blocks.
-        const std::uint32_t slot = ((n - 1) % inodes_per_group_) % inodes_per_block_;
-        std::memcpy(destination, inode_block_buffer_.data() + static_cast<std::size_t>(slot) * inode_size_,
-                    inode_size_);
-    }
     return true;
+}
+
+// The index inside the group, not the inode number, places the inode in its
+// block; the two agree whenever a group fills whole blocks.
+const std::uint8_t* ext2_volume::inode_slot(std::uint32_t n) const noexcept {
+    const std::uint32_t slot = ((n - 1) % inodes_per_group_) % inodes_per_block_;
+    return inode_block_buffer_.data() + static_cast<std::size_t>(slot) * inode_size_;
+}
+
+bool ext2_volume::read_inode(std::uint32_t n, std::uint8_t* destination, inode_extra* extra) {
+    if (!load_inode_block(n)) return false;
+    const std::uint8_t* record = inode_slot(n);
+    // Decoded first: a damaged record leaves the destination as it was.
+    if (extra) *extra = extra_of(n, record);
+    if (destination) std::memcpy(destination, record, inode_image_size);
+    return true;
+}
+
+bool ext2_volume::read_inode_record(std::uint32_t n, std::vector<std::uint8_t>& record) {
+    if (!load_inode_block(n)) return false;
+    const std::uint8_t* slot = inode_slot(n);
+    record.assign(slot, slot + inode_size_);
+    return true;
+}
+
+inode_extra ext2_volume::extra_of(std::uint32_t n, const std::uint8_t* record) const {
+    if (!modern()) return {};
+    if (inode_size_ > inode_extra_isize_offset) {
+        const std::uint16_t extra_isize = load_le16(record + inode_extra_isize_offset);
+        switch (check_extra_isize(extra_isize, inode_size_)) {
+            case extra_damage::none: break;
+            case extra_damage::misaligned:
+                refuse("Inode " + std::to_string(n) + " has i_extra_isize " + std::to_string(extra_isize) +
+                       ", not a multiple of 4");
+            case extra_damage::past_the_record:
+                refuse("Inode " + std::to_string(n) + " has i_extra_isize " + std::to_string(extra_isize) +
+                       ", past the end of its " + std::to_string(inode_size_) + "-byte record");
+        }
+    }
+    // Directories keep i_size_high for other uses unless the volume has largedir.
+    const bool reads_size_high =
+        inode_is_regular(record) || (inode_is_directory(record) && features_.has_incompat(feature::largedir));
+    return decode_inode_extra(record, inode_size_, reads_size_high);
 }
 
 void ext2_volume::check_block(std::uint32_t b) const {
@@ -139,9 +266,9 @@ void ext2_volume::check_block(std::uint32_t b) const {
                std::to_string(blocks_count()) + ")");
 }
 
-bool ext2_volume::read_block(std::uint32_t b, void* buffer, std::uint32_t length, bool use_cache) {
+bool ext2_volume::read_block(std::uint32_t b, void* buffer, std::uint32_t length, block_caching caching) {
     check_block(b);
-    return owner_.read_blocks(block_offset(b), buffer, length, use_cache);
+    return owner_.read_blocks(block_offset(b), buffer, length, caching);
 }
 
 bool ext2_volume::read_block_run(std::uint32_t first, std::uint32_t count, void* buffer) {

@@ -3,10 +3,16 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "disk/block_caching.h"
 #include "disk/file_system.h"
+#include "disk/physical_disk.h"
+#include "ext2/inode_extra.h"
 #include "ext2/superblock_fields.h"
+#include "ext2/volume_features.h"
+#include "ext2/volume_options.h"
 
 class partition;
 
@@ -19,11 +25,21 @@ class ext2_volume : public file_system {
 public:
     // Mounts the volume on the partition; throws ext2fs::ext2fs_error for a
     // partition that does not hold a volume this reader can use.
-    explicit ext2_volume(partition& owner);
+    explicit ext2_volume(partition& owner, volume_options options = {});
     ~ext2_volume() override;
 
-    // The file_system_factory for physical_disk.
+    // The classic file_system_factory for physical_disk.
     static std::unique_ptr<file_system> mount(partition& owner);
+    // The factory for the given options. In modern mode a refused volume does
+    // not end its drive's layout: the partition holds a refused_file_system
+    // with the reason, and the partitions after it are still made.
+    static file_system_factory mount_factory(volume_options options);
+
+    const volume_options& options() const noexcept { return options_; }
+    bool modern() const noexcept { return options_.mode == program_mode::modern; }
+    const volume_features& features() const noexcept { return features_; }
+    // One line for the user about how the volume is read; empty for most.
+    const std::string& mount_warning() const noexcept { return mount_warning_; }
 
     std::uint32_t root_inode() const noexcept { return ext2_root_inode; }
 
@@ -31,11 +47,20 @@ public:
     std::uint32_t inode_table_block(std::uint32_t n) const;
 
     // Copies inode n into destination (128 bytes), or with no destination only
-    // makes sure its block is loaded. False when the device read failed.
-    bool read_inode(std::uint32_t n, std::uint8_t* destination);
+    // makes sure its block is loaded; with extra, also what a modern volume
+    // reads beyond the 128 bytes (zeros on a classic one). False when the
+    // device read failed. Throws for a record with a damaged i_extra_isize.
+    bool read_inode(std::uint32_t n, std::uint8_t* destination, inode_extra* extra = nullptr);
+
+    // The whole on-disk record of inode n, inode_size bytes, as read_inode reads it.
+    bool read_inode_record(std::uint32_t n, std::vector<std::uint8_t>& record);
+
+    // The extra fields of a whole record read above: zeros on a classic volume.
+    // Throws for a damaged i_extra_isize.
+    inode_extra extra_of(std::uint32_t n, const std::uint8_t* record) const;
 
     // Reads block b (length: one block); throws for a number outside the volume.
-    bool read_block(std::uint32_t b, void* buffer, std::uint32_t length, bool use_cache);
+    bool read_block(std::uint32_t b, void* buffer, std::uint32_t length, block_caching caching);
 
     // Reads count consecutive blocks from first straight from the device, around
     // the cache; throws if any of them lies outside the volume.
@@ -50,11 +75,14 @@ public:
     std::uint32_t inodes_per_group() const noexcept { return inodes_per_group_; }
     std::uint32_t inodes_per_block() const noexcept { return inodes_per_block_; }
     std::uint32_t descriptors_per_block() const noexcept { return descriptors_per_block_; }
+    std::uint32_t descriptor_size() const noexcept { return descriptor_size_; }
     std::uint32_t first_data_block() const noexcept { return first_data_block_; }
     std::uint32_t groups_count() const noexcept { return groups_count_; }
     std::uint32_t descriptor_block_count() const noexcept {
         return static_cast<std::uint32_t>(descriptor_blocks_.size());
     }
+    // The block each descriptor block was read from, in order.
+    const std::vector<std::uint64_t>& descriptor_block_numbers() const noexcept { return descriptor_block_numbers_; }
     std::uint32_t inode_size() const noexcept { return inode_size_; }
     // Bytes the volume spans: blocks count times block size.
     std::uint64_t volume_bytes() const noexcept {
@@ -63,17 +91,27 @@ public:
     const superblock_image& superblock() const noexcept { return superblock_; }
 
 private:
+    void check_modern_superblock();
+    void check_modern_group_bounds() const;
     void check_superblock_geometry() const;
     void load_descriptor_blocks();
+    void read_descriptor_block(std::uint64_t b);
+    const std::uint8_t* inode_slot(std::uint32_t n) const noexcept;
+    bool load_inode_block(std::uint32_t n);
     std::int64_t block_offset(std::uint32_t b) const noexcept {
         return static_cast<std::int64_t>(b) * block_size_;
     }
 
+    volume_options options_;
+    volume_features features_;
+    std::string mount_warning_;
     superblock_image superblock_{};
     std::vector<std::uint8_t> inode_block_buffer_;
     std::vector<std::vector<std::uint8_t>> descriptor_blocks_;
+    std::vector<std::uint64_t> descriptor_block_numbers_;
     std::uint32_t first_inode_ = 0;
     std::uint32_t descriptors_per_block_ = 0;
+    std::uint32_t descriptor_size_ = group_descriptor_size;
     std::uint32_t inodes_per_block_ = 0;
     std::uint32_t inodes_per_group_ = 0;
     std::uint32_t first_data_block_ = 0;

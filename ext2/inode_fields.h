@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "ext2/dir_entry.h"
 #include "disk/little_endian.h"
+#include "ext2/inode_image.h"
 
 namespace inode_field {
 inline constexpr std::uint32_t mode = 0;
@@ -12,8 +12,16 @@ inline constexpr std::uint32_t size = 4;
 inline constexpr std::uint32_t atime = 8;
 inline constexpr std::uint32_t ctime = 12;
 inline constexpr std::uint32_t mtime = 16;
+inline constexpr std::uint32_t flags = 32;
 inline constexpr std::uint32_t block = 40;
+inline constexpr std::uint32_t size_high = 108;  // read by modern volumes only
 }  // namespace inode_field
+
+// i_flags bits that change how a modern volume reads the content.
+namespace inode_flag {
+inline constexpr std::uint32_t extents = 0x80000;
+inline constexpr std::uint32_t inline_data = 0x10000000;
+}  // namespace inode_flag
 
 inline constexpr int inode_block_count = 15;  // 12 direct, then single, double, triple
 inline constexpr int single_index_slot = 12;
@@ -22,6 +30,7 @@ inline constexpr int triple_index_slot = 14;
 
 inline constexpr std::uint16_t mode_type_mask = 0xF000;
 inline constexpr std::uint16_t mode_directory = 0x4000;
+inline constexpr std::uint16_t mode_regular = 0x8000;
 
 inline std::uint16_t inode_mode(const std::uint8_t* inode) noexcept { return load_le16(inode + inode_field::mode); }
 inline std::uint32_t inode_size(const std::uint8_t* inode) noexcept { return load_le32(inode + inode_field::size); }
@@ -38,8 +47,12 @@ inline std::int32_t inode_mtime(const std::uint8_t* inode) noexcept {
 inline std::uint32_t inode_block(const std::uint8_t* inode, int i) noexcept {
     return load_le32(inode + inode_field::block + 4 * i);
 }
+inline std::uint32_t inode_flags(const std::uint8_t* inode) noexcept { return load_le32(inode + inode_field::flags); }
 inline bool inode_is_directory(const std::uint8_t* inode) noexcept {
     return (inode_mode(inode) & mode_type_mask) == mode_directory;
+}
+inline bool inode_is_regular(const std::uint8_t* inode) noexcept {
+    return (inode_mode(inode) & mode_type_mask) == mode_regular;
 }
 
 inline std::uint16_t inode_mode(const inode_image& inode) noexcept { return inode_mode(inode.data()); }
@@ -48,4 +61,6 @@ inline std::int32_t inode_atime(const inode_image& inode) noexcept { return inod
 inline std::int32_t inode_ctime(const inode_image& inode) noexcept { return inode_ctime(inode.data()); }
 inline std::int32_t inode_mtime(const inode_image& inode) noexcept { return inode_mtime(inode.data()); }
 inline std::uint32_t inode_block(const inode_image& inode, int i) noexcept { return inode_block(inode.data(), i); }
+inline std::uint32_t inode_flags(const inode_image& inode) noexcept { return inode_flags(inode.data()); }
 inline bool inode_is_directory(const inode_image& inode) noexcept { return inode_is_directory(inode.data()); }
+inline bool inode_is_regular(const inode_image& inode) noexcept { return inode_is_regular(inode.data()); }

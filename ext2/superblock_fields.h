@@ -25,6 +25,14 @@ inline constexpr std::uint32_t magic = 56;
 inline constexpr std::uint32_t rev_level = 76;
 inline constexpr std::uint32_t first_ino = 84;
 inline constexpr std::uint32_t inode_size = 88;
+// Read by modern volumes only.
+inline constexpr std::uint32_t feature_compat = 92;
+inline constexpr std::uint32_t feature_incompat = 96;
+inline constexpr std::uint32_t feature_ro_compat = 100;
+inline constexpr std::uint32_t desc_size = 254;
+inline constexpr std::uint32_t first_meta_bg = 260;
+inline constexpr std::uint32_t blocks_count_hi = 336;
+inline constexpr std::uint32_t backup_bgs = 588;  // two group numbers
 }  // namespace superblock_field
 
 inline std::uint32_t sb_inodes_count(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::inodes_count]); }
@@ -41,5 +49,18 @@ inline std::uint32_t sb_rev_level(const superblock_image& s) noexcept { return l
 inline std::uint32_t sb_first_ino(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::first_ino]); }
 inline std::uint16_t sb_inode_size(const superblock_image& s) noexcept { return load_le16(&s[superblock_field::inode_size]); }
 
+inline std::uint32_t sb_feature_compat(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::feature_compat]); }
+inline std::uint32_t sb_feature_incompat(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::feature_incompat]); }
+inline std::uint32_t sb_feature_ro_compat(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::feature_ro_compat]); }
+inline std::uint16_t sb_desc_size(const superblock_image& s) noexcept { return load_le16(&s[superblock_field::desc_size]); }
+inline std::uint32_t sb_first_meta_bg(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::first_meta_bg]); }
+inline std::uint32_t sb_blocks_count_hi(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::blocks_count_hi]); }
+inline std::uint32_t sb_backup_bg(const superblock_image& s, int i) noexcept { return load_le32(&s[superblock_field::backup_bgs + 4 * i]); }
+
 // bg_inode_table of the descriptor that starts at p.
 inline std::uint32_t gd_inode_table(const std::uint8_t* descriptor) noexcept { return load_le32(descriptor + 8); }
+// Descriptors of 64 bytes and more carry the high half at byte 40.
+inline constexpr std::uint32_t wide_group_descriptor_size = 64;
+inline std::uint64_t gd_inode_table_wide(const std::uint8_t* descriptor) noexcept {
+    return gd_inode_table(descriptor) | std::uint64_t{load_le32(descriptor + 40)} << 32;
+}

@@ -15,3 +15,15 @@ std::string long_date_text(std::int32_t seconds)
     const auto t = to_local_time(seconds);
     return t ? long_date_time_text(*t) : unrepresentable_date_text;
 }
+
+std::string list_date_text(std::int64_t seconds, program_mode mode)
+{
+    const auto t = to_local_time(seconds, mode);
+    return t ? short_date_time_text(*t) : unrepresentable_date_text;
+}
+
+std::string long_date_text(std::int64_t seconds, program_mode mode)
+{
+    const auto t = to_local_time(seconds, mode);
+    return t ? long_date_time_text(*t) : unrepresentable_date_text;
+}

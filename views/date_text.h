@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "disk/program_mode.h"
+
 // Shown instead of a date the local-time conversion cannot represent.
 inline constexpr const char* unrepresentable_date_text = "-";
 
@@ -11,3 +13,8 @@ std::string list_date_text(std::int32_t seconds);
 
 // Long date and hours:minutes:seconds in the user's locale.
 std::string long_date_text(std::int32_t seconds);
+
+// The same for the 64-bit times of items (full_mtime and its kin); in classic
+// mode exactly as above.
+std::string list_date_text(std::int64_t seconds, program_mode mode);
+std::string long_date_text(std::int64_t seconds, program_mode mode);

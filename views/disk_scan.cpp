@@ -4,6 +4,7 @@
 
 #include "disk/ext2fs_error.h"
 #include "disk/partition.h"
+#include "disk/refused_file_system.h"
 #include "disk/win32_error.h"
 #include "ext2/ext2_volume.h"
 #include "views/error_texts.h"
@@ -11,6 +12,14 @@
 namespace {
 
 constexpr std::uint32_t linux_native_type = 0x83;
+
+// Partitions whose volume was refused while the layout went on past them.
+void report_refused(const physical_disk& disk, const error_report& report)
+{
+    for (std::int32_t p = 0; p < disk.partition_count(); ++p)
+        if (const auto* refused = dynamic_cast<const refused_file_system*>(disk.partition(p).fs()))
+            report(error_while_text(refused->reason(), "scaning disks."));
+}
 
 }  // namespace
 
@@ -21,8 +30,10 @@ void scan_disks(device_api& api, program_mode mode, file_system_factory mount, d
         auto disk = std::make_unique<physical_disk>(api, mount, mode);
         try {
             disk->open(n);
+            report_refused(*disk, report);
         } catch (const ext2fs::ext2fs_error& e) {
             // The drive stays, with the partitions that mounted before this one.
+            report_refused(*disk, report);
             report(error_while_text(e, "scaning disks."));
         } catch (const win32::win32_error& e) {
             if (const auto text = drive_open_error_text(e))

@@ -20,7 +20,9 @@ inline constexpr std::uint32_t max_drive_count = 256;
 
 // Opens drives 0, 1, 2, ... through api, reading their layouts as mode says and
 // mounting with mount, until one cannot be opened. A drive whose partition fails
-// to mount is kept with the partitions made before it, and the scan goes on.
+// to mount is kept with the partitions made before it, and the scan goes on. A
+// partition that holds a refused_file_system (the modern mount's way) is
+// reported in its turn.
 void scan_disks(device_api& api, program_mode mode, file_system_factory mount, disk_list& disks,
                 const error_report& report);
 

@@ -45,7 +45,7 @@ const char* list_cell_texts::text(const list_row& row, list_layout layout, int c
     }
     switch (column) {
     case 0: return row.name.c_str();
-    case 1: return formatted(size_text(static_cast<std::uint32_t>(row.size)));
+    case 1: return formatted(size_text(row.size));
     case 2: return kind_name(row.kind);
     case 3: return formatted(list_date_text(row.mtime));
     case 4: return formatted(attributes_text(static_cast<std::uint16_t>(row.mode)));

@@ -29,7 +29,7 @@ bool fill_directory_rows(list_rows& rows, ext2_volume& volume, std::int32_t part
     const std::uint32_t directory = inode == 0 ? volume.root_inode() : inode;
     return directory_walk(volume, directory, [&](const directory_child& child) {
         list_row row;
-        row.size = inode_size(child.inode);
+        row.size = full_size(child.inode, child.extra);
         row.number = child.inode_number;
         row.mtime = inode_mtime(child.inode);
         row.mode = inode_mode(child.inode);

@@ -12,7 +12,7 @@ class ext2_volume;
 class volume_list;
 
 struct list_row {
-    std::uint64_t size = 0;        // a file's 32-bit size, or a partition's length in bytes
+    std::uint64_t size = 0;        // a file's size (past 4 GiB on modern volumes), or a partition's length in bytes
     std::uint32_t number = 0;      // inode number, or the partition's volume_list position
     std::int32_t mtime = 0;        // Unix seconds; 0 for a partition
     std::uint32_t mode = 0;        // the inode's 16-bit mode; 0 for a partition

@@ -64,6 +64,7 @@ dir_entry partition_entry(const volume_entry& volume, std::size_t index)
     entry.type_name = kind_name(entry.kind);
     entry.inode_number = root.inode_number();
     entry.inode = root.inode();
+    entry.extra = root.extra();
     entry.name = volume.label;
     return entry;
 }
@@ -113,6 +114,7 @@ dir_entry resolve_item_path(const volume_list& volumes, const std::string& path)
             no_such_item(path);
         entry.inode_number = child->inode_number;
         entry.inode = child->inode;
+        entry.extra = child->extra;
         entry.kind = kind_from_mode(inode_mode(child->inode));
         entry.type_name = kind_name(entry.kind);
         entry.name = child->name;

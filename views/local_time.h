@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "disk/program_mode.h"
+
 struct calendar_time {
     int year = 0;         // e.g. 1970
     int month = 0;        // 1-12
@@ -17,3 +19,8 @@ struct calendar_time {
 // Nothing for a time the runtime cannot represent: negative seconds, or a
 // local time before 1970-01-01 (the Windows runtime refuses both).
 std::optional<calendar_time> to_local_time(std::int32_t seconds);
+
+// Modern mode: the 64-bit times of modern volumes, before 1970 too, from
+// 1901 to 2446 whatever the runtime's range. Classic mode: as above, and
+// nothing for seconds outside 32 bits.
+std::optional<calendar_time> to_local_time(std::int64_t seconds, program_mode mode);

@@ -9,7 +9,7 @@ constexpr std::uint64_t gibibyte = 1024 * mebibyte;
 
 }  // namespace
 
-std::string size_text(std::uint32_t bytes)
+std::string size_text(std::uint64_t bytes)
 {
     const std::uint64_t n = bytes;
     if (n < kibibyte)

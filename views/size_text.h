@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <string>
 
-// Below 1024 bare bytes, below 2^30 kilobytes rounded up, from there megabytes rounded down.
-std::string size_text(std::uint32_t bytes);
+// Below 1024 bare bytes, below 2^30 kilobytes rounded up, from there megabytes
+// rounded down. Sizes of 4 GiB and more come from modern volumes only.
+std::string size_text(std::uint64_t bytes);
 
 // Whole mebibytes, rounded down: "8192 MB".
 std::string megabyte_text(std::uint64_t bytes);

@@ -9,6 +9,7 @@ work="$2"
 shift 2
 emulator=("$@")
 here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../support/debugfs_reference.sh"
 export DEBUGFS_PAGER=__none__ PAGER=__none__
 # Dates are checked in UTC and in the classic locale (en-US under Wine), with
 # UTF-8 arguments (Wine hands them to the program as typed).
@@ -114,8 +115,6 @@ L0=Harddisk0_Partition1   # the bare volume
 L1=Harddisk1_Partition3   # the logical partition holding the tree
 
 # ---------------------------------------------------------------- references
-signed() { local v=$(( $1 )); [ "$v" -ge 2147483648 ] && v=$((v - 4294967296)); printf '%s' "$v"; }
-
 kind_of() {  # octal mode
   case $(( (8#$1) & 0xF000 )) in
     $((0x8000))) echo "regular file" ;; $((0x4000))) echo directory ;; $((0xA000))) echo link ;;
@@ -142,13 +141,16 @@ size_text_of() {
   elif [ "$n" -lt 1073741824 ]; then echo "$(( (n + 1023) / 1024 )) KB"
   else echo "$(( n / 1048576 )) MB"; fi
 }
+# Classic mode shows no date before 1970; modern mode shows every one.
+classic=0
+mode_flag=()
 list_date_of() {
-  [ "$1" -lt 0 ] && { echo -; return; }
+  [ "$1" -lt 0 ] && [ "$classic" = 1 ] && { echo -; return; }
   if [ ${#emulator[@]} -gt 0 ]; then date -u -d "@$1" '+%-m/%-d/%Y %-I:%M %p'
   else date -u -d "@$1" '+%m/%d/%y %H:%M'; fi
 }
 long_date_of() {
-  [ "$1" -lt 0 ] && { echo -; return; }
+  [ "$1" -lt 0 ] && [ "$classic" = 1 ] && { echo -; return; }
   if [ ${#emulator[@]} -gt 0 ]; then date -u -d "@$1" '+%A, %B %-d, %Y %-I:%M:%S %p'
   else date -u -d "@$1" '+%A, %d %B %Y %H:%M:%S'; fi
 }
@@ -160,13 +162,12 @@ debugfs_children() {  # image dir
       name = $6; for (i = 7; i < NF - 1; ++i) name = name "/" $i
       print $2 "\t" $3 "\t" name }' > children.tmp
   cut -f1 children.tmp | sed 's/.*/stat <&>/' | debugfs -f - "$1" 2>/dev/null |
-    awk '/^Inode:/ { if (n) print size "\t" c "\t" a "\t" m; n = 1 }
+    awk "$debugfs_time_functions"'
+         /^Inode:/ { if (n) print size "\t" c "\t" a "\t" m; n = 1 }
          /^User:/ { for (i = 1; i <= NF; ++i) if ($i == "Size:") size = $(i + 1) }
-         /^ctime:/ { c = $2 } /^atime:/ { a = $2 } /^mtime:/ { m = $2 }
+         /^ *ctime:/ { c = seconds($2) } /^ *atime:/ { a = seconds($2) } /^ *mtime:/ { m = seconds($2) }
          END { if (n) print size "\t" c "\t" a "\t" m }' > stats.tmp
-  paste children.tmp stats.tmp | while IFS=$'\t' read -r ino mode name size c a m; do
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$ino" "$mode" "$name" "$size" "$(signed "$c")" "$(signed "$a")" "$(signed "$m")"
-  done
+  paste children.tmp stats.tmp
 }
 
 expected_tsv() {  # image dir
@@ -263,17 +264,21 @@ for row in "${listing_cases[@]}"; do
 done
 
 # Aligned listing: the same rows as cells; every line as wide as the others.
-for dir in / /deep/a/b/c/d; do
-  debugfs_children bare.img "$dir" | while IFS=$'\t' read -r ino mode name size c a m; do
-    printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$(size_text_of "$size")" "$(kind_of "$mode")" \
-      "$(list_date_of "$m")" "$(attributes_of "$mode")"
-  done > expected
-  run -i "$bare" ls "$L0$dir"
-  sed -E 's/^ +//; s/ {2,}/\t/g' out > cells
-  check_files "ls $L0$dir shows name, size, type, date and attributes" expected cells
-  widths=$(while IFS= read -r line; do printf '%s\n' "$line" | wc -L; done < out | sort -u | wc -l)
-  check_eq "ls $L0$dir lines are aligned to one width in columns" 1 "$widths"
+for classic in 0 1; do
+  mode_flag=(); [ "$classic" = 1 ] && mode_flag=(--classic)
+  for dir in / /deep/a/b/c/d; do
+    debugfs_children bare.img "$dir" | while IFS=$'\t' read -r ino mode name size c a m; do
+      printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$(size_text_of "$size")" "$(kind_of "$mode")" \
+        "$(list_date_of "$m")" "$(attributes_of "$mode")"
+    done > expected
+    run "${mode_flag[@]}" -i "$bare" ls "$L0$dir"
+    sed -E 's/^ +//; s/ {2,}/\t/g' out > cells
+    check_files "ls ${mode_flag[*]} $L0$dir shows name, size, type, date and attributes" expected cells
+    widths=$(while IFS= read -r line; do printf '%s\n' "$line" | wc -L; done < out | sort -u | wc -l)
+    check_eq "ls ${mode_flag[*]} $L0$dir lines are aligned to one width in columns" 1 "$widths"
+  done
 done
+classic=0; mode_flag=()
 
 # A non-directory lists itself.
 run -i "$bare" ls --tsv "$L0/readme"
@@ -304,14 +309,23 @@ stat_cases=(
   "/deep/a/b/c/d|file|$L0/deep/a/b/c/d/"
   "/with space|inner file|$L0/with space/"
 )
-for row in "${stat_cases[@]}"; do
-  IFS='|' read -r dir name location <<< "$row"
-  stat_reference bare.img "$dir" "$name" "$location" > expected
-  [ -s expected ] || fail "no reference for $dir $name"
-  run -i "$bare" stat "$location$name"
-  check_files "stat $location$name shows the file page" expected out
-  check_eq "stat $location$name exit code" 0 "$rc"
+for classic in 0 1; do
+  mode_flag=(); [ "$classic" = 1 ] && mode_flag=(--classic)
+  for row in "${stat_cases[@]}"; do
+    IFS='|' read -r dir name location <<< "$row"
+    stat_reference bare.img "$dir" "$name" "$location" > expected
+    [ -s expected ] || fail "no reference for $dir $name"
+    run "${mode_flag[@]}" -i "$bare" stat "$location$name"
+    check_files "stat ${mode_flag[*]} $location$name shows the file page" expected out
+    check_eq "stat ${mode_flag[*]} $location$name exit code" 0 "$rc"
+  done
 done
+classic=0; mode_flag=()
+# The fixture's premise: a file read after it was written, so that a swap of
+# the two lines would show.
+run -i "$bare" stat "$L0/readme"
+[ "$(grep '^Access:' out | cut -d' ' -f2-)" != "$(grep '^Modified:' out | cut -d' ' -f2-)" ] ||
+  fail "stat $L0/readme: Access and Modified show the same time, the fixture cannot tell them apart"
 
 run -i "$bare" -i "$disk" stat "$L1"
 printf 'Name: %s\nType: %s\nLocation: %s\nSize: %s\n' "$L1" "Linux native file system (ext2fs/xiafs)" \
@@ -333,6 +347,91 @@ for name in readme empty one k1023 k1024 k1025 direct_limit single_index double_
   done
 done
 
+# ---------------------------------------------------------------- ext4 in modern mode
+no_linux="You have not any Linux disks, or program is fool..."
+# The same tree on a 6 GiB sparse ext4 volume with inline data, a 5 GiB sparse
+# file and times beyond 32 bits (set by debugfs: mke2fs -d keeps their low half only).
+truncate -s 6G ext4.img
+mke2fs -q -F -t ext4 -b 4096 -O inline_data -N 2048 -E lazy_itable_init=1,lazy_journal_init=1 -d tree ext4.img
+truncate -s $((5 * 1024 * 1024 * 1024 + 3)) huge.src
+printf 'end' | dd of=huge.src bs=1 seek=$((5 * 1024 * 1024 * 1024)) conv=notrunc status=none
+debugfs -w -f - ext4.img >/dev/null 2>&1 <<'CMDS'
+mknod chardev c 1 3
+mknod blockdev b 8 0
+write huge.src huge
+sif /empty mtime @4107819967
+sif /empty atime @13569465600
+sif /readme atime @-777909600
+CMDS
+E4=Harddisk0_Partition1
+ext4=$(native_path "$work/ext4.img")
+for dir in / /many /deep/a/b/c/d; do
+  expected_tsv ext4.img "$dir" > expected
+  [ -s expected ] || fail "no reference rows for ext4 $dir"
+  run -i "$ext4" ls --tsv "$E4${dir%/}"
+  check_files "ext4: ls --tsv $dir matches debugfs" expected out
+  check_eq "ext4: ls --tsv $dir exit code" 0 "$rc"
+done
+debugfs_children ext4.img / | while IFS=$'\t' read -r ino mode name size c a m; do
+  printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$(size_text_of "$size")" "$(kind_of "$mode")" \
+    "$(list_date_of "$m")" "$(attributes_of "$mode")"
+done > expected
+run -i "$ext4" ls "$E4/"
+sed -E 's/^ +//; s/ {2,}/\t/g' out > cells
+check_files "ext4: ls / shows sizes past 4 GiB and dates past 2038" expected cells
+grep -q '^huge	5120 MB	' cells || fail "ext4: the 5 GiB file is not listed as 5120 MB"
+for name in readme one empty huge link long_link fifo chardev blockdev tmp sparse; do
+  stat_reference ext4.img / "$name" "$E4/" > expected
+  [ -s expected ] || fail "no ext4 reference for $name"
+  run -i "$ext4" stat "$E4/$name"
+  check_files "ext4: stat $name shows the file page" expected out
+done
+run -i "$ext4" stat "$E4/empty"
+grep -q '^Modified: .*2100' out || fail "ext4: stat of a time past 2038 does not show 2100"
+grep -q '^Access: .*2400' out || fail "ext4: stat of a time with epoch 3 does not show 2400"
+for name in readme empty one k1023 k1025 direct_limit double_index sparse deep/a/b/c/d/file -dash \
+            many/entry_number_123; do
+  run -i "$ext4" cat "$E4/$name"
+  check_eq "ext4: cat $name exit code" 0 "$rc"
+  cmp -s "tree/$name" out.raw || fail "ext4: cat $name differs from the source file"
+done
+run -i "$ext4" cat "$E4/huge"
+check_eq "ext4: cat of the 5 GiB file exit code" 0 "$rc"
+check_eq "ext4: cat of the 5 GiB file gives every byte" $((5 * 1024 * 1024 * 1024 + 3)) "$(stat -c %s out.raw)"
+check_eq "ext4: cat of the 5 GiB file ends with its last bytes" end "$(tail -c 3 out.raw)"
+rm -f out.raw huge.src
+
+run --classic -i "$ext4" ls
+check_eq "ext4 in classic mode: refused" \
+  "Error 'EXT2-fs: unsupported inode size., may be your filesystem corrupt.' occured while scaning disks." \
+  "$(head -n 1 err)"
+check_eq "ext4 in classic mode: no volume" "$no_linux" "$(tail -n 1 err)"
+
+# A volume whose journal needs recovery is read with a warning, and the exit code stays 0.
+cp bare.img recovering.img
+tune2fs -q -O extent,has_journal recovering.img >/dev/null 2>&1
+debugfs -w -R "feature needs_recovery" recovering.img >/dev/null 2>&1
+run -i "$(native_path "$work/recovering.img")" ls --tsv "$L0/deep"
+check_eq "needs recovery: exit code" 0 "$rc"
+check_eq "needs recovery: one warning line" \
+  "$L0: The journal of this volume needs recovery (feature needs_recovery): it is read as it stands, without the changes still in its journal" \
+  "$(cat err)"
+check_eq "needs recovery: listed" a "$(cut -f6 out)"
+
+# A volume with a feature it cannot read is refused by name; the partition
+# after it on the same drive still shows.
+truncate -s 12M two.img
+printf 'label: dos\nstart=2048, size=8192, type=83\nstart=10240, size=8192, type=83\n' | sfdisk -q two.img >/dev/null
+mke2fs -q -F -t ext4 -O encrypt -E offset=$((2048 * 512)) two.img 4096 >/dev/null 2>&1
+mke2fs -q -F -t ext4 -d tree/deep -E offset=$((10240 * 512)) two.img 4096 >/dev/null 2>&1
+run -i "$(native_path "$work/two.img")" ls
+check_eq "unreadable feature: exit code" 1 "$rc"
+check_eq "unreadable feature: named" \
+  "Error 'The volume uses features this program cannot read: encrypt (encrypted contents), may be your filesystem corrupt.' occured while scaning disks." \
+  "$(cat err)"
+check_eq "unreadable feature: the next partition shows" Harddisk0_Partition2 "$(awk '{ print $1 }' out)"
+run --classic -i "$(native_path "$work/two.img")" ls
+check_eq "classic mode: the drive ends at the refused partition" "$no_linux" "$(tail -n 1 err)"
 # ---------------------------------------------------------------- awkward names
 # Names that break rows or cannot be typed, each with its own content: the
 # printf format that makes it | its --tsv field | its form in the text listing

@@ -41,6 +41,8 @@ chmod 1777 tmp
 chmod 0600 one
 
 TZ=UTC0 touch -h -d '2020-01-02 03:04:05' readme link
+TZ=UTC0 touch -a -d '2021-05-06 07:08:09' readme    # read later than written: Access tells from Modified
 TZ=UTC0 touch -d '1960-06-01 12:00:00' one          # before 1970: negative seconds
+TZ=UTC0 touch -a -d '1965-02-03 04:05:06' one
 TZ=UTC0 touch -d '2038-01-19 03:14:07' empty        # the last signed 32-bit second
 TZ=UTC0 touch -d '1970-01-01 00:00:00' k1023

@@ -32,6 +32,7 @@ run() {
 }
 tree_1k=$(native_path "$images/tree_1k.img")
 tree_4k=$(native_path "$images/tree_4k.img")
+tree_ext4=$(native_path "$images/tree_ext4.img")
 hostile=$(native_path "$images/hostile.img")
 P=Harddisk0_Partition1
 
@@ -49,7 +50,9 @@ mapped() { tr ':' '_'; }
 # ---------------------------------------------------------------- whole partitions
 # Classic says nothing of the link and the fifo it leaves out; modern tells them at the end.
 for mode in classic modern; do
-for image in tree_1k tree_4k; do
+images_of_mode=(tree_1k tree_4k)
+[ "$mode" == modern ] && images_of_mode+=(tree_ext4)
+for image in "${images_of_mode[@]}"; do
   rm -rf out && mkdir out
   phases='Prepare file list...\nMakeing directory tree...\nCopying files...'
   if [ "$mode" == classic ]; then
@@ -70,7 +73,12 @@ for image in tree_1k tree_4k; do
         fail "$label: content of $part/$file"
     done < <(cd "$images/tree/$part" && find . -type f -printf '%P\n')
   done
-  check_eq "$label: the partition folder" "answers lost+found progress top" "$(ls "out/$P" | xargs)"
+  if [ "$image" == tree_ext4 ]; then
+    check_eq "$label: the partition folder" "answers lost+found progress top wide" "$(ls "out/$P" | xargs)"
+    check_eq "$label: a time past 2038" 4107819967 "$(stat -c %Y "out/$P/wide/future.txt")"
+  else
+    check_eq "$label: the partition folder" "answers lost+found progress top" "$(ls "out/$P" | xargs)"
+  fi
 done
 done
 

@@ -35,8 +35,8 @@ std::string utf8_of(const fs::path& path) {
 
 std::string fixture_path(const std::string& relative) { return images_dir() + "/" + relative; }
 
-mounted_image::mounted_image(const std::string& image_name)
-    : api_({fixture_path(image_name)}), disk_(api_, &ext2_volume::mount, program_mode::classic) {
+mounted_image::mounted_image(const std::string& image_name, program_mode mode)
+    : api_({fixture_path(image_name)}), disk_(api_, ext2_volume::mount_factory({mode}), mode) {
     disk_.open(0);
     volume_ = dynamic_cast<ext2_volume*>(disk_.partition(0).fs());
     if (volume_ == nullptr) throw std::runtime_error("no ext2 volume in " + image_name);
@@ -63,6 +63,7 @@ dir_entry item_at(ext2_volume& volume, const std::string& path) {
             found = true;
             entry.inode_number = child.inode_number;
             entry.inode = child.inode;
+            entry.extra = child.extra;
         });
         if (!found) {
             ADD_FAILURE() << "no item " << path << " on the image";

@@ -27,7 +27,7 @@ std::string fixture_path(const std::string& relative);
 
 class mounted_image {
 public:
-    explicit mounted_image(const std::string& image_name);
+    explicit mounted_image(const std::string& image_name, program_mode mode = program_mode::classic);
     mounted_image(const mounted_image&) = delete;
     mounted_image& operator=(const mounted_image&) = delete;
 

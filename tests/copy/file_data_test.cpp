@@ -73,6 +73,46 @@ TEST(progress, steps_are_a_four_hundredth_of_the_total_and_only_grow) {
     }
 }
 
+// Counts what is written and keeps the last bytes: a 4 GiB copy writes nothing to disk.
+class counting_target_files final : public target_file_system {
+public:
+    bool create_directory(const std::string&) override { return true; }
+    win32::handle_t create_file(const std::string&, creation_mode) override { return win32::handle_t(0x100); }
+    bool write_file(win32::handle_t, const void* data, std::uint32_t length, std::uint32_t* written) override {
+        bytes += length;
+        const auto* p = static_cast<const char*>(data);
+        tail = (tail + std::string(p, length)).substr(tail.size() + length > 16 ? tail.size() + length - 16 : 0);
+        *written = length;
+        return true;
+    }
+    bool set_end_of_file(win32::handle_t) override { return true; }
+    bool set_last_write_time(win32::handle_t, std::uint64_t) override { return true; }
+    void close_handle(win32::handle_t) override {}
+    bool delete_file(const std::string&) override { return true; }
+
+    std::uint64_t bytes = 0;
+    std::string tail;
+};
+
+TEST(progress, a_file_of_4_gib_and_more_is_copied_whole_on_a_modern_volume) {
+    mounted_image image("huge_ext4.img", program_mode::modern);
+    std::vector<dir_entry> entries = items(image.volume(), {"huge"});
+    const std::uint64_t size = (std::uint64_t{4} << 30) + 5;
+    ASSERT_EQ(full_size(entries[0].inode, entries[0].extra), size);
+    counting_target_files files;
+    recording_dialog dialog;
+    const std::string target = fresh_target_folder("huge");  // the job keeps a reference
+    copy_job job(entries, target, dialog, image.lookup(), files);
+    ASSERT_TRUE(run_to_end(job));
+    EXPECT_EQ(job.total_bytes(), size);
+    EXPECT_EQ(files.bytes, size);
+    EXPECT_EQ(files.tail.substr(files.tail.size() - 5), "tail!");
+    EXPECT_EQ(job.bytes_per_step(), size / 400);
+    ASSERT_FALSE(dialog.positions.empty());
+    EXPECT_EQ(dialog.positions.back(), 400u);
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+}
+
 struct write_failure_case {
     const char* description;
     std::uint32_t code;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The images the copy tests copy out of: a generated tree made into ext2 with
-# 1 KiB and 4 KiB blocks, and a damaged image with names and directories that
+# 1 KiB and 4 KiB blocks and into ext4 (for modern mode), and a damaged image with names and directories that
 # no host tree can hold. The source trees stay beside them for comparison.
 set -euo pipefail
 out="$1"
@@ -56,6 +56,24 @@ make_image() {  # image block-size tree
 make_tree tree
 make_image tree_1k.img 1024 tree
 make_image tree_4k.img 4096 tree
+# Extents, inline data, 256-byte inodes; and a file dated past 2038, which only
+# debugfs can set (mke2fs -d keeps the low 32 bits of a time). With inline data
+# mke2fs 1.47 cuts a file that ends in a hole at its last data block: debugfs
+# gives sparse.bin its size back.
+mke2fs -q -F -t ext4 -O inline_data -d tree tree_ext4.img 16M 2>/dev/null
+debugfs -w -f - tree_ext4.img >/dev/null 2>&1 <<CMDS
+sif /top/sparse.bin size $(stat -c %s tree/top/sparse.bin)
+mkdir /wide
+write tree/top/small.txt /wide/future.txt
+sif /wide/future.txt mtime @4107819967
+CMDS
+# A file of 4 GiB and 5 bytes, sparse, for the copy engine's 64-bit sizes.
+truncate -s $((4 * 1024 * 1024 * 1024 + 5)) huge.src
+printf 'head' | dd of=huge.src conv=notrunc status=none
+printf 'tail!' | dd of=huge.src bs=1 seek=$((4 * 1024 * 1024 * 1024)) conv=notrunc status=none
+mke2fs -q -F -t ext4 huge_ext4.img 16M 2>/dev/null
+debugfs -w -R "write huge.src huge" huge_ext4.img >/dev/null 2>&1
+rm -f huge.src
 # What a copy must reproduce: directories and regular files, with their sizes
 # and modification times; links and fifos are not copied.
 (cd tree && find . -mindepth 1 \( -type f -o -type d \) -printf '%y %s %T@ %P\n' | sort -k4) > tree.manifest

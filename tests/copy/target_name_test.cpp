@@ -221,7 +221,7 @@ TEST(utf8_folder, reads_each_component_by_itself) {
 
 TEST(unix_to_filetime, counts_100_nanosecond_units_since_1601) {
     struct row {
-        std::int32_t seconds;
+        std::int64_t seconds;
         std::uint64_t filetime;
     };
     const row rows[] = {
@@ -230,6 +230,9 @@ TEST(unix_to_filetime, counts_100_nanosecond_units_since_1601) {
         {-1, 116'444'735'990'000'000ull},
         {2'147'483'647, 137'919'572'470'000'000ull},
         {-2'147'483'647 - 1, 94'969'899'520'000'000ull},
+        // Times of modern volumes beyond 32 bits: 2100-03-04 05:06:07 and 2400-01-01.
+        {4'107'819'967, 157'522'935'670'000'000ull},
+        {13'569'465'600, 252'139'392'000'000'000ull},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.seconds);

@@ -105,13 +105,13 @@ TEST(partition, cached_block_reads_cost_one_device_read) {
     EXPECT_EQ(p.cache()->slot_count(), 1024u);
     char buffer[1024];
     const int start = d.recorder.reads;
-    ASSERT_TRUE(p.read_blocks(4096, buffer, 1024, true));
-    ASSERT_TRUE(p.read_blocks(4096, buffer, 1024, true));
+    ASSERT_TRUE(p.read_blocks(4096, buffer, 1024, block_caching::on));
+    ASSERT_TRUE(p.read_blocks(4096, buffer, 1024, block_caching::on));
     EXPECT_EQ(d.recorder.reads - start, 1);
     EXPECT_TRUE(p.cache()->contains(4096));
 
-    ASSERT_TRUE(p.read_blocks(8192, buffer, 1024, false));
-    ASSERT_TRUE(p.read_blocks(8192, buffer, 1024, false));
+    ASSERT_TRUE(p.read_blocks(8192, buffer, 1024, block_caching::off));
+    ASSERT_TRUE(p.read_blocks(8192, buffer, 1024, block_caching::off));
     EXPECT_EQ(d.recorder.reads - start, 3) << "uncached reads always go to the device";
     EXPECT_FALSE(p.cache()->contains(8192));
     EXPECT_EQ(p.cache()->index_size(), 1u);
@@ -122,11 +122,11 @@ TEST(partition, a_failed_fill_is_not_served_from_the_cache_later) {
     partition& p = d.open(0).partition(0);
     char buffer[1024];
     d.recorder.fail_reads = true;
-    EXPECT_FALSE(p.read_blocks(2048, buffer, 1024, true));
+    EXPECT_FALSE(p.read_blocks(2048, buffer, 1024, block_caching::on));
     EXPECT_FALSE(p.cache()->contains(2048));
     d.recorder.fail_reads = false;
     const int start = d.recorder.reads;
-    EXPECT_TRUE(p.read_blocks(2048, buffer, 1024, true));
+    EXPECT_TRUE(p.read_blocks(2048, buffer, 1024, block_caching::on));
     EXPECT_EQ(d.recorder.reads - start, 1) << "the block is read again, not taken from the failed slot";
 }
 
@@ -136,20 +136,20 @@ TEST(partition, a_short_successful_read_leaves_zeros_after_the_bytes_read) {
     const std::string path = scratch_path("short.img");
     write_boot_record(path, 0, {{0x83, 8, 8}});
     write_bytes(path, 8 * 512, std::string(4 * 512, 'x'));
-    struct row { const char* description; bool cached; };
-    for (const row& r : {row{"straight from the device", false}, row{"through the cache", true}}) {
+    struct row { const char* description; block_caching caching; };
+    for (const row& r : {row{"straight from the device", block_caching::off}, row{"through the cache", block_caching::on}}) {
         SCOPED_TRACE(r.description);
         drives d({path}, mount_with_1k_blocks);
         partition& p = d.open(0).partition(0);
         d.recorder.short_by = 300;
         std::vector<char> buffer(1024, '\xAB');
-        ASSERT_TRUE(p.read_blocks(1024, buffer.data(), 1024, r.cached));
+        ASSERT_TRUE(p.read_blocks(1024, buffer.data(), 1024, r.caching));
         EXPECT_EQ(std::string(buffer.data(), 724), std::string(724, 'x'));
         EXPECT_EQ(std::string(buffer.data() + 724, 300), std::string(300, '\0'));
-        if (!r.cached) continue;
+        if (r.caching == block_caching::off) continue;
         d.recorder.short_by = 0;
         std::vector<char> again(1024, '\xAB');
-        ASSERT_TRUE(p.read_blocks(1024, again.data(), 1024, true));
+        ASSERT_TRUE(p.read_blocks(1024, again.data(), 1024, block_caching::on));
         EXPECT_EQ(again, std::vector<char>(buffer.begin(), buffer.end())) << "the slot keeps the zeros";
     }
 }

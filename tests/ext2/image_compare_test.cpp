@@ -11,120 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "disk/image_device_api.h"
 #include "disk/partition.h"
-#include "disk/physical_disk.h"
 #include "ext2/directory_walk.h"
 #include "ext2/ext2_file_reader.h"
 #include "ext2/ext2_volume.h"
 #include "ext2/inode_fields.h"
-#include "ext2/item_kind.h"
+#include "tests/ext2/debugfs_reference.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 std::string images_dir() { return test_env::tmp_dir() + "/ext2_images/"; }
 
-std::vector<std::vector<std::string>> read_tsv(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "missing " << path << " (made by make_images.sh)";
-    std::vector<std::vector<std::string>> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::stringstream split(line);
-        std::string field;
-        while (std::getline(split, field, '\t')) fields.push_back(field);
-        if (!line.empty() && line.back() == '\t') fields.emplace_back();
-        rows.push_back(fields);
-    }
-    return rows;
-}
-
 struct inode_facts {
     std::string type;
     std::uint32_t size = 0;
     std::int32_t atime = 0, ctime = 0, mtime = 0;
 };
-
-item_kind kind_of_debugfs_type(const std::string& type) {
-    static const std::map<std::string, item_kind> kinds{
-        {"regular", item_kind::regular_file},        {"directory", item_kind::directory},
-        {"symlink", item_kind::link},                {"FIFO", item_kind::fifo},
-        {"socket", item_kind::socket},               {"character special", item_kind::character_device},
-        {"block special", item_kind::block_device},  {"bad type", item_kind::unknown}};
-    const auto found = kinds.find(type);
-    EXPECT_NE(found, kinds.end()) << "debugfs type " << type;
-    return found == kinds.end() ? item_kind::physical_disk : found->second;
-}
-
-// One image opened as drive 0 through the image backend.
-struct opened_image {
-    image_device_api api;
-    physical_disk disk{api, &ext2_volume::mount, program_mode::classic};
-
-    explicit opened_image(const std::string& path) : api({test_env::native_path(path)}) { disk.open(0); }
-    ext2_volume& volume() { return static_cast<ext2_volume&>(*disk.partition(0).fs()); }
-};
-
-struct listed_child {
-    std::string line;  // dir TAB name TAB inode TAB mode, as the listing has it
-    directory_child child;
-};
-
-// Every directory once, from the root down, each directory's children right after its own entry.
-void list_tree(ext2_volume& volume, std::uint32_t d, const std::string& path, std::vector<listed_child>& out,
-               std::set<std::uint32_t>& walked) {
-    ASSERT_TRUE(walked.insert(d).second) << "directory inode " << d << " reached twice, at " << path;
-    std::vector<directory_child> children;
-    ASSERT_TRUE(directory_walk(volume, d, [&](const directory_child& c) { children.push_back(c); }));
-    for (const directory_child& c : children) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%06o", static_cast<unsigned>(inode_mode(c.inode)));
-        out.push_back({path + "\t" + c.name + "\t" + std::to_string(c.inode_number) + "\t" + mode, c});
-        if (inode_is_directory(c.inode))
-            list_tree(volume, c.inode_number, path == "/" ? "/" + c.name : path + "/" + c.name, out, walked);
-    }
-}
-
-std::vector<listed_child> list_tree(ext2_volume& volume) {
-    std::vector<listed_child> out;
-    std::set<std::uint32_t> walked;
-    list_tree(volume, volume.root_inode(), "/", out, walked);
-    return out;
-}
-
-// The file's content read as the copy engine reads it: uncached, in 256 KiB chunks.
-void expect_content_matches_dump(ext2_volume& volume, const directory_child& c, const std::string& dump) {
-    std::ifstream expected(dump, std::ios::binary);
-    ASSERT_TRUE(expected) << dump;
-    ext2_file_reader reader(volume, block_caching::off);
-    ASSERT_TRUE(reader.open(c.inode_number));
-    constexpr std::uint64_t chunk = 262144;
-    std::vector<char> ours(chunk), theirs(chunk);
-    for (std::uint64_t at = 0; at < reader.size(); at += chunk) {
-        const std::uint64_t n = std::min(chunk, reader.size() - at);
-        reader.read(at, n, ours.data());
-        expected.read(theirs.data(), static_cast<std::streamsize>(n));
-        ASSERT_EQ(static_cast<std::uint64_t>(expected.gcount()), n) << "dump shorter at " << at;
-        for (std::uint64_t i = 0; i < n; ++i)
-            ASSERT_EQ(ours[i], theirs[i]) << c.name << ": first difference at byte " << at + i;
-    }
-    EXPECT_EQ(expected.peek(), std::char_traits<char>::eof()) << "dump longer than the file";
-
-    // Small files once more through the cache, in one read, as directories are read.
-    if (reader.size() <= 65536) {
-        ext2_file_reader cached(volume, block_caching::on);
-        ASSERT_TRUE(cached.open(c.inode_number));
-        std::vector<char> whole(reader.size());
-        cached.read(0, whole.size(), whole.data());
-        expected.clear();
-        expected.seekg(0);
-        std::vector<char> dumped(whole.size());
-        expected.read(dumped.data(), static_cast<std::streamsize>(dumped.size()));
-        EXPECT_EQ(whole, dumped) << c.name << " read through the cache";
-    }
-}
 
 class debugfs_image : public ::testing::TestWithParam<const char*> {
 protected:
@@ -135,11 +38,7 @@ protected:
 TEST_P(debugfs_image, every_directory_lists_as_debugfs_lists_it) {
     opened_image image(base + ".img");
     const std::vector<listed_child> ours = list_tree(image.volume());
-    std::vector<std::string> theirs;
-    for (const auto& row : read_tsv(base + ".listing")) {
-        ASSERT_EQ(row.size(), 4u);
-        theirs.push_back(row[0] + "\t" + row[1] + "\t" + row[2] + "\t" + row[3]);
-    }
+    const std::vector<std::string> theirs = listing_lines(base + ".listing");
     ASSERT_GT(theirs.size(), 300u);
     for (std::size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i)
         ASSERT_EQ(ours[i].line, theirs[i]) << "entry " << i;
@@ -194,6 +93,26 @@ TEST_P(debugfs_image, deleted_entry_leaves_an_unused_record_that_is_passed_over)
     EXPECT_EQ(children, 298);
 }
 
+TEST_P(debugfs_image, modern_mode_reads_an_ext2_volume_as_classic_mode_does) {
+    opened_image classic(base + ".img");
+    opened_image modern(base + ".img", program_mode::modern);
+    const std::vector<listed_child> theirs = list_tree(classic.volume());
+    const std::vector<listed_child> ours = list_tree(modern.volume());
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        SCOPED_TRACE(theirs[i].line);
+        ASSERT_EQ(ours[i].line, theirs[i].line);
+        EXPECT_EQ(ours[i].child.inode, theirs[i].child.inode);
+        // 128-byte inodes have no extra fields; only a regular file's size_high could differ.
+        EXPECT_EQ(full_mtime(ours[i].child.inode, ours[i].child.extra), inode_mtime(theirs[i].child.inode));
+        EXPECT_EQ(full_size(ours[i].child.inode, ours[i].child.extra), inode_size(theirs[i].child.inode));
+        if (!inode_is_regular(ours[i].child.inode)) continue;
+        ext2_file_reader reader(modern.volume(), block_caching::off);
+        ASSERT_TRUE(reader.open(ours[i].child.inode_number));
+        EXPECT_EQ(reader.layout(), content_layout::block_map);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(mke2fs, debugfs_image, ::testing::Values("k1", "k2", "k4", "r0"),
                          [](const auto& info) { return std::string(info.param); });
 
@@ -212,8 +131,8 @@ TEST(mke2fs_geometry, a_block_beyond_4_gib_is_read_from_its_64_bit_offset) {
     const std::uint32_t b = 1310720;  // starts at byte 5 GiB
     ASSERT_GT(far.volume().blocks_count(), b);
     std::vector<char> block(4096);
-    for (bool use_cache : {false, true}) {
-        ASSERT_TRUE(far.volume().read_block(b, block.data(), 4096, use_cache));
+    for (block_caching caching : {block_caching::off, block_caching::on}) {
+        ASSERT_TRUE(far.volume().read_block(b, block.data(), 4096, caching));
         EXPECT_EQ(std::string(block.data(), 18), "block beyond 4 GiB");
     }
 }

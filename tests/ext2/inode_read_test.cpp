@@ -145,14 +145,14 @@ TEST(read_block, block_bounds) {
     for (std::uint32_t b : {0u, 512u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(b);
         try {
-            mounted.volume().read_block(b, buffer.data(), 1024, true);
+            mounted.volume().read_block(b, buffer.data(), 1024, block_caching::on);
             ADD_FAILURE() << "no error";
         } catch (const ext2fs::ext2fs_error& e) {
             EXPECT_EQ(std::string(e.what()),
                       "Attempting to read block " + std::to_string(b) + " (block count: 512)" + corrupt);
         }
     }
-    ASSERT_TRUE(mounted.volume().read_block(511, buffer.data(), 1024, false));
+    ASSERT_TRUE(mounted.volume().read_block(511, buffer.data(), 1024, block_caching::off));
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 10), "last block");
 }
 
@@ -162,12 +162,12 @@ TEST(read_block, cached_reads_are_served_from_the_cache_uncached_ones_are_not) {
     std::vector<std::uint8_t> buffer(1024);
     memory_device& device = mounted.device();
     const std::size_t before = device.reads.size();
-    ASSERT_TRUE(mounted.volume().read_block(300, buffer.data(), 1024, true));
-    ASSERT_TRUE(mounted.volume().read_block(300, buffer.data(), 1024, true));
+    ASSERT_TRUE(mounted.volume().read_block(300, buffer.data(), 1024, block_caching::on));
+    ASSERT_TRUE(mounted.volume().read_block(300, buffer.data(), 1024, block_caching::on));
     EXPECT_EQ(device.reads.size(), before + 1);
     const std::uint64_t accesses = mounted.partition().cache()->access_count();
-    ASSERT_TRUE(mounted.volume().read_block(301, buffer.data(), 1024, false));
-    ASSERT_TRUE(mounted.volume().read_block(301, buffer.data(), 1024, false));
+    ASSERT_TRUE(mounted.volume().read_block(301, buffer.data(), 1024, block_caching::off));
+    ASSERT_TRUE(mounted.volume().read_block(301, buffer.data(), 1024, block_caching::off));
     EXPECT_EQ(device.reads.size(), before + 3);
     EXPECT_EQ(mounted.partition().cache()->access_count(), accesses);
 }

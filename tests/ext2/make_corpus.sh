@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Makes the damaged-image corpus in tests/data/ext2-corpus: one tiny valid
-# volume made by mke2fs, and copies of it damaged in one place each. The
-# images are committed; run this again only to change them, then check
-# expected.tsv (what the corpus test asserts of each image) by hand.
+# ext2 volume and one tiny ext4 volume (extents, 64-bit descriptors, inline
+# data, 256-byte inodes) made by mke2fs, and copies of each damaged in one
+# place. The images are committed; run this again only to change them, then
+# check expected.tsv (what the corpus test asserts of each image, in both
+# modes) by hand.
 # Usage: tests/ext2/make_corpus.sh [output-dir]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -27,22 +29,26 @@ for n in 2 11 12 13 14 15 16; do echo "sif <$n> ctime 20200101000000"; done > ct
 debugfs -w -f ctime.cmd base.img >/dev/null 2>&1
 
 block_of() {  # inode logical-block: physical block
-  debugfs -R "bmap <$1> $2" base.img 2>/dev/null
+  debugfs -R "bmap <$1> $2" "$base_image" 2>/dev/null
 }
 inode_of() {  # path
-  debugfs -R "stat $1" base.img 2>/dev/null | awk '/^Inode:/ { print $2 }'
+  debugfs -R "stat $1" "$base_image" 2>/dev/null | awk '/^Inode:/ { print $2 }'
+}
+peek() {  # offset width: the little-endian value in the base
+  od -An -tu"$2" -j "$1" -N "$2" "$base_image" | tr -d ' '
 }
 # poke name offset width value: a copy of the base with a little-endian value written.
+base_image=base.img
 poke() {
   local name="$1" offset="$2" width="$3" value="$4" bytes="" i
-  [ -f "$out/$name.img" ] || cp base.img "$out/$name.img"
+  [ -f "$out/$name.img" ] || cp "$base_image" "$out/$name.img"
   for ((i = 0; i < width; i++)); do bytes+=$(printf '\\x%02x' $(((value >> (8 * i)) & 0xFF))); done
   printf "$bytes" | dd of="$out/$name.img" bs=1 seek="$offset" conv=notrunc status=none
 }
 
 inode_offset() {  # inode number: byte offset of the inode in the image
   local line block offset
-  line=$(debugfs -R "imap <$1>" base.img 2>/dev/null | grep 'located at block')
+  line=$(debugfs -R "imap <$1>" "$base_image" 2>/dev/null | grep 'located at block')
   block=$(echo "$line" | sed 's/.*block \([0-9]*\),.*/\1/')
   offset=$(echo "$line" | sed 's/.*offset \(0x[0-9a-f]*\).*/\1/')
   echo $((block * 1024 + offset))
@@ -106,5 +112,67 @@ poke directory_cycle $((sub_block * 1024 + 24)) 4 2
 
 # Half an image: the later blocks cannot be read.
 head -c 20480 base.img > "$out/truncated.img"
+
+# ---------------------------------------------------------------- the ext4 volume
+# Its tree: an inline file, a file of one extent, one of six extents (a tree
+# with an index level), an inline directory, a link.
+rm -rf tree ext4.img
+mkdir -p tree/sub
+printf 'hello\n' > tree/hello
+awk 'BEGIN { for (i = 0; i < 14 * 1024 + 5; i++) printf "%c", 65 + i % 26 }' > tree/big
+: > tree/frag
+for i in 0 1 2 3 4 5; do printf 'piece %s' "$i" | dd of=tree/frag bs=1 seek=$((i * 3072)) conv=notrunc status=none; done
+printf 'inner' > tree/sub/inner
+ln -s hello tree/link
+touch -h -d '2020-01-01 00:00:00 UTC' tree tree/* tree/sub/*
+truncate -s 128K ext4.img
+E2FSPROGS_FAKE_TIME=1577836800 mke2fs -q -F -t ext4 -b 1024 -I 256 -N 32 -m 0 \
+  -O ^has_journal,^resize_inode,inline_data -U 11111111-2222-3333-4444-555555555555 \
+  -E hash_seed=11111111-2222-3333-4444-555555555555 -d tree ext4.img 128 >/dev/null 2>&1
+for n in 2 11 12 13 14 15 16 17; do echo "sif <$n> ctime 20200101000000"; done > ctime.cmd
+debugfs -w -f ctime.cmd ext4.img >/dev/null 2>&1
+base_image=ext4.img
+cp ext4.img "$out/modern_valid.img"
+
+incompat=$(peek $((sb + 96)) 4)
+hello=$(inode_offset "$(inode_of /hello)")
+big=$(inode_offset "$(inode_of /big)")
+frag=$(inode_offset "$(inode_of /frag)")
+frag_leaf=$(debugfs -R "ex /frag" ext4.img 2>/dev/null | awk '$1 == "0/" { print $8; exit }')
+sub=$(inode_offset "$(inode_of /sub)")
+# The inode's attribute area follows i_extra_isize (32): magic, then system.data's entry.
+entry=$((hello + 128 + 32 + 4))
+[ "$(dd if=ext4.img bs=1 skip=$((entry + 16)) count=4 status=none)" = data ] ||
+  { echo "system.data is not the first attribute of /hello" >&2; exit 1; }
+
+# The superblock: features, sizes, the block count's high half.
+poke modern_incompat_unknown $((sb + 96)) 4 $((incompat | 0x40000))
+poke modern_encrypt $((sb + 96)) 4 $((incompat | 0x10000))
+poke modern_needs_recovery $((sb + 96)) 4 $((incompat | 0x4))
+poke modern_inode_size_384 $((sb + 88)) 2 384
+poke modern_desc_size_32 $((sb + 254)) 2 32
+poke modern_blocks_count_high $((sb + 336)) 4 1
+# Group descriptor: the inode table's high half.
+poke modern_inode_table_high $((descriptor + 40)) 4 1
+
+# Extents: the root of /big, the index and leaf of /frag.
+poke modern_extent_root_magic $((big + 40)) 2 0
+poke modern_extent_root_max $((big + 40 + 4)) 2 5
+poke modern_extent_root_depth $((big + 40 + 6)) 2 6
+poke modern_extent_start_outside $((big + 40 + 12 + 8)) 4 0xFFFFFF
+poke modern_extent_index_outside $((frag + 40 + 12 + 4)) 4 5000
+poke modern_extent_leaf_magic $((frag_leaf * 1024)) 2 0
+poke modern_extent_leaf_depth $((frag_leaf * 1024 + 6)) 2 1
+poke modern_extent_leaf_overlap $((frag_leaf * 1024 + 12 + 12)) 4 0
+poke modern_size_high_huge $((big + 108)) 4 0xFFFFFFFF
+
+# The extra fields and inline data of /hello; the inline records of /sub.
+poke modern_extra_isize_odd $((hello + 128)) 2 30
+poke modern_extra_isize_past $((hello + 128)) 2 132
+poke modern_inline_value_past $((entry + 8)) 4 200
+poke modern_inline_name_past $((entry)) 1 255
+poke modern_inline_size_huge $((hello + 4)) 4 200
+poke modern_inline_dir_rec_len_0 $((sub + 40 + 4 + 4)) 2 0
+poke modern_inline_dir_record_past $((sub + 40 + 4 + 4)) 2 400
 
 echo "wrote $(ls "$out"/*.img | wc -l) images to $out"

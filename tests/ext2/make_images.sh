@@ -8,6 +8,8 @@
 #   NAME.dump/N    the content of regular file inode N, as debugfs dumps it
 # plus far.img, a 4 KiB-block volume of 5 GiB with a marker in a block past 4 GiB.
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../support/debugfs_reference.sh"
 out="$1"
 rm -rf "$out"
 mkdir -p "$out"
@@ -81,22 +83,6 @@ EOF
   debugfs -w -f changes.cmd "$1" >/dev/null 2>&1
 }
 
-list_directory() {  # image path
-  local line rest inode mode name child
-  debugfs -R "ls -p \"$2\"" "$1" 2>/dev/null | while IFS= read -r line; do
-    [ -n "$line" ] || continue
-    # /inode/mode/uid/gid/name/size/ (a name holds no '/')
-    rest="${line#/}"; inode="${rest%%/*}"; rest="${rest#*/}"; mode="${rest%%/*}"; rest="${rest#*/}"
-    rest="${rest#*/}"; rest="${rest#*/}"; name="${rest%%/*}"
-    # Unused records (inode 0) are listed too, with empty names.
-    [ "$inode" = 0 ] || [ "$name" = "." ] || [ "$name" = ".." ] && continue
-    printf '%s\t%s\t%s\t%s\n' "$2" "$name" "$inode" "$mode"
-    if [ "${mode:0:2}" = "04" ]; then
-      if [ "$2" = "/" ]; then child="/$name"; else child="$2/$name"; fi
-      list_directory "$1" "$child"
-    fi
-  done
-}
 
 describe_image() {  # name
   local img="$1.img"

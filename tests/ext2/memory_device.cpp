@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "disk/last_error.h"
+#include "disk/drive_layout_ex.h"
 #include "disk/mbr_layout.h"
 #include "disk/partition.h"
 #include "ext2/ext2_volume.h"
@@ -36,6 +37,10 @@ bool memory_device::device_io_control(win32::handle_t handle, std::uint32_t code
     } else if (code == win32::ioctl_disk_get_drive_layout) {
         layout_entry whole{0x83, 1, 0, static_cast<std::int64_t>(image_.size())};
         answer = encode_drive_layout({whole}, 0);
+    } else if (code == win32::ioctl_disk_get_drive_layout_ex) {
+        // What a modern drive is asked: the same single entry in the extended form.
+        layout_entry whole{0x83, 1, 0, static_cast<std::int64_t>(image_.size())};
+        answer = encode_drive_layout_ex({whole}, 0);
     } else {
         win32::set_last_error(win32::error_invalid_parameter);
         return false;

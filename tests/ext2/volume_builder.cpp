@@ -2,8 +2,9 @@
 
 #include <stdexcept>
 
-volume_builder::volume_builder(std::uint32_t block_size, std::uint32_t blocks, std::uint32_t inodes)
-    : block_size_(block_size), blocks_(blocks), inodes_(inodes),
+volume_builder::volume_builder(std::uint32_t block_size, std::uint32_t blocks, std::uint32_t inodes,
+                               std::uint32_t inode_size)
+    : block_size_(block_size), blocks_(blocks), inodes_(inodes), inode_size_(inode_size),
       image_(static_cast<std::size_t>(block_size) * blocks, 0) {
     std::uint32_t log = 0;
     while ((1024u << log) < block_size) ++log;
@@ -18,15 +19,15 @@ volume_builder::volume_builder(std::uint32_t block_size, std::uint32_t blocks, s
     set_superblock_u16(56, 0xEF53);
     set_superblock_u32(76, 1);
     set_superblock_u32(84, 11);
-    set_superblock_u16(88, 128);
+    set_superblock_u16(88, static_cast<std::uint16_t>(inode_size));
     put_u32(block_offset(descriptor_block()) + 8, inode_table());
-    const std::uint32_t table_blocks = (inodes * 128 + block_size - 1) / block_size;
+    const std::uint32_t table_blocks = (inodes * inode_size + block_size - 1) / block_size;
     next_block_ = inode_table() + table_blocks;
     make_directory(2, 2, {});
 }
 
 std::uint64_t volume_builder::inode_offset(std::uint32_t n) const {
-    return block_offset(inode_table()) + std::uint64_t{n - 1} * 128;
+    return block_offset(inode_table()) + std::uint64_t{n - 1} * inode_size_;
 }
 
 std::uint32_t volume_builder::allocate_blocks(std::uint32_t count) {
@@ -167,6 +168,97 @@ void volume_builder::raw_directory(std::uint32_t n, const std::vector<raw_record
     for (int slot = 0; slot < 15; ++slot) set_inode_block(n, slot, 0);
     set_inode(n, 040755, size < 0 ? static_cast<std::uint32_t>(bytes.size()) : static_cast<std::uint32_t>(size));
     for (std::uint32_t l = 0; l < count; ++l) map_logical(n, l, first + l);
+}
+
+void volume_builder::set_features(std::uint32_t compat, std::uint32_t incompat, std::uint32_t ro_compat) {
+    set_superblock_u32(92, compat);
+    set_superblock_u32(96, incompat);
+    set_superblock_u32(100, ro_compat);
+}
+
+void volume_builder::set_inode_flags(std::uint32_t n, std::uint32_t flags) { put_u32(inode_offset(n) + 32, flags); }
+
+void volume_builder::set_inode_extra(std::uint32_t n, std::uint16_t extra_isize, std::uint32_t ctime_extra,
+                                     std::uint32_t mtime_extra, std::uint32_t atime_extra) {
+    const std::uint64_t at = inode_offset(n);
+    put_u16(at + 128, extra_isize);
+    put_u32(at + 132, ctime_extra);
+    put_u32(at + 136, mtime_extra);
+    put_u32(at + 140, atime_extra);
+}
+
+namespace {
+
+// Header and entries of an extent node at offset, room for capacity entries.
+void write_node(volume_builder& b, std::uint64_t at, std::uint16_t depth, std::uint16_t capacity,
+                const std::vector<builder_extent>& entries) {
+    b.put_u16(at, 0xF30A);
+    b.put_u16(at + 2, static_cast<std::uint16_t>(entries.size()));
+    b.put_u16(at + 4, capacity);
+    b.put_u16(at + 6, depth);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::uint64_t e = at + 12 + 12 * i;
+        const builder_extent& x = entries[i];
+        b.put_u32(e, x.logical);
+        if (depth == 0) {
+            b.put_u16(e + 4, x.length);
+            b.put_u16(e + 6, static_cast<std::uint16_t>(x.target >> 32));
+            b.put_u32(e + 8, static_cast<std::uint32_t>(x.target));
+        } else {
+            b.put_u32(e + 4, static_cast<std::uint32_t>(x.target));
+            b.put_u16(e + 8, static_cast<std::uint16_t>(x.target >> 32));
+        }
+    }
+}
+
+}  // namespace
+
+void volume_builder::set_extent_root(std::uint32_t n, std::uint16_t depth, const std::vector<builder_extent>& entries) {
+    for (int slot = 0; slot < 15; ++slot) set_inode_block(n, slot, 0);
+    write_node(*this, inode_offset(n) + 40, depth, 4, entries);
+    set_inode_flags(n, 0x80000);
+}
+
+void volume_builder::write_extent_node(std::uint32_t block, std::uint16_t depth,
+                                       const std::vector<builder_extent>& entries) {
+    write_node(*this, block_offset(block), depth, static_cast<std::uint16_t>((block_size_ - 12) / 12), entries);
+}
+
+std::uint32_t volume_builder::add_extent_file(const std::string& content) {
+    const std::uint32_t n = new_inode();
+    set_inode(n, 0100644, static_cast<std::uint32_t>(content.size()));
+    const auto count = static_cast<std::uint16_t>((content.size() + block_size_ - 1) / block_size_);
+    if (count == 0) {
+        set_extent_root(n, 0, {});
+        return n;
+    }
+    const std::uint32_t first = allocate_blocks(count);
+    put_bytes(block_offset(first), content);
+    set_extent_root(n, 0, {{0, count, first}});
+    return n;
+}
+
+void volume_builder::set_inline(std::uint32_t n, const std::string& content) {
+    const std::uint64_t at = inode_offset(n);
+    for (int slot = 0; slot < 15; ++slot) set_inode_block(n, slot, 0);
+    put_bytes(at + 40, content.substr(0, 60));
+    set_inode_extra(n, 32);
+    // The in-inode attribute area after the extra fields: magic, one entry
+    // "data" in the system index, its value after the entries' end marker.
+    const std::uint64_t area = at + 128 + 32;
+    const std::string rest = content.size() > 60 ? content.substr(60) : std::string();
+    put_u32(area, 0xEA020000);
+    const std::uint64_t entry = area + 4;
+    const std::uint16_t value_offset = 16 + 4 + 4;  // the entry with its name, then the end marker
+    put_u8(entry, 4);
+    put_u8(entry + 1, 7);
+    put_u16(entry + 2, value_offset);
+    put_u32(entry + 4, 0);
+    put_u32(entry + 8, static_cast<std::uint32_t>(rest.size()));
+    put_bytes(entry + 16, "data");
+    put_u32(entry + 20, 0);
+    put_bytes(entry + value_offset, rest);
+    set_inode_flags(n, 0x10000000);
 }
 
 void volume_builder::put_u8(std::uint64_t offset, std::uint8_t v) { image_.at(offset) = v; }

@@ -1,5 +1,6 @@
 // volume_builder: a small, valid ext2 volume made in memory, one group, for tests
-// that then change or damage it in one place.
+// that then change or damage it in one place; with wider inodes it also makes
+// what modern volumes add (features, extents, inline data, extra fields).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,13 +19,22 @@ struct raw_record {
     std::string name;
 };
 
+// One entry of an extent node: for a leaf the extent (length above 32768 marks
+// an uninitialised one), for an index node the child block (length unused).
+struct builder_extent {
+    std::uint32_t logical;
+    std::uint16_t length;
+    std::uint64_t target;
+};
+
 class volume_builder {
 public:
     // Superblock, one descriptor block, the inode table, and an empty root.
     explicit volume_builder(std::uint32_t block_size = 1024, std::uint32_t blocks = 512,
-                            std::uint32_t inodes = 64);
+                            std::uint32_t inodes = 64, std::uint32_t inode_size = 128);
 
     std::uint32_t block_size() const noexcept { return block_size_; }
+    std::uint32_t inode_size() const noexcept { return inode_size_; }
     std::uint32_t first_data_block() const noexcept { return block_size_ == 1024 ? 1 : 0; }
     std::uint32_t descriptor_block() const noexcept { return first_data_block() + 1; }
     std::uint32_t inode_table() const noexcept { return descriptor_block() + 1; }
@@ -53,6 +63,22 @@ public:
     // the start of fresh blocks; i_size is the bytes laid unless size is given.
     void raw_directory(std::uint32_t n, const std::vector<raw_record>& records, std::int64_t size = -1);
 
+    // Modern structures.
+    void set_features(std::uint32_t compat, std::uint32_t incompat, std::uint32_t ro_compat);
+    void set_inode_flags(std::uint32_t n, std::uint32_t flags);
+    // i_extra_isize and the extra time fields that lie within it.
+    void set_inode_extra(std::uint32_t n, std::uint16_t extra_isize, std::uint32_t ctime_extra = 0,
+                         std::uint32_t mtime_extra = 0, std::uint32_t atime_extra = 0);
+    // The extent tree's root in i_block (and the extents flag), or a node in a block.
+    void set_extent_root(std::uint32_t n, std::uint16_t depth, const std::vector<builder_extent>& entries);
+    void write_extent_node(std::uint32_t block, std::uint16_t depth, const std::vector<builder_extent>& entries);
+    // A regular file of extents: its content in fresh contiguous blocks, one
+    // extent; its inode number.
+    std::uint32_t add_extent_file(const std::string& content);
+    // Inline content: the first 60 bytes in i_block, the rest as the value of
+    // system.data in the record (i_extra_isize 32); sets the inline flag.
+    void set_inline(std::uint32_t n, const std::string& content);
+
     void put_u8(std::uint64_t offset, std::uint8_t v);
     void put_u16(std::uint64_t offset, std::uint16_t v);
     void put_u32(std::uint64_t offset, std::uint32_t v);
@@ -67,6 +93,7 @@ private:
     std::uint32_t block_size_;
     std::uint32_t blocks_;
     std::uint32_t inodes_;
+    std::uint32_t inode_size_;
     std::uint32_t next_block_;
     std::uint32_t next_inode_ = 11;
     std::vector<std::uint8_t> image_;

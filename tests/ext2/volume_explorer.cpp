@@ -10,6 +10,7 @@
 #include "disk/ext2fs_error.h"
 #include "disk/partition.h"
 #include "disk/physical_disk.h"
+#include "disk/refused_file_system.h"
 #include "disk/win32_error.h"
 #include "ext2/directory_walk.h"
 #include "ext2/ext2_file_reader.h"
@@ -17,8 +18,6 @@
 #include "ext2/inode_fields.h"
 
 namespace {
-
-constexpr std::uint16_t mode_regular = 0x8000;
 
 void note_error(exploration& result, const std::exception& e) {
     if (result.outcome.empty()) result.outcome = std::string("error: ") + e.what();
@@ -49,9 +48,9 @@ std::string exploration::summary() const {
            " children, " + std::to_string(files_read) + " files";
 }
 
-exploration explore_volume(device_api& api, const exploration_limits& limits) {
+exploration explore_volume(device_api& api, const exploration_limits& limits, program_mode mode) {
     exploration result;
-    physical_disk disk(api, &ext2_volume::mount, program_mode::classic);
+    physical_disk disk(api, ext2_volume::mount_factory({mode}), mode);
     try {
         disk.open(0);
     } catch (const std::exception& e) {
@@ -60,6 +59,10 @@ exploration explore_volume(device_api& api, const exploration_limits& limits) {
     }
     if (disk.partition_count() != 1) {
         result.outcome = "refused: no partition";
+        return result;
+    }
+    if (const auto* refused = dynamic_cast<const refused_file_system*>(disk.partition(0).fs())) {
+        result.outcome = std::string("refused: ") + refused->reason().what();
         return result;
     }
     auto& volume = static_cast<ext2_volume&>(*disk.partition(0).fs());
@@ -85,7 +88,7 @@ exploration explore_volume(device_api& api, const exploration_limits& limits) {
             ++result.children;
             if (inode_is_directory(c.inode)) {
                 pending.push_back(c.inode_number);
-            } else if ((inode_mode(c.inode) & mode_type_mask) == mode_regular) {
+            } else if (inode_is_regular(c.inode)) {
                 try {
                     read_file(volume, c.inode_number, limits, result);
                 } catch (const ext2fs::ext2fs_error& e) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "disk/device_api.h"
+#include "disk/program_mode.h"
 
 struct exploration_limits {
     std::uint32_t directories = 1000;            // directories walked
@@ -24,4 +25,7 @@ struct exploration {
     std::string summary() const;
 };
 
-exploration explore_volume(device_api& api, const exploration_limits& limits = {});
+// Mounts through the mount of the given mode; a volume refused there is
+// "refused" as one that throws at mounting.
+exploration explore_volume(device_api& api, const exploration_limits& limits = {},
+                           program_mode mode = program_mode::classic);

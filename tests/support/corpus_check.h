@@ -10,12 +10,16 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_env.h"
 
-// summarize is given each image's path as the program under test opens it.
-inline void expect_corpus_outcomes(const std::string& dir, std::size_t least_rows,
-                                   const std::function<std::string(const std::string& path)>& summarize) {
+// summarize is given each image's path as the program under test opens it,
+// once for each variant; the row of an image in a variant is named by the
+// image's name followed by the variant.
+inline void expect_corpus_outcomes(
+    const std::string& dir, std::size_t least_rows, const std::vector<std::string>& variants,
+    const std::function<std::string(const std::string& path, const std::string& variant)>& summarize) {
     std::map<std::string, std::string> expected;
     std::ifstream in(dir + "expected.tsv", std::ios::binary);
     std::string line;
@@ -26,19 +30,27 @@ inline void expect_corpus_outcomes(const std::string& dir, std::size_t least_row
     }
     ASSERT_GE(expected.size(), least_rows) << "expected.tsv in " << dir;
 
-    std::size_t images = 0;
+    std::size_t rows = 0;
     for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(dir))) {
         if (file.path().extension() != ".img") continue;
-        ++images;
-        const std::string name = file.path().stem().string();
-        SCOPED_TRACE(name);
-        const std::string summary = summarize(test_env::native_path(file.path().string()));
-        const auto row = expected.find(name);
-        if (row == expected.end()) {
-            ADD_FAILURE() << "no row in expected.tsv; got:\n" << name << "\t" << summary;
-            continue;
+        for (const std::string& variant : variants) {
+            ++rows;
+            const std::string name = file.path().stem().string() + variant;
+            SCOPED_TRACE(name);
+            const std::string summary = summarize(test_env::native_path(file.path().string()), variant);
+            const auto row = expected.find(name);
+            if (row == expected.end()) {
+                ADD_FAILURE() << "no row in expected.tsv; got:\n" << name << "\t" << summary;
+                continue;
+            }
+            EXPECT_EQ(summary, row->second);
         }
-        EXPECT_EQ(summary, row->second);
     }
-    EXPECT_EQ(images, expected.size()) << "rows without an image";
+    EXPECT_EQ(rows, expected.size()) << "rows without an image";
+}
+
+inline void expect_corpus_outcomes(const std::string& dir, std::size_t least_rows,
+                                   const std::function<std::string(const std::string& path)>& summarize) {
+    expect_corpus_outcomes(dir, least_rows, {""},
+                           [&](const std::string& path, const std::string&) { return summarize(path); });
 }

@@ -62,24 +62,28 @@ struct local_time_case {
     std::optional<calendar_time> expected;
 };
 
+void expect_calendar_fields(const std::optional<calendar_time>& t, const std::optional<calendar_time>& expected)
+{
+    ASSERT_EQ(t.has_value(), expected.has_value());
+    if (!t)
+        return;
+    EXPECT_EQ(t->year, expected->year);
+    EXPECT_EQ(t->month, expected->month);
+    EXPECT_EQ(t->day_of_week, expected->day_of_week);
+    EXPECT_EQ(t->day, expected->day);
+    EXPECT_EQ(t->hour, expected->hour);
+    EXPECT_EQ(t->minute, expected->minute);
+    EXPECT_EQ(t->second, expected->second);
+    EXPECT_EQ(t->milliseconds, 0);
+}
+
 class to_local_time_test : public testing::TestWithParam<local_time_case> {};
 
 TEST_P(to_local_time_test, copies_the_calendar_fields)
 {
     const auto& c = GetParam();
     time_zone_guard zone(c.zone);
-    const auto t = to_local_time(c.seconds);
-    ASSERT_EQ(t.has_value(), c.expected.has_value());
-    if (!t)
-        return;
-    EXPECT_EQ(t->year, c.expected->year);
-    EXPECT_EQ(t->month, c.expected->month);
-    EXPECT_EQ(t->day_of_week, c.expected->day_of_week);
-    EXPECT_EQ(t->day, c.expected->day);
-    EXPECT_EQ(t->hour, c.expected->hour);
-    EXPECT_EQ(t->minute, c.expected->minute);
-    EXPECT_EQ(t->second, c.expected->second);
-    EXPECT_EQ(t->milliseconds, 0);
+    expect_calendar_fields(to_local_time(c.seconds), c.expected);
 }
 
 const local_time_case local_time_cases[] = {
@@ -98,6 +102,44 @@ const local_time_case local_time_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(zones, to_local_time_test, testing::ValuesIn(local_time_cases),
+                         [](const auto& info) { return std::string(info.param.description); });
+
+// The 64-bit times of modern volumes: classic mode keeps the rules above,
+// modern mode gives a calendar time from 1901 to 2446.
+struct wide_time_case {
+    const char* description;
+    const char* zone;
+    std::int64_t seconds;
+    program_mode mode;
+    std::optional<calendar_time> expected;
+};
+
+class wide_local_time_test : public testing::TestWithParam<wide_time_case> {};
+
+TEST_P(wide_local_time_test, copies_the_calendar_fields)
+{
+    const auto& c = GetParam();
+    time_zone_guard zone(c.zone);
+    expect_calendar_fields(to_local_time(c.seconds, c.mode), c.expected);
+}
+
+const wide_time_case wide_time_cases[] = {
+    {"classic_epoch", utc, 0, program_mode::classic, calendar_time{1970, 1, 4, 1, 0, 0, 0, 0}},
+    {"classic_has_no_time_before_1970", utc, -1, program_mode::classic, std::nullopt},
+    {"classic_has_no_time_beyond_32_bits", utc, 4107819967, program_mode::classic, std::nullopt},
+    {"modern_last_second_of_1969", utc, -1, program_mode::modern, calendar_time{1969, 12, 3, 31, 23, 59, 59, 0}},
+    {"modern_1960", utc, -302443200, program_mode::modern, calendar_time{1960, 6, 3, 1, 12, 0, 0, 0}},
+    {"modern_earliest_32_bit_time", utc, -2147483640, program_mode::modern,
+     calendar_time{1901, 12, 5, 13, 20, 46, 0, 0}},
+    {"modern_epoch_in_central_europe", central_europe, 0, program_mode::modern,
+     calendar_time{1970, 1, 4, 1, 1, 0, 0, 0}},
+    {"modern_1969_in_central_europe_winter", central_europe, -3600 * 24 * 10, program_mode::modern,
+     calendar_time{1969, 12, 1, 22, 1, 0, 0, 0}},
+    {"modern_2100_epoch_1", utc, 4107819967, program_mode::modern, calendar_time{2100, 3, 4, 4, 5, 6, 7, 0}},
+    {"modern_2400_epoch_3", utc, 13569465600, program_mode::modern, calendar_time{2400, 1, 6, 1, 0, 0, 0, 0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(modes, wide_local_time_test, testing::ValuesIn(wide_time_cases),
                          [](const auto& info) { return std::string(info.param.description); });
 
 struct date_text_case {
@@ -131,6 +173,16 @@ const date_text_case date_text_cases[] = {
     {"negative_time_shows_the_placeholder", utc, -1, "-", "-"},
     {"local_1969_shows_the_placeholder", us_eastern, 0, "-", "-"},
 };
+
+TEST(wide_date_text, modern_mode_shows_dates_outside_32_bits_classic_mode_does_not)
+{
+    time_zone_guard zone(utc);
+    EXPECT_EQ(list_date_text(std::int64_t{-302443200}, program_mode::modern), "06/01/60 12:00");
+    EXPECT_EQ(long_date_text(std::int64_t{4107819967}, program_mode::modern), "Thursday, 04 March 2100 05:06:07");
+    EXPECT_EQ(list_date_text(std::int64_t{-302443200}, program_mode::classic), "-");
+    EXPECT_EQ(long_date_text(std::int64_t{4107819967}, program_mode::classic), "-");
+    EXPECT_EQ(long_date_text(std::int64_t{1000000000}, program_mode::classic), long_date_text(1000000000));
+}
 #else
 // Windows formats by the user's locale, which the test cannot choose; it can
 // check that the parts are there and where the placeholder stands.
@@ -158,6 +210,15 @@ const date_text_case date_text_cases[] = {
     {"negative_time_shows_the_placeholder", utc, -1, "-", "-"},
     {"local_1969_shows_the_placeholder", us_eastern, 0, "-", "-"},
 };
+
+TEST(wide_date_text, modern_mode_shows_dates_outside_32_bits_classic_mode_does_not)
+{
+    time_zone_guard zone(utc);
+    EXPECT_NE(list_date_text(std::int64_t{-302443200}, program_mode::modern).find("1960"), std::string::npos);
+    EXPECT_NE(long_date_text(std::int64_t{4107819967}, program_mode::modern).find("2100"), std::string::npos);
+    EXPECT_EQ(list_date_text(std::int64_t{-302443200}, program_mode::classic), "-");
+    EXPECT_EQ(long_date_text(std::int64_t{4107819967}, program_mode::classic), "-");
+}
 #endif
 
 INSTANTIATE_TEST_SUITE_P(zones, date_text_test, testing::ValuesIn(date_text_cases),

@@ -22,7 +22,7 @@ class size_text_test : public testing::TestWithParam<size_case> {};
 
 TEST_P(size_text_test, picks_the_unit_by_size)
 {
-    EXPECT_EQ(size_text(static_cast<std::uint32_t>(GetParam().bytes)), GetParam().expected);
+    EXPECT_EQ(size_text(GetParam().bytes), GetParam().expected);
 }
 
 const size_case size_cases[] = {
@@ -37,6 +37,7 @@ const size_case size_cases[] = {
     {"one_gibibyte_switches_to_megabytes", 1073741824, "1024 MB"},
     {"megabytes_round_down", 1073741824 + 1048575, "1024 MB"},
     {"largest_32_bit_size", 4294967295u, "4095 MB"},
+    {"five_gibibytes_of_a_modern_volume", 5368709123u, "5120 MB"},
 };
 
 INSTANTIATE_TEST_SUITE_P(sizes, size_text_test, testing::ValuesIn(size_cases), case_name);

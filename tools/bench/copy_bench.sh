@@ -2,19 +2,20 @@
 # Copy benchmark of fennrook-cli copy against its peers: a whole volume of about
 # 1 GB (four big files of 16 to 300 MB, 400 files of 0.2 to 2 MB in nested
 # folders, 20,000 files of 0 to 4 KB in one folder) copied out of a 1 KiB-block
-# and a 4 KiB-block image, against
+# and a 4 KiB-block ext2 image (classic mode) and an ext4 image as mke2fs makes
+# it by default (modern mode), against
 #   cp -r of the source tree, 7zz x of the image, debugfs -R "rdump" of the image.
 # Every tool reads from and writes to the same file system (a tmpfs by default,
 # so no tool waits for a disk the others do not), each output is removed before
 # the next run, and the runs of the tools take turns so that background load
 # falls on all of them alike. Prints the best wall time of several runs, the
 # ratios, and each tool's peak RSS (/usr/bin/time -v).
-# Targets: within 1.10x of cp -r and faster than 7zz on both block sizes, and
-# a peak RSS of at most 12 MiB.
+# Targets: within 1.10x of cp -r and faster than 7zz on every image, and a
+# peak RSS of at most 12 MiB.
 #
 # Run after a native build:  tools/bench/copy_bench.sh [BUILD_DIR] [WORK_DIR]
 #   BUILD_DIR defaults to build/native, WORK_DIR to /dev/shm/fennrook-copy-bench
-#   (about 3.5 GB while it runs; the tree and images are kept for later runs).
+#   (about 4.5 GB while it runs; the tree and images are kept for later runs).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(realpath "${1:-$root/build/native}")"
@@ -57,19 +58,27 @@ PY
   touch tree.done
 fi
 tree_kb=$(du -sk tree | cut -f1)
-for bs in 1024 4096; do
-  if [ ! -f "image_$bs.done" ]; then
-    rm -f "image_$bs.img"
-    mke2fs -q -F -t ext2 -b "$bs" -I 128 -N 24000 -d tree "image_$bs.img" "$((tree_kb * 13 / 10 / 1024))M" >/dev/null 2>&1
-    touch "image_$bs.done"
+# Each image by its kind: a block size for ext2, or ext4.
+kinds=(1024 4096 ext4)
+for kind in "${kinds[@]}"; do
+  if [ ! -f "image_$kind.done" ]; then
+    rm -f "image_$kind.img"
+    if [ "$kind" = ext4 ]; then
+      mke2fs -q -F -t ext4 -N 24000 -d tree "image_$kind.img" "$((tree_kb * 13 / 10 / 1024))M" >/dev/null 2>&1
+    else
+      mke2fs -q -F -t ext2 -b "$kind" -I 128 -N 24000 -d tree "image_$kind.img" "$((tree_kb * 13 / 10 / 1024))M" >/dev/null 2>&1
+    fi
+    touch "image_$kind.done"
   fi
 done
 label=Harddisk0_Partition1
 
-# command_for TOOL BS: the tool's command line in cmd.
+# command_for TOOL KIND: the tool's command line in cmd.
 command_for() {
   case "$1" in
-    fennrook) cmd=("$cli" -i "image_$2.img" copy out "$label") ;;
+    fennrook)
+      if [ "$2" = ext4 ]; then cmd=("$cli" -i "image_$2.img" copy out "$label")
+      else cmd=("$cli" --classic -i "image_$2.img" copy out "$label"); fi ;;
     cp) cmd=(cp -r tree out/) ;;
     sevenzip) cmd=(7zz x -y -bso0 -bsp0 -oout "image_$2.img") ;;
     debugfs) cmd=(debugfs -R "rdump / out" "image_$2.img") ;;
@@ -77,13 +86,13 @@ command_for() {
 }
 tools=(fennrook cp sevenzip debugfs)
 
-# run TOOL BS: one timed run into a fresh out/; appends "seconds kilobytes" to TOOL_BS.times.
+# run TOOL KIND: one timed run into a fresh out/; appends "seconds kilobytes" to TOOL_KIND.times.
 run() {
   rm -rf out && mkdir out
   sync
   command_for "$1" "$2"
   /usr/bin/time -v -o time.log "${cmd[@]}" < /dev/null > /dev/null 2> "$1_$2.err" ||
-    { echo "$1 failed on $2-byte blocks:" >&2; cat "$1_$2.err" >&2; exit 1; }
+    { echo "$1 failed on image $2:" >&2; cat "$1_$2.err" >&2; exit 1; }
   local wall rss
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' time.log)
   rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' time.log)
@@ -96,30 +105,30 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mib() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
 
 # Warm every input once, and check that fennrook-cli copies what the tree holds.
-cat image_1024.img image_4096.img > /dev/null
+cat image_1024.img image_4096.img image_ext4.img > /dev/null
 find tree -type f -exec cat {} + > /dev/null
-for bs in 1024 4096; do
+for kind in "${kinds[@]}"; do
   rm -rf out && mkdir out
-  command_for fennrook "$bs"
+  command_for fennrook "$kind"
   "${cmd[@]}" < /dev/null 2> /dev/null
   if diff -rq tree "out/$label" | grep -v "^Only in out/$label: lost+found$" | grep -q .; then
-    echo "fennrook-cli copy gives another tree on $bs-byte blocks" >&2
+    echo "fennrook-cli copy gives another tree on image $kind" >&2
     exit 1
   fi
 done
 
 rm -f ./*.times
 for _ in $(seq "$runs"); do
-  for bs in 1024 4096; do
-    for tool in "${tools[@]}"; do run "$tool" "$bs"; done
+  for kind in "${kinds[@]}"; do
+    for tool in "${tools[@]}"; do run "$tool" "$kind"; done
   done
 done
 rm -rf out
 
 printf 'tree: %s MiB; best of %s runs on %s\n\n' "$((tree_kb / 1024))" "$runs" "$(df --output=fstype "$work" | tail -n 1)"
-printf '%-7s %-10s %9s %9s %12s\n' blocks tool seconds ratio "peak RSS MiB"
+printf '%-7s %-10s %9s %9s %12s\n' image tool seconds ratio "peak RSS MiB"
 verdict=0
-for bs in 1024 4096; do
+for bs in "${kinds[@]}"; do
   f=$(best "fennrook_$bs.times")
   for tool in "${tools[@]}"; do
     t=$(best "${tool}_$bs.times")

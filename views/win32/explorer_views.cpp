@@ -68,7 +68,8 @@ void explorer_views::start_scan()
         report_error(e.std::logic_error::what());
         return;
     }
-    ::scan_disks(drives_, mode_, ext2_volume::mount, disks_, [&](const std::string& text) { report_error(text); });
+    ::scan_disks(drives_, mode_, ext2_volume::mount_factory({mode_}), disks_,
+                 [&](const std::string& text) { report_error(text); });
 
     HTREEITEM root = tree_->insert_root();
     folder_box_->add_line(item_kind::unknown, my_computer_text, root, 0);

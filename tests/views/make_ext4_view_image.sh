@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# An ext4 volume as mke2fs -t ext4 makes it, for the window in both modes: a
+# folder tree, a small file kept inline and a sparse file of 5 GiB.
+set -euo pipefail
+out="$1"
+rm -rf "$out"
+mkdir -p "$out/tree/docs/inner"
+cd "$out"
+printf 'small\n' > tree/small.txt
+printf 'inner\n' > tree/docs/inner/note.txt
+mke2fs -q -F -t ext4 -O inline_data -d tree ext4.img 16M >/dev/null 2>&1
+truncate -s $((5 * 1024 * 1024 * 1024)) huge.src
+printf 'end' | dd of=huge.src bs=1 seek=$((5 * 1024 * 1024 * 1024 - 3)) conv=notrunc status=none
+debugfs -w -R "write huge.src huge" ext4.img >/dev/null 2>&1
+rm -rf huge.src tree
+echo ok > done
