@@ -2,6 +2,7 @@
 #include "views/item_list_columns.h"
 
 #include "disk/partition.h"
+#include "ext2/ext2_volume.h"
 #include "views/attributes_text.h"
 #include "views/date_text.h"
 #include "views/size_text.h"
@@ -47,7 +48,11 @@ const char* list_cell_texts::text(const list_row& row, list_layout layout, int c
     case 0: return row.name.c_str();
     case 1: return formatted(size_text(row.size));
     case 2: return kind_name(row.kind);
-    case 3: return formatted(list_date_text(row.mtime));
+    case 3: {
+        const ext2_volume* volume = volumes[static_cast<std::size_t>(row.partition_index)].volume;
+        const program_mode mode = volume ? volume->options().mode : program_mode::classic;
+        return formatted(list_date_text(row.mtime, mode));
+    }
     case 4: return formatted(attributes_text(static_cast<std::uint16_t>(row.mode)));
     default: return "";
     }

@@ -4,6 +4,7 @@
 #include "disk/partition.h"
 #include "ext2/directory_walk.h"
 #include "ext2/ext2_volume.h"
+#include "ext2/inode_extra.h"
 #include "ext2/inode_fields.h"
 #include "views/volume_list.h"
 
@@ -31,7 +32,7 @@ bool fill_directory_rows(list_rows& rows, ext2_volume& volume, std::int32_t part
         list_row row;
         row.size = full_size(child.inode, child.extra);
         row.number = child.inode_number;
-        row.mtime = inode_mtime(child.inode);
+        row.mtime = full_mtime(child.inode, child.extra);
         row.mode = inode_mode(child.inode);
         row.kind = kind_from_mode(inode_mode(child.inode));
         row.name = child.name;

@@ -14,7 +14,7 @@ class volume_list;
 struct list_row {
     std::uint64_t size = 0;        // a file's size (past 4 GiB on modern volumes), or a partition's length in bytes
     std::uint32_t number = 0;      // inode number, or the partition's volume_list position
-    std::int32_t mtime = 0;        // Unix seconds; 0 for a partition
+    std::int64_t mtime = 0;        // Unix seconds (past 2038 on modern volumes); 0 for a partition
     std::uint32_t mode = 0;        // the inode's 16-bit mode; 0 for a partition
     item_kind kind = item_kind::unknown;
     std::string name;

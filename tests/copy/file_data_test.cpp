@@ -89,6 +89,9 @@ public:
     bool set_last_write_time(win32::handle_t, std::uint64_t) override { return true; }
     void close_handle(win32::handle_t) override {}
     bool delete_file(const std::string&) override { return true; }
+    std::string utf8_of_ansi(const std::string& name) override { return name; }
+    std::optional<existing_item> find_existing(const std::string&) override { return std::nullopt; }
+    bool set_directory_time(const std::string&, std::uint64_t) override { return true; }
 
     std::uint64_t bytes = 0;
     std::string tail;

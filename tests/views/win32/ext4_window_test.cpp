@@ -9,6 +9,7 @@
 
 #include "tests/support/test_env.h"
 #include "tests/views/win32/explorer_fixture.h"
+#include "views/date_text.h"
 #include "views/error_texts.h"
 
 namespace {
@@ -47,6 +48,11 @@ TEST_F(ext4_window, modern_mode_browses_it)
     EXPECT_EQ(cell_of_row(list, "huge", 1), "5120 MB") << "the size's high half counts";
     EXPECT_EQ(cell_of_row(list, "small.txt", 1), "6");
     EXPECT_EQ(cell_of_row(list, "docs", 2), "directory");
+    // Dates beyond the 32-bit field: 2100-03-04 and a moment before 1970.
+    EXPECT_EQ(cell_of_row(list, "future.txt", 3), list_date_text(std::int64_t{4107819967}, program_mode::modern));
+    EXPECT_NE(cell_of_row(list, "future.txt", 3), list_date_text(static_cast<std::int32_t>(4107819967u)));
+    EXPECT_EQ(cell_of_row(list, "past.txt", 3), list_date_text(std::int64_t{-100}, program_mode::modern));
+    EXPECT_NE(cell_of_row(list, "past.txt", 3), unrepresentable_date_text);
 }
 
 TEST_F(ext4_window, classic_mode_refuses_it_for_its_inode_size)
