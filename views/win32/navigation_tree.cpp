@@ -1,30 +1,52 @@
 // navigation_tree: inserting and reading the tree control's items.
 #include "views/win32/navigation_tree.h"
 
+#include <cstring>
 #include <vector>
 
+#include "disk/utf8_text.h"
+#include "disk/wide_text.h"
 #include "views/item_path.h"
+#include "views/win32/display_text.h"
 #include "views/win32/list_view_host.h"
 
 namespace {
 
 constexpr int item_text_buffer = 256;
 
+// Everything of a new item but its text, in the ANSI or the wide form.
+template <class Insert>
+Insert item_to_insert(HTREEITEM parent, HTREEITEM after, tree_image image, tree_image selected, LPARAM value)
+{
+    Insert insert{};
+    insert.hParent = parent ? parent : TVI_ROOT;
+    insert.hInsertAfter = after;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
+    insert.item.iImage = static_cast<int>(image);
+    insert.item.iSelectedImage = static_cast<int>(selected);
+    insert.item.lParam = value;
+    insert.item.cChildren = I_CHILDRENCALLBACK;
+    return insert;
+}
+
 }  // namespace
 
 HTREEITEM navigation_tree::insert(HTREEITEM parent, const std::string& text, tree_image image, tree_image selected,
                                   LPARAM value, HTREEITEM after)
 {
-    TVINSERTSTRUCTA insert{};
-    insert.hParent = parent ? parent : TVI_ROOT;
-    insert.hInsertAfter = after;
-    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
-    insert.item.pszText = const_cast<char*>(text.c_str());
-    insert.item.iImage = static_cast<int>(image);
-    insert.item.iSelectedImage = static_cast<int>(selected);
-    insert.item.lParam = value;
-    insert.item.cChildren = I_CHILDRENCALLBACK;
-    return reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    if (mode_ == program_mode::classic) {
+        auto insert = item_to_insert<TVINSERTSTRUCTA>(parent, after, image, selected, value);
+        insert.item.pszText = const_cast<char*>(text.c_str());
+        return reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    }
+    std::wstring wide = wide_name(text);
+    auto insert = item_to_insert<TVINSERTSTRUCTW>(parent, after, image, selected, value);
+    insert.item.pszText = wide.data();
+    const auto item =
+        reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    if (item && !is_utf8(text))
+        byte_names_[item] = text;
+    return item;
 }
 
 HTREEITEM navigation_tree::insert_root()
@@ -73,13 +95,29 @@ HTREEITEM navigation_tree::parent(HTREEITEM item) const noexcept
 
 std::optional<std::string> navigation_tree::text(HTREEITEM item) const
 {
+    if (!item)
+        return std::nullopt;
+    if (mode_ == program_mode::modern) {
+        if (const auto bytes = byte_names_.find(item); bytes != byte_names_.end())
+            return bytes->second;
+        wchar_t buffer[item_text_buffer] = {};
+        TVITEMW read{};
+        read.mask = TVIF_TEXT | TVIF_HANDLE;
+        read.hItem = item;
+        read.pszText = buffer;
+        read.cchTextMax = item_text_buffer;
+        if (!SendMessageW(tree_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read)))
+            return std::nullopt;
+        const wchar_t* text = read.pszText ? read.pszText : buffer;
+        return utf8_of(std::wstring_view(text, wcsnlen(text, item_text_buffer - 1)));
+    }
     char buffer[item_text_buffer] = {};
     TVITEMA read{};
     read.mask = TVIF_TEXT | TVIF_HANDLE;
     read.hItem = item;
     read.pszText = buffer;
     read.cchTextMax = item_text_buffer;
-    if (!item || !SendMessageA(tree_, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read)))
+    if (!SendMessageA(tree_, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read)))
         return std::nullopt;
     // The control may hand back a text of its own instead of filling the buffer.
     const char* text = read.pszText ? read.pszText : buffer;

@@ -65,7 +65,7 @@ void explorer_fixture::open(std::unique_ptr<device_api> drive_api, frame_visibil
     // Details, so that the list's rows can be counted in every test alike.
     settings->view_type = 3;
     views = std::make_unique<explorer_views>(
-        *drives, program_mode::classic,
+        *drives, mode,
         [this](HWND owner, const std::string& text) {
             EXPECT_EQ(owner, frame ? frame->handle() : nullptr) << "the frame owns the box";
             reports.push_back(text);
