@@ -14,6 +14,7 @@
 #include "resources/resource_ids.h"
 #include "tests/support/test_env.h"
 #include "tests/views/win32/list_window.h"
+#include "views/win32/display_text.h"
 
 namespace {
 
@@ -239,6 +240,27 @@ protected:
     std::wstring label() const { return L"Harddisk0_Partition1"; }
     std::wstring contents_of(const std::wstring& path) const { return L" Contents of '" + path + L"'"; }
 };
+
+TEST(display_text, paths_are_read_name_by_name_and_only_slashes_part_names)
+{
+    const bool utf8 = code_page_is_utf8();
+    struct row {
+        const char* text;
+        std::wstring expected;
+    };
+    const row rows[] = {
+        {"", L""},
+        {" Contents of 'L/M\xC3\xBCller/caf\xE9/'", utf8 ? L" Contents of 'L/M\u00FCller/caf\uFFFD/'"
+                                                       : L" Contents of 'L/M\u00FCller/caf\u00E9/'"},
+        {"caf\xE9/\xE6\x97\xA5", utf8 ? L"caf\uFFFD/\u65E5" : L"caf\u00E9/\u65E5"},
+        // A backslash is part of a name: the whole name is not UTF-8.
+        {"caf\xE9\\M\xC3\xBCller", utf8 ? L"caf\uFFFD\\M\u00FCller" : L"caf\u00E9\\M\u00C3\u00BCller"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(wide_path_text(r.text), r.expected);
+    }
+}
 
 TEST_F(wide_names, the_test_program_runs_in_the_code_page_it_was_built_for)
 {
