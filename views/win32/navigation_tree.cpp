@@ -1,7 +1,6 @@
 // navigation_tree: inserting and reading the tree control's items.
 #include "views/win32/navigation_tree.h"
 
-#include <cstring>
 #include <vector>
 
 #include "disk/utf8_text.h"
@@ -27,6 +26,26 @@ Insert item_to_insert(HTREEITEM parent, HTREEITEM after, tree_image image, tree_
     insert.item.lParam = value;
     insert.item.cChildren = I_CHILDRENCALLBACK;
     return insert;
+}
+
+// An item's text through a 256-character buffer, in the ANSI or the wide form.
+template <class Item, class Char>
+std::optional<std::basic_string<Char>> read_text(HWND tree, HTREEITEM item, UINT message)
+{
+    Char buffer[item_text_buffer] = {};
+    Item read{};
+    read.mask = TVIF_TEXT | TVIF_HANDLE;
+    read.hItem = item;
+    read.pszText = buffer;
+    read.cchTextMax = item_text_buffer;
+    if (!SendMessageA(tree, message, 0, reinterpret_cast<LPARAM>(&read)))
+        return std::nullopt;
+    // The control may hand back a text of its own instead of filling the buffer.
+    const Char* text = read.pszText ? read.pszText : buffer;
+    std::size_t length = 0;
+    while (length < item_text_buffer - 1 && text[length])
+        ++length;
+    return std::basic_string<Char>(text, length);
 }
 
 }  // namespace
@@ -97,31 +116,14 @@ std::optional<std::string> navigation_tree::text(HTREEITEM item) const
 {
     if (!item)
         return std::nullopt;
-    if (mode_ == program_mode::modern) {
-        if (const auto bytes = byte_names_.find(item); bytes != byte_names_.end())
-            return bytes->second;
-        wchar_t buffer[item_text_buffer] = {};
-        TVITEMW read{};
-        read.mask = TVIF_TEXT | TVIF_HANDLE;
-        read.hItem = item;
-        read.pszText = buffer;
-        read.cchTextMax = item_text_buffer;
-        if (!SendMessageW(tree_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read)))
-            return std::nullopt;
-        const wchar_t* text = read.pszText ? read.pszText : buffer;
-        return utf8_of(std::wstring_view(text, wcsnlen(text, item_text_buffer - 1)));
-    }
-    char buffer[item_text_buffer] = {};
-    TVITEMA read{};
-    read.mask = TVIF_TEXT | TVIF_HANDLE;
-    read.hItem = item;
-    read.pszText = buffer;
-    read.cchTextMax = item_text_buffer;
-    if (!SendMessageA(tree_, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read)))
+    if (mode_ == program_mode::classic)
+        return read_text<TVITEMA, char>(tree_, item, TVM_GETITEMA);
+    if (const auto bytes = byte_names_.find(item); bytes != byte_names_.end())
+        return bytes->second;
+    const std::optional<std::wstring> wide = read_text<TVITEMW, wchar_t>(tree_, item, TVM_GETITEMW);
+    if (!wide)
         return std::nullopt;
-    // The control may hand back a text of its own instead of filling the buffer.
-    const char* text = read.pszText ? read.pszText : buffer;
-    return std::string(text, strnlen(text, item_text_buffer - 1));
+    return utf8_of(*wide);
 }
 
 void navigation_tree::set_child_count(HTREEITEM item, int count)

@@ -218,22 +218,25 @@ protected:
     // The text as DrawTextW draws it in the box's font and colours.
     ink written(const std::wstring& text) const
     {
-        const line_picture picture(combo());
-        SetTextColor(picture.dc(), GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor(picture.dc(), GetSysColor(COLOR_WINDOW));
-        RECT area = line_picture::area();
-        DrawTextW(picture.dc(), text.c_str(), static_cast<int>(text.size()), &area, DT_SINGLELINE | DT_VCENTER);
-        return picture.ink_from(0);
+        return written_by([&](HDC dc, RECT& area) {
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_SINGLELINE | DT_VCENTER);
+        });
     }
-
     // The bytes as DrawTextA draws them: in the code page of the font's character set.
     ink written_bytes(const std::string& bytes) const
+    {
+        return written_by([&](HDC dc, RECT& area) {
+            DrawTextA(dc, bytes.c_str(), static_cast<int>(bytes.size()), &area, DT_SINGLELINE | DT_VCENTER);
+        });
+    }
+    template <class Draw>
+    ink written_by(Draw draw) const
     {
         const line_picture picture(combo());
         SetTextColor(picture.dc(), GetSysColor(COLOR_WINDOWTEXT));
         SetBkColor(picture.dc(), GetSysColor(COLOR_WINDOW));
         RECT area = line_picture::area();
-        DrawTextA(picture.dc(), bytes.c_str(), static_cast<int>(bytes.size()), &area, DT_SINGLELINE | DT_VCENTER);
+        draw(picture.dc(), area);
         return picture.ink_from(0);
     }
 
