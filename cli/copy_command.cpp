@@ -119,6 +119,9 @@ int copy_command(cli_session& session, const command_arguments& args) {
             cancelled = true;
         }
     }
+    // A Ctrl+C at a question ends the question, and so the job, before the
+    // loop above may have seen it: it is still the user's cancel.
+    cancelled = cancelled || interrupts.interrupted();
     return finish_copy(session, {cancelled, dialog.stopped_at_question(), dialog.error_reported(),
                                  job.existing_files_kept(), skipped_kinds_text(dialog.skipped())});
 }

@@ -135,22 +135,12 @@ TEST_F(frame_shown, picture_of_the_window_in_each_view_mode)
     open_frame(900, 560, visibility::shown);
     fill_panes(*frame);
     const std::string folder = shell_test::output_folder("shell-screenshots");
-    struct mode {
-        const char* name;
-        WORD command;
-    } modes[] = {{"large-icons", ID_VIEW_LARGE_ICONS},
-                 {"small-icons", ID_VIEW_SMALL_ICONS},
-                 {"list", ID_VIEW_LIST},
-                 {"details", ID_VIEW_DETAILS}};
-    for (const mode& m : modes) {
+    for (const shell_test::view_mode_picture& m : shell_test::view_mode_pictures) {
         SCOPED_TRACE(m.name);
         command(m.command);
         run_until_idle();
-        RedrawWindow(frame->handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        shell_test::drain_messages();
-        Sleep(150);  // lets the X server show what was drawn before it is read back
         const std::string path = folder + "/main-frame-" + m.name + ".bmp";
-        ASSERT_TRUE(shell_test::save_window_picture(frame->handle(), path)) << path;
+        ASSERT_TRUE(shell_test::save_settled_picture(frame->handle(), path)) << path;
         EXPECT_GT(colours_in_picture(path), 8u) << path << " looks blank";
         std::printf("saved %s\n", path.c_str());
     }

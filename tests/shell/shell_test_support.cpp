@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "resources/resource_ids.h"
 #include "shell/main_frame.h"
 
 namespace shell_test {
@@ -271,6 +272,19 @@ std::string beside_this_program(const std::string& file_name)
     std::string folder(path);
     folder.resize(folder.find_last_of("\\/") + 1);
     return folder + file_name;
+}
+
+const view_mode_picture view_mode_pictures[4] = {{"large-icons", ID_VIEW_LARGE_ICONS},
+                                                  {"small-icons", ID_VIEW_SMALL_ICONS},
+                                                  {"list", ID_VIEW_LIST},
+                                                  {"details", ID_VIEW_DETAILS}};
+
+bool save_settled_picture(HWND window, const std::string& path)
+{
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    drain_messages();
+    Sleep(150);  // lets the X server show what was drawn before it is read back
+    return save_window_picture(window, path);
 }
 
 bool save_window_picture(HWND window, const std::string& path)

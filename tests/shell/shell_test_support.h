@@ -99,6 +99,16 @@ std::string beside_this_program(const std::string& file_name);
 // Saves what the screen shows of `window` as a 24-bit BMP; false on failure.
 bool save_window_picture(HWND window, const std::string& path);
 
+// Repaints `window` with everything in it, lets the X server show it, then saves it.
+bool save_settled_picture(HWND window, const std::string& path);
+
+// The four view modes in command order, by the names their pictures get.
+struct view_mode_picture {
+    const char* name;
+    WORD command;
+};
+extern const view_mode_picture view_mode_pictures[4];
+
 // The folder for files a test leaves for people to look at (created on demand).
 std::string output_folder(const std::string& name);
 
