@@ -4,28 +4,11 @@
 
 #include "copy/host_target_files.h"
 #include "copy/target_name.h"
+#include "disk/wide_text.h"
 
 namespace {
 
 HANDLE native(win32::handle_t file) noexcept { return reinterpret_cast<HANDLE>(file); }
-
-std::wstring wide_of(const std::string& text, UINT code_page) {
-    if (text.empty()) return {};
-    const int size = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (size <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
-
-std::string utf8_of(const wchar_t* text, std::size_t length) {
-    if (length == 0) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return {};
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8.data(), size, nullptr, nullptr);
-    return utf8;
-}
 
 bool starts_with(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -89,10 +72,7 @@ bool host_target_files::delete_file(const std::string& path) {
     return DeleteFileW(long_path(path).c_str()) != FALSE;
 }
 
-std::string host_target_files::utf8_of_ansi(const std::string& name) {
-    const std::wstring wide = wide_of(name, CP_ACP);
-    return utf8_of(wide.data(), wide.size());
-}
+std::string host_target_files::utf8_of_ansi(const std::string& name) { return ::utf8_of_ansi(name); }
 
 std::optional<existing_item> host_target_files::find_existing(const std::string& path) {
     existing_item item;
@@ -109,7 +89,7 @@ std::optional<existing_item> host_target_files::find_existing(const std::string&
         const HANDLE search = FindFirstFileW(long_path(path).c_str(), &found);
         if (search == INVALID_HANDLE_VALUE) return std::nullopt;
         FindClose(search);
-        item.name = utf8_of(found.cFileName, wcslen(found.cFileName));
+        item.name = utf8_of(found.cFileName);
         attributes = found.dwFileAttributes;
     }
     item.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "copy/utf8_text.h"
-
 namespace {
 
 constexpr std::array<std::uint8_t, 256> identity_with(std::initializer_list<std::uint8_t> to_underscore) {
@@ -88,18 +86,6 @@ std::string distinct_name(std::string_view name, unsigned k, bool directory) {
     return std::string(name.substr(0, dot)) + number + std::string(name.substr(dot));
 }
 
-std::string utf8_name(const std::string& name, const ansi_reader& utf8_of_ansi) {
-    return is_utf8(name) ? name : utf8_of_ansi(name);
-}
-
 std::string utf8_folder(const std::string& folder, const ansi_reader& utf8_of_ansi) {
-    std::string text;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = std::min(folder.find_first_of("\\/", start), folder.size());
-        text += utf8_name(folder.substr(start, end - start), utf8_of_ansi);
-        if (end == folder.size()) return text;
-        text += folder[end];
-        start = end + 1;
-    }
+    return utf8_parts(folder, "\\/", utf8_of_ansi);
 }

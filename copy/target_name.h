@@ -2,11 +2,11 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "disk/program_mode.h"
+#include "disk/utf8_text.h"
 
 // Every byte to itself but ':' to '_'.
 extern const std::array<std::uint8_t, 256> target_name_table;
@@ -32,9 +32,6 @@ std::string target_component_name(std::string_view component, program_mode mode 
 // "docs (2)" for a directory.
 std::string distinct_name(std::string_view name, unsigned k, bool directory);
 
-// A UTF-8 name or path as it stands; otherwise its text as utf8_of_ansi reads it.
-using ansi_reader = std::function<std::string(const std::string&)>;
-std::string utf8_name(const std::string& name, const ansi_reader& utf8_of_ansi);
 // A folder the user gave, taken component by component (split at '\' and '/',
 // which stay where they are) as utf8_name takes a name.
 std::string utf8_folder(const std::string& folder, const ansi_reader& utf8_of_ansi);

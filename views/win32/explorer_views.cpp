@@ -45,10 +45,10 @@ explorer_views::~explorer_views() = default;
 void explorer_views::attach(const frame_context& frame)
 {
     frame_.emplace(frame);
-    tree_.emplace(frame.navigation_tree);
-    folder_box_.emplace(frame.folder_box, frame.tree_images);
+    tree_.emplace(frame.navigation_tree, mode_);
+    folder_box_.emplace(frame.folder_box, frame.tree_images, mode_);
     list_view_host& host = *this;
-    list_ = std::make_unique<item_list_view>(*frame_, volumes_, host);
+    list_ = std::make_unique<item_list_view>(*frame_, volumes_, host, mode_);
 }
 
 void explorer_views::report_error(const std::string& text)

@@ -1,6 +1,7 @@
 // folder_box: the combo box's lines and how each is drawn.
 #include "views/win32/folder_box.h"
 
+#include "views/win32/display_text.h"
 #include "views/win32/navigation_tree.h"
 
 namespace {
@@ -19,6 +20,28 @@ std::optional<int> base_image_of(item_kind kind) noexcept
     default: return std::nullopt;
     }
 }
+
+// A line's text for DrawText, in the form the mode gives it.
+class line_text {
+public:
+    line_text(const std::string& text, program_mode mode)
+        : bytes_(text), wide_(mode == program_mode::modern), wide_text_(wide_ ? wide_name(text) : std::wstring())
+    {
+    }
+
+    void draw(HDC dc, RECT& rect, UINT format) const
+    {
+        if (wide_)
+            DrawTextW(dc, wide_text_.c_str(), static_cast<int>(wide_text_.size()), &rect, format);
+        else
+            DrawTextA(dc, bytes_.c_str(), static_cast<int>(bytes_.size()), &rect, format);
+    }
+
+private:
+    const std::string& bytes_;
+    bool wide_;
+    std::wstring wide_text_;
+};
 
 }  // namespace
 
@@ -77,9 +100,9 @@ void folder_box::draw_item(const DRAWITEMSTRUCT& item) const
                      selected ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_WINDOW),
                      selected ? ILD_BLEND25 : ILD_TRANSPARENT);
 
+    const line_text line(entry->text, mode_);
     RECT text{icon.right, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
-    DrawTextA(item.hDC, entry->text.c_str(), static_cast<int>(entry->text.size()), &text,
-              DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
+    line.draw(item.hDC, text, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
     const int text_height = text.bottom - text.top;
     OffsetRect(&text, text_height / 3, item_height / 2 - text_height / 2);
     if (text.right > item.rcItem.right)
@@ -99,7 +122,7 @@ void folder_box::draw_item(const DRAWITEMSTRUCT& item) const
         previous_text = SetTextColor(item.hDC, GetSysColor(COLOR_WINDOWTEXT));
         previous_background = SetBkColor(item.hDC, GetSysColor(COLOR_WINDOW));
     }
-    DrawTextA(item.hDC, entry->text.c_str(), static_cast<int>(entry->text.size()), &text, DT_SINGLELINE | DT_VCENTER);
+    line.draw(item.hDC, text, DT_SINGLELINE | DT_VCENTER);
     SetTextColor(item.hDC, previous_text);
     SetBkColor(item.hDC, previous_background);
 }

@@ -4,11 +4,16 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "disk/program_mode.h"
 #include "views/folder_box_lines.h"
 
 class folder_box final : private folder_box_control {
 public:
-    folder_box(HWND combo, HIMAGELIST tree_images) noexcept : combo_(combo), images_(tree_images) {}
+    // In modern mode the lines are drawn from their UTF-16 (display_text.h).
+    folder_box(HWND combo, HIMAGELIST tree_images, program_mode mode) noexcept
+        : combo_(combo), images_(tree_images), mode_(mode)
+    {
+    }
 
     HWND handle() const noexcept { return combo_; }
     const folder_box_lines& lines() const noexcept { return lines_; }
@@ -30,5 +35,6 @@ private:
 
     HWND combo_;
     HIMAGELIST images_;
+    program_mode mode_;
     folder_box_lines lines_;
 };

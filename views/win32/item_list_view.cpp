@@ -88,8 +88,9 @@ int CALLBACK compare_items(LPARAM a, LPARAM b, LPARAM sort) noexcept
 
 }  // namespace
 
-const std::array<kit::notify_entry<item_list_view>, 4> item_list_view::list_notifications = {{
+const std::array<kit::notify_entry<item_list_view>, 5> item_list_view::list_notifications = {{
     {IDC_ITEM_LIST, LVN_GETDISPINFOA, &item_list_view::on_display_info},
+    {IDC_ITEM_LIST, LVN_GETDISPINFOW, &item_list_view::on_wide_display_info},
     {IDC_ITEM_LIST, LVN_COLUMNCLICK, &item_list_view::on_column_click},
     {IDC_ITEM_LIST, LVN_ITEMACTIVATE, &item_list_view::on_item_activate},
     {IDC_ITEM_LIST, LVN_DELETEALLITEMS, &item_list_view::on_delete_all_items},
@@ -107,9 +108,14 @@ const std::array<kit::notify_entry<item_list_view>, 6> item_list_view::header_no
     {0, HDN_DIVIDERDBLCLICKW, &item_list_view::on_column_width_changed},
 }};
 
-item_list_view::item_list_view(const frame_context& frame, const volume_list& volumes, list_view_host& host)
-    : frame_(frame), volumes_(volumes), host_(host)
+item_list_view::item_list_view(const frame_context& frame, const volume_list& volumes, list_view_host& host,
+                               program_mode mode)
+    : frame_(frame), volumes_(volumes), host_(host), mode_(mode)
 {
+    // Made by an ANSI frame, the list asks its parent in ANSI, and an ANSI answer is
+    // read in the code page.
+    if (mode_ == program_mode::modern)
+        SendMessageW(frame_.item_list, LVM_SETUNICODEFORMAT, TRUE, 0);
 }
 
 void item_list_view::show_contents(HTREEITEM item, std::size_t volume_index, std::uint32_t inode)
@@ -148,7 +154,7 @@ void item_list_view::fill_partition_list()
     SendMessageA(frame_.item_list, LVM_DELETEALLITEMS, 0, 0);
     use_layout(list_layout::partitions);
     host_.sync_folder_box(host_.root_item());
-    SetWindowTextA(frame_.list_title, contents_title(my_computer_text).c_str());
+    set_display_text(frame_.list_title, contents_title(my_computer_text), mode_);
     fill_partition_rows(rows_, volumes_);
     insert_rows();
 }
@@ -158,7 +164,7 @@ void item_list_view::fill_directory_list(HTREEITEM item, std::size_t volume_inde
     SendMessageA(frame_.item_list, LVM_DELETEALLITEMS, 0, 0);
     use_layout(list_layout::files);
     host_.sync_folder_box(item);
-    SetWindowTextA(frame_.list_title, contents_title(host_.item_path(item)).c_str());
+    set_display_text(frame_.list_title, contents_title(host_.item_path(item)), mode_);
     std::optional<std::string> failure;
     try {
         fill_directory_rows(rows_, *volumes_[volume_index].volume, static_cast<std::int32_t>(volume_index), inode);
@@ -267,6 +273,23 @@ LRESULT item_list_view::on_display_info(NMHDR& header)
         return 0;
     if (item.mask & LVIF_TEXT)
         item.pszText = const_cast<char*>(texts_.text(*row, state_.layout(), item.iSubItem, volumes_));
+    if (item.mask & LVIF_IMAGE)
+        item.iImage = static_cast<int>(row->kind);
+    return 0;
+}
+
+LRESULT item_list_view::on_wide_display_info(NMHDR& header)
+{
+    auto& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
+    const list_row* row = rows_.find(item.lParam);
+    if (!row)
+        return 0;
+    if (item.mask & LVIF_TEXT) {
+        const char* text = texts_.text(*row, state_.layout(), item.iSubItem, volumes_);
+        // Column 0 is the name in both layouts; the other cells are the program's own texts.
+        item.pszText = const_cast<wchar_t*>(item.iSubItem == 0 ? wide_texts_.name(text, mode_)
+                                                               : wide_texts_.own_text(text));
+    }
     if (item.mask & LVIF_IMAGE)
         item.iImage = static_cast<int>(row->kind);
     return 0;

@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "disk/program_mode.h"
 #include "kit/message_map.h"
 #include "views/item_list_columns.h"
 #include "views/item_list_rows.h"
 #include "views/item_list_sort.h"
+#include "views/win32/display_text.h"
 #include "views/win32/frame_views.h"
 #include "views/win32/list_view_host.h"
 
@@ -20,7 +22,9 @@ class volume_list;
 class item_list_view {
 public:
     // The frame's windows and menus stay the frame's; volumes and host outlive the view.
-    item_list_view(const frame_context& frame, const volume_list& volumes, list_view_host& host);
+    // In modern mode the list asks for its texts in UTF-16 and names that are UTF-8
+    // are answered as such.
+    item_list_view(const frame_context& frame, const volume_list& volumes, list_view_host& host, program_mode mode);
 
     // Fills the list with the contents of a tree item: the partitions for the
     // root (the other two arguments unused), else the directory inode (0: the
@@ -49,18 +53,21 @@ private:
     void arrange();
 
     LRESULT on_display_info(NMHDR& header);
+    LRESULT on_wide_display_info(NMHDR& header);
     LRESULT on_column_click(NMHDR& header);
     LRESULT on_item_activate(NMHDR& header);
     LRESULT on_delete_all_items(NMHDR& header);
     LRESULT on_column_width_changed(NMHDR& header);
-    static const std::array<kit::notify_entry<item_list_view>, 4> list_notifications;
+    static const std::array<kit::notify_entry<item_list_view>, 5> list_notifications;
     static const std::array<kit::notify_entry<item_list_view>, 6> header_notifications;
 
     frame_context frame_;
     const volume_list& volumes_;
     list_view_host& host_;
+    program_mode mode_;
     list_rows rows_;
     list_state state_;
     list_cell_texts texts_;
+    wide_answers wide_texts_;
     HTREEITEM container_ = nullptr;
 };

@@ -3,28 +3,69 @@
 
 #include <vector>
 
+#include "disk/utf8_text.h"
+#include "disk/wide_text.h"
 #include "views/item_path.h"
+#include "views/win32/display_text.h"
 #include "views/win32/list_view_host.h"
 
 namespace {
 
 constexpr int item_text_buffer = 256;
 
+// Everything of a new item but its text, in the ANSI or the wide form.
+template <class Insert>
+Insert item_to_insert(HTREEITEM parent, HTREEITEM after, tree_image image, tree_image selected, LPARAM value)
+{
+    Insert insert{};
+    insert.hParent = parent ? parent : TVI_ROOT;
+    insert.hInsertAfter = after;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
+    insert.item.iImage = static_cast<int>(image);
+    insert.item.iSelectedImage = static_cast<int>(selected);
+    insert.item.lParam = value;
+    insert.item.cChildren = I_CHILDRENCALLBACK;
+    return insert;
+}
+
+// An item's text through a 256-character buffer, in the ANSI or the wide form.
+template <class Item, class Char>
+std::optional<std::basic_string<Char>> read_text(HWND tree, HTREEITEM item, UINT message)
+{
+    Char buffer[item_text_buffer] = {};
+    Item read{};
+    read.mask = TVIF_TEXT | TVIF_HANDLE;
+    read.hItem = item;
+    read.pszText = buffer;
+    read.cchTextMax = item_text_buffer;
+    if (!SendMessageA(tree, message, 0, reinterpret_cast<LPARAM>(&read)))
+        return std::nullopt;
+    // The control may hand back a text of its own instead of filling the buffer.
+    const Char* text = read.pszText ? read.pszText : buffer;
+    std::size_t length = 0;
+    while (length < item_text_buffer - 1 && text[length])
+        ++length;
+    return std::basic_string<Char>(text, length);
+}
+
 }  // namespace
 
 HTREEITEM navigation_tree::insert(HTREEITEM parent, const std::string& text, tree_image image, tree_image selected,
                                   LPARAM value, HTREEITEM after)
 {
-    TVINSERTSTRUCTA insert{};
-    insert.hParent = parent ? parent : TVI_ROOT;
-    insert.hInsertAfter = after;
-    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
-    insert.item.pszText = const_cast<char*>(text.c_str());
-    insert.item.iImage = static_cast<int>(image);
-    insert.item.iSelectedImage = static_cast<int>(selected);
-    insert.item.lParam = value;
-    insert.item.cChildren = I_CHILDRENCALLBACK;
-    return reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    if (mode_ == program_mode::classic) {
+        auto insert = item_to_insert<TVINSERTSTRUCTA>(parent, after, image, selected, value);
+        insert.item.pszText = const_cast<char*>(text.c_str());
+        return reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    }
+    std::wstring wide = wide_name(text);
+    auto insert = item_to_insert<TVINSERTSTRUCTW>(parent, after, image, selected, value);
+    insert.item.pszText = wide.data();
+    const auto item =
+        reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    if (item && !is_utf8(text))
+        byte_names_[item] = text;
+    return item;
 }
 
 HTREEITEM navigation_tree::insert_root()
@@ -73,17 +114,16 @@ HTREEITEM navigation_tree::parent(HTREEITEM item) const noexcept
 
 std::optional<std::string> navigation_tree::text(HTREEITEM item) const
 {
-    char buffer[item_text_buffer] = {};
-    TVITEMA read{};
-    read.mask = TVIF_TEXT | TVIF_HANDLE;
-    read.hItem = item;
-    read.pszText = buffer;
-    read.cchTextMax = item_text_buffer;
-    if (!item || !SendMessageA(tree_, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read)))
+    if (!item)
         return std::nullopt;
-    // The control may hand back a text of its own instead of filling the buffer.
-    const char* text = read.pszText ? read.pszText : buffer;
-    return std::string(text, strnlen(text, item_text_buffer - 1));
+    if (mode_ == program_mode::classic)
+        return read_text<TVITEMA, char>(tree_, item, TVM_GETITEMA);
+    if (const auto bytes = byte_names_.find(item); bytes != byte_names_.end())
+        return bytes->second;
+    const std::optional<std::wstring> wide = read_text<TVITEMW, wchar_t>(tree_, item, TVM_GETITEMW);
+    if (!wide)
+        return std::nullopt;
+    return utf8_of(*wide);
 }
 
 void navigation_tree::set_child_count(HTREEITEM item, int count)

@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
+#include "disk/program_mode.h"
 #include "views/folder_box_lines.h"
 
 // The tree image list's pictures, and so the item types.
@@ -24,7 +26,9 @@ enum class tree_image : int {
 
 class navigation_tree final : public folder_tree {
 public:
-    explicit navigation_tree(HWND tree) noexcept : tree_(tree) {}
+    // In modern mode the names go in as UTF-16 (display_text.h) and come out as the
+    // bytes they were.
+    navigation_tree(HWND tree, program_mode mode) noexcept : tree_(tree), mode_(mode) {}
 
     HWND handle() const noexcept { return tree_; }
 
@@ -40,7 +44,8 @@ public:
     std::optional<int> image_of(HTREEITEM item) const;
     LPARAM value_of(HTREEITEM item) const;
     HTREEITEM parent(HTREEITEM item) const noexcept;
-    // The item's text through a 256-character buffer; nothing when it cannot be read.
+    // The item's text through a 256-character buffer, in the bytes it was inserted
+    // with; nothing when it cannot be read.
     std::optional<std::string> text(HTREEITEM item) const;
 
     // Fixes the child count, so that the control never asks again.
@@ -67,7 +72,12 @@ private:
                      HTREEITEM after = TVI_LAST);
 
     HWND tree_;
+    program_mode mode_;
     HTREEITEM root_ = nullptr;
+    // Modern mode: the names that are not UTF-8, which the control holds only as the
+    // code page reads them (U+FFFD where the code page is UTF-8); paths and the
+    // opening of a list row need their bytes.
+    std::map<HTREEITEM, std::string> byte_names_;
 };
 
 inline tree_item_id id_of(HTREEITEM item) noexcept { return reinterpret_cast<tree_item_id>(item); }

@@ -76,6 +76,8 @@ protected:
     int list_item_count() const;
     void save_picture(const std::string& name) const;
 
+    // What the views read and show the volumes as; set before open.
+    program_mode mode = program_mode::classic;
     kit::message_loop loop;
     kit::loop_registration registered{loop};
     shell_test::scratch_key key;

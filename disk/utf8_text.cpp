@@ -1,6 +1,8 @@
-// is_utf8: the well-formed byte sequences of UTF-8, lead byte by lead byte.
-#include "copy/utf8_text.h"
+// is_utf8: the well-formed byte sequences of UTF-8, lead byte by lead byte; and
+// texts read name by name.
+#include "disk/utf8_text.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -45,4 +47,20 @@ bool is_utf8(std::string_view bytes) noexcept {
         i += length;
     }
     return true;
+}
+
+std::string utf8_name(const std::string& name, const ansi_reader& utf8_of_ansi) {
+    return is_utf8(name) ? name : utf8_of_ansi(name);
+}
+
+std::string utf8_parts(const std::string& text, std::string_view separators, const ansi_reader& utf8_of_ansi) {
+    std::string utf8;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(text.find_first_of(separators, start), text.size());
+        utf8 += utf8_name(text.substr(start, end - start), utf8_of_ansi);
+        if (end == text.size()) return utf8;
+        utf8 += text[end];
+        start = end + 1;
+    }
 }

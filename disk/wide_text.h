@@ -1,0 +1,10 @@
+// wide_text: text between bytes and the UTF-16 of the wide calls. Windows only.
+#pragma once
+#include <string>
+#include <string_view>
+
+// The bytes read in `code_page` (CP_UTF8, CP_ACP, ...); empty when they cannot be.
+std::wstring wide_of(std::string_view text, unsigned code_page);
+std::string utf8_of(std::wstring_view text);
+// The bytes as the ANSI calls read them, in UTF-8.
+std::string utf8_of_ansi(std::string_view bytes);

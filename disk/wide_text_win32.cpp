@@ -1,0 +1,31 @@
+// wide_text: MultiByteToWideChar and WideCharToMultiByte on whole texts.
+#include "disk/wide_text.h"
+
+#include <windows.h>
+
+std::wstring wide_of(std::string_view text, unsigned code_page)
+{
+    if (text.empty())
+        return {};
+    const int size = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (size <= 0)
+        return {};
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+std::string utf8_of(std::wstring_view text)
+{
+    if (text.empty())
+        return {};
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return {};
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+
+std::string utf8_of_ansi(std::string_view bytes) { return utf8_of(wide_of(bytes, CP_ACP)); }
