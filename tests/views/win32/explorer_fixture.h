@@ -83,8 +83,6 @@ protected:
     shell_test::scratch_key key;
     std::unique_ptr<app_settings> settings;
     std::unique_ptr<device_api> drives;
-    // The mode the next open hands the views.
-    program_mode mode = program_mode::classic;
     std::vector<std::string> reports;
     std::unique_ptr<explorer_views> views;
     std::unique_ptr<main_frame> frame;
