@@ -21,16 +21,9 @@ mkdir -p "$work"
 cd "$work"
 export DEBUGFS_PAGER=__none__ PAGER=__none__
 
+"$root/tools/bench/make_read_volume.sh" "$work"
 big_mb=300
 entries=20000
-if [ ! -f image.done ]; then
-  rm -rf tree image.img
-  mkdir -p tree/many
-  head -c "$((big_mb * 1024 * 1024))" /dev/urandom > tree/big
-  (cd tree/many && seq -w 1 "$entries" | sed 's/^/entry_/' | xargs touch)
-  mke2fs -q -F -t ext2 -b 1024 -I 128 -N $((entries + 1000)) -d tree image.img $(((big_mb + 40) * 1024)) >/dev/null
-  touch image.done
-fi
 label=Harddisk0_Partition1
 
 # best_of COMMAND...: the shortest wall time of $runs runs, in seconds.
