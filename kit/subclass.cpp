@@ -1,5 +1,5 @@
 // kit subclass: swapping a window's procedure in and out, and finding the subclass
-// of a window through a window property instead of any process-wide pointer.
+// of a window through its user data instead of any process-wide pointer.
 #include "kit/subclass.h"
 
 #include <utility>
@@ -10,11 +10,17 @@ namespace kit {
 
 namespace {
 
-constexpr const char* subclass_property = "fennrook.subclass";
-
+// The user data, not a window property: every message of the window looks it up,
+// and under Wine a property costs a round trip to the server (tens of
+// microseconds, seconds for the messages that fill a list of 20,000 items).
 window_subclass* subclass_of(HWND window) noexcept
 {
-    return static_cast<window_subclass*>(GetPropA(window, subclass_property));
+    return reinterpret_cast<window_subclass*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+void set_subclass_of(HWND window, window_subclass* subclass) noexcept
+{
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(subclass));
 }
 
 }  // namespace
@@ -36,18 +42,19 @@ void window_subclass::take_from(window_subclass& other) noexcept
     previous_ = std::exchange(other.previous_, nullptr);
     owner_ = std::exchange(other.owner_, nullptr);
     if (window_)
-        SetPropA(window_, subclass_property, this);
+        set_subclass_of(window_, this);
 }
 
 bool window_subclass::attach(HWND window, subclass_owner& owner) noexcept
 {
     restore();
-    if (!window || subclass_of(window) || !SetPropA(window, subclass_property, this))
+    if (!window || subclass_of(window))
         return false;
+    set_subclass_of(window, this);
     SetLastError(0);
     const LONG_PTR previous = SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
     if (previous == 0 && GetLastError() != 0) {
-        RemovePropA(window, subclass_property);
+        set_subclass_of(window, nullptr);
         return false;
     }
     window_ = window;
@@ -60,7 +67,7 @@ void window_subclass::restore() noexcept
 {
     if (window_ && IsWindow(window_)) {
         SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
-        RemovePropA(window_, subclass_property);
+        set_subclass_of(window_, nullptr);
     }
     window_ = nullptr;
     previous_ = nullptr;
@@ -78,7 +85,7 @@ LRESULT CALLBACK window_subclass::procedure(HWND window, UINT id, WPARAM wparam,
         result = 0;
     if (id == WM_NCDESTROY) {
         // The window is gone: nothing is left to give back.
-        RemovePropA(window, subclass_property);
+        set_subclass_of(window, nullptr);
         self->window_ = nullptr;
         self->previous_ = nullptr;
         self->owner_ = nullptr;

@@ -27,7 +27,10 @@ public:
     window_subclass& operator=(window_subclass&& other) noexcept;
 
     // Sends the window's messages to `owner` from now on; false (and nothing
-    // changed) on failure. The owner must outlive the attachment.
+    // changed) on failure. The owner must outlive the attachment. The subclass
+    // keeps itself in the window's user data (GWLP_USERDATA), which the
+    // system's control classes leave to the program: a window whose user data
+    // is taken is refused.
     bool attach(HWND window, subclass_owner& owner) noexcept;
 
     // Gives the window its previous procedure back, if it still exists.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # run-demo.sh: builds the Windows program, makes a demo disk image from sample/ and opens
 # it with fennrook-image.exe under Wine. Without a display it runs on a private Xvfb,
-# saves a screenshot of the screen, prints its path and ends the program.
+# opens a folder of the first partition in the tree, saves a screenshot of the screen,
+# prints its path and ends the program.
 #
 #   scripts/run-demo.sh             build into build/win, image and Wine prefix beside it
 #   FENNROOK_DEMO_BUILD=dir ...     another build folder
@@ -38,7 +39,7 @@ make_partition() {  # start_sector sectors source_folder label
   local part=$work/part-$1.img
   rm -f "$part"
   truncate -s $(($2 * 512)) "$part"
-  mke2fs -q -F -t ext2 -b 1024 -L "$4" -d "$3" "$part" $(($2 / 2))k
+  mke2fs -q -F -t ext2 -b 1024 -I 128 -L "$4" -d "$3" "$part" $(($2 / 2))k
   dd if="$part" of="$disk" bs=512 seek="$1" conv=notrunc status=none
   rm -f "$part"
 }
@@ -111,6 +112,19 @@ for _ in $(seq 120); do
   sleep 0.5
 done
 sleep "${FENNROOK_DEMO_SECONDS:-3}"
+# Browse a little, as a user would: select the first partition (the window sits at
+# the display's top left without a window manager), open it, find its docs folder
+# by typing, open that too, and switch the list to Details.
+xdotool mousemove 100 115 click 1
+sleep 0.5
+for key in Right d o c s Right; do
+  xdotool key "$key"
+  sleep 0.3
+done
+xdotool mousemove 349 56 click 1
+# Away from the toolbar, so that no tooltip covers the picture.
+xdotool mousemove 600 650
+sleep 1
 screenshot=$work/demo-screenshot.png
 import -window root "$screenshot"
 echo "== screenshot: $screenshot"

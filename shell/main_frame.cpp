@@ -45,11 +45,10 @@ constexpr kit::update_entry update_entries[] = {
 
 }  // namespace
 
-main_frame::main_frame(app_settings& settings, device_api& drives, frame_views& views)
+main_frame::main_frame(app_settings& settings, frame_views& views)
     : splitter_(*this, settings.left_width),
       update_table_(update_entries),
       settings_(settings),
-      drives_(drives),
       views_(views),
       own_map_(*this, message_table)
 {

@@ -13,7 +13,6 @@
 #include "shell/pane_splitter.h"
 
 class app_settings;
-class device_api;
 class frame_views;
 
 // The four view modes of the item list, in command order.
@@ -27,7 +26,7 @@ public:
     static constexpr UINT start_message = WM_USER + 1;
     static constexpr const char* class_name = "Fennrook_main_frame";
 
-    main_frame(app_settings& settings, device_api& drives, frame_views& views);
+    main_frame(app_settings& settings, frame_views& views);
     ~main_frame() override;
 
     // Creates the window: the creation handler builds everything else. False when
@@ -58,7 +57,6 @@ public:
     const pane_splitter& splitter() const noexcept { return splitter_; }
     kit::ui_update_table& update_table() noexcept { return update_table_; }
     app_settings& settings() noexcept { return settings_; }
-    device_api& drives() noexcept { return drives_; }
 
 private:
     class frame_splitter final : public pane_splitter {
@@ -136,7 +134,6 @@ private:
     kit::image_list_handle large_list_images_;
 
     app_settings& settings_;
-    device_api& drives_;
     frame_views& views_;
     kit::message_loop* loop_ = nullptr;
     kit::member_message_map<main_frame> own_map_;

@@ -82,6 +82,8 @@ void main_frame::set_view_mode(view_mode mode)
 
     const LONG_PTR style = GetWindowLongPtrA(item_list_, GWL_STYLE);
     SetWindowLongPtrA(item_list_, GWL_STYLE, (style & ~LVS_TYPEMASK) | list_view_bits[index]);
+    // Wine's list lays its items out anew for the mode but leaves the old picture on screen.
+    InvalidateRect(item_list_, nullptr, TRUE);
 
     CheckMenuRadioItem(main_menu_, ID_VIEW_LARGE_ICONS, ID_VIEW_DETAILS, ID_VIEW_LARGE_ICONS + index, MF_BYCOMMAND);
 }

@@ -9,10 +9,12 @@
 #include "disk/win32_error.h"
 #include "kit/message_loop.h"
 #include "kit/module.h"
+#include "shell/error_box.h"
 #include "shell/main_frame.h"
+#include "views/win32/explorer_views.h"
 #include "views/win32/frame_views.h"
 
-int run_main_frame(int show, app_settings& settings, device_api& drives, frame_views& views)
+int run_main_frame(int show, app_settings& settings, frame_views& views)
 {
     kit::message_loop loop;
     // Declared before the registration so that it goes after it: the loop leaves the
@@ -20,7 +22,7 @@ int run_main_frame(int show, app_settings& settings, device_api& drives, frame_v
     std::unique_ptr<main_frame> frame;
     kit::loop_registration registered(loop);
 
-    frame = std::make_unique<main_frame>(settings, drives, views);
+    frame = std::make_unique<main_frame>(settings, views);
     if (!frame->create())
         return 0;
     ShowWindow(frame->handle(), show);
@@ -28,15 +30,14 @@ int run_main_frame(int show, app_settings& settings, device_api& drives, frame_v
     return loop.run();
 }
 
-int run_program(HINSTANCE instance, int show, app_settings& settings, device_api& drives,
-                [[maybe_unused]] program_mode mode)
+int run_program(HINSTANCE instance, int show, app_settings& settings, device_api& drives, program_mode mode)
 {
     InitCommonControls();
     kit::app_module().init(instance);
-    empty_views views;
+    explorer_views views(drives, mode, [](HWND owner, const std::string& text) { error_box(owner, text); });
     int result = -1;
     try {
-        result = run_main_frame(show, settings, drives, views);
+        result = run_main_frame(show, settings, views);
     } catch (const win32::win32_error&) {
         result = -1;
     } catch (const std::exception&) {

@@ -10,9 +10,9 @@ class frame_views;
 
 // Creates, shows and runs the main frame; the loop's quit code, or 0 when the window
 // could not be made.
-int run_main_frame(int show, app_settings& settings, device_api& drives, frame_views& views);
+int run_main_frame(int show, app_settings& settings, frame_views& views);
 
 // What both front ends run after the process-wide objects exist: 1 after a normal
 // close, 0 when the window could not be made, -1 when an error escaped the run.
-// The mode decides what the views read and how copies name their targets.
+// The views scan `drives`; the mode decides what they read and how copies name their targets.
 int run_program(HINSTANCE instance, int show, app_settings& settings, device_api& drives, program_mode mode);

@@ -1,26 +1,11 @@
 // Local time and date formats from the C++ runtime and the environment's locale.
 #include <iomanip>
-#include <stdexcept>
-#include <locale>
 #include <sstream>
 
 #include "views/date_format.h"
+#include "views/user_locale.h"
 
 namespace {
-
-// The environment's locale, or the classic one when the environment names none
-// that is installed. Made once: building a locale is far dearer than a format.
-const std::locale& user_locale()
-{
-    static const std::locale locale = [] {
-        try {
-            return std::locale("");
-        } catch (const std::runtime_error&) {
-            return std::locale::classic();
-        }
-    }();
-    return locale;
-}
 
 std::tm to_tm(const calendar_time& t)
 {

@@ -1,6 +1,7 @@
 // shell_exit_child: the real program run (process-wide settings, entry, frame, loop) under
 // a settings key and a scenario from its command line, for the tests of the exit codes.
-//   shell_exit_child SCENARIO KEY
+//   shell_exit_child SCENARIO KEY [IMAGE...]
+// The images are its drives; with one ext2 volume among them the start scan shows no box.
 // run         runs until closed
 // error-yes   once the loop runs: switches to Details, then shows the error box
 // error-no    the same; after the box it writes the answer into the window title
@@ -9,6 +10,7 @@
 #include <shellapi.h>
 
 #include <string>
+#include <vector>
 
 #include "disk/image_device_api.h"
 #include "resources/resource_ids.h"
@@ -85,6 +87,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
         impostor.lpszClassName = main_frame::class_name;
         RegisterClassExA(&impostor);
     }
-    image_device_api drives({});
+    std::vector<std::string> images;
+    for (int i = 3; !argument(i).empty(); ++i)
+        images.push_back(argument(i));
+    image_device_api drives(std::move(images));
     return run_program(instance, show, settings, drives, program_mode::classic);
 }

@@ -14,6 +14,7 @@
 #include "shell/app_settings.h"
 #include "shell/error_box.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -45,8 +46,10 @@ protected:
 
     std::unique_ptr<shell_test::child_process> start(const std::string& scenario) const
     {
+        // A volume to find, so that the start scan has nothing to report.
+        const std::string image = test_env::native_path(test_env::tmp_dir() + "/views/bare.img");
         auto child = std::make_unique<shell_test::child_process>("\"" + shell_test::beside_this_program("shell_exit_child.exe") +
-                                                                 "\" " + scenario + " " + key.path());
+                                                                 "\" " + scenario + " " + key.path() + " \"" + image + "\"");
         EXPECT_TRUE(child->started());
         return child;
     }
@@ -180,7 +183,8 @@ private:
 TEST(real_program, first_run_on_a_machine_without_the_key_ends_with_1_and_leaves_all_21_defaults)
 {
     real_key_guard guard;
-    shell_test::child_process program("\"" FENNROOK_IMAGE_EXE "\"");
+    const std::string image = test_env::native_path(test_env::tmp_dir() + "/views/bare.img");
+    shell_test::child_process program("\"" FENNROOK_IMAGE_EXE "\" \"" + image + "\"");
     ASSERT_TRUE(program.started());
     HWND frame = program.wait_for_frame();
     ASSERT_NE(frame, nullptr);

@@ -249,7 +249,7 @@ TEST_F(frame_creation, image_lists_are_cut_from_their_bitmaps)
 TEST_F(frame_creation, start_message_is_handled_once_the_loop_runs)
 {
     settings = std::make_unique<app_settings>(key.path());
-    frame = std::make_unique<main_frame>(*settings, drives, views);
+    frame = std::make_unique<main_frame>(*settings, views);
     ASSERT_TRUE(frame->create());
     EXPECT_EQ(views.attached, frame->handle());
     EXPECT_EQ(views.attached_list, frame->item_list());

@@ -1,28 +1,17 @@
 // frame_fixture: opening, sizing and closing the frame under test, and reading menu states.
 #include "tests/shell/frame_fixture.h"
 
-#include <algorithm>
-
-namespace {
-
-std::string current_test_name()
+frame_fixture::frame_fixture() : key(shell_test::current_test_name())
 {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    return name;
+    kit::app_module().init(GetModuleHandleA(nullptr));
 }
-
-}  // namespace
-
-frame_fixture::frame_fixture() : key(current_test_name()) { kit::app_module().init(GetModuleHandleA(nullptr)); }
 
 frame_fixture::~frame_fixture() { close_frame(); }
 
 void frame_fixture::open_frame(int client_width, int client_height, visibility v)
 {
     settings = std::make_unique<app_settings>(key.path());
-    frame = std::make_unique<main_frame>(*settings, drives, views);
+    frame = std::make_unique<main_frame>(*settings, views);
     ASSERT_TRUE(frame->create());
     if (v == visibility::shown) {
         ShowWindow(frame->handle(), SW_SHOWNORMAL);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "disk/image_device_api.h"
 #include "kit/message_loop.h"
 #include "kit/module.h"
 #include "shell/app_settings.h"
@@ -84,7 +83,6 @@ protected:
     kit::message_loop loop;
     kit::loop_registration registered{loop};
     shell_test::scratch_key key;
-    image_device_api drives{{}};
     recording_views views;
     std::unique_ptr<app_settings> settings;
     std::unique_ptr<main_frame> frame;

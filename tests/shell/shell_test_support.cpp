@@ -1,6 +1,9 @@
 // shell_test_support: registry scratch keys, loop and box helpers, child processes, screenshots.
 #include "tests/shell/shell_test_support.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <cstdio>
@@ -86,6 +89,14 @@ void scratch_key::remove() const
 {
     RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
     RegDeleteKeyA(HKEY_CURRENT_USER, path_.c_str());
+}
+
+std::string current_test_name()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
 }
 
 void run_until_idle(kit::message_loop& loop)

@@ -35,6 +35,9 @@ private:
     std::string path_;
 };
 
+// "suite_test" of the running test, for names of registry keys and files.
+std::string current_test_name();
+
 // Runs the loop until it has gone idle once after everything already queued.
 void run_until_idle(kit::message_loop& loop);
 

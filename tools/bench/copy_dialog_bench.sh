@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Copy benchmark of the window program's progress dialog: the whole read-benchmark
-# volume (tools/bench/make_read_volume.sh: a 300 MB file and 20,000 empty files)
+# volume (tools/bench/read_image.sh: a 300 MB file and 20,000 empty files)
 # copied under Wine through the "Copying ..." dialog (copy_dialog_bench.exe, the
 # same dialog and job that "Copy to ..." runs) against fennrook-cli.exe copy of the
 # same volume, into the same folder, runs taking turns. Prints the best wall time
@@ -15,12 +15,12 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(realpath "${1:-$root/build/win}")"
 work="$(realpath -m "${2:-$build/bench-copy-dialog}")"
 cli="$build/cli/fennrook-cli.exe"
-dialog="$build/tools/copy_dialog_bench.exe"
+dialog="$build/tools/bench/copy_dialog_bench.exe"
 runs="${RUNS:-5}"
 for exe in "$cli" "$dialog"; do
   [ -f "$exe" ] || { echo "no $exe (build the Windows target first)" >&2; exit 1; }
 done
-"$root/tools/bench/make_read_volume.sh" "$work/volume"
+"$root/tools/bench/read_image.sh" "$work/volume" >/dev/null
 source "$root/scripts/wine-env.sh" "$build"
 start_display
 trap stop_display EXIT

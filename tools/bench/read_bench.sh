@@ -21,9 +21,9 @@ mkdir -p "$work"
 cd "$work"
 export DEBUGFS_PAGER=__none__ PAGER=__none__
 
-"$root/tools/bench/make_read_volume.sh" "$work"
 big_mb=300
 entries=20000
+"$root/tools/bench/read_image.sh" "$work" >/dev/null
 label=Harddisk0_Partition1
 
 # best_of COMMAND...: the shortest wall time of $runs runs, in seconds.

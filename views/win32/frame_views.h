@@ -55,15 +55,3 @@ public:
     // First step of the frame's tear-down: delete the opened disks, last first.
     virtual void delete_disks() = 0;
 };
-
-// The frame without explorer views: the panes stay empty and view commands do nothing.
-class empty_views final : public frame_views {
-public:
-    void attach(const frame_context&) override {}
-    void start_scan() override {}
-    bool notify(NMHDR&, LRESULT&) override { return false; }
-    void draw_folder_box_item(const DRAWITEMSTRUCT&) override {}
-    void command(const kit::command&) override {}
-    void pane_focused(HWND) override {}
-    void delete_disks() override {}
-};

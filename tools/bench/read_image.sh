@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# make_read_volume.sh WORK_DIR: the read-benchmark volume, WORK_DIR/image.img: one
-# ext2 image (1 KiB blocks) with a 300 MB file, big, and a directory, many, of
-# 20,000 empty entries; the source tree stays in WORK_DIR/tree. Made once; later
-# calls find WORK_DIR/image.done and leave it as it is.
+# The read benchmarks' image: a 300 MB file (1 KiB blocks) and a directory
+# "many" of 20,000 entries, made once in WORK_DIR and kept for later runs.
+# Usage: read_image.sh WORK_DIR   (prints the image's path)
 set -euo pipefail
 work="$1"
 big_mb=300
@@ -17,3 +16,4 @@ if [ ! -f image.done ]; then
   mke2fs -q -F -t ext2 -b 1024 -I 128 -N $((entries + 1000)) -d tree image.img $(((big_mb + 40) * 1024)) >/dev/null
   touch image.done
 fi
+echo "$work/image.img"

@@ -1,0 +1,67 @@
+// item_list_columns: column layouts and cell texts of the item list.
+#include "views/item_list_columns.h"
+
+#include "disk/partition.h"
+#include "views/attributes_text.h"
+#include "views/date_text.h"
+#include "views/size_text.h"
+#include "views/volume_list.h"
+
+namespace {
+
+constexpr list_column partition_columns[] = {
+    {"Name", column_alignment::left},
+    {"Type", column_alignment::left},
+    {"Size", column_alignment::right},
+};
+
+constexpr list_column file_columns[] = {
+    {"Name", column_alignment::left},
+    {"Size", column_alignment::right},
+    {"Type", column_alignment::left},
+    {"Modified", column_alignment::left},
+    {"Attributes", column_alignment::right},
+};
+
+}  // namespace
+
+std::span<const list_column> list_columns(list_layout layout) noexcept
+{
+    if (layout == list_layout::partitions)
+        return partition_columns;
+    return file_columns;
+}
+
+const char* list_cell_texts::text(const list_row& row, list_layout layout, int column, const volume_list& volumes)
+{
+    if (layout == list_layout::partitions) {
+        switch (column) {
+        case 0: return row.name.c_str();
+        case 1:
+            return volumes[static_cast<std::size_t>(row.partition_index)].owner().type_name().c_str();
+        case 2: return formatted(megabyte_text(row.size));
+        default: return "";
+        }
+    }
+    switch (column) {
+    case 0: return row.name.c_str();
+    case 1: return formatted(size_text(static_cast<std::uint32_t>(row.size)));
+    case 2: return kind_name(row.kind);
+    case 3: return formatted(list_date_text(row.mtime));
+    case 4: return formatted(attributes_text(static_cast<std::uint16_t>(row.mode)));
+    default: return "";
+    }
+}
+
+const char* list_cell_texts::formatted(std::string text)
+{
+    std::string& slot = formatted_[next_];
+    next_ = (next_ + 1) % formatted_.size();
+    slot = std::move(text);
+    return slot.c_str();
+}
+
+std::string contents_title(const std::string& path)
+{
+    return " Contents of '" + path + "'";
+}

@@ -1,0 +1,58 @@
+// item_list_rows: the rows behind the item list, one per list item, and how a
+// fill makes them from the partitions or from a directory.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "views/item_kind.h"
+
+class ext2_volume;
+class volume_list;
+
+struct list_row {
+    std::uint64_t size = 0;        // a file's 32-bit size, or a partition's length in bytes
+    std::uint32_t number = 0;      // inode number, or the partition's volume_list position
+    std::int32_t mtime = 0;        // Unix seconds; 0 for a partition
+    std::uint32_t mode = 0;        // the inode's 16-bit mode; 0 for a partition
+    item_kind kind = item_kind::unknown;
+    std::string name;
+    std::int32_t partition_index = 0;
+};
+
+// Row r is the row of the list item whose item value is r; the control keeps
+// that value while sorting moves the item.
+class list_rows {
+public:
+    void clear() noexcept { rows_.clear(); }
+    void append(list_row row) { rows_.push_back(std::move(row)); }
+    void reserve(std::size_t n) { rows_.reserve(n); }
+
+    std::size_t size() const noexcept { return rows_.size(); }
+    bool empty() const noexcept { return rows_.empty(); }
+    const list_row& operator[](std::size_t r) const { return rows_[r]; }
+    // The row an item value names, or null for a value that names none.
+    const list_row* find(std::intptr_t value) const noexcept
+    {
+        if (value < 0 || static_cast<std::size_t>(value) >= rows_.size())
+            return nullptr;
+        return &rows_[static_cast<std::size_t>(value)];
+    }
+    auto begin() const noexcept { return rows_.begin(); }
+    auto end() const noexcept { return rows_.end(); }
+
+private:
+    std::vector<list_row> rows_;
+};
+
+// Empties rows, then one row per volume_list element, in order.
+void fill_partition_rows(list_rows& rows, const volume_list& volumes);
+
+// Empties rows, then appends one row per child of directory inode (0: the
+// volume's root directory), in on-disk order, by the walk the console tool
+// uses. False, with no rows, when the inode is not a directory. Throws
+// ext2fs::ext2fs_error for a directory or child inode that cannot be read; the
+// rows appended before it stay.
+bool fill_directory_rows(list_rows& rows, ext2_volume& volume, std::int32_t partition_index,
+                         std::uint32_t inode);

@@ -1,0 +1,26 @@
+// subdirectory_scan: the directories inside a directory, for the navigation tree.
+#include "views/subdirectory_scan.h"
+
+#include "disk/error_while_text.h"
+#include "disk/ext2fs_error.h"
+#include "ext2/ext2_volume.h"
+#include "ext2/inode_fields.h"
+
+std::uint32_t scan_subdirectories(ext2_volume& volume, std::uint32_t inode,
+                                  const std::function<void(const directory_child&)>& add,
+                                  const error_report& report)
+{
+    const std::uint32_t directory = inode == 0 ? volume.root_inode() : inode;
+    std::uint32_t count = 0;
+    try {
+        directory_walk(volume, directory, [&](const directory_child& child) {
+            if (!inode_is_directory(child.inode))
+                return;
+            add(child);
+            ++count;
+        });
+    } catch (const ext2fs::ext2fs_error& e) {
+        report(error_while_text(e, "scaning directory."));
+    }
+    return count;
+}

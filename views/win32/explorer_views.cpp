@@ -1,0 +1,245 @@
+// explorer_views: the start message, the tree's notifications, the commands of the
+// views and the host the item list calls back.
+#include "views/win32/explorer_views.h"
+
+#include <stdexcept>
+
+#include "disk/ext2fs_error.h"
+#include "disk/partition.h"
+#include "ext2/ext2_volume.h"
+#include "resources/resource_ids.h"
+#include "views/disk_scan.h"
+#include "views/item_kind.h"
+#include "views/subdirectory_scan.h"
+
+namespace {
+
+constexpr UINT_PTR tree_control = IDC_NAVIGATION_TREE;
+
+}  // namespace
+
+// The tree is made by an ANSI frame and asks in ANSI, but both forms carry the
+// fields read here at the same places.
+const std::array<kit::notify_entry<explorer_views>, 4> explorer_views::tree_notifications{{
+    {tree_control, static_cast<UINT>(TVN_GETDISPINFOA), &explorer_views::on_tree_display_info},
+    {tree_control, static_cast<UINT>(TVN_GETDISPINFOW), &explorer_views::on_tree_display_info},
+    {tree_control, static_cast<UINT>(TVN_SELCHANGEDA), &explorer_views::on_tree_selection_changed},
+    {tree_control, static_cast<UINT>(TVN_SELCHANGEDW), &explorer_views::on_tree_selection_changed},
+}};
+
+const std::array<kit::command_entry<explorer_views>, 4> explorer_views::command_table{{
+    {ID_UP_ONE_LEVEL, ID_UP_ONE_LEVEL, &explorer_views::on_up_one_level},
+    {IDC_FOLDER_BOX, IDC_FOLDER_BOX, &explorer_views::on_folder_box_choice},
+    {ID_ARRANGE_BY_NAME, ID_ARRANGE_BY_NAME, &explorer_views::on_arrange},
+    {ID_ARRANGE_BY_TYPE, ID_ARRANGE_BY_DATE, &explorer_views::on_arrange},
+}};
+
+explorer_views::explorer_views(device_api& drives, program_mode mode, owned_error_report report,
+                               version_query os_version)
+    : drives_(drives), mode_(mode), report_(std::move(report)), os_version_(os_version)
+{
+}
+
+explorer_views::~explorer_views() = default;
+
+void explorer_views::attach(const frame_context& frame)
+{
+    frame_.emplace(frame);
+    tree_.emplace(frame.navigation_tree);
+    folder_box_.emplace(frame.folder_box, frame.tree_images);
+    list_view_host& host = *this;
+    list_ = std::make_unique<item_list_view>(*frame_, volumes_, host);
+}
+
+void explorer_views::report_error(const std::string& text)
+{
+    if (report_)
+        report_(frame_ ? frame_->frame : nullptr, text);
+}
+
+void explorer_views::start_scan()
+{
+    if (!tree_)
+        return;
+    try {
+        check_os_version(os_version_);
+    } catch (const std::logic_error& e) {
+        // The text it was raised with, without the system's part.
+        report_error(e.std::logic_error::what());
+        return;
+    }
+    ::scan_disks(drives_, ext2_volume::mount, disks_, [&](const std::string& text) { report_error(text); });
+
+    HTREEITEM root = tree_->insert_root();
+    folder_box_->add_line(item_kind::unknown, my_computer_text, root, 0);
+    // The control asks for the root's children now, which scans the partitions.
+    tree_->expand(root);
+}
+
+bool explorer_views::notify(NMHDR& header, LRESULT& result)
+{
+    if (disks_deleted_ || !tree_)
+        return false;
+    if (header.hwndFrom == tree_->handle() || header.idFrom == tree_control)
+        return kit::dispatch_notify<explorer_views>(*this, tree_notifications, header, result);
+    if (header.hwndFrom == folder_box_->handle())
+        return false;
+    return list_->notify(header, result);
+}
+
+void explorer_views::draw_folder_box_item(const DRAWITEMSTRUCT& item)
+{
+    if (folder_box_)
+        folder_box_->draw_item(item);
+}
+
+void explorer_views::command(const kit::command& c)
+{
+    if (!disks_deleted_ && tree_)
+        kit::dispatch_command<explorer_views>(*this, command_table, c);
+}
+
+void explorer_views::pane_focused(HWND) {}
+
+void explorer_views::delete_disks()
+{
+    disks_deleted_ = true;
+    disks_.clear();
+}
+
+LRESULT explorer_views::on_tree_display_info(NMHDR& header)
+{
+    // TVITEMA and TVITEMW share their layout up to the text pointers' types.
+    auto& request = reinterpret_cast<NMTVDISPINFOA&>(header);
+    if (request.item.mask & TVIF_CHILDREN)
+        request.item.cChildren = ensure_children(request.item.hItem);
+    return 0;
+}
+
+int explorer_views::ensure_children(HTREEITEM item)
+{
+    if (const auto known = child_counts_.find(item); known != child_counts_.end())
+        return known->second;
+    if (scanning_.count(item))
+        return 1;
+    scanning_.insert(item);
+    int count = 0;
+    try {
+        count = children_of(item);
+    } catch (...) {
+        scanning_.erase(item);
+        throw;
+    }
+    scanning_.erase(item);
+    child_counts_[item] = count;
+    tree_->set_child_count(item, count);
+    return count;
+}
+
+int explorer_views::children_of(HTREEITEM item)
+{
+    if (item == tree_->root())
+        return scan_partitions();
+    const std::optional<int> image = tree_->image_of(item);
+    if (!image)
+        return 0;
+    if (*image != static_cast<int>(tree_image::directory))
+        return scan_subdirectories(item, static_cast<std::size_t>(tree_->value_of(item)), 0);
+    const std::optional<std::size_t> volume = tree_->find_volume_index(item);
+    if (!volume)
+        return 0;
+    return scan_subdirectories(item, *volume, static_cast<std::uint32_t>(tree_->value_of(item)));
+}
+
+int explorer_views::scan_partitions()
+{
+    partition_scan_hooks hooks;
+    hooks.volume_added = [&](std::size_t k, const volume_entry& entry) {
+        HTREEITEM item = tree_->insert_partition(tree_->root(), entry.label, k);
+        folder_box_->add_line(item_kind::partition, entry.label, item, 1);
+    };
+    hooks.volumes_listed = [&] { list_->show_contents(tree_->root(), 0, 0); };
+    return static_cast<int>(
+        ::scan_partitions(disks_, volumes_, [&](const std::string& text) { report_error(text); }, hooks));
+}
+
+int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_index, std::uint32_t inode)
+{
+    // A value no partition item was given reads nothing.
+    if (volume_index >= volumes_.size())
+        return 0;
+    // Each after the one before: the control need not look for the end of the
+    // children again, which made a directory of thousands take seconds under Wine.
+    HTREEITEM previous = nullptr;
+    return static_cast<int>(::scan_subdirectories(
+        *volumes_[volume_index].volume, inode,
+        [&](const directory_child& child) {
+            if (HTREEITEM item = tree_->insert_directory(parent, child.name, child.inode_number, previous))
+                previous = item;
+        },
+        [&](const std::string& text) { report_error(text); }));
+}
+
+LRESULT explorer_views::on_tree_selection_changed(NMHDR& header)
+{
+    const auto& change = reinterpret_cast<const NMTREEVIEWA&>(header);
+    current_item_ = change.itemNew.hItem;
+    show_item(current_item_);
+    return 0;
+}
+
+void explorer_views::show_item(HTREEITEM item)
+{
+    if (!item)
+        return;
+    if (item == tree_->root()) {
+        list_->show_contents(item, 0, 0);
+        return;
+    }
+    const std::optional<std::size_t> volume = tree_->find_volume_index(item);
+    if (!volume || *volume >= volumes_.size())
+        return;
+    const bool partition = tree_->image_of(item) == static_cast<int>(tree_image::partition);
+    const std::uint32_t inode = partition ? 0 : static_cast<std::uint32_t>(tree_->value_of(item));
+    list_->show_contents(item, *volume, inode);
+}
+
+void explorer_views::on_up_one_level(const kit::command&)
+{
+    // The toolbar takes its disabled state only at the next idle step: the root
+    // may still be shown when a click arrives.
+    HTREEITEM parent = tree_->parent(current_item_);
+    if (parent)
+        tree_->select(parent);
+}
+
+void explorer_views::on_folder_box_choice(const kit::command& c)
+{
+    if (c.code != CBN_SELCHANGE)
+        return;
+    if (HTREEITEM item = folder_box_->chosen_item())
+        tree_->select(item);
+}
+
+void explorer_views::on_arrange(const kit::command& c) { list_->command(c); }
+
+HTREEITEM explorer_views::root_item() const { return tree_ ? tree_->root() : nullptr; }
+
+std::string explorer_views::item_path(HTREEITEM item) const { return tree_ ? tree_->item_path(item) : std::string(); }
+
+void explorer_views::sync_folder_box(HTREEITEM item)
+{
+    if (folder_box_ && tree_)
+        folder_box_->sync(item, *tree_);
+}
+
+void explorer_views::open_child(HTREEITEM container, const std::string& text)
+{
+    // A container selected without ever being drawn (from the list or the folder
+    // box) has not been asked for its children yet.
+    if (!container)
+        return;
+    ensure_children(container);
+    if (HTREEITEM child = tree_->child_with_text(container, text))
+        tree_->select(child);
+}

@@ -1,0 +1,100 @@
+// explorer_views: the views of the main frame: the start-up scan, the navigation
+// tree with its lazy children, the folder box and the item list, wired together.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "disk/device_api.h"
+#include "disk/program_mode.h"
+#include "kit/message_map.h"
+#include "views/disk_list.h"
+#include "views/volume_list.h"
+#include "views/win32/folder_box.h"
+#include "views/win32/frame_views.h"
+#include "views/win32/item_list_view.h"
+#include "views/win32/list_view_host.h"
+#include "views/win32/navigation_tree.h"
+#include "views/win32/os_version.h"
+
+// Shows a message owned by a window: the error box in the program, a record in tests.
+using owned_error_report = std::function<void(HWND owner, const std::string& text)>;
+
+class explorer_views final : public frame_views, private list_view_host {
+public:
+    // `drives` is the drive seam the front end chose; `mode` is what the volumes
+    // are read as. The views own the disks they open.
+    explorer_views(device_api& drives, program_mode mode, owned_error_report report,
+                   version_query os_version = GetVersionExA);
+    ~explorer_views() override;
+
+    void attach(const frame_context& frame) override;
+    void start_scan() override;
+    bool notify(NMHDR& header, LRESULT& result) override;
+    void draw_folder_box_item(const DRAWITEMSTRUCT& item) override;
+    void command(const kit::command& c) override;
+    void pane_focused(HWND pane) override;
+    void delete_disks() override;
+
+    const disk_list& disks() const noexcept { return disks_; }
+    const volume_list& volumes() const noexcept { return volumes_; }
+    program_mode mode() const noexcept { return mode_; }
+    // The item last reported as selected; null before the first selection.
+    HTREEITEM current_item() const noexcept { return current_item_; }
+    const navigation_tree* tree() const noexcept { return tree_ ? &*tree_ : nullptr; }
+    const folder_box* box() const noexcept { return folder_box_ ? &*folder_box_ : nullptr; }
+    const item_list_view* list() const noexcept { return list_.get(); }
+
+private:
+    // The tree's children request, for the root and for the other items.
+    LRESULT on_tree_display_info(NMHDR& header);
+    LRESULT on_tree_selection_changed(NMHDR& header);
+    static const std::array<kit::notify_entry<explorer_views>, 4> tree_notifications;
+
+    void on_up_one_level(const kit::command& c);
+    void on_folder_box_choice(const kit::command& c);
+    void on_arrange(const kit::command& c);
+    static const std::array<kit::command_entry<explorer_views>, 4> command_table;
+
+    // Reads the item's children once and fixes its count; later calls answer the count.
+    int ensure_children(HTREEITEM item);
+    int children_of(HTREEITEM item);
+    int scan_partitions();
+    int scan_subdirectories(HTREEITEM parent, std::size_t volume_index, std::uint32_t inode);
+    void show_item(HTREEITEM item);
+
+    // list_view_host
+    HTREEITEM root_item() const override;
+    std::string item_path(HTREEITEM item) const override;
+    void sync_folder_box(HTREEITEM item) override;
+    void open_child(HTREEITEM container, const std::string& text) override;
+    void report_error(const std::string& text) override;
+
+    device_api& drives_;
+    // Kept for the scan and mount, which will read modern volumes by it.
+    program_mode mode_;
+    owned_error_report report_;
+    version_query os_version_;
+
+    disk_list disks_;
+    volume_list volumes_;
+    std::optional<frame_context> frame_;
+    std::optional<navigation_tree> tree_;
+    std::optional<folder_box> folder_box_;
+    std::unique_ptr<item_list_view> list_;
+    HTREEITEM current_item_ = nullptr;
+    // Items whose children are being read: a request for one of them meanwhile
+    // (the control may ask again while items are inserted) does not read twice.
+    std::set<HTREEITEM> scanning_;
+    // Items whose children have been read, with their counts.
+    std::map<HTREEITEM, int> child_counts_;
+    // After the disks are gone the windows may still talk while they go; nothing reads then.
+    bool disks_deleted_ = false;
+};

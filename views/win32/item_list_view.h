@@ -1,0 +1,66 @@
+// item_list_view: the item list of the right pane (control 1001), filled from the
+// rows of views/item_list_rows.h and answering the list's notifications.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "kit/message_map.h"
+#include "views/item_list_columns.h"
+#include "views/item_list_rows.h"
+#include "views/item_list_sort.h"
+#include "views/win32/frame_views.h"
+#include "views/win32/list_view_host.h"
+
+class volume_list;
+
+class item_list_view {
+public:
+    // The frame's windows and menus stay the frame's; volumes and host outlive the view.
+    item_list_view(const frame_context& frame, const volume_list& volumes, list_view_host& host);
+
+    // Fills the list with the contents of a tree item: the partitions for the
+    // root (the other two arguments unused), else the directory inode (0: the
+    // volume's root directory) of volumes[volume_index].
+    void show_contents(HTREEITEM item, std::size_t volume_index, std::uint32_t inode);
+    // Stores the sort and sorts the list by it.
+    void sort_list(int column, int direction);
+
+    // Notifications of the list and of its column header; false for any other.
+    bool notify(NMHDR& header, LRESULT& result);
+    // The arrange commands (by Name, Type, Size, Date); false for any other.
+    bool command(const kit::command& c);
+
+    const list_state& state() const noexcept { return state_; }
+    const list_rows& rows() const noexcept { return rows_; }
+    // The tree item whose contents are shown; null before the first fill.
+    HTREEITEM container() const noexcept { return container_; }
+
+private:
+    void fill_partition_list();
+    void fill_directory_list(HTREEITEM item, std::size_t volume_index, std::uint32_t inode);
+    void sort_items();
+    void use_layout(list_layout layout);
+    void insert_rows();
+    void attach_arrange_menu(int menu_id);
+    void arrange();
+
+    LRESULT on_display_info(NMHDR& header);
+    LRESULT on_column_click(NMHDR& header);
+    LRESULT on_item_activate(NMHDR& header);
+    LRESULT on_delete_all_items(NMHDR& header);
+    LRESULT on_column_width_changed(NMHDR& header);
+    static const std::array<kit::notify_entry<item_list_view>, 4> list_notifications;
+    static const std::array<kit::notify_entry<item_list_view>, 6> header_notifications;
+
+    frame_context frame_;
+    const volume_list& volumes_;
+    list_view_host& host_;
+    list_rows rows_;
+    list_state state_;
+    list_cell_texts texts_;
+    HTREEITEM container_ = nullptr;
+};

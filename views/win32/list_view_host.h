@@ -1,0 +1,27 @@
+// list_view_host: what the item list asks of the navigation tree and the folder box.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+// The root item's text, in the tree, the folder box and the list's title strip.
+inline constexpr const char* my_computer_text = "My Computer";
+
+class list_view_host {
+public:
+    // The tree's "My Computer".
+    virtual HTREEITEM root_item() const = 0;
+    // "LABEL/dir/.../" of a tree item; empty for the root.
+    virtual std::string item_path(HTREEITEM item) const = 0;
+    // The folder box shows the way to `item` and marks it current.
+    virtual void sync_folder_box(HTREEITEM item) = 0;
+    // Opens a directory or partition row: selects the first direct child of
+    // `container` whose text equals `text` byte for byte; nothing if there is none.
+    virtual void open_child(HTREEITEM container, const std::string& text) = 0;
+    // Shows a message in the error box, owned by the frame.
+    virtual void report_error(const std::string& text) = 0;
+
+protected:
+    ~list_view_host() = default;
+};

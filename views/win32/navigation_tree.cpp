@@ -1,0 +1,141 @@
+// navigation_tree: inserting and reading the tree control's items.
+#include "views/win32/navigation_tree.h"
+
+#include <vector>
+
+#include "views/item_path.h"
+#include "views/win32/list_view_host.h"
+
+namespace {
+
+constexpr int item_text_buffer = 256;
+
+}  // namespace
+
+HTREEITEM navigation_tree::insert(HTREEITEM parent, const std::string& text, tree_image image, tree_image selected,
+                                  LPARAM value, HTREEITEM after)
+{
+    TVINSERTSTRUCTA insert{};
+    insert.hParent = parent ? parent : TVI_ROOT;
+    insert.hInsertAfter = after;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
+    insert.item.pszText = const_cast<char*>(text.c_str());
+    insert.item.iImage = static_cast<int>(image);
+    insert.item.iSelectedImage = static_cast<int>(selected);
+    insert.item.lParam = value;
+    insert.item.cChildren = I_CHILDRENCALLBACK;
+    return reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+HTREEITEM navigation_tree::insert_root()
+{
+    root_ = insert(nullptr, my_computer_text, tree_image::computer, tree_image::lit_computer, 0);
+    return root_;
+}
+
+HTREEITEM navigation_tree::insert_partition(HTREEITEM root, const std::string& label, std::size_t volume_index)
+{
+    return insert(root, label, tree_image::partition, tree_image::selected_partition,
+                  static_cast<LPARAM>(volume_index));
+}
+
+HTREEITEM navigation_tree::insert_directory(HTREEITEM parent, const std::string& name, std::uint32_t inode,
+                                            HTREEITEM previous)
+{
+    return insert(parent, name, tree_image::directory, tree_image::open_directory, static_cast<LPARAM>(inode),
+                  previous ? previous : TVI_LAST);
+}
+
+std::optional<int> navigation_tree::image_of(HTREEITEM item) const
+{
+    TVITEMA read{};
+    read.mask = TVIF_IMAGE | TVIF_HANDLE;
+    read.hItem = item;
+    if (!item || !SendMessageA(tree_, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read)))
+        return std::nullopt;
+    return read.iImage;
+}
+
+LPARAM navigation_tree::value_of(HTREEITEM item) const
+{
+    TVITEMA read{};
+    read.mask = TVIF_PARAM | TVIF_HANDLE;
+    read.hItem = item;
+    if (!item || !SendMessageA(tree_, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read)))
+        return 0;
+    return read.lParam;
+}
+
+HTREEITEM navigation_tree::parent(HTREEITEM item) const noexcept
+{
+    return item ? TreeView_GetParent(tree_, item) : nullptr;
+}
+
+std::optional<std::string> navigation_tree::text(HTREEITEM item) const
+{
+    char buffer[item_text_buffer] = {};
+    TVITEMA read{};
+    read.mask = TVIF_TEXT | TVIF_HANDLE;
+    read.hItem = item;
+    read.pszText = buffer;
+    read.cchTextMax = item_text_buffer;
+    if (!item || !SendMessageA(tree_, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read)))
+        return std::nullopt;
+    // The control may hand back a text of its own instead of filling the buffer.
+    const char* text = read.pszText ? read.pszText : buffer;
+    return std::string(text, strnlen(text, item_text_buffer - 1));
+}
+
+void navigation_tree::set_child_count(HTREEITEM item, int count)
+{
+    TVITEMA set{};
+    set.mask = TVIF_CHILDREN | TVIF_HANDLE;
+    set.hItem = item;
+    set.cChildren = count;
+    SendMessageA(tree_, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&set));
+}
+
+void navigation_tree::expand(HTREEITEM item) { TreeView_Expand(tree_, item, TVE_EXPAND); }
+
+void navigation_tree::select(HTREEITEM item) { TreeView_SelectItem(tree_, item); }
+
+HTREEITEM navigation_tree::child_with_text(HTREEITEM parent, const std::string& wanted) const
+{
+    for (HTREEITEM child = TreeView_GetChild(tree_, parent); child; child = TreeView_GetNextSibling(tree_, child)) {
+        if (text(child) == wanted)
+            return child;
+    }
+    return nullptr;
+}
+
+std::optional<std::size_t> navigation_tree::find_volume_index(HTREEITEM item) const
+{
+    for (HTREEITEM at = item; at && at != root_; at = parent(at)) {
+        if (image_of(at) == static_cast<int>(tree_image::partition))
+            return static_cast<std::size_t>(value_of(at));
+    }
+    return std::nullopt;
+}
+
+std::string navigation_tree::item_path(HTREEITEM item) const
+{
+    // The names from the item up to its partition, then put together from the top.
+    std::vector<std::string> names;
+    for (HTREEITEM at = item; at && at != root_; at = parent(at)) {
+        const std::optional<int> image = image_of(at);
+        const std::optional<std::string> name = text(at);
+        if (!image || !name || *image > static_cast<int>(tree_image::selected_partition))
+            return {};
+        names.push_back(*name);
+    }
+    std::string path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+        path = child_item_path(path, *it);
+    return path;
+}
+
+bool navigation_tree::is_root(tree_item_id item) const { return item != 0 && item_of(item) == root_; }
+
+tree_item_id navigation_tree::parent_of(tree_item_id item) const { return id_of(parent(item_of(item))); }
+
+std::optional<std::string> navigation_tree::text_of(tree_item_id item) const { return text(item_of(item)); }

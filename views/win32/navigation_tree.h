@@ -1,0 +1,74 @@
+// navigation_tree: the tree control's items as the views make and read them: the
+// root, partition and directory items with their images and values, their paths,
+// and the volume an item lies on.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "views/folder_box_lines.h"
+
+// The tree image list's pictures, and so the item types.
+enum class tree_image : int {
+    directory = 0,
+    open_directory = 1,
+    partition = 2,
+    selected_partition = 3,
+    computer = 4,
+    lit_computer = 5,
+};
+
+class navigation_tree final : public folder_tree {
+public:
+    explicit navigation_tree(HWND tree) noexcept : tree_(tree) {}
+
+    HWND handle() const noexcept { return tree_; }
+
+    // Each new item has its child count not yet known, so the control asks for it.
+    HTREEITEM insert_root();
+    HTREEITEM insert_partition(HTREEITEM root, const std::string& label, std::size_t volume_index);
+    // After `previous`, a child of the same parent; at the end for none.
+    HTREEITEM insert_directory(HTREEITEM parent, const std::string& name, std::uint32_t inode,
+                               HTREEITEM previous = nullptr);
+
+    HTREEITEM root() const noexcept { return root_; }
+    // The item's normal image; nothing when the item cannot be read.
+    std::optional<int> image_of(HTREEITEM item) const;
+    LPARAM value_of(HTREEITEM item) const;
+    HTREEITEM parent(HTREEITEM item) const noexcept;
+    // The item's text through a 256-character buffer; nothing when it cannot be read.
+    std::optional<std::string> text(HTREEITEM item) const;
+
+    // Fixes the child count, so that the control never asks again.
+    void set_child_count(HTREEITEM item, int count);
+    void expand(HTREEITEM item);
+    void select(HTREEITEM item);
+    // The first direct child of `parent` with exactly this text; null for none.
+    HTREEITEM child_with_text(HTREEITEM parent, const std::string& text) const;
+
+    // From the item up, the first partition item gives its volume index; the root
+    // or no item first gives nothing.
+    std::optional<std::size_t> find_volume_index(HTREEITEM item) const;
+    // "" for the root and for no item; "LABEL/dir/.../" otherwise. Empty altogether
+    // when a text on the way cannot be read or an item is not of the three types.
+    std::string item_path(HTREEITEM item) const;
+
+    // folder_tree, for the folder box's lines.
+    bool is_root(tree_item_id item) const override;
+    tree_item_id parent_of(tree_item_id item) const override;
+    std::optional<std::string> text_of(tree_item_id item) const override;
+
+private:
+    HTREEITEM insert(HTREEITEM parent, const std::string& text, tree_image image, tree_image selected, LPARAM value,
+                     HTREEITEM after = TVI_LAST);
+
+    HWND tree_;
+    HTREEITEM root_ = nullptr;
+};
+
+inline tree_item_id id_of(HTREEITEM item) noexcept { return reinterpret_cast<tree_item_id>(item); }
+inline HTREEITEM item_of(tree_item_id id) noexcept { return reinterpret_cast<HTREEITEM>(id); }
