@@ -25,13 +25,20 @@ copy_progress_dialog::~copy_progress_dialog() {
 
 void copy_progress_dialog::show(HWND owner) { run_modal(owner, IDD_COPY_PROGRESS); }
 
-const std::array<kit::message_entry<copy_progress_dialog>, 6> copy_progress_dialog::message_table{{
+namespace {
+
+constexpr UINT_PTR item_text_timer = 1;
+
+}  // namespace
+
+const std::array<kit::message_entry<copy_progress_dialog>, 7> copy_progress_dialog::message_table{{
     {WM_INITDIALOG, &copy_progress_dialog::on_init_dialog},
     {WM_DESTROY, &copy_progress_dialog::on_destroy},
     {msg_ask_overwrite, &copy_progress_dialog::on_ask_overwrite},
     {msg_ask_retry, &copy_progress_dialog::on_ask_retry},
     {msg_report_error, &copy_progress_dialog::on_report_error},
     {WM_COMMAND, &copy_progress_dialog::on_command},
+    {WM_TIMER, &copy_progress_dialog::on_timer},
 }};
 
 bool copy_progress_dialog::process_message(kit::message& m, LRESULT& result) {
@@ -47,6 +54,7 @@ LRESULT copy_progress_dialog::on_init_dialog(kit::message& m) {
     // No instance handle: the control's own, the program's. Autoplay starts the clip.
     SendMessageA(animation_, ACM_OPENA, 0, reinterpret_cast<LPARAM>(MAKEINTRESOURCEA(IDR_COPY_ANIMATION)));
     SendMessageA(progress_bar_, PBM_SETRANGE, 0, MAKELPARAM(0, progress_range));
+    SetTimer(m.window, item_text_timer, static_cast<UINT>(item_text_interval.count()), nullptr);
     if (!current_copy_job->start()) {
         // Without a worker nothing would ever ask the dialog to close.
         closing_.store(true, std::memory_order_release);
@@ -77,7 +85,24 @@ void copy_progress_dialog::cancel() {
     end_dialog(IDCANCEL);
 }
 
-LRESULT copy_progress_dialog::on_destroy(kit::message&) {
+LRESULT copy_progress_dialog::on_timer(kit::message& m) {
+    if (m.wparam != item_text_timer) {
+        m.handled = false;
+        return 0;
+    }
+    std::string text;
+    {
+        std::lock_guard lock(item_mutex_);
+        if (!item_pending_) return 0;
+        item_pending_ = false;
+        text.swap(pending_item_);
+    }
+    SetWindowTextA(item_text_, text.c_str());
+    return 0;
+}
+
+LRESULT copy_progress_dialog::on_destroy(kit::message& m) {
+    KillTimer(m.window, item_text_timer);
     ending_ = true;
     if (copy_job* job = current_copy_job) {
         job->cancel();
@@ -121,7 +146,22 @@ LRESULT copy_progress_dialog::on_report_error(kit::message& m) {
 
 void copy_progress_dialog::set_phase_text(const std::string& text) { SetWindowTextA(phase_text_, text.c_str()); }
 
-void copy_progress_dialog::set_item_text(const std::string& text) { SetWindowTextA(item_text_, text.c_str()); }
+void copy_progress_dialog::set_item_text(const std::string& text) {
+    // One text per file would cost the worker a round trip to this thread per
+    // file, most of them for texts that no screen refresh ever shows.
+    {
+        std::lock_guard lock(item_mutex_);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - item_sent_at_ < item_text_interval) {
+            pending_item_ = text;
+            item_pending_ = true;
+            return;
+        }
+        item_sent_at_ = now;
+        item_pending_ = false;
+    }
+    SetWindowTextA(item_text_, text.c_str());
+}
 
 void copy_progress_dialog::set_progress(std::uint32_t position) {
     SendMessageA(progress_bar_, PBM_SETPOS, position, 0);

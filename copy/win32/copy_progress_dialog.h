@@ -6,7 +6,9 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,10 @@ public:
     static constexpr const char* cancel_question = "Operation not complited. Do you want cancel operation?";
     static constexpr const char* cancel_caption = "Warning";
     static constexpr const char* overwrite_caption = "Warning!";
+
+    // Item texts that come faster than this are not each sent to the window (no
+    // screen shows them); the newest one waits for the dialog's timer instead.
+    static constexpr std::chrono::milliseconds item_text_interval{20};
 
     // Creates the job (not yet started) and makes it current_copy_job. The entries,
     // the folder, the volumes and the target file system must outlive the dialog.
@@ -60,7 +66,8 @@ private:
     LRESULT on_ask_retry(kit::message& m);
     LRESULT on_report_error(kit::message& m);
     LRESULT on_command(kit::message& m);
-    static const std::array<kit::message_entry<copy_progress_dialog>, 6> message_table;
+    LRESULT on_timer(kit::message& m);
+    static const std::array<kit::message_entry<copy_progress_dialog>, 7> message_table;
 
     void cancel();
     static void wait_for_worker(copy_job& job);
@@ -73,6 +80,12 @@ private:
     std::atomic<bool> closing_{false};
     // The cancel is decided: questions that still arrive are answered "stop" at once.
     bool ending_ = false;
+
+    // The item text not yet shown, and when the worker last sent one itself.
+    std::mutex item_mutex_;
+    std::string pending_item_;
+    bool item_pending_ = false;
+    std::chrono::steady_clock::time_point item_sent_at_{};
 
     tracked_target_files target_files_;
     kit::error_box_call error_box_;

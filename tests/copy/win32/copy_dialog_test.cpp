@@ -75,6 +75,16 @@ protected:
     controlled_target_files files;
 };
 
+// True once the control shows the text, within a second.
+bool text_comes(HWND dialog, int control, const std::string& text) {
+    for (int i = 0; i < 100; ++i) {
+        if (control_text(dialog, control) == text) return true;
+        Sleep(10);
+    }
+    ADD_FAILURE() << "the control shows '" << control_text(dialog, control) << "', not '" << text << "'";
+    return false;
+}
+
 // small.txt is write 1; big.bin (600,000 bytes) writes 2 to 4; chunked.bin (262,145) writes 5 and 6.
 constexpr int first_write_of_big = 2;
 constexpr int second_write_of_big = 3;
@@ -110,7 +120,7 @@ TEST_F(copy_dialog_window, shows_the_phase_the_file_and_the_progress_while_it_co
             HWND window = wait_for_own_window(progress_caption);
             ASSERT_NE(window, nullptr);
             EXPECT_EQ(control_text(window, IDC_COPY_PHASE_TEXT), "Copying files...");
-            EXPECT_EQ(control_text(window, IDC_COPY_ITEM_TEXT), "big.bin");
+            EXPECT_TRUE(text_comes(window, IDC_COPY_ITEM_TEXT, "big.bin"));
             HWND bar = GetDlgItem(window, IDC_COPY_PROGRESS_BAR);
             EXPECT_EQ(SendMessageA(bar, PBM_GETRANGE, TRUE, 0), 0);
             EXPECT_EQ(SendMessageA(bar, PBM_GETRANGE, FALSE, 0), 400);
@@ -127,6 +137,43 @@ TEST_F(copy_dialog_window, shows_the_phase_the_file_and_the_progress_while_it_co
     EXPECT_EQ(current_copy_job, nullptr);
     for (const char* name : {"small.txt", "big.bin", "chunked.bin"})
         EXPECT_EQ(read_file(target_file(name)), content_of(std::string("top/") + name)) << name;
+}
+
+// Counts the texts that reach one window of this thread.
+HWND counted_window = nullptr;
+std::atomic<int> texts_set{0};
+
+LRESULT CALLBACK count_texts(int code, WPARAM wparam, LPARAM lparam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
+    if (code == HC_ACTION && call->message == WM_SETTEXT && call->hwnd == counted_window) ++texts_set;
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+TEST_F(copy_dialog_window, a_burst_of_item_texts_ends_with_its_last_text_shown) {
+    select({"top/small.txt"});
+    files.hold_write(1);
+    auto dialog = make_dialog("text_burst");
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, count_texts, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    watchdog guard(120, "a burst of texts");
+    {
+        script_thread script([&] {
+            ASSERT_TRUE(files.wait_until_held());
+            HWND window = wait_for_own_window(progress_caption);
+            ASSERT_NE(window, nullptr);
+            counted_window = GetDlgItem(window, IDC_COPY_ITEM_TEXT);
+            texts_set = 0;
+            // As the worker sends them for a folder of small files.
+            for (int i = 1; i <= 2000; ++i) dialog->set_item_text("many\\entry_" + std::to_string(i));
+            EXPECT_TRUE(text_comes(window, IDC_COPY_ITEM_TEXT, "many\\entry_2000"));
+            EXPECT_LT(texts_set.load(), 200) << "texts faster than the screen are not each sent";
+            EXPECT_GT(texts_set.load(), 0);
+            files.release();
+        });
+        dialog->show(nullptr);
+    }
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(read_file(target_file("small.txt")), content_of("top/small.txt"));
 }
 
 // The three ways to ask for the cancel.
