@@ -1,0 +1,27 @@
+// file_page: the "General" page (dialog 209) of a file, directory, link or any item
+// that is not a partition: name, type, location, size, the three times, attributes,
+// inode number and the kind's picture.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include "ext2/dir_entry.h"
+#include "kit/dialog.h"
+#include "kit/handles.h"
+
+class file_page final : public kit::property_page {
+public:
+    // The entry is copied. `large_images` is the item list's large image list; it
+    // must outlive the page.
+    file_page(const dir_entry& entry, HIMAGELIST large_images) : entry_(entry), large_images_(large_images) {}
+
+protected:
+    bool process_message(kit::message& m, LRESULT& result) override;
+
+private:
+    void fill(HWND page);
+
+    dir_entry entry_;
+    HIMAGELIST large_images_;
+    kit::icon_handle icon_;
+};
