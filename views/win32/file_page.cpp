@@ -21,22 +21,7 @@ bool is_known_kind(item_kind kind) noexcept
 
 }  // namespace
 
-bool file_page::process_message(kit::message& m, LRESULT& result)
-{
-    switch (m.id) {
-    case WM_INITDIALOG:
-        fill(m.window);
-        result = TRUE;
-        return true;
-    case WM_DESTROY:
-        icon_.reset();
-        return false;
-    default:
-        return false;
-    }
-}
-
-void file_page::fill(HWND page)
+kit::icon_handle file_page::fill(HWND page)
 {
     const inode_image& inode = entry_.inode;
     const char* type = entry_.type_name ? entry_.type_name : is_known_kind(entry_.kind) ? kind_name(entry_.kind) : "";
@@ -47,8 +32,10 @@ void file_page::fill(HWND page)
     SetDlgItemTextA(page, IDC_PAGE_CREATED, long_date_text(inode_ctime(inode)).c_str());
     SetDlgItemTextA(page, IDC_PAGE_MODIFIED, long_date_text(inode_mtime(inode)).c_str());
     SetDlgItemTextA(page, IDC_PAGE_ACCESSED, long_date_text(inode_atime(inode)).c_str());
+    kit::icon_handle icon;
     if (is_known_kind(entry_.kind))
-        icon_ = show_page_icon(page, IDC_PAGE_ICON, large_images_, static_cast<int>(entry_.kind));
+        icon = show_page_icon(page, IDC_PAGE_ICON, large_images_, static_cast<int>(entry_.kind));
     SetDlgItemTextA(page, IDC_PAGE_ATTRIBUTES, attributes_text(inode_mode(inode)).c_str());
     SetDlgItemTextA(page, IDC_PAGE_INODE, std::to_string(entry_.inode_number).c_str());
+    return icon;
 }

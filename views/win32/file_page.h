@@ -6,22 +6,17 @@
 #include <commctrl.h>
 
 #include "ext2/dir_entry.h"
-#include "kit/dialog.h"
-#include "kit/handles.h"
+#include "views/win32/general_page.h"
 
-class file_page final : public kit::property_page {
+class file_page final : public general_page {
 public:
     // The entry is copied. `large_images` is the item list's large image list; it
     // must outlive the page.
     file_page(const dir_entry& entry, HIMAGELIST large_images) : entry_(entry), large_images_(large_images) {}
 
-protected:
-    bool process_message(kit::message& m, LRESULT& result) override;
-
 private:
-    void fill(HWND page);
+    kit::icon_handle fill(HWND page) override;
 
     dir_entry entry_;
     HIMAGELIST large_images_;
-    kit::icon_handle icon_;
 };

@@ -7,22 +7,7 @@
 #include "views/volume_list.h"
 #include "views/win32/page_icon.h"
 
-bool partition_page::process_message(kit::message& m, LRESULT& result)
-{
-    switch (m.id) {
-    case WM_INITDIALOG:
-        fill(m.window);
-        result = TRUE;
-        return true;
-    case WM_DESTROY:
-        icon_.reset();
-        return false;
-    default:
-        return false;
-    }
-}
-
-void partition_page::fill(HWND page)
+kit::icon_handle partition_page::fill(HWND page)
 {
     SetDlgItemTextA(page, IDC_PAGE_NAME, entry_.name.c_str());
     // An index that names no partition leaves the partition's own fields empty.
@@ -32,5 +17,5 @@ void partition_page::fill(HWND page)
         SetDlgItemTextA(page, IDC_PAGE_LOCATION, p.location().c_str());
         SetDlgItemTextA(page, IDC_PAGE_SIZE, megabyte_text(static_cast<std::uint64_t>(p.size())).c_str());
     }
-    icon_ = show_page_icon(page, IDC_PAGE_ICON, large_images_, static_cast<int>(item_kind::partition));
+    return show_page_icon(page, IDC_PAGE_ICON, large_images_, static_cast<int>(item_kind::partition));
 }

@@ -5,12 +5,11 @@
 #include <commctrl.h>
 
 #include "ext2/dir_entry.h"
-#include "kit/dialog.h"
-#include "kit/handles.h"
+#include "views/win32/general_page.h"
 
 class volume_list;
 
-class partition_page final : public kit::property_page {
+class partition_page final : public general_page {
 public:
     // The entry is copied; the volumes and `large_images` must outlive the page.
     partition_page(const dir_entry& entry, const volume_list& volumes, HIMAGELIST large_images)
@@ -18,14 +17,10 @@ public:
     {
     }
 
-protected:
-    bool process_message(kit::message& m, LRESULT& result) override;
-
 private:
-    void fill(HWND page);
+    kit::icon_handle fill(HWND page) override;
 
     dir_entry entry_;
     const volume_list& volumes_;
     HIMAGELIST large_images_;
-    kit::icon_handle icon_;
 };

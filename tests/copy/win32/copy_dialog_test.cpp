@@ -68,6 +68,8 @@ protected:
     }
 
     std::string target_file(const std::string& name) const { return target + "/" + name; }
+    // The three files that the write numbers below count.
+    void select_three_files() { select({"top/small.txt", "top/big.bin", "top/chunked.bin"}); }
 
     mounted_image image{"tree_1k.img"};
     std::vector<dir_entry> entries;
@@ -83,6 +85,25 @@ bool text_comes(HWND dialog, int control, const std::string& text) {
     }
     ADD_FAILURE() << "the control shows '" << control_text(dialog, control) << "', not '" << text << "'";
     return false;
+}
+
+// From a script: the progress dialog, once the held write has begun.
+HWND held_dialog(controlled_target_files& files) {
+    if (!files.wait_until_held()) {
+        ADD_FAILURE() << "the write was never reached";
+        return nullptr;
+    }
+    HWND window = wait_for_own_window(progress_caption);
+    EXPECT_NE(window, nullptr);
+    return window;
+}
+
+// From a script: asks for the cancel as `press` does; the confirmation box it brings.
+HWND ask_to_cancel(HWND window, const std::function<void(HWND)>& press = [](HWND w) { click(w, IDCANCEL); }) {
+    press(window);
+    HWND box = wait_for_own_window(copy_progress_dialog::cancel_caption);
+    EXPECT_NE(box, nullptr);
+    return box;
 }
 
 // small.txt is write 1; big.bin (600,000 bytes) writes 2 to 4; chunked.bin (262,145) writes 5 and 6.
@@ -110,15 +131,14 @@ TEST_F(copy_dialog_window, a_copy_that_ends_by_itself_closes_without_a_question)
 }
 
 TEST_F(copy_dialog_window, shows_the_phase_the_file_and_the_progress_while_it_copies) {
-    select({"top/small.txt", "top/big.bin", "top/chunked.bin"});
+    select_three_files();
     files.hold_write(second_write_of_big);
     auto dialog = make_dialog("mid_copy");
     watchdog guard(120, "the held copy");
     {
         script_thread script([&] {
-            ASSERT_TRUE(files.wait_until_held());
-            HWND window = wait_for_own_window(progress_caption);
-            ASSERT_NE(window, nullptr);
+            HWND window = held_dialog(files);
+            if (!window) return;
             EXPECT_EQ(control_text(window, IDC_COPY_PHASE_TEXT), "Copying files...");
             EXPECT_TRUE(text_comes(window, IDC_COPY_ITEM_TEXT, "big.bin"));
             HWND bar = GetDlgItem(window, IDC_COPY_PROGRESS_BAR);
@@ -158,9 +178,8 @@ TEST_F(copy_dialog_window, a_burst_of_item_texts_ends_with_its_last_text_shown) 
     watchdog guard(120, "a burst of texts");
     {
         script_thread script([&] {
-            ASSERT_TRUE(files.wait_until_held());
-            HWND window = wait_for_own_window(progress_caption);
-            ASSERT_NE(window, nullptr);
+            HWND window = held_dialog(files);
+            if (!window) return;
             counted_window = GetDlgItem(window, IDC_COPY_ITEM_TEXT);
             texts_set = 0;
             // As the worker sends them for a folder of small files.
@@ -193,19 +212,17 @@ std::vector<cancel_way> cancel_ways() {
 class cancel_then_no : public copy_dialog_window, public testing::WithParamInterface<cancel_way> {};
 
 TEST_P(cancel_then_no, pauses_the_copy_and_goes_on_where_it_halted) {
-    select({"top/small.txt", "top/big.bin", "top/chunked.bin"});
+    select_three_files();
     files.hold_write(second_write_of_big);
     auto dialog = make_dialog(std::string("cancel_no_") + GetParam().description);
     watchdog guard(120, "cancel, then No");
     {
         script_thread script([&] {
-            ASSERT_TRUE(files.wait_until_held());
-            HWND window = wait_for_own_window(progress_caption);
-            ASSERT_NE(window, nullptr);
-            GetParam().press(window);
-            HWND box = wait_for_own_window(copy_progress_dialog::cancel_caption);
-            ASSERT_NE(box, nullptr);
-            EXPECT_EQ(message_box_text(box), "Operation not complited. Do you want cancel operation?");
+            HWND window = held_dialog(files);
+            if (!window) return;
+            HWND box = ask_to_cancel(window, GetParam().press);
+            if (!box) return;
+            EXPECT_EQ(shell_test::message_box_text(box), "Operation not complited. Do you want cancel operation?");
             EXPECT_EQ(GetWindow(box, GW_OWNER), window);
             EXPECT_NE(GetDlgItem(box, IDYES), nullptr);
             EXPECT_NE(GetDlgItem(box, IDNO), nullptr);
@@ -230,18 +247,16 @@ INSTANTIATE_TEST_SUITE_P(ways, cancel_then_no, testing::ValuesIn(cancel_ways()),
                          [](const auto& info) { return std::string(info.param.description); });
 
 TEST_F(copy_dialog_window, cancel_then_yes_removes_the_partial_target_and_closes) {
-    select({"top/small.txt", "top/big.bin", "top/chunked.bin"});
+    select_three_files();
     files.hold_write(second_write_of_big);
     auto dialog = make_dialog("cancel_yes");
     watchdog guard(120, "cancel, then Yes");
     {
         script_thread script([&] {
-            ASSERT_TRUE(files.wait_until_held());
-            HWND window = wait_for_own_window(progress_caption);
-            ASSERT_NE(window, nullptr);
-            click(window, IDCANCEL);
-            HWND box = wait_for_own_window(copy_progress_dialog::cancel_caption);
-            ASSERT_NE(box, nullptr);
+            HWND window = held_dialog(files);
+            if (!window) return;
+            HWND box = ask_to_cancel(window);
+            if (!box) return;
             click(box, IDYES);
             EXPECT_TRUE(wait_until_gone(box));
             // The dialog now waits for the worker, which is still in the second chunk of big.bin.
@@ -268,7 +283,7 @@ LRESULT CALLBACK watch_destroy(int code, WPARAM wparam, LPARAM lparam) {
 }
 
 TEST_F(copy_dialog_window, requests_after_the_cancel_do_not_keep_the_dialog_from_ending) {
-    select({"top/small.txt", "top/big.bin", "top/chunked.bin"});
+    select_three_files();
     refused_error_box errors;
     auto dialog = make_dialog("late_requests", errors.call());
     destroying = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -292,12 +307,10 @@ TEST_F(copy_dialog_window, requests_after_the_cancel_do_not_keep_the_dialog_from
     {
         watchdog guard(60, "the end of a dialog with requests after its cancel");
         script_thread script([&] {
-            ASSERT_TRUE(files.wait_until_held());
-            HWND window = wait_for_own_window(progress_caption);
-            ASSERT_NE(window, nullptr);
-            click(window, IDCANCEL);
-            HWND box = wait_for_own_window(copy_progress_dialog::cancel_caption);
-            ASSERT_NE(box, nullptr);
+            HWND window = held_dialog(files);
+            if (!window) return;
+            HWND box = ask_to_cancel(window);
+            if (!box) return;
             click(box, IDYES);
             files.release();
         });
@@ -320,12 +333,10 @@ TEST_F(copy_dialog_window, a_question_raised_during_the_confirmation_is_still_as
     watchdog guard(120, "a question during the confirmation");
     {
         script_thread script([&] {
-            ASSERT_TRUE(files.wait_until_held());
-            HWND window = wait_for_own_window(progress_caption);
-            ASSERT_NE(window, nullptr);
-            click(window, IDCANCEL);
-            HWND box = wait_for_own_window(copy_progress_dialog::cancel_caption);
-            ASSERT_NE(box, nullptr);
+            HWND window = held_dialog(files);
+            if (!window) return;
+            HWND box = ask_to_cancel(window);
+            if (!box) return;
             // small.txt ends; opening big.bin, before the next check point, finds it there.
             files.release();
             HWND prompt = wait_for_own_window(copy_progress_dialog::overwrite_caption);
@@ -432,7 +443,7 @@ class disk_full : public copy_dialog_window, public testing::WithParamInterface<
 
 TEST_P(disk_full, asks_retry_or_cancel) {
     const disk_full_case& c = GetParam();
-    select({"top/small.txt", "top/big.bin", "top/chunked.bin"});
+    select_three_files();
     files.fail_write(first_write_of_big, 112);
     refused_error_box errors;
     auto dialog = make_dialog(std::string("disk_full_") + c.description, errors.call());
@@ -462,7 +473,7 @@ TEST_P(disk_full, asks_retry_or_cancel) {
             EXPECT_EQ(GetWindow(box, GW_OWNER), window);
             EXPECT_EQ(text_of(box), "Error");
             const win32::win32_error expected("Can't write file '" + engine_path(target, "big.bin") + "'", 112);
-            EXPECT_EQ(message_box_text(box), expected.what());
+            EXPECT_EQ(shell_test::message_box_text(box), expected.what());
             EXPECT_NE(GetDlgItem(box, IDCANCEL), nullptr);
             EXPECT_EQ(GetDlgItem(box, IDOK), nullptr);
             if (c.answer == IDRETRY) save_picture(box, "disk_full");
@@ -487,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(answers, disk_full,
                          [](const auto& info) { return std::string(info.param.description); });
 
 TEST_F(copy_dialog_window, other_write_errors_go_to_the_program_error_box_owned_by_the_dialog) {
-    select({"top/small.txt", "top/big.bin", "top/chunked.bin"});
+    select_three_files();
     files.fail_write(first_write_of_big, ERROR_ACCESS_DENIED);
     auto dialog = make_dialog("error_box");
     watchdog guard(120, "the error box");
@@ -500,7 +511,7 @@ TEST_F(copy_dialog_window, other_write_errors_go_to_the_program_error_box_owned_
             EXPECT_EQ(GetWindow(box, GW_OWNER), window);
             const win32::win32_error expected("Can't write file '" + engine_path(target, "big.bin") + "'",
                                               ERROR_ACCESS_DENIED);
-            EXPECT_EQ(message_box_text(box), error_box_text(expected.what()));
+            EXPECT_EQ(shell_test::message_box_text(box), error_box_text(expected.what()));
             save_picture(box, "error_box");
             click(box, IDNO);
         });

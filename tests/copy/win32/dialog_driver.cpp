@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tests/shell/shell_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace copy_ui_test {
@@ -98,13 +99,8 @@ std::vector<unsigned char> png_of(int width, int height, const std::vector<unsig
 }  // namespace
 
 HWND wait_for_own_window(const std::string& caption, int timeout_ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    do {
-        for (HWND window : own_dialogs())
-            if (text_of(window) == caption) return window;
-        Sleep(10);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return nullptr;
+    return shell_test::wait_for_top_level(
+        [&](HWND window) { return is_own_dialog(window) && shell_test::window_text(window) == caption; }, timeout_ms);
 }
 
 bool wait_until_gone(HWND window, int timeout_ms) {
@@ -133,31 +129,9 @@ void press_escape(HWND dialog) {
 
 void press_close_box(HWND dialog) { PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
-std::string text_of(HWND window) {
-    char text[1024] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
+std::string text_of(HWND window) { return shell_test::window_text(window); }
 
 std::string control_text(HWND dialog, int control_id) { return text_of(GetDlgItem(dialog, control_id)); }
-
-std::string message_box_text(HWND box) {
-    std::string longest;
-    EnumChildWindows(
-        box,
-        [](HWND child, LPARAM context) -> BOOL {
-            char class_name[32] = {};
-            GetClassNameA(child, class_name, sizeof class_name);
-            if (lstrcmpiA(class_name, "Static") == 0) {
-                auto& best = *reinterpret_cast<std::string*>(context);
-                std::string text = text_of(child);
-                if (text.size() > best.size()) best = std::move(text);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&longest));
-    return longest;
-}
 
 std::vector<std::pair<int, std::string>> buttons_of(HWND dialog) {
     std::vector<std::pair<int, std::string>> buttons;
@@ -253,7 +227,7 @@ box_watcher::box_watcher(std::vector<std::string> expected_captions)
                   known.push_back(window);
                   {
                       std::lock_guard lock(mutex_);
-                      seen_.push_back(caption + ": " + message_box_text(window));
+                      seen_.push_back(caption + ": " + shell_test::message_box_text(window));
                   }
                   // Nobody is there to answer it: give the answer that asks for nothing more.
                   for (int id : {IDNO, IDCANCEL, IDOK})

@@ -28,8 +28,6 @@ void press_close_box(HWND dialog);
 
 std::string text_of(HWND window);
 std::string control_text(HWND dialog, int control_id);
-// The text of a message box: its longest static text.
-std::string message_box_text(HWND box);
 // Push buttons of a dialog or box, by control number, with their texts.
 std::vector<std::pair<int, std::string>> buttons_of(HWND dialog);
 

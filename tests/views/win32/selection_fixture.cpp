@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -137,24 +136,16 @@ void selection_fixture::post_command(WORD id, HWND control) const
 
 namespace {
 
-HWND visible_menu()
+bool is_own_menu(HWND window)
 {
-    HWND found = nullptr;
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            char class_name[16] = {};
-            GetClassNameA(window, class_name, sizeof class_name);
-            if (process == GetCurrentProcessId() && IsWindowVisible(window) && lstrcmpA(class_name, "#32768") == 0) {
-                *reinterpret_cast<HWND*>(context) = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char class_name[16] = {};
+    GetClassNameA(window, class_name, sizeof class_name);
+    return process == GetCurrentProcessId() && IsWindowVisible(window) && lstrcmpA(class_name, "#32768") == 0;
 }
+
+HWND visible_menu() { return shell_test::wait_for_top_level(is_own_menu, 1); }
 
 // Keys go to the thread that tracks the menu; any of its windows will do.
 void post_to_menu_thread(UINT message, WPARAM key)
@@ -171,16 +162,7 @@ void post_to_menu_thread(UINT message, WPARAM key)
 
 }  // namespace
 
-HWND wait_for_menu(int timeout_ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (HWND menu = visible_menu())
-            return menu;
-        Sleep(10);
-    }
-    return nullptr;
-}
+HWND wait_for_menu(int timeout_ms) { return shell_test::wait_for_top_level(is_own_menu, timeout_ms); }
 
 bool menu_is_up() { return visible_menu() != nullptr; }
 
@@ -190,34 +172,17 @@ void close_menu() { post_to_menu_thread(WM_KEYDOWN, VK_ESCAPE); }
 
 HWND wait_for_sheet(const std::string& name, int timeout_ms)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        struct search {
-            const std::string& name;
-            HWND found = nullptr;
-        } s{name};
-        EnumWindows(
-            [](HWND window, LPARAM context) -> BOOL {
-                auto& s = *reinterpret_cast<search*>(context);
-                DWORD process = 0;
-                GetWindowThreadProcessId(window, &process);
-                char class_name[16] = {};
-                GetClassNameA(window, class_name, sizeof class_name);
-                if (process != GetCurrentProcessId() || !IsWindowVisible(window) || lstrcmpA(class_name, "#32770") != 0)
-                    return TRUE;
-                if (!SendMessageA(window, PSM_GETCURRENTPAGEHWND, 0, 0))
-                    return TRUE;
-                if (copy_ui_test::text_of(window).find(s.name) == std::string::npos)
-                    return TRUE;
-                s.found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&s));
-        if (s.found)
-            return s.found;
-        Sleep(20);
-    }
-    return nullptr;
+    return shell_test::wait_for_top_level(
+        [&](HWND window) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            char class_name[16] = {};
+            GetClassNameA(window, class_name, sizeof class_name);
+            return process == GetCurrentProcessId() && IsWindowVisible(window) &&
+                   lstrcmpA(class_name, "#32770") == 0 && SendMessageA(window, PSM_GETCURRENTPAGEHWND, 0, 0) &&
+                   shell_test::window_text(window).find(name) != std::string::npos;
+        },
+        timeout_ms);
 }
 
 HWND sheet_page(HWND sheet) { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }

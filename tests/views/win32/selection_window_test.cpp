@@ -31,6 +31,19 @@ constexpr UINT menu_get_hmenu = 0x01E1;  // MN_GETHMENU
 
 HMENU menu_of(HWND menu_window) { return reinterpret_cast<HMENU>(SendMessageA(menu_window, menu_get_hmenu, 0, 0)); }
 
+// From a script: the sheet of `name` shows that name (and the type, if given) and is closed.
+void expect_sheet_of(const std::string& name, const std::string& type = {})
+{
+    HWND sheet = wait_for_sheet(name);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(copy_ui_test::control_text(sheet_page(sheet), IDC_PAGE_NAME), name);
+    if (!type.empty()) {
+        EXPECT_EQ(copy_ui_test::control_text(sheet_page(sheet), IDC_PAGE_TYPE), type);
+    }
+    click(sheet, IDOK);
+    EXPECT_TRUE(copy_ui_test::wait_until_gone(sheet));
+}
+
 class selection_window : public selection_fixture {
 public:
     const selection_commands& selection() const { return *views->selection(); }
@@ -110,11 +123,7 @@ TEST_F(selection_window, the_tree_menu_of_an_unselected_partition_shows_that_par
         EXPECT_EQ(menu_of(menu), frame->tree_context_menu());
         copy_ui_test::save_picture(menu, "tree_context_menu");
         choose_menu_letter('r');
-        HWND sheet = wait_for_sheet(selection_label);
-        ASSERT_NE(sheet, nullptr);
-        EXPECT_EQ(copy_ui_test::control_text(sheet_page(sheet), IDC_PAGE_TYPE), "Linux native file system (ext2fs/xiafs)");
-        click(sheet, IDOK);
-        EXPECT_TRUE(copy_ui_test::wait_until_gone(sheet));
+        expect_sheet_of(selection_label, "Linux native file system (ext2fs/xiafs)");
     });
     EXPECT_EQ(selection().context_item(), nullptr) << "a Properties command that reached its sheet clears it";
     EXPECT_EQ(TreeView_GetSelection(tree()), child(child(root(), selection_label), "props"));
@@ -188,14 +197,7 @@ TEST_F(selection_window, properties_of_two_rows_show_the_folder_they_are_in)
     set_row_selected("readme", true);
     set_row_selected("folder", true);
     post_command(ID_PROPERTIES);
-    while_serving([] {
-        HWND sheet = wait_for_sheet("props");
-        ASSERT_NE(sheet, nullptr);
-        EXPECT_EQ(copy_ui_test::control_text(sheet_page(sheet), IDC_PAGE_NAME), "props");
-        EXPECT_EQ(copy_ui_test::control_text(sheet_page(sheet), IDC_PAGE_TYPE), "directory");
-        click(sheet, IDCANCEL);
-        EXPECT_TRUE(copy_ui_test::wait_until_gone(sheet));
-    });
+    while_serving([] { expect_sheet_of("props", "directory"); });
 }
 
 TEST_F(selection_window, the_toolbar_button_means_the_selected_tree_item)
@@ -205,13 +207,7 @@ TEST_F(selection_window, the_toolbar_button_means_the_selected_tree_item)
     focus(tree());
     make_context_item(child(child(root(), selection_label), "copy"));
     post_command(ID_PROPERTIES, frame->toolbar());
-    while_serving([] {
-        HWND sheet = wait_for_sheet("props");
-        ASSERT_NE(sheet, nullptr);
-        EXPECT_EQ(copy_ui_test::control_text(sheet_page(sheet), IDC_PAGE_NAME), "props");
-        click(sheet, IDOK);
-        EXPECT_TRUE(copy_ui_test::wait_until_gone(sheet));
-    });
+    while_serving([] { expect_sheet_of("props", "directory"); });
 }
 
 TEST_F(selection_window, copy_to_with_no_row_selected_asks_for_a_selection)
@@ -223,7 +219,7 @@ TEST_F(selection_window, copy_to_with_no_row_selected_asks_for_a_selection)
     while_serving([&] {
         HWND box = copy_ui_test::wait_for_own_window("Error");
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(copy_ui_test::message_box_text(box), "You mast select file(s) and/or directory(es).");
+        EXPECT_EQ(shell_test::message_box_text(box), "You mast select file(s) and/or directory(es).");
         EXPECT_EQ(GetWindow(box, GW_OWNER), frame->handle());
         EXPECT_NE(GetDlgItem(box, IDOK), nullptr);
         EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
