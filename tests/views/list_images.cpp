@@ -9,6 +9,7 @@
 
 #include "ext2/ext2_volume.h"
 #include "tests/support/test_env.h"
+#include "tests/views/scan_images.h"
 #include "views/disk_scan.h"
 
 std::string list_image(const std::string& name)
@@ -37,14 +38,7 @@ std::vector<debugfs_child> debugfs_listing(const std::string& directory)
 
 std::uint32_t list_inode_of(const std::string& path)
 {
-    std::ifstream in(list_image("list_inodes.tsv"), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto tab = line.find('\t');
-        if (tab != std::string::npos && line.substr(0, tab) == path)
-            return static_cast<std::uint32_t>(std::stoul(line.substr(tab + 1)));
-    }
-    throw std::runtime_error("no inode listed for " + path);
+    return listed_inode_of(list_image("list_inodes.tsv"), path);
 }
 
 scanned_images::scanned_images(std::vector<std::string> images) : api_(std::move(images))

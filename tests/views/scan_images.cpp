@@ -23,7 +23,12 @@ std::string unreadable_image()
 
 std::uint32_t bare_inode_of(const std::string& path)
 {
-    std::ifstream in(views_image("bare_inodes.tsv"));
+    return listed_inode_of(views_image("bare_inodes.tsv"), path);
+}
+
+std::uint32_t listed_inode_of(const std::string& listing, const std::string& path)
+{
+    std::ifstream in(listing);
     std::string line;
     while (std::getline(in, line)) {
         const auto tab = line.find('\t');

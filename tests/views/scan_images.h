@@ -11,3 +11,6 @@ std::string unreadable_image();
 
 // The inode number debugfs gave the path of the bare image ("/usr/bin").
 std::uint32_t bare_inode_of(const std::string& path);
+
+// The inode number of a path in a fixture's listing of "path<TAB>inode" lines.
+std::uint32_t listed_inode_of(const std::string& listing, const std::string& path);

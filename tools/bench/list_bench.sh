@@ -9,6 +9,7 @@
 # Targets: selection under 1 s, re-sort under 0.5 s.
 #
 # Run after a Windows build:  tools/bench/list_bench.sh [BUILD_DIR] [WORK_DIR]
+#   (LIST_BENCH_RUNS=N for another number of runs than 5)
 #   BUILD_DIR defaults to build/win, WORK_DIR to BUILD_DIR/bench-read.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -31,19 +32,8 @@ cat "$image" > /dev/null  # a warm page cache for every run
 win_image="$(winepath -w "$image" 2>/dev/null)"
 label=Harddisk0_Partition1
 
-# best_of COMMAND...: the shortest wall time of $runs runs, in seconds.
-best_of() {
-  local best="" start end t
-  for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    "$@" > /dev/null 2>&1 || true
-    end=$(date +%s%N)
-    t=$((end - start))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# shellcheck source=bench_common.sh
+source "$root/tools/bench/bench_common.sh"
 
 listed=$(wine "$cli" -i "$win_image" ls --tsv "$label/many" 2>/dev/null | wc -l)
 [ "$listed" -eq 20000 ] || { echo "fennrook-cli lists $listed entries, not 20000" >&2; exit 1; }

@@ -26,19 +26,8 @@ entries=20000
 "$root/tools/bench/read_image.sh" "$work" >/dev/null
 label=Harddisk0_Partition1
 
-# best_of COMMAND...: the shortest wall time of $runs runs, in seconds.
-best_of() {
-  local best="" start end t
-  for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    "$@" > /dev/null 2>&1
-    end=$(date +%s%N)
-    t=$((end - start))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# shellcheck source=bench_common.sh
+source "$root/tools/bench/bench_common.sh"
 
 # Everything once, so that every run starts from a warm page cache, and a
 # check that the tool reads what the others read.
