@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <thread>
 
 #include "tests/copy/win32/dialog_driver.h"
 #include "tests/support/test_env.h"
+#include "tests/views/scan_images.h"
 
 std::string selection_fixture::fixture_file(const std::string& relative)
 {
@@ -17,15 +17,7 @@ std::string selection_fixture::fixture_file(const std::string& relative)
 
 std::uint32_t selection_fixture::inode_of(const std::string& path)
 {
-    std::ifstream in(fixture_file("inodes.tsv"));
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto tab = line.find('\t');
-        if (line.substr(0, tab) == path)
-            return static_cast<std::uint32_t>(std::stoul(line.substr(tab + 1)));
-    }
-    ADD_FAILURE() << "no inode listed for " << path;
-    return 0;
+    return listed_inode_of(fixture_file("inodes.tsv"), path);
 }
 
 void selection_fixture::open_selection_image()
