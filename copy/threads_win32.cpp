@@ -80,3 +80,5 @@ bool worker_thread::wait(std::uint32_t milliseconds) {
 bool worker_thread::set_priority(int priority) {
     return thread_ && SetThreadPriority(thread_->handle, priority) != FALSE;
 }
+
+void* worker_thread::native_handle() const noexcept { return thread_ ? thread_->handle : nullptr; }

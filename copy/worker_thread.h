@@ -23,6 +23,12 @@ public:
     // A Win32 thread priority (thread_priority_...); true on success.
     bool set_priority(int priority);
 
+#ifdef _WIN32
+    // The thread's handle while one is held (null before the first start), for a
+    // wait that must go on serving the window messages the thread sends.
+    void* native_handle() const noexcept;
+#endif
+
     // What run returned; read it after wait.
     std::uint32_t exit_code() const noexcept { return exit_code_; }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 inline constexpr const char* error_box_caption = "Program error!";
@@ -11,5 +12,6 @@ inline constexpr const char* error_box_question = "\n\nDo you want to terminate 
 std::string error_box_text(const std::string& message);
 
 // Shows the message owned by `owner` with Yes and No. "Yes" ends the process at once
-// with exit code -1, with no clean-up of any kind; "No" (IDNO) returns.
-int error_box(HWND owner, const std::string& message);
+// with exit code -1; the only clean-up is `before_end`, for work that must not stay
+// half done on disk (a copy's unfinished target). "No" (IDNO) returns.
+int error_box(HWND owner, const std::string& message, const std::function<void()>& before_end = {});

@@ -34,7 +34,10 @@ int run_program(HINSTANCE instance, int show, app_settings& settings, device_api
 {
     InitCommonControls();
     kit::app_module().init(instance);
-    explorer_views views(drives, mode, [](HWND owner, const std::string& text) { error_box(owner, text); });
+    explorer_views views(drives, mode,
+                         [](HWND owner, const std::string& text, const std::function<void()>& before_end) {
+                             error_box(owner, text, before_end);
+                         });
     int result = -1;
     try {
         result = run_main_frame(show, settings, views);

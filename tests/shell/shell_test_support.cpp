@@ -117,9 +117,6 @@ void drain_messages()
     }
 }
 
-namespace {
-
-// Polls the top-level windows until one satisfies the test or the time is up.
 HWND wait_for_top_level(const std::function<bool(HWND)>& wanted, int timeout_ms)
 {
     struct search {
@@ -144,8 +141,6 @@ HWND wait_for_top_level(const std::function<bool(HWND)>& wanted, int timeout_ms)
     }
     return nullptr;
 }
-
-}  // namespace
 
 HWND wait_for_window(const std::string& caption, caption_match match, int timeout_ms)
 {

@@ -44,6 +44,9 @@ void run_until_idle(kit::message_loop& loop);
 // Dispatches whatever is queued for this thread, without the loop's idle step.
 void drain_messages();
 
+// Polls the top-level windows until one satisfies `wanted` or the time is up; null then.
+HWND wait_for_top_level(const std::function<bool(HWND)>& wanted, int timeout_ms);
+
 enum class caption_match { exact, contains };
 
 // Waits (up to the timeout) for a visible top-level window with this caption, in any process.

@@ -49,12 +49,16 @@ void explorer_views::attach(const frame_context& frame)
     folder_box_.emplace(frame.folder_box, frame.tree_images, mode_);
     list_view_host& host = *this;
     list_ = std::make_unique<item_list_view>(*frame_, volumes_, host, mode_);
+    selection_ = std::make_unique<selection_commands>(*frame_, volumes_, *tree_, *list_, report_, mode_);
+    // The frame focuses the tree while it builds its windows, before it attaches us.
+    if (early_focus_)
+        selection_->pane_focused(early_focus_);
 }
 
 void explorer_views::report_error(const std::string& text)
 {
     if (report_)
-        report_(frame_ ? frame_->frame : nullptr, text);
+        report_(frame_ ? frame_->frame : nullptr, text, {});
 }
 
 void explorer_views::start_scan()
@@ -81,6 +85,8 @@ bool explorer_views::notify(NMHDR& header, LRESULT& result)
 {
     if (disks_deleted_ || !tree_)
         return false;
+    if (selection_->notify(header, result))
+        return true;
     if (header.hwndFrom == tree_->handle() || header.idFrom == tree_control)
         return kit::dispatch_notify<explorer_views>(*this, tree_notifications, header, result);
     if (header.hwndFrom == folder_box_->handle())
@@ -96,11 +102,17 @@ void explorer_views::draw_folder_box_item(const DRAWITEMSTRUCT& item)
 
 void explorer_views::command(const kit::command& c)
 {
-    if (!disks_deleted_ && tree_)
+    if (!disks_deleted_ && tree_ && !selection_->command(c))
         kit::dispatch_command<explorer_views>(*this, command_table, c);
 }
 
-void explorer_views::pane_focused(HWND) {}
+void explorer_views::pane_focused(HWND pane)
+{
+    if (selection_)
+        selection_->pane_focused(pane);
+    else
+        early_focus_ = pane;
+}
 
 void explorer_views::delete_disks()
 {
@@ -159,7 +171,7 @@ int explorer_views::scan_partitions()
         HTREEITEM item = tree_->insert_partition(tree_->root(), entry.label, k);
         folder_box_->add_line(item_kind::partition, entry.label, item, 1);
     };
-    hooks.volumes_listed = [&] { list_->show_contents(tree_->root(), 0, 0); };
+    hooks.volumes_listed = [&] { show_contents(tree_->root(), 0, 0); };
     return static_cast<int>(
         ::scan_partitions(disks_, volumes_, [&](const std::string& text) { report_error(text); }, hooks));
 }
@@ -185,6 +197,7 @@ LRESULT explorer_views::on_tree_selection_changed(NMHDR& header)
 {
     const auto& change = reinterpret_cast<const NMTREEVIEWA&>(header);
     current_item_ = change.itemNew.hItem;
+    selection_->clear_context_item();
     show_item(current_item_);
     return 0;
 }
@@ -194,7 +207,7 @@ void explorer_views::show_item(HTREEITEM item)
     if (!item)
         return;
     if (item == tree_->root()) {
-        list_->show_contents(item, 0, 0);
+        show_contents(item, 0, 0);
         return;
     }
     const std::optional<std::size_t> volume = tree_->find_volume_index(item);
@@ -202,7 +215,13 @@ void explorer_views::show_item(HTREEITEM item)
         return;
     const bool partition = tree_->image_of(item) == static_cast<int>(tree_image::partition);
     const std::uint32_t inode = partition ? 0 : static_cast<std::uint32_t>(tree_->value_of(item));
-    list_->show_contents(item, *volume, inode);
+    show_contents(item, *volume, inode);
+}
+
+void explorer_views::show_contents(HTREEITEM item, std::size_t volume_index, std::uint32_t inode)
+{
+    list_->show_contents(item, volume_index, inode);
+    selection_->list_filled();
 }
 
 void explorer_views::on_up_one_level(const kit::command&)

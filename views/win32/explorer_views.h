@@ -14,6 +14,7 @@
 
 #include "disk/device_api.h"
 #include "disk/program_mode.h"
+#include "kit/error_box_call.h"
 #include "kit/message_map.h"
 #include "views/disk_list.h"
 #include "views/volume_list.h"
@@ -23,9 +24,10 @@
 #include "views/win32/list_view_host.h"
 #include "views/win32/navigation_tree.h"
 #include "views/win32/os_version.h"
+#include "views/win32/selection_commands.h"
 
 // Shows a message owned by a window: the error box in the program, a record in tests.
-using owned_error_report = std::function<void(HWND owner, const std::string& text)>;
+using owned_error_report = kit::error_box_call;
 
 class explorer_views final : public frame_views, private list_view_host {
 public:
@@ -51,6 +53,7 @@ public:
     const navigation_tree* tree() const noexcept { return tree_ ? &*tree_ : nullptr; }
     const folder_box* box() const noexcept { return folder_box_ ? &*folder_box_ : nullptr; }
     const item_list_view* list() const noexcept { return list_.get(); }
+    const selection_commands* selection() const noexcept { return selection_.get(); }
 
 private:
     // The tree's children request, for the root and for the other items.
@@ -69,6 +72,8 @@ private:
     int scan_partitions();
     int scan_subdirectories(HTREEITEM parent, std::size_t volume_index, std::uint32_t inode);
     void show_item(HTREEITEM item);
+    // Fills the list, then the status bar and its counters start again.
+    void show_contents(HTREEITEM item, std::size_t volume_index, std::uint32_t inode);
 
     // list_view_host
     HTREEITEM root_item() const override;
@@ -89,6 +94,8 @@ private:
     std::optional<navigation_tree> tree_;
     std::optional<folder_box> folder_box_;
     std::unique_ptr<item_list_view> list_;
+    std::unique_ptr<selection_commands> selection_;
+    HWND early_focus_ = nullptr;
     HTREEITEM current_item_ = nullptr;
     // Items whose children are being read: a request for one of them meanwhile
     // (the control may ask again while items are inserted) does not read twice.

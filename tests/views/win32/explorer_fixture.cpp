@@ -66,7 +66,7 @@ void explorer_fixture::open(std::unique_ptr<device_api> drive_api, frame_visibil
     settings->view_type = 3;
     views = std::make_unique<explorer_views>(
         *drives, mode,
-        [this](HWND owner, const std::string& text) {
+        [this](HWND owner, const std::string& text, const std::function<void()>&) {
             EXPECT_EQ(owner, frame ? frame->handle() : nullptr) << "the frame owns the box";
             reports.push_back(text);
         },

@@ -1,0 +1,29 @@
+// overwrite_prompt: the five-answer question whether an existing target is replaced (dialog 215).
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <utility>
+
+#include "kit/dialog.h"
+
+class overwrite_prompt final : public kit::dialog {
+public:
+    overwrite_prompt(std::string message, std::string caption)
+        : message_(std::move(message)), caption_(std::move(caption)) {}
+
+    // Runs the prompt modally over `owner`; one of overwrite_answer. A prompt that
+    // cannot be shown gives abort.
+    int ask(HWND owner);
+
+protected:
+    bool process_message(kit::message& m, LRESULT& result) override;
+
+private:
+    std::string message_;
+    std::string caption_;
+    int answer_ = 0;
+};
+
+// The answer of a button of the prompt; none (false) for any other control.
+bool overwrite_answer_of_button(int control_id, int& answer) noexcept;

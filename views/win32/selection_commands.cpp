@@ -1,0 +1,336 @@
+// selection_commands: counters and status texts, the two context menus, entries of
+// tree items and rows, and the Properties and Copy to commands.
+#include "views/win32/selection_commands.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "copy/host_target_files.h"
+#include "copy/win32/copy_progress_dialog.h"
+#include "disk/error_while_text.h"
+#include "disk/ext2fs_error.h"
+#include "ext2/ext2_volume.h"
+#include "ext2/inode_fields.h"
+#include "resources/resource_ids.h"
+#include "views/item_kind.h"
+#include "views/size_text.h"
+#include "views/volume_list.h"
+#include "views/win32/folder_browser.h"
+#include "views/win32/item_list_view.h"
+#include "views/win32/navigation_tree.h"
+#include "views/win32/property_sheet.h"
+
+namespace {
+
+constexpr int status_text_buffer = 256;
+
+bool counts_in_total(item_kind kind) noexcept { return kind == item_kind::regular_file || kind == item_kind::link; }
+
+bool is_partition_image(int image) noexcept
+{
+    return image == static_cast<int>(tree_image::partition) || image == static_cast<int>(tree_image::selected_partition);
+}
+
+// The next list item after `after` (-1: from the start) with the state, or -1.
+int next_list_item(HWND list, int after, UINT state) noexcept
+{
+    return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(after), MAKELPARAM(state, 0)));
+}
+
+// The item value of a list item; false when the item cannot be read.
+bool item_value(HWND list, int item, LPARAM& value) noexcept
+{
+    LVITEMA read{};
+    read.mask = LVIF_PARAM;
+    read.iItem = item;
+    if (!SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read)))
+        return false;
+    value = read.lParam;
+    return true;
+}
+
+}  // namespace
+
+const std::array<kit::notify_entry<selection_commands>, 3> selection_commands::notifications{{
+    {IDC_NAVIGATION_TREE, static_cast<UINT>(NM_RCLICK), &selection_commands::on_tree_right_click},
+    {IDC_ITEM_LIST, static_cast<UINT>(NM_RCLICK), &selection_commands::on_list_right_click},
+    {IDC_ITEM_LIST, static_cast<UINT>(LVN_ITEMCHANGED), &selection_commands::on_list_item_changed},
+}};
+
+const std::array<kit::command_entry<selection_commands>, 2> selection_commands::command_table{{
+    {ID_PROPERTIES, ID_PROPERTIES, &selection_commands::show_properties},
+    {ID_COPY_TO, ID_COPY_TO, &selection_commands::copy_to},
+}};
+
+selection_commands::selection_commands(const frame_context& frame, const volume_list& volumes,
+                                       const navigation_tree& tree, const item_list_view& list,
+                                       kit::error_box_call error_box, program_mode mode)
+    : frame_(frame), volumes_(volumes), tree_(tree), list_(list), error_box_(std::move(error_box)), mode_(mode)
+{
+}
+
+bool selection_commands::notify(NMHDR& header, LRESULT& result)
+{
+    return kit::dispatch_notify<selection_commands>(*this, notifications, header, result);
+}
+
+bool selection_commands::command(const kit::command& c)
+{
+    return kit::dispatch_command<selection_commands>(*this, command_table, c);
+}
+
+void selection_commands::pane_focused(HWND pane)
+{
+    focused_pane_ = pane;
+    context_item_ = nullptr;
+}
+
+void selection_commands::list_filled()
+{
+    selected_count_ = 0;
+    selected_bytes_ = 0;
+    update_status(0, 0);
+}
+
+void selection_commands::update_status(std::uint32_t count, std::uint64_t bytes)
+{
+    char objects[status_text_buffer] = {};
+    std::uint64_t total = bytes;
+    if (count > 0) {
+        std::snprintf(objects, sizeof objects, "%u object(s) selected", count);
+    } else {
+        const list_rows& rows = list_.rows();
+        std::snprintf(objects, sizeof objects, "%u object(s)", static_cast<unsigned>(rows.size()));
+        total = 0;
+        for (const list_row& row : rows) {
+            if (counts_in_total(row.kind))
+                total += row.size;
+        }
+    }
+    char kilobytes[status_text_buffer] = {};
+    std::snprintf(kilobytes, sizeof kilobytes, "%s", kilobyte_total_text(total).c_str());
+    SendMessageA(frame_.status_bar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(objects));
+    SendMessageA(frame_.status_bar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(kilobytes));
+}
+
+LRESULT selection_commands::on_list_item_changed(NMHDR& header)
+{
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    if (change.iItem < 0) {
+        // One notification for every item at once (a select or deselect of all):
+        // it names no row, so the selection is counted again.
+        count_selected_rows();
+        update_status(selected_count_, selected_bytes_);
+        return 0;
+    }
+    const list_row* row = list_.rows().find(change.lParam);
+    if (!row)
+        return 0;
+    const std::uint64_t size = counts_in_total(row->kind) ? row->size : 0;
+    if (change.uNewState & LVIS_SELECTED) {
+        selected_count_ += 1;
+        selected_bytes_ += size;
+    }
+    if (change.uOldState & LVIS_SELECTED) {
+        selected_count_ -= 1;
+        selected_bytes_ -= size;
+    }
+    update_status(selected_count_, selected_bytes_);
+    return 0;
+}
+
+void selection_commands::count_selected_rows()
+{
+    selected_count_ = 0;
+    selected_bytes_ = 0;
+    for (int item = next_list_item(frame_.item_list, -1, LVNI_SELECTED); item != -1;
+         item = next_list_item(frame_.item_list, item, LVNI_SELECTED)) {
+        LPARAM value = 0;
+        const list_row* row = item_value(frame_.item_list, item, value) ? list_.rows().find(value) : nullptr;
+        if (!row)
+            continue;
+        selected_count_ += 1;
+        if (counts_in_total(row->kind))
+            selected_bytes_ += row->size;
+    }
+}
+
+void selection_commands::show_menu(HMENU menu, UINT flags) const
+{
+    POINT screen{};
+    GetCursorPos(&screen);
+    TrackPopupMenu(menu, flags, screen.x, screen.y, 0, frame_.frame, nullptr);
+}
+
+LRESULT selection_commands::on_tree_right_click(NMHDR&)
+{
+    context_item_ = nullptr;
+    POINT screen{};
+    GetCursorPos(&screen);
+    TVHITTESTINFO hit{};
+    hit.pt = screen;
+    ScreenToClient(frame_.navigation_tree, &hit.pt);
+    HTREEITEM item = TreeView_HitTest(frame_.navigation_tree, &hit);
+    if (!item)
+        return 1;
+    context_item_ = item;
+    // "My Computer" has no menu; it stays the context item.
+    if (item == tree_.root())
+        return 1;
+    show_menu(frame_.tree_context_menu, TPM_RIGHTBUTTON | TPM_NONOTIFY);
+    return 1;
+}
+
+LRESULT selection_commands::on_list_right_click(NMHDR&)
+{
+    context_item_ = nullptr;
+    show_menu(frame_.list_context_menu, TPM_RIGHTBUTTON);
+    return 0;
+}
+
+void selection_commands::report(const std::string& text)
+{
+    if (error_box_)
+        error_box_(frame_.frame, text, {});
+}
+
+bool selection_commands::read_inode(std::size_t volume_index, std::uint32_t inode, dir_entry& entry)
+{
+    // A device read that fails would leave the image of an earlier item in place.
+    // The extra fields carry sizes past 4 GiB and wide times of modern volumes.
+    entry.extra = {};
+    if (!volumes_[volume_index].volume->read_inode(inode, entry.inode.data(), &entry.extra))
+        throw ext2fs::ext2fs_error("Can't read inode " + std::to_string(inode));
+    entry.inode_number = inode;
+    return true;
+}
+
+bool selection_commands::entry_from_tree_item(HTREEITEM item, dir_entry& entry)
+{
+    if (!item)
+        item = TreeView_GetSelection(frame_.navigation_tree);
+    if (!item)
+        return false;
+    entry.loaded = 0;
+    const std::optional<std::string> text = tree_.text(item);
+    const std::optional<int> image = tree_.image_of(item);
+    if (!text || !image || item == tree_.root())
+        return false;
+    const std::optional<std::size_t> volume = tree_.find_volume_index(item);
+    if (!volume || *volume >= volumes_.size())
+        return false;
+
+    const bool partition = is_partition_image(*image);
+    const std::uint32_t inode =
+        partition ? volumes_[*volume].volume->root_inode() : static_cast<std::uint32_t>(tree_.value_of(item));
+    try {
+        read_inode(*volume, inode, entry);
+    } catch (const ext2fs::ext2fs_error& e) {
+        report(error_while_text(e, "retrying directory '" + *text + "'."));
+        return false;
+    }
+    entry.name = *text;
+    entry.partition_index = static_cast<std::int32_t>(*volume);
+    entry.kind = partition ? item_kind::partition : kind_from_mode(inode_mode(entry.inode));
+    entry.type_name = kind_name(entry.kind);
+    entry.location = tree_.item_path(tree_.parent(item));
+    entry.loaded = 1;
+    return true;
+}
+
+bool selection_commands::entry_from_row(const list_row& row, dir_entry& entry)
+{
+    if (row.kind != item_kind::partition) {
+        if (row.partition_index < 0 || static_cast<std::size_t>(row.partition_index) >= volumes_.size())
+            return false;
+        try {
+            read_inode(static_cast<std::size_t>(row.partition_index), row.number, entry);
+        } catch (const ext2fs::ext2fs_error& e) {
+            report(error_while_text(e, "retrying '" + row.name + "'."));
+            return false;
+        }
+    } else {
+        // Neither the partition page nor the copy reads them for a partition.
+        entry.inode_number = 0;
+        entry.inode = {};
+    }
+    entry.partition_index = row.partition_index;
+    entry.name = row.name;
+    entry.kind = row.kind;
+    entry.type_name = kind_name(row.kind);
+    entry.location = tree_.item_path(list_.container());
+    entry.loaded = 1;
+    return true;
+}
+
+bool selection_commands::collect_selection(std::vector<dir_entry>& entries)
+{
+    if (focused_pane_ == frame_.item_list) {
+        for (int item = next_list_item(frame_.item_list, -1, LVNI_SELECTED); item != -1;
+             item = next_list_item(frame_.item_list, item, LVNI_SELECTED)) {
+            LPARAM value = 0;
+            const list_row* row = item_value(frame_.item_list, item, value) ? list_.rows().find(value) : nullptr;
+            dir_entry entry;
+            if (row && entry_from_row(*row, entry))
+                entries.push_back(std::move(entry));
+        }
+        return true;
+    }
+    if (focused_pane_ == frame_.navigation_tree || focused_pane_ == frame_.folder_box) {
+        dir_entry entry;
+        if (!entry_from_tree_item(context_item_, entry))
+            return false;
+        entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+void selection_commands::show_properties(const kit::command& c)
+{
+    // The toolbar button: the tree's own selection, not the item last right-clicked.
+    if (c.control)
+        context_item_ = nullptr;
+    bool filled = false;
+    if (focused_pane_ == frame_.item_list) {
+        const int item = next_list_item(frame_.item_list, -1, LVNI_SELECTED);
+        LPARAM value = 0;
+        const list_row* row = nullptr;
+        if (SendMessageA(frame_.item_list, LVM_GETSELECTEDCOUNT, 0, 0) == 1 && item_value(frame_.item_list, item, value))
+            row = list_.rows().find(value);
+        filled = row ? entry_from_row(*row, properties_entry_) : entry_from_tree_item(nullptr, properties_entry_);
+    } else {
+        filled = entry_from_tree_item(context_item_, properties_entry_);
+    }
+    if (!filled)
+        return;
+    context_item_ = nullptr;
+    show_property_sheet(frame_.frame, properties_entry_, volumes_,
+                        ListView_GetImageList(frame_.item_list, LVSIL_NORMAL));
+}
+
+void selection_commands::copy_to(const kit::command&)
+{
+    std::vector<dir_entry> entries;
+    if (!collect_selection(entries))
+        return;
+    if (entries.empty()) {
+        MessageBoxA(frame_.frame, "You mast select file(s) and/or directory(es).", nullptr, MB_ICONWARNING);
+        return;
+    }
+    const std::optional<std::string> folder = browse_for_folder(frame_.frame);
+    if (!folder)
+        return;
+    const std::string target = *folder;
+    const volume_list& volumes = volumes_;
+    host_target_files target_files(mode_);
+    copy_progress_dialog dialog(
+        entries, target,
+        [&volumes](std::int32_t index) -> ext2_volume& {
+            if (index < 0 || static_cast<std::size_t>(index) >= volumes.size())
+                throw std::out_of_range("Invalid partition");
+            return *volumes[static_cast<std::size_t>(index)].volume;
+        },
+        target_files, error_box_, copy_options{mode_});
+    dialog.show(frame_.frame);
+}
