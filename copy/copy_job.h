@@ -84,6 +84,7 @@ private:
     bool make_directory(std::size_t position);
     bool make_modern_directory(std::size_t position);
     bool create_target(file_copy_state& state, bool& skipped);
+    bool keep_existing_target(bool& skipped);
     bool create_modern_target(file_copy_state& state, std::size_t position, bool& skipped);
     bool pass_over_target(std::size_t position, const std::string& text, std::uint32_t code);
     bool next_distinct_name(std::size_t position, unsigned& k, bool directory);

@@ -62,6 +62,13 @@ bool copy_job::open_next_file(file_copy_state& state, std::size_t& position) {
     return false;
 }
 
+// "No" and "No to All" keep the target that was there: the file is passed over.
+bool copy_job::keep_existing_target(bool& skipped) {
+    skipped = true;
+    ++existing_files_kept_;
+    return true;
+}
+
 bool copy_job::create_target(file_copy_state& state, bool& skipped) {
     for (;;) {
         creation_mode mode = creation_mode::create_new;
@@ -89,10 +96,7 @@ bool copy_job::create_target(file_copy_state& state, bool& skipped) {
             case overwrite_answer::yes:
             case overwrite_answer::yes_to_all: continue;
             case overwrite_answer::no:
-            case overwrite_answer::no_to_all:
-                skipped = true;
-                ++existing_files_kept_;
-                return true;
+            case overwrite_answer::no_to_all: return keep_existing_target(skipped);
             default: return false;
         }
     }
@@ -131,10 +135,7 @@ bool copy_job::create_modern_target(file_copy_state& state, std::size_t position
                         [[fallthrough]];
                     case overwrite_answer::yes_to_all: break;
                     case overwrite_answer::no:
-                    case overwrite_answer::no_to_all:
-                        skipped = true;
-                        ++existing_files_kept_;
-                        return true;
+                    case overwrite_answer::no_to_all: return keep_existing_target(skipped);
                     default: return false;
                 }
                 handle = target_files_.create_file(state.target_file_path, creation_mode::create_always);

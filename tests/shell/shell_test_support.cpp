@@ -282,45 +282,85 @@ bool save_settled_picture(HWND window, const std::string& path)
     return save_window_picture(window, path);
 }
 
-bool save_window_picture(HWND window, const std::string& path)
+std::optional<window_pixels> grab_window(HWND window)
 {
     RECT r{};
     if (!GetWindowRect(window, &r))
-        return false;
-    const int width = r.right - r.left;
-    const int height = r.bottom - r.top;
+        return std::nullopt;
+    window_pixels grabbed;
+    grabbed.width = r.right - r.left;
+    grabbed.height = r.bottom - r.top;
+    if (grabbed.width <= 0 || grabbed.height <= 0)
+        return std::nullopt;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biWidth = grabbed.width;
+    info.bmiHeader.biHeight = -grabbed.height;  // top row first
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     HBITMAP picture = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool saved = false;
+    bool grabbed_ok = false;
     if (picture) {
         HGDIOBJ previous = SelectObject(memory, picture);
-        BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+        BitBlt(memory, 0, 0, grabbed.width, grabbed.height, screen, r.left, r.top, SRCCOPY);
         GdiFlush();
-        const DWORD stride = static_cast<DWORD>((width * 3 + 3) & ~3);
-        const DWORD image_size = stride * static_cast<DWORD>(height);
-        BITMAPFILEHEADER file{};
-        file.bfType = 0x4D42;
-        file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-        file.bfSize = file.bfOffBits + image_size;
-        if (FILE* out = std::fopen(path.c_str(), "wb")) {
-            saved = std::fwrite(&file, sizeof file, 1, out) == 1 &&
-                    std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
-                    std::fwrite(bits, image_size, 1, out) == 1;
-            std::fclose(out);
+        const std::size_t count = static_cast<std::size_t>(grabbed.width) * grabbed.height;
+        grabbed.rgb.resize(count * 3);
+        const auto* bgra = static_cast<const unsigned char*>(bits);
+        for (std::size_t i = 0; i < count; ++i) {
+            grabbed.rgb[i * 3] = bgra[i * 4 + 2];
+            grabbed.rgb[i * 3 + 1] = bgra[i * 4 + 1];
+            grabbed.rgb[i * 3 + 2] = bgra[i * 4];
         }
+        grabbed_ok = true;
         SelectObject(memory, previous);
         DeleteObject(picture);
     }
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+    if (!grabbed_ok)
+        return std::nullopt;
+    return grabbed;
+}
+
+bool save_window_picture(HWND window, const std::string& path)
+{
+    const std::optional<window_pixels> grabbed = grab_window(window);
+    if (!grabbed)
+        return false;
+    // A 24-bit BMP: rows bottom first, B, G, R, each row padded to 4 bytes.
+    const std::size_t width = static_cast<std::size_t>(grabbed->width);
+    const std::size_t height = static_cast<std::size_t>(grabbed->height);
+    const std::size_t stride = (width * 3 + 3) & ~std::size_t{3};
+    std::vector<unsigned char> rows(stride * height, 0);
+    for (std::size_t y = 0; y < height; ++y) {
+        const unsigned char* from = &grabbed->rgb[y * width * 3];
+        unsigned char* to = &rows[(height - 1 - y) * stride];
+        for (std::size_t x = 0; x < width; ++x) {
+            to[x * 3] = from[x * 3 + 2];
+            to[x * 3 + 1] = from[x * 3 + 1];
+            to[x * 3 + 2] = from[x * 3];
+        }
+    }
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = grabbed->width;
+    header.biHeight = grabbed->height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = static_cast<DWORD>(file.bfOffBits + rows.size());
+    bool saved = false;
+    if (FILE* out = std::fopen(path.c_str(), "wb")) {
+        saved = std::fwrite(&file, sizeof file, 1, out) == 1 && std::fwrite(&header, sizeof header, 1, out) == 1 &&
+                std::fwrite(rows.data(), rows.size(), 1, out) == 1;
+        std::fclose(out);
+    }
     return saved;
 }
 

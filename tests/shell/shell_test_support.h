@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kit/message_loop.h"
 
@@ -98,6 +99,14 @@ private:
 
 // The full path of a file next to the running test program.
 std::string beside_this_program(const std::string& file_name);
+
+// What the screen shows of `window`: rows top first, three bytes a pixel (R, G, B).
+struct window_pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+};
+std::optional<window_pixels> grab_window(HWND window);
 
 // Saves what the screen shows of `window` as a 24-bit BMP; false on failure.
 bool save_window_picture(HWND window, const std::string& path);

@@ -153,45 +153,16 @@ bool save_picture(HWND window, const std::string& name) {
     // A box that has only just come up may not have painted itself yet.
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     Sleep(300);
-    RECT r{};
-    if (!GetWindowRect(window, &r)) return false;
-    const int width = r.right - r.left;
-    const int height = r.bottom - r.top;
-    if (width <= 0 || height <= 0) return false;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP picture = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const std::optional<shell_test::window_pixels> grabbed = shell_test::grab_window(window);
+    if (!grabbed) return false;
+    const std::string folder = test_env::tmp_dir() + "\\copy-dialogs";
+    CreateDirectoryA(folder.c_str(), nullptr);
     bool saved = false;
-    if (picture) {
-        HGDIOBJ previous = SelectObject(memory, picture);
-        BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-        GdiFlush();
-        std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
-        const auto* bgra = static_cast<const unsigned char*>(bits);
-        for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
-            rgb[i * 3] = bgra[i * 4 + 2];
-            rgb[i * 3 + 1] = bgra[i * 4 + 1];
-            rgb[i * 3 + 2] = bgra[i * 4];
-        }
-        const std::string folder = test_env::tmp_dir() + "\\copy-dialogs";
-        CreateDirectoryA(folder.c_str(), nullptr);
-        if (FILE* out = std::fopen((folder + "\\" + name + ".png").c_str(), "wb")) {
-            const std::vector<unsigned char> png = png_of(width, height, rgb);
-            saved = std::fwrite(png.data(), png.size(), 1, out) == 1;
-            std::fclose(out);
-        }
-        SelectObject(memory, previous);
-        DeleteObject(picture);
+    if (FILE* out = std::fopen((folder + "\\" + name + ".png").c_str(), "wb")) {
+        const std::vector<unsigned char> png = png_of(grabbed->width, grabbed->height, grabbed->rgb);
+        saved = std::fwrite(png.data(), png.size(), 1, out) == 1;
+        std::fclose(out);
     }
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
     return saved;
 }
 
