@@ -9,7 +9,7 @@
 #include "cli/host_console.h"
 #include "cli/item_lookup.h"
 #include "cli/usage.h"
-#include "disk/ext2fs_error.h"
+#include "base/ext2fs_error.h"
 #include "ext2/ext2_file_reader.h"
 #include "ext2/ext2_volume.h"
 #include "ext2/page_aligned_buffer.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "disk/device_api.h"
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 #include "views/disk_list.h"
 #include "views/volume_list.h"
 

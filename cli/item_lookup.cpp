@@ -2,7 +2,7 @@
 #include "cli/item_lookup.h"
 
 #include "cli/escapes.h"
-#include "disk/ext2fs_error.h"
+#include "base/ext2fs_error.h"
 #include "views/error_texts.h"
 #include "views/item_path.h"
 

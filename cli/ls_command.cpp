@@ -9,7 +9,7 @@
 #include "cli/host_console.h"
 #include "cli/item_lookup.h"
 #include "cli/usage.h"
-#include "disk/ext2fs_error.h"
+#include "base/ext2fs_error.h"
 #include "disk/partition.h"
 #include "ext2/directory_walk.h"
 #include "ext2/ext2_volume.h"

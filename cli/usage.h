@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 
 struct tool_arguments {
     program_mode mode = program_mode::modern;  // --classic first: classic

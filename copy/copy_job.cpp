@@ -4,7 +4,7 @@
 #include <exception>
 #include <memory>
 
-#include "disk/error_while_text.h"
+#include "base/error_while_text.h"
 
 copy_job::copy_job(std::vector<dir_entry>& entries, const std::string& target_folder, copy_dialog& dialog,
                    volume_lookup volumes, target_file_system& target_files, copy_options options)

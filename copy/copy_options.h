@@ -1,6 +1,6 @@
 // copy_options: what the one who starts a copy tells its job beyond the items and the folder.
 #pragma once
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 
 struct copy_options {
     // Classic: each name goes as its bytes to the ANSI calls, the first target

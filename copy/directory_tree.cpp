@@ -3,8 +3,8 @@
 
 #include "copy/copy_job.h"
 #include "copy/target_name.h"
-#include "disk/last_error.h"
-#include "disk/win32_error.h"
+#include "base/last_error.h"
+#include "base/win32_error.h"
 
 bool copy_job::make_directory_tree() {
     requests_.set_phase_text(copy_phase::make_directory_tree, "Makeing directory tree...");

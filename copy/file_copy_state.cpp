@@ -1,8 +1,8 @@
 // file_copy_state: what is cleaned up when a run ends.
 #include "copy/file_copy_state.h"
 
-#include "disk/last_error.h"
-#include "disk/trace_error.h"
+#include "base/last_error.h"
+#include "base/trace_error.h"
 
 file_copy_state::file_copy_state(target_file_system& target_files)
     : files(target_files) {}

@@ -5,11 +5,11 @@
 
 #include "copy/copy_job.h"
 #include "copy/file_time.h"
-#include "disk/error_while_text.h"
-#include "disk/ext2fs_error.h"
-#include "disk/last_error.h"
-#include "disk/trace_error.h"
-#include "disk/win32_error.h"
+#include "base/error_while_text.h"
+#include "base/ext2fs_error.h"
+#include "base/last_error.h"
+#include "base/trace_error.h"
+#include "base/win32_error.h"
 #include "ext2/ext2_volume.h"
 #include "ext2/inode_fields.h"
 

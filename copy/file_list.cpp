@@ -5,8 +5,8 @@
 
 #include "copy/copy_job.h"
 #include "copy/target_name.h"
-#include "disk/error_while_text.h"
-#include "disk/ext2fs_error.h"
+#include "base/error_while_text.h"
+#include "base/ext2fs_error.h"
 #include "ext2/directory_walk.h"
 #include "ext2/ext2_volume.h"
 #include "ext2/inode_fields.h"

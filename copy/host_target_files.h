@@ -1,7 +1,7 @@
 // host_target_files: the target file system of the machine the program runs on.
 #pragma once
 #include "copy/target_file_system.h"
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 
 // On Windows the Win32 calls themselves: in classic mode the ANSI calls with
 // the path's bytes; in modern mode the path is UTF-8 and goes to the wide

@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "copy/host_target_files.h"
-#include "disk/last_error.h"
+#include "base/last_error.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "copy/host_target_files.h"
 #include "copy/target_name.h"
-#include "disk/wide_text.h"
+#include "base/wide_text.h"
 
 namespace {
 

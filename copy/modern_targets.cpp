@@ -3,8 +3,8 @@
 #include "copy/copy_job.h"
 #include "copy/file_time.h"
 #include "copy/target_name.h"
-#include "disk/last_error.h"
-#include "disk/trace_error.h"
+#include "base/last_error.h"
+#include "base/trace_error.h"
 #include "ext2/inode_fields.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "disk/program_mode.h"
-#include "disk/utf8_text.h"
+#include "base/program_mode.h"
+#include "base/utf8_text.h"
 
 // Every byte to itself but ':' to '_'.
 extern const std::array<std::uint8_t, 256> target_name_table;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "disk/crc32.h"
-#include "disk/little_endian.h"
+#include "base/crc32.h"
+#include "base/little_endian.h"
 
 namespace {
 

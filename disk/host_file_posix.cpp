@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "disk/host_file.h"
-#include "disk/last_error.h"
+#include "base/last_error.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "disk/drive_layout_ex.h"
 #include "disk/gpt_layout.h"
-#include "disk/last_error.h"
-#include "disk/little_endian.h"
+#include "base/last_error.h"
+#include "base/little_endian.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "disk/device_api.h"
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "disk/last_error.h"
+#include "base/last_error.h"
 #include "disk/partition_type_names.h"
 #include "disk/physical_disk.h"
-#include "disk/trace_error.h"
-#include "disk/win32_error.h"
+#include "base/trace_error.h"
+#include "base/win32_error.h"
 
 namespace {
 

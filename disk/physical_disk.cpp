@@ -7,11 +7,11 @@
 
 #include "disk/drive_layout_ex.h"
 #include "disk/gpt_layout.h"
-#include "disk/last_error.h"
-#include "disk/little_endian.h"
+#include "base/last_error.h"
+#include "base/little_endian.h"
 #include "disk/partition.h"
-#include "disk/trace_error.h"
-#include "disk/win32_error.h"
+#include "base/trace_error.h"
+#include "base/win32_error.h"
 
 namespace {
 

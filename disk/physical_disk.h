@@ -8,7 +8,7 @@
 
 #include "disk/device_api.h"
 #include "disk/file_system.h"
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 
 class partition;
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <utility>
 
-#include "disk/ext2fs_error.h"
+#include "base/ext2fs_error.h"
 #include "disk/file_system.h"
 
 class refused_file_system : public file_system {

@@ -4,9 +4,9 @@
 #include <bit>
 #include <string>
 
-#include "disk/ext2fs_error.h"
+#include "base/ext2fs_error.h"
 #include "ext2/ext2_volume.h"
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "ext2/directory_record.h"
 
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 
 directory_record_header decode_directory_record(const std::uint8_t* p) noexcept {
     directory_record_header record;

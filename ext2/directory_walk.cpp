@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/ext2fs_error.h"
+#include "base/ext2fs_error.h"
 #include "ext2/directory_record.h"
 #include "ext2/ext2_file_reader.h"
 #include "ext2/ext2_volume.h"

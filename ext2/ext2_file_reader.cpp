@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "disk/ext2fs_error.h"
-#include "disk/little_endian.h"
+#include "base/ext2fs_error.h"
+#include "base/little_endian.h"
 #include "ext2/ext2_volume.h"
 #include "ext2/inline_data.h"
 #include "ext2/inode_fields.h"

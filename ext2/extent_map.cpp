@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "disk/ext2fs_error.h"
+#include "base/ext2fs_error.h"
 #include "ext2/ext2_volume.h"
 #include "ext2/inode_fields.h"
 

@@ -1,6 +1,6 @@
 #include "ext2/extent_node.h"
 
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 #include "ext2/inode_extra.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ext2/inode_extra.h"
 
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 #include "ext2/inode_fields.h"
 
 namespace {

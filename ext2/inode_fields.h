@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 #include "ext2/inode_image.h"
 
 namespace inode_field {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 
 inline constexpr std::uint32_t superblock_offset = 1024;
 inline constexpr std::uint32_t superblock_size = 1024;

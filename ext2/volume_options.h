@@ -1,7 +1,7 @@
 // volume_options: how a volume is read, chosen by the front end and handed to
 // the mount with the partition.
 #pragma once
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 
 struct volume_options {
     // Classic reads ext2 with 128-byte inodes and block maps only; modern also

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 
 // Modern when the value under HKEY_CURRENT_USER\key_path is a REG_DWORD of 1;
 // classic otherwise, also when the key or the value is missing.

@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "disk/win32_error.h"
+#include "base/win32_error.h"
 #include "kit/message_loop.h"
 #include "kit/module.h"
 #include "shell/error_box.h"

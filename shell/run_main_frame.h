@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 
 class app_settings;
 class device_api;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 
 // Shown instead of a date the local-time conversion cannot represent.
 inline constexpr const char* unrepresentable_date_text = "-";

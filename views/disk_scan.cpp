@@ -2,10 +2,10 @@
 // partitions into a volume_list.
 #include "views/disk_scan.h"
 
-#include "disk/ext2fs_error.h"
+#include "base/ext2fs_error.h"
 #include "disk/partition.h"
 #include "disk/refused_file_system.h"
-#include "disk/win32_error.h"
+#include "base/win32_error.h"
 #include "ext2/ext2_volume.h"
 #include "views/error_texts.h"
 

@@ -8,7 +8,7 @@
 
 #include "disk/device_api.h"
 #include "disk/physical_disk.h"
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 #include "views/disk_list.h"
 #include "views/volume_list.h"
 

@@ -1,8 +1,8 @@
 // The sentences in which the views report a failure to the user.
 #include "views/error_texts.h"
 
-#include "disk/last_error.h"
-#include "disk/win32_error.h"
+#include "base/last_error.h"
+#include "base/win32_error.h"
 
 std::optional<std::string> drive_open_error_text(const win32::win32_error& error)
 {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "disk/error_while_text.h"
+#include "base/error_while_text.h"
 
 namespace win32 {
 class win32_error;

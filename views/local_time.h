@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 
 struct calendar_time {
     int year = 0;         // e.g. 1970

@@ -1,8 +1,8 @@
 // subdirectory_scan: the directories inside a directory, for the navigation tree.
 #include "views/subdirectory_scan.h"
 
-#include "disk/error_while_text.h"
-#include "disk/ext2fs_error.h"
+#include "base/error_while_text.h"
+#include "base/ext2fs_error.h"
 #include "ext2/ext2_volume.h"
 #include "ext2/inode_fields.h"
 

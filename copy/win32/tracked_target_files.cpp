@@ -1,8 +1,8 @@
 // tracked_target_files: the calls passed on, the open targets kept by handle.
 #include "copy/win32/tracked_target_files.h"
 
-#include "disk/last_error.h"
-#include "disk/trace_error.h"
+#include "base/last_error.h"
+#include "base/trace_error.h"
 
 bool tracked_target_files::create_directory(const std::string& path) { return files_.create_directory(path); }
 

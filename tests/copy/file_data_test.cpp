@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "copy/copy_job.h"
-#include "disk/last_error.h"
+#include "base/last_error.h"
 #include "tests/copy/copy_test_support.h"
 #include "tests/copy/scripted_target_files.h"
 

@@ -9,7 +9,7 @@
 
 #include "copy/copy_job.h"
 #include "copy/host_target_files.h"
-#include "disk/last_error.h"
+#include "base/last_error.h"
 #include "tests/copy/copy_test_support.h"
 
 namespace {

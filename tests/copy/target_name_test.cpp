@@ -6,7 +6,7 @@
 
 #include "copy/file_time.h"
 #include "copy/target_name.h"
-#include "disk/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace {
 

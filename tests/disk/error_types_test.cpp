@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "disk/ext2fs_error.h"
-#include "disk/last_error.h"
-#include "disk/win32_error.h"
+#include "base/ext2fs_error.h"
+#include "base/last_error.h"
+#include "base/win32_error.h"
 
 #ifdef _WIN32
 #include <windows.h>

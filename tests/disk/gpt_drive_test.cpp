@@ -8,8 +8,8 @@
 
 #include "disk/drive_layout_ex.h"
 #include "disk/image_device_api.h"
-#include "disk/last_error.h"
-#include "disk/little_endian.h"
+#include "base/last_error.h"
+#include "base/little_endian.h"
 #include "disk/partition.h"
 #include "disk/physical_disk.h"
 #include "tests/disk/gpt_edit.h"

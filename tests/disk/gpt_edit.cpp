@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "disk/crc32.h"
-#include "disk/little_endian.h"
+#include "base/crc32.h"
+#include "base/little_endian.h"
 #include "tests/disk/test_images.h"
 
 std::vector<std::uint8_t> read_file_bytes(const std::string& path, std::uint64_t offset, std::size_t length) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/crc32.h"
+#include "base/crc32.h"
 #include "disk/gpt_layout.h"
 #include "disk/mbr_layout.h"
 #include "tests/disk/gpt_edit.h"
@@ -66,6 +66,13 @@ TEST(crc32, gives_the_standard_check_value) {
     const char* check = "123456789";
     EXPECT_EQ(crc32_of(reinterpret_cast<const std::uint8_t*>(check), std::strlen(check)), 0xCBF43926u);
     EXPECT_EQ(crc32_of(nullptr, 0), 0u);
+}
+
+TEST(crc32c, gives_the_standard_check_value_and_chains) {
+    const char* check = "123456789";
+    EXPECT_EQ(~crc32c(~0u, check, 9), 0xE3069283u);
+    // ext4 feeds a checksum in pieces: the pieces must give the whole's register.
+    EXPECT_EQ(crc32c(crc32c(~0u, check, 4), check + 4, 5), crc32c(~0u, check, 9));
 }
 
 TEST(gpt_guid, the_types_read_as_they_are_written) {

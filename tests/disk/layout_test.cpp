@@ -6,11 +6,11 @@
 #include <stdexcept>
 
 #include "disk/image_device_api.h"
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 #include "disk/partition.h"
 #include "disk/partition_type_names.h"
 #include "disk/physical_disk.h"
-#include "disk/win32_error.h"
+#include "base/win32_error.h"
 #include "tests/disk/recording_device.h"
 #include "tests/disk/test_images.h"
 #include "tests/support/test_env.h"

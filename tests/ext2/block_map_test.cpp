@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "disk/ext2fs_error.h"
+#include "base/ext2fs_error.h"
 #include "ext2/block_map.h"
 #include "ext2/ext2_file_reader.h"
 #include "ext2/ext2_volume.h"

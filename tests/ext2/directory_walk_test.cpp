@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/ext2fs_error.h"
+#include "base/ext2fs_error.h"
 #include "ext2/directory_walk.h"
 #include "ext2/ext2_volume.h"
 #include "ext2/inode_fields.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/ext2fs_error.h"
+#include "base/ext2fs_error.h"
 #include "disk/partition.h"
 #include "ext2/ext2_file_reader.h"
 #include "ext2/ext2_volume.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "disk/last_error.h"
+#include "base/last_error.h"
 #include "disk/drive_layout_ex.h"
 #include "disk/mbr_layout.h"
 #include "disk/partition.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/ext2fs_error.h"
+#include "base/ext2fs_error.h"
 #include "disk/partition.h"
 #include "disk/refused_file_system.h"
 #include "ext2/descriptor_placement.h"

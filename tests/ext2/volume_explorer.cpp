@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "disk/ext2fs_error.h"
+#include "base/ext2fs_error.h"
 #include "disk/partition.h"
 #include "disk/physical_disk.h"
 #include "disk/refused_file_system.h"
-#include "disk/win32_error.h"
+#include "base/win32_error.h"
 #include "ext2/directory_walk.h"
 #include "ext2/ext2_file_reader.h"
 #include "ext2/ext2_volume.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "disk/device_api.h"
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 
 struct exploration_limits {
     std::uint32_t directories = 1000;            // directories walked

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "disk/ext2fs_error.h"
+#include "base/ext2fs_error.h"
 #include "disk/partition.h"
 #include "ext2/ext2_volume.h"
 #include "tests/ext2/memory_device.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/ext2fs_error.h"
+#include "base/ext2fs_error.h"
 #include "disk/image_device_api.h"
 #include "disk/partition.h"
 #include "ext2/ext2_volume.h"

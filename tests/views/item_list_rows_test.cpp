@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "disk/ext2fs_error.h"
+#include "base/ext2fs_error.h"
 #include "ext2/ext2_volume.h"
 #include "tests/support/test_env.h"
 #include "tests/views/list_expectations.h"

@@ -1,8 +1,8 @@
 // display_text: the UTF-16 of names, name by name.
 #include "views/win32/display_text.h"
 
-#include "disk/utf8_text.h"
-#include "disk/wide_text.h"
+#include "base/utf8_text.h"
+#include "base/wide_text.h"
 
 std::wstring wide_name(std::string_view name) { return wide_of(name, is_utf8(name) ? CP_UTF8 : CP_ACP); }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 
 // The UTF-16 of a name; of a name that is not UTF-8, as the code page reads it.
 std::wstring wide_name(std::string_view name);

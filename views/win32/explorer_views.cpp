@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "disk/ext2fs_error.h"
+#include "base/ext2fs_error.h"
 #include "disk/partition.h"
 #include "ext2/ext2_volume.h"
 #include "resources/resource_ids.h"

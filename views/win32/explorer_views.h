@@ -13,7 +13,7 @@
 #include <string>
 
 #include "disk/device_api.h"
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 #include "kit/error_box_call.h"
 #include "kit/message_map.h"
 #include "views/disk_list.h"

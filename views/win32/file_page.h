@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 #include "ext2/dir_entry.h"
 #include "views/win32/general_page.h"
 

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 #include "views/folder_box_lines.h"
 
 class folder_box final : private folder_box_control {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "disk/error_while_text.h"
-#include "disk/ext2fs_error.h"
+#include "base/error_while_text.h"
+#include "base/ext2fs_error.h"
 #include "kit/module.h"
 #include "resources/resource_ids.h"
 #include "views/volume_list.h"

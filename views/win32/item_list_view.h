@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 #include "kit/message_map.h"
 #include "views/item_list_columns.h"
 #include "views/item_list_rows.h"

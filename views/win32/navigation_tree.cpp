@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "disk/utf8_text.h"
-#include "disk/wide_text.h"
+#include "base/utf8_text.h"
+#include "base/wide_text.h"
 #include "views/item_path.h"
 #include "views/win32/display_text.h"
 #include "views/win32/list_view_host.h"

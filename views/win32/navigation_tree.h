@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 #include "views/folder_box_lines.h"
 
 // The tree image list's pictures, and so the item types.

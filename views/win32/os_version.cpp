@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "disk/win32_error.h"
+#include "base/win32_error.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "copy/host_target_files.h"
 #include "copy/win32/copy_progress_dialog.h"
-#include "disk/error_while_text.h"
-#include "disk/ext2fs_error.h"
+#include "base/error_while_text.h"
+#include "base/ext2fs_error.h"
 #include "ext2/ext2_volume.h"
 #include "ext2/inode_fields.h"
 #include "resources/resource_ids.h"

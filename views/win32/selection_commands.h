@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "disk/program_mode.h"
+#include "base/program_mode.h"
 #include "ext2/dir_entry.h"
 #include "kit/error_box_call.h"
 #include "kit/message_map.h"

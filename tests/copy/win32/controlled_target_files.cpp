@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "disk/last_error.h"
+#include "base/last_error.h"
 
 namespace copy_ui_test {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "copy/win32/copy_progress_dialog.h"
-#include "disk/win32_error.h"
+#include "base/win32_error.h"
 #include "kit/module.h"
 #include "resources/resource_ids.h"
 #include "shell/error_box.h"

@@ -1,7 +1,7 @@
 // explorer_fixture: opening the real frame on images, and reading its tree and folder box.
 #include "tests/views/win32/explorer_fixture.h"
 
-#include "disk/last_error.h"
+#include "base/last_error.h"
 
 failing_drive_api::failing_drive_api(std::vector<std::string> images, std::uint32_t failing_drive, std::uint32_t code)
     : images_(std::move(images)), failing_path_("\\\\.\\PhysicalDrive" + std::to_string(failing_drive)), code_(code)

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "disk/last_error.h"
+#include "base/last_error.h"
 #include "resources/resource_ids.h"
 #include "tests/support/test_env.h"
 #include "tests/views/scan_images.h"

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "disk/last_error.h"
+#include "base/last_error.h"
 
 namespace win32 {
 

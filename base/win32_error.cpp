@@ -1,6 +1,6 @@
-#include "disk/win32_error.h"
+#include "base/win32_error.h"
 
-#include "disk/last_error.h"
+#include "base/last_error.h"
 
 namespace win32 {
 

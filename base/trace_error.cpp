@@ -1,4 +1,4 @@
-#include "disk/trace_error.h"
+#include "base/trace_error.h"
 
 #ifdef _WIN32
 #include <windows.h>

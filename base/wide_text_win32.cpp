@@ -1,5 +1,5 @@
 // wide_text: MultiByteToWideChar and WideCharToMultiByte on whole texts.
-#include "disk/wide_text.h"
+#include "base/wide_text.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // is_utf8: the well-formed byte sequences of UTF-8, lead byte by lead byte; and
 // texts read name by name.
-#include "disk/utf8_text.h"
+#include "base/utf8_text.h"
 
 #include <algorithm>
 #include <cstddef>

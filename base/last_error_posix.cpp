@@ -1,6 +1,6 @@
 #include <cerrno>
 
-#include "disk/last_error.h"
+#include "base/last_error.h"
 
 namespace win32 {
 namespace {

@@ -1,4 +1,4 @@
-#include "disk/ext2fs_error.h"
+#include "base/ext2fs_error.h"
 
 namespace ext2fs {
 
