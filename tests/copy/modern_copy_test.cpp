@@ -146,7 +146,7 @@ struct meeting_case {
     const char* description;
     bool without_case;
     std::map<std::string, std::string> existing;  // target name -> content, before the copy
-    std::vector<int> answers;
+    std::vector<overwrite_answer> answers;
     std::vector<std::string> asked;
     std::map<std::string, std::string> after;  // every target name -> content, after the copy
     std::size_t notes;
@@ -187,11 +187,11 @@ const std::string first_mapped = "first a:b.txt\n";
 const std::string second_mapped = "second a_b.txt\n";
 const std::string first_cased = "first Index.html\n";
 const std::string second_cased = "second index.html\n";
-constexpr int yes = overwrite_answer::yes;
-constexpr int yes_to_all = overwrite_answer::yes_to_all;
-constexpr int no = overwrite_answer::no;
-constexpr int no_to_all = overwrite_answer::no_to_all;
-constexpr int abort_copy = overwrite_answer::abort;
+constexpr overwrite_answer yes = overwrite_answer::yes;
+constexpr overwrite_answer yes_to_all = overwrite_answer::yes_to_all;
+constexpr overwrite_answer no = overwrite_answer::no;
+constexpr overwrite_answer no_to_all = overwrite_answer::no_to_all;
+constexpr overwrite_answer abort_copy = overwrite_answer::abort;
 
 const meeting_case meeting_cases[] = {
     {"mapped_into_an_empty_folder", false, {}, {}, {},
