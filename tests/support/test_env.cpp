@@ -1,5 +1,6 @@
 #include "tests/support/test_env.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace test_env {
@@ -18,9 +19,15 @@ std::string native_path(const std::string& host_path) {
 
 namespace {
 
+// A test run without the variable would take paths relative to wherever it
+// runs, and write into the work tree: it stops at once instead.
 std::string from_environment(const char* name) {
     const char* value = std::getenv(name);
-    return value ? native_path(value) : std::string();
+    if (value == nullptr || *value == '\0') {
+        std::fprintf(stderr, "%s is not set: run the tests through ctest\n", name);
+        std::abort();
+    }
+    return native_path(value);
 }
 
 }  // namespace

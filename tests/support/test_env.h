@@ -8,6 +8,7 @@ namespace test_env {
 // on Z: with backslashes under Wine.
 std::string native_path(const std::string& host_path);
 
+// Each aborts the test program when its variable is unset.
 // <build>/test-tmp, where fixture scripts leave their images.
 std::string tmp_dir();
 
