@@ -12,7 +12,6 @@
 
 namespace {
 
-std::string sfdisk_image(const std::string& name) { return test_env::tmp_dir() + "/disk/" + name; }
 
 struct drives {
     explicit drives(std::vector<std::string> images, file_system_factory mount = mount_nothing)
@@ -29,7 +28,7 @@ struct drives {
 };
 
 TEST(partition, label_and_location_name_drive_and_partition_number) {
-    drives d({sfdisk_image("no_linux.img"), sfdisk_image("linux_is_number_5.img")});
+    drives d({disk_fixture("no_linux.img"), disk_fixture("linux_is_number_5.img")});
     d.open(0);
     partition& p = d.open(1).partition(0);
     EXPECT_EQ(p.name(), "Harddisk1_Partition5");
@@ -38,7 +37,7 @@ TEST(partition, label_and_location_name_drive_and_partition_number) {
 }
 
 TEST(partition, reads_are_bounded_by_the_partition) {
-    drives d({sfdisk_image("fat_extended_two_linux.img")});
+    drives d({disk_fixture("fat_extended_two_linux.img")});
     partition& p = d.open(0).partition(0);
     char buffer[1024];
     struct row { const char* description; std::int64_t offset; std::uint32_t length; bool ok; };
@@ -58,7 +57,7 @@ TEST(partition, reads_are_bounded_by_the_partition) {
 }
 
 TEST(partition, reads_at_their_true_offsets_beyond_4_gib) {
-    drives d({sfdisk_image("beyond_4g.img"), sfdisk_image("big_partition.img")});
+    drives d({disk_fixture("beyond_4g.img"), disk_fixture("big_partition.img")});
     char buffer[512] = {};
     partition& far = d.open(0).partition(0);
     ASSERT_TRUE(far.read(512, buffer, 512));
@@ -99,7 +98,7 @@ TEST(partition, every_drive_defines_uses_and_removes_the_same_temporary_name) {
 }
 
 TEST(partition, cached_block_reads_cost_one_device_read) {
-    drives d({sfdisk_image("fat_extended_two_linux.img")}, mount_with_1k_blocks);
+    drives d({disk_fixture("fat_extended_two_linux.img")}, mount_with_1k_blocks);
     partition& p = d.open(0).partition(0);
     ASSERT_NE(p.cache(), nullptr);
     EXPECT_EQ(p.cache()->slot_count(), 1024u);
@@ -118,7 +117,7 @@ TEST(partition, cached_block_reads_cost_one_device_read) {
 }
 
 TEST(partition, a_failed_fill_is_not_served_from_the_cache_later) {
-    drives d({sfdisk_image("fat_extended_two_linux.img")}, mount_with_1k_blocks);
+    drives d({disk_fixture("fat_extended_two_linux.img")}, mount_with_1k_blocks);
     partition& p = d.open(0).partition(0);
     char buffer[1024];
     d.recorder.fail_reads = true;
@@ -158,7 +157,7 @@ TEST(partition, cache_slots_follow_the_block_size) {
     struct row { std::uint32_t block_size; std::uint32_t slots; };
     for (const row& r : {row{1024, 1024}, row{2048, 512}, row{4096, 256}, row{65536, 16}}) {
         SCOPED_TRACE(r.block_size);
-        drives d({sfdisk_image("fat_extended_two_linux.img")});
+        drives d({disk_fixture("fat_extended_two_linux.img")});
         partition& p = d.open(0).partition(0);
         p.set_block_size(r.block_size);
         ASSERT_NE(p.cache(), nullptr);
