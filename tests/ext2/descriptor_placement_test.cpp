@@ -87,8 +87,8 @@ TEST(modern_mount, meta_bg_descriptors_are_read_where_they_lie) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         volume_builder builder(1024, 512, 64, 256);
-        builder.set_superblock_u32(32, 8);
-        builder.set_superblock_u32(40, 1);
+        builder.set_superblock_u32(superblock_field::blocks_per_group, 8);
+        builder.set_superblock_u32(superblock_field::inodes_per_group, 1);
         builder.set_features(0, 0x10, c.ro_compat);
         const std::uint32_t table = 400;
         builder.put_u32(c.second_block * 1024 + 8, table);  // group 32's inode table
@@ -104,13 +104,13 @@ TEST(modern_mount, meta_bg_descriptors_are_read_where_they_lie) {
 
 TEST(modern_mount, a_meta_bg_descriptor_block_beyond_the_volume_is_refused) {
     volume_builder builder(1024, 512, 64, 256);
-    builder.set_superblock_u32(32, 8);
-    builder.set_superblock_u32(40, 1);
+    builder.set_superblock_u32(superblock_field::blocks_per_group, 8);
+    builder.set_superblock_u32(superblock_field::inodes_per_group, 1);
     builder.set_features(0, 0x10, 0);
-    builder.set_superblock_u32(4, 260);  // 33 groups: block 1 would lie in group 32 at 258, past 259
-    builder.set_superblock_u32(0, 33);
+    builder.set_superblock_u32(superblock_field::blocks_count, 260);  // 33 groups: block 1 would lie in group 32 at 258, past 259
+    builder.set_superblock_u32(superblock_field::inodes_count, 33);
     EXPECT_EQ(modern_volume(builder.image()).refusal(), "");
-    builder.set_superblock_u32(4, 258);  // 33 groups still, the last a single block
+    builder.set_superblock_u32(superblock_field::blocks_count, 258);  // 33 groups still, the last a single block
     EXPECT_EQ(modern_volume(builder.image()).refusal(),
               "Group descriptor block 1 lies at block 258, beyond the volume's 258 blocks" + corrupt);
 }
@@ -118,7 +118,7 @@ TEST(modern_mount, a_meta_bg_descriptor_block_beyond_the_volume_is_refused) {
 TEST(modern_mount, wide_descriptors_give_the_inode_table_its_high_half) {
     volume_builder builder = modern_builder();
     builder.set_features(0, 0x80, 0);
-    builder.set_superblock_u16(254, 64);
+    builder.set_superblock_u16(superblock_field::desc_size, 64);
     const std::uint32_t file = builder.add_file("through a 64-byte descriptor");
     modern_volume mounted(builder.image());
     ASSERT_EQ(mounted.refusal(), "");
