@@ -31,6 +31,8 @@ pattern 300 9 > tree/sub/nested
 pattern 6000 3 > new_a
 pattern 9000 5 > new_b
 pattern 100 8 > new_c
+# Starts with the journal's magic number: its copy in the journal is escaped.
+{ printf '\300\073\071\230'; pattern 2000 6; } > new_magic
 
 describe() {  # image prefix
   list_directory "$1" / > "$2.listing"
@@ -105,7 +107,7 @@ finish_case() {  # name [asis]: the reference copy and what debugfs says of it
 # Three transactions: a directory with a file, a second file, a removal.
 start_case several -t ext4 -b 4096 -O ^metadata_csum
 step several 1 "mkdir /made" "write new_a /made/a"
-step several 2 "write new_b /made/b"
+step several 2 "write new_b /made/b" "write new_magic /made/magic"
 step several 3 "rm /file_5000"
 write_journal several ""
 finish_case several
@@ -193,5 +195,5 @@ dumpe2fs -h kernel_wrapped.img 2>/dev/null | grep -q needs_recovery
 debugfs -R logdump kernel_wrapped.img 2>/dev/null | grep -c 'type 2 (commit block)' > kernel_wrapped.commits
 finish_case kernel_wrapped
 
-rm -rf tree mnt new_a new_b new_c
+rm -rf tree mnt new_a new_b new_c new_magic
 echo ok > done
