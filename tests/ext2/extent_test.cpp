@@ -133,7 +133,7 @@ TEST(extents, classic_mode_reads_the_same_inode_as_a_block_map) {
     for (program_mode mode : {program_mode::classic, program_mode::modern}) {
         memory_device device(builder.image());
         physical_disk disk(device, ext2_volume::mount_factory({mode}), mode);
-        disk.open(0);
+        disk.open(drive_number{0});
         ext2_file_reader reader(dynamic_cast<ext2_volume&>(*disk.partition(0).fs()), block_caching::off);
         ASSERT_TRUE(reader.open(n));
         EXPECT_EQ(reader.layout(), mode == program_mode::modern ? content_layout::extents : content_layout::block_map);

@@ -23,7 +23,7 @@ class modern_volume {
 public:
     explicit modern_volume(const std::vector<std::uint8_t>& image)
         : device_(image), disk_(device_, ext2_volume::mount_factory({program_mode::modern}), program_mode::modern) {
-        disk_.open(0);
+        disk_.open(drive_number{0});
     }
     // The refusal, "" when the volume mounted.
     std::string refusal() const {

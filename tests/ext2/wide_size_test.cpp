@@ -39,7 +39,7 @@ TEST(wide_sizes, i_size_high_counts_for_regular_files_and_largedir_directories) 
         builder.set_features(0, c.incompat, 0);
         memory_device device(builder.image());
         physical_disk disk(device, ext2_volume::mount_factory({c.mode}), c.mode);
-        disk.open(0);
+        disk.open(drive_number{0});
         auto& volume = dynamic_cast<ext2_volume&>(*disk.partition(0).fs());
         inode_image image{};
         inode_extra extra;
