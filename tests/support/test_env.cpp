@@ -19,11 +19,10 @@ std::string native_path(const std::string& host_path) {
 
 namespace {
 
-// A test run without the variable would take paths relative to wherever it
-// runs, and write into the work tree: it stops at once instead.
+// Without the variable a relative path would land in the work tree: refuse to run.
 std::string from_environment(const char* name) {
     const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') {
+    if (!value || !*value) {
         std::fprintf(stderr, "%s is not set: run the tests through ctest\n", name);
         std::abort();
     }
@@ -35,5 +34,9 @@ std::string from_environment(const char* name) {
 std::string tmp_dir() { return from_environment("FENNROOK_TEST_TMP"); }
 
 std::string data_dir() { return from_environment("FENNROOK_TEST_DATA"); }
+
+std::string fixture_file(const std::string& fixture, const std::string& name) {
+    return tmp_dir() + "/" + fixture + "/" + name;
+}
 
 }  // namespace test_env
