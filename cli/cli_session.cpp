@@ -1,6 +1,8 @@
 // cli_session: the scanned volumes, standard output and the error reports.
 #include "cli/cli_session.h"
 
+#include "cli/escapes.h"
+
 #include "cli/host_console.h"
 #include "ext2/ext2_volume.h"
 #include "views/disk_scan.h"
@@ -37,7 +39,8 @@ void cli_session::note(const std::string& text)
 {
     // Rows already written come first when both streams go to one place.
     std::fflush(out_);
-    write_out(err_, text + '\n');
+    // Names inside messages come from the volumes: none may act on the terminal.
+    write_out(err_, terminal_lines(text) + '\n');
     std::fflush(err_);
 }
 

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "cli/display_width.h"
+#include "cli/escapes.h"
 #include "cli/host_console.h"
 
 namespace {
@@ -86,7 +87,7 @@ void console_copy_dialog::set_phase_text(const std::string& text) {
 }
 
 void console_copy_dialog::set_item_text(const std::string& text) {
-    item_ = text;
+    item_ = listed_name(text);
     redraw(false);
 }
 
@@ -101,7 +102,7 @@ overwrite_answer console_copy_dialog::ask_overwrite(const std::string& target_pa
         case overwrite_policy::none: return overwrite_answer::no_to_all;
         case overwrite_policy::ask: break;
     }
-    const std::string question = "The file '" + target_path +
+    const std::string question = "The file '" + listed_name(target_path) +
                                  "'\nalready exists. Do you want overwrite it?\n"
                                  "[y]es, yes to [a]ll, [n]o, no to al[l], a[b]ort? ";
     // The end of the input closes the prompt, which means Abort.
@@ -114,7 +115,7 @@ int console_copy_dialog::ask_retry(const std::string& text) {
         report_error(text);
         return retry_answer::cancel;
     }
-    return ask_until_answered(text + "\n[r]etry, [c]ancel? ", retry_answer_of, retry_answer::cancel);
+    return ask_until_answered(terminal_lines(text) + "\n[r]etry, [c]ancel? ", retry_answer_of, retry_answer::cancel);
 }
 
 void console_copy_dialog::report_error(const std::string& text) {
@@ -124,7 +125,7 @@ void console_copy_dialog::report_error(const std::string& text) {
 
 void console_copy_dialog::report_note(const std::string& text) {
     clear_line();
-    put(text + "\n");
+    put(terminal_lines(text) + "\n");
     if (display_ == progress_display::redrawn) redraw(true);
 }
 

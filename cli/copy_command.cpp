@@ -22,6 +22,7 @@ namespace {
 
 struct copy_arguments {
     std::optional<overwrite_policy> overwrite;
+    std::string report_file;
     std::string target;
     std::vector<std::string> items;
 };
@@ -38,6 +39,14 @@ std::optional<copy_arguments> parse(const command_arguments& args, std::string& 
     copy_arguments parsed;
     std::size_t i = 0;
     for (; i < args.size() && args[i].size() > 1 && args[i][0] == '-'; ++i) {
+        if (args[i] == "--report") {
+            if (i + 1 == args.size()) {
+                error = "copy: --report needs a FILE";
+                return std::nullopt;
+            }
+            parsed.report_file = args[++i];
+            continue;
+        }
         const std::string option = "--overwrite=";
         if (args[i].rfind(option, 0) != 0) {
             error = "copy: unknown option '" + args[i] + "'";
@@ -123,5 +132,6 @@ int copy_command(cli_session& session, const command_arguments& args) {
     // loop above may have seen it: it is still the user's cancel.
     cancelled = cancelled || interrupts.interrupted();
     return finish_copy(session, {cancelled, dialog.stopped_at_question(), dialog.error_reported(),
-                                 job.existing_files_kept(), skipped_kinds_text(dialog.skipped())});
+                                 job.existing_files_kept(), skipped_kinds_text(dialog.skipped()), &job.report(),
+                                 options.mode == program_mode::modern, parsed->report_file});
 }

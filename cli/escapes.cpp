@@ -1,6 +1,8 @@
 // The console tool's backslash escapes.
 #include "cli/escapes.h"
 
+#include <algorithm>
+
 #include "cli/display_width.h"
 
 namespace {
@@ -94,6 +96,30 @@ std::string listed_name(std::string_view name)
             continue;
         }
         out.append(name.substr(i, step));
+    }
+    return out;
+}
+
+std::string terminal_lines(std::string_view text)
+{
+    std::string out;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        if (end < text.size() && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        for (std::size_t i = 0, step = 0; i < line.size(); i += step) {
+            if (listed_as_bytes(line, i, step)) {
+                for (std::size_t k = 0; k < step; ++k)
+                    append_byte_escape(out, static_cast<unsigned char>(line[i + k]));
+            } else {
+                out.append(line.substr(i, step));
+            }
+        }
+        if (end == text.size())
+            break;
+        out += '\n';
+        start = end + 1;
     }
     return out;
 }

@@ -14,6 +14,13 @@ std::string tsv_field(std::string_view text);
 // read as an escape as \\; every other byte (other backslashes included) as it is.
 std::string listed_name(std::string_view name);
 
+// A message for the terminal, names inside it included: control bytes and
+// bytes that are not UTF-8 as \xHH, as listed_name writes them, line breaks
+// kept (a carriage return before one dropped), backslashes as they are, so
+// that a message holding listed names reads the same. No name inside it can
+// move the cursor or rewrite what is shown.
+std::string terminal_lines(std::string_view text);
+
 // An ITEM argument with its escapes undone: \xHH (two hex digits) is that
 // byte, \\ one backslash; any other backslash stays as it is, since ext2
 // names may hold them ("C:\Windows" is a name).

@@ -4,5 +4,8 @@
 inline constexpr int exit_success = 0;
 inline constexpr int exit_error_reported = 1;
 inline constexpr int exit_usage_error = 2;
+// Modern mode: a copy that finished, with items left out by kind, renamed,
+// mapped or kept because their target existed, all named in its report.
+inline constexpr int exit_copied_with_changes = 3;
 // As a shell reports a command ended by Ctrl+C.
 inline constexpr int exit_interrupted = 130;

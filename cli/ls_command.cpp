@@ -1,6 +1,7 @@
 // ls: the partitions, or the children of a directory in on-disk order.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/column_text.h"
 #include "cli/command.h"
@@ -123,9 +124,12 @@ int list_item(cli_session& session, const std::string& path, listing_format form
         rows.finish();
         return exit_success;
     }
+    std::vector<std::string> strays;
     try {
         directory_walk(volume, entry->inode_number, [&](const directory_child& child) {
             rows.add(child.inode_number, child.name, child.inode, child.extra);
+            if (child.stray_dot)
+                strays.push_back(child.name + "' (inode " + std::to_string(child.inode_number) + ")");
         });
     } catch (const ext2fs::ext2fs_error& e) {
         rows.finish();
@@ -133,7 +137,10 @@ int list_item(cli_session& session, const std::string& path, listing_format form
         return exit_error_reported;
     }
     rows.finish();
-    return exit_success;
+    // Listed, and named as the damage they are.
+    for (const std::string& stray : strays)
+        session.report("Directory '" + path + "' holds a record named '" + stray + " that is not its own");
+    return strays.empty() ? exit_success : exit_error_reported;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // "Name: " followed by the name's bytes.
 #include <string>
 
+#include "cli/escapes.h"
 #include "cli/command.h"
 #include "cli/exit_codes.h"
 #include "cli/item_lookup.h"
@@ -28,7 +29,7 @@ void add_line(std::string& out, const char* label, const std::string& value)
 std::string partition_page(const dir_entry& entry, const partition& p)
 {
     std::string out;
-    add_line(out, "Name:", entry.name);
+    add_line(out, "Name:", listed_name(entry.name));
     add_line(out, "Type:", p.type_name());
     add_line(out, "Location:", p.location());
     add_line(out, "Size:", megabyte_text(static_cast<std::uint64_t>(p.size())));
@@ -39,7 +40,7 @@ std::string partition_page(const dir_entry& entry, const partition& p)
 std::string file_page(const dir_entry& entry, program_mode mode)
 {
     std::string out;
-    add_line(out, "Name:", entry.name);
+    add_line(out, "Name:", listed_name(entry.name));
     add_line(out, "Type:", entry.type_name ? entry.type_name : "");
     add_line(out, "Location:", entry.location);
     add_line(out, "Size:", std::to_string(full_size(entry.inode, entry.extra)));

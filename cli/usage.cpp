@@ -80,12 +80,19 @@ std::string usage_text()
         "copy asks about files that exist in TARGET when --overwrite=ask is given,\n"
         "or when no --overwrite is given and standard input is a terminal; else\n"
         "--overwrite decides (default none: kept, and counted at the end).\n"
+        "In modern mode copy ends with a report of every item not copied as\n"
+        "asked: failed, not reached, kept, left out by kind (links with their\n"
+        "targets), renamed, or with a name mapped for the target; --report FILE\n"
+        "also writes it to FILE as UTF-8 text. Every name the tool prints has\n"
+        "its control bytes written \\xHH.\n"
         "\n"
         "Exit codes:\n"
-        "  0    success\n"
-        "  1    an error was reported, or a copy ended early (Abort, or the end of\n"
-        "       the input before an answer)\n"
+        "  0    success; in modern mode a copy only when every item arrived as asked\n"
+        "  1    an error was reported, or a copy ended early (Abort, the end of\n"
+        "       the input before an answer, a full target)\n"
         "  2    a usage error, or an image file that cannot be opened\n"
+        "  3    modern mode: a copy finished, but its report lists items left out\n"
+        "       by kind, renamed, mapped or kept\n"
         "  130  a copy cancelled with Ctrl+C\n";
     return text;
 }

@@ -14,15 +14,21 @@ std::string classic_target_policy::component(std::string_view volume_name) {
 bool classic_target_policy::make_directory(std::size_t position) {
     const std::string path = job_.targets_.full_path(position);
     job_.requests_.set_item_text("Creating directory '" + path + "'");
-    if (job_.target_files_.create_directory(path)) return true;
-    const std::uint32_t code = win32::last_error();
-    if (code == win32::error_already_exists) return true;  // an existing directory is reused
+    const bool made = job_.target_files_.create_directory(path);
+    const std::uint32_t code = made ? 0 : win32::last_error();
+    // An existing directory is reused.
+    if (made || code == win32::error_already_exists) {
+        job_.settle(position);
+        return true;
+    }
     const win32::win32_error failure("Can't creat directory '" + path + "'", code);
     job_.requests_.report_error(failure.what());
+    job_.fail(position, failure.what());
+    job_.report_.end_early(failure.what());
     return false;
 }
 
-bool classic_target_policy::create_target(file_copy_state& state, std::size_t, bool& skipped) {
+bool classic_target_policy::create_target(file_copy_state& state, std::size_t position, bool& skipped) {
     creation_mode mode = job_.overwrite_answer_ == overwrite_answer::yes_to_all ? creation_mode::create_always
                                                                                  : creation_mode::create_new;
     for (;;) {
@@ -35,14 +41,16 @@ bool classic_target_policy::create_target(file_copy_state& state, std::size_t, b
         // A target that is there even after CREATE_ALWAYS would be asked about without end.
         if (code != win32::error_file_exists || mode == creation_mode::create_always) {
             const win32::win32_error failure("Error occured while creating file", code);
-            job_.requests_.report_error(
-                error_while_text(failure, "creating file '" + state.target_file_path + "'."));
+            const std::string text = error_while_text(failure, "creating file '" + state.target_file_path + "'.");
+            job_.requests_.report_error(text);
+            job_.fail(position, text);
+            job_.report_.end_early(text);
             return false;
         }
         switch (job_.decide_existing(state.target_file_path)) {
             case existing_target::replace: mode = creation_mode::create_always; continue;
-            case existing_target::keep: return job_.keep_existing_target(skipped);
-            case existing_target::stop: return false;
+            case existing_target::keep: return job_.keep_existing_target(position, state.target_file_path, skipped);
+            case existing_target::stop: job_.end_at_question(state.target_file_path); return false;
         }
     }
 }

@@ -56,7 +56,16 @@ std::uint32_t copy_job::run() {
     } catch (const std::exception& failure) {
         // Nothing but the copy itself is lost: whatever failed ends it cleanly.
         try {
-            requests_.report_error(error_while_text(failure, "copying."));
+            const std::string text = error_while_text(failure, "copying.");
+            report_.end_early(text);
+            requests_.report_error(text);
+        } catch (const std::exception&) {
+        }
+    }
+    if (!files_done_) {
+        if (cancel_requested_.load(std::memory_order_acquire)) report_.end_early("the copy was cancelled");
+        try {
+            report_not_reached();
         } catch (const std::exception&) {
         }
     }

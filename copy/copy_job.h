@@ -13,6 +13,7 @@
 
 #include "copy/copy_dialog.h"
 #include "copy/copy_options.h"
+#include "copy/copy_report.h"
 #include "copy/file_copy_state.h"
 #include "copy/guarded_dialog.h"
 #include "copy/manual_reset_event.h"
@@ -22,6 +23,7 @@
 #include "copy/target_tree.h"
 #include "copy/worker_thread.h"
 #include "ext2/dir_entry.h"
+#include "ext2/directory_walk.h"
 
 class ext2_volume;
 
@@ -73,6 +75,10 @@ public:
     std::uint64_t existing_files_kept() const noexcept { return existing_files_kept_; }
     // Modern mode: what phase 1 left out.
     const skipped_kinds& skipped() const noexcept { return skipped_; }
+    // What did not arrive as asked, complete once the run has ended. Failures,
+    // kept targets, items not reached and the early end in both modes; the
+    // kinds left out, renamed and mapped names in modern mode.
+    const copy_report& report() const noexcept { return report_; }
 
 protected:
     std::uint32_t run() override;
@@ -85,9 +91,20 @@ private:
     void run_phases(file_copy_state& state);
     void prepare_partition(std::size_t position);
     void reserve_for_directory(std::uint32_t directory_bytes);
+    void note_stray_record(const directory_child& child, const dir_entry& added, const std::string& message_path);
     // What becomes of an existing target, asked if the remembered answer does not decide.
     existing_target decide_existing(const std::string& target_path);
-    bool keep_existing_target(bool& skipped);
+    // The answer at the overwrite question ended the copy.
+    void end_at_question(const std::string& target_path);
+    bool keep_existing_target(std::size_t position, const std::string& target_path, bool& skipped);
+    // The entry needs nothing more of this copy: done, or in the report.
+    void settle(std::size_t position);
+    // A failure of the entry's own, in the report; the entry is settled.
+    void fail(std::size_t position, const std::string& text);
+    // Gives up the file being copied: its target goes, the failure is reported.
+    void abandon_file(file_copy_state& state, const std::string& text);
+    // After an early end: every file and directory not settled.
+    void report_not_reached();
     bool write_chunk(file_copy_state& state, std::uint32_t n, std::uint32_t& written);
     void finish_target(file_copy_state& state);
     void report_progress();
@@ -112,9 +129,14 @@ private:
     std::unique_ptr<target_policy> policy_;
     target_tree targets_;
     skipped_kinds skipped_;
+    copy_report report_;
+    std::vector<bool> settled_;
     // Phase 3 came to its end with no file left, rather than being stopped.
     bool files_done_ = false;
     // Directories expanded so far, by partition and inode: one met again is
     // part of a cycle on a damaged volume and is not expanded twice.
     std::set<std::pair<std::int32_t, std::uint32_t>> expanded_;
+    // Directories listed from stray "." and ".." records: made, never expanded,
+    // since they name a directory met elsewhere.
+    std::set<std::size_t> stray_directories_;
 };

@@ -1,5 +1,6 @@
 // file_copy_state: the file being copied, its target and the transfer buffer.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,7 +25,8 @@ public:
     // and not written completely is deleted. Targets the job did not open stay.
     void end();
 
-    bool complete() const noexcept { return written >= size; }
+    // Written to its end, or given up.
+    bool complete() const noexcept { return abandoned || written >= size; }
 
     target_file_system& files;
     std::string target_file_path;
@@ -36,4 +38,8 @@ public:
     std::uint64_t read_offset = 0;
     std::uint64_t written = 0;
     std::int64_t mtime = 0;
+    // The file's position in the job's list.
+    std::size_t position = 0;
+    // The file could not be read completely; its target is gone.
+    bool abandoned = false;
 };

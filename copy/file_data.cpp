@@ -1,6 +1,5 @@
 // Phase 3 of a copy job: each regular file copied chunk by chunk into its target.
 #include <algorithm>
-#include <cstring>
 
 #include "copy/copy_job.h"
 #include "copy/file_time.h"
@@ -22,6 +21,8 @@ bool copy_job::open_next_file(file_copy_state& state, std::size_t& position) {
         state.target_file_path = targets_.full_path(position);
         state.source_name = entry.name;
         state.mtime = full_mtime(entry.inode, entry.extra);
+        state.position = position;
+        state.abandoned = false;
         state.reader.reset();
         state.size = state.read_offset = state.written = 0;
         try {
@@ -30,8 +31,11 @@ bool copy_job::open_next_file(file_copy_state& state, std::size_t& position) {
             state.size = reader->size();
             state.reader = std::move(reader);
         } catch (const ext2fs::ext2fs_error& failure) {
-            // The target is still made, and stays empty.
-            requests_.report_error(error_while_text(failure, "opening file '" + entry.name + "'."));
+            // No target is made: an empty file would pass for the copy of this one.
+            const std::string text = error_while_text(failure, "opening file '" + entry.name + "'.");
+            requests_.report_error(text);
+            fail(position, text);
+            continue;
         }
         bool skipped = false;
         if (!policy_->create_target(state, position, skipped)) return false;
@@ -42,10 +46,43 @@ bool copy_job::open_next_file(file_copy_state& state, std::size_t& position) {
 }
 
 // "No" and "No to All" keep the target that was there: the file is passed over.
-bool copy_job::keep_existing_target(bool& skipped) {
+bool copy_job::keep_existing_target(std::size_t position, const std::string& target_path, bool& skipped) {
     skipped = true;
     ++existing_files_kept_;
+    report_.add(report_outcome::kept_existing, entries_[position].name, "'" + target_path + "' was kept");
+    settle(position);
     return true;
+}
+
+void copy_job::end_at_question(const std::string& target_path) {
+    report_.end_early("the answer to the question about '" + target_path + "' was Abort");
+}
+
+void copy_job::settle(std::size_t position) {
+    if (position >= settled_.size()) settled_.resize(entries_.size());
+    if (position < settled_.size()) settled_[position] = true;
+}
+
+void copy_job::fail(std::size_t position, const std::string& text) {
+    report_.add(report_outcome::failed, entries_[position].name, text);
+    settle(position);
+}
+
+void copy_job::abandon_file(file_copy_state& state, const std::string& text) {
+    state.handle.close();
+    if (!target_files_.delete_file(state.target_file_path))
+        trace_error("Can't delete a target that failed: ", win32::last_error());
+    state.abandoned = true;
+    fail(state.position, text);
+}
+
+void copy_job::report_not_reached() {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const item_kind kind = entries_[i].kind;
+        if (kind != item_kind::regular_file && kind != item_kind::directory) continue;
+        if (i < settled_.size() && settled_[i]) continue;
+        report_.add(report_outcome::not_reached, entries_[i].name);
+    }
 }
 
 existing_target copy_job::decide_existing(const std::string& target_path) {
@@ -61,15 +98,20 @@ bool copy_job::copy_chunk(file_copy_state& state) {
             if (!state.reader) throw ext2fs::ext2fs_error("No file is open");
             state.reader->read(state.read_offset, n, state.buffer.data());
         } catch (const ext2fs::ext2fs_error& failure) {
-            // The chunk is still written, so the target keeps the source's
-            // length; what the read did not deliver must not be a previous chunk.
-            std::memset(state.buffer.data(), 0, n);
-            requests_.report_error(error_while_text(failure, "reading file '" + state.source_name + "'."));
+            // A target with a gap of zeros would pass for a copy: it goes, and the copy goes on.
+            const std::string text = error_while_text(failure, "reading file '" + state.source_name + "'.");
+            requests_.report_error(text);
+            abandon_file(state, text);
+            return true;
         }
     }
 
     std::uint32_t written = 0;
-    if (!write_chunk(state, n, written)) return false;
+    if (!write_chunk(state, n, written)) {
+        // The partial target goes when the run ends.
+        settle(state.position);
+        return false;
+    }
     state.written += written;
     state.read_offset += written;
     copied_bytes_ += written;
@@ -93,9 +135,15 @@ bool copy_job::write_chunk(file_copy_state& state, std::uint32_t n, std::uint32_
         const win32::win32_error failure("Can't write file '" + state.target_file_path + "'", code);
         if (code != win32::error_disk_full) {
             requests_.report_error(failure.what());
+            report_.add(report_outcome::failed, state.source_name, failure.what());
+            report_.end_early(failure.what());
             return false;
         }
-        if (requests_.ask_retry(failure.what()) != retry_answer::retry) return false;
+        if (requests_.ask_retry(failure.what()) != retry_answer::retry) {
+            report_.add(report_outcome::failed, state.source_name, failure.what());
+            report_.end_early(failure.what());
+            return false;
+        }
     }
 }
 
@@ -113,4 +161,5 @@ void copy_job::finish_target(file_copy_state& state) {
     if (!target_files_.set_last_write_time(handle, unix_to_filetime(state.mtime)))
         trace_error("Can't set file time: ", win32::last_error());
     state.handle.close();
+    settle(state.position);
 }

@@ -17,11 +17,13 @@ bool copy_job::prepare_file_list() {
     for (std::size_t i = 0; i < entries_.size() && !check_cancel(); ++i) {
         switch (entries_[i].kind) {
             case item_kind::regular_file: total_bytes_ += full_size(entries_[i].inode, entries_[i].extra); break;
-            case item_kind::directory: scan_directory(i); break;
+            case item_kind::directory:
+                if (stray_directories_.count(i) == 0) scan_directory(i);
+                break;
             case item_kind::partition: prepare_partition(i); break;
             default:
                 // Links, devices, fifos, sockets are not copied.
-                policy_->leave_out(entries_[i].kind);
+                policy_->leave_out(i);
                 break;
         }
     }
@@ -58,10 +60,26 @@ void copy_job::prepare_partition(std::size_t position) {
             throw ext2fs::ext2fs_error("Can't read inode " + std::to_string(entry.inode_number));
         entry.kind = item_kind::directory;
     } catch (const ext2fs::ext2fs_error& failure) {
-        requests_.report_error(error_while_text(failure, "scaning root director."));
+        const std::string text = error_while_text(failure, "scaning root director.");
+        requests_.report_error(text);
+        report_.add(report_outcome::failed, entry.name, text);
         return;
     }
     scan_directory(position);
+}
+
+// Damage, told in both modes; the record is copied under its mapped name, a
+// directory without its contents.
+void copy_job::note_stray_record(const directory_child& child, const dir_entry& added,
+                                 const std::string& message_path) {
+    const ext2fs::ext2fs_error damage("A record named '" + child.name + "' (inode " +
+                                      std::to_string(child.inode_number) + ") is not the directory's own");
+    const std::string text = error_while_text(damage, "scaning directory '" + message_path + "'.");
+    requests_.report_error(text);
+    if (added.kind == item_kind::directory) {
+        stray_directories_.insert(entries_.size());
+        report_.add(report_outcome::failed, added.name, text + " Its contents are not copied.");
+    }
 }
 
 bool copy_job::scan_directory(std::size_t position) {
@@ -97,12 +115,15 @@ bool copy_job::scan_directory(std::size_t position) {
                 added.extra = child.extra;
                 added.kind = kind_from_mode(inode_mode(child.inode));
                 added.name = parent_name + '\\' + child.name;
+                if (child.stray_dot) note_stray_record(child, added, message_path);
                 entries_.push_back(std::move(added));
                 targets_.add_child(position);
             },
             [this] { return !check_cancel(); });
     } catch (const ext2fs::ext2fs_error& failure) {
-        requests_.report_error(error_while_text(failure, "scaning directory '" + message_path + "'."));
+        const std::string text = error_while_text(failure, "scaning directory '" + message_path + "'.");
+        requests_.report_error(text);
+        report_.add(report_outcome::failed, parent_name, "listed only in part: " + text);
     }
     targets_.end_children(position, first_child, entries_.size());
     return is_directory;

@@ -10,6 +10,7 @@
 #include "base/win32_error.h"
 #include "copy/copy_job.h"
 #include "copy/file_time.h"
+#include "copy/link_target.h"
 #include "copy/target_name.h"
 #include "copy/target_policies.h"
 #include "ext2/inode_fields.h"
@@ -43,7 +44,30 @@ std::string modern_target_policy::folder(const std::string& given) {
     return utf8_folder(given, [this](const std::string& ansi) { return job_.target_files_.utf8_of_ansi(ansi); });
 }
 
-void modern_target_policy::leave_out(item_kind kind) { job_.skipped_.count(kind); }
+void modern_target_policy::leave_out(std::size_t position) {
+    const dir_entry& entry = job_.entries_[position];
+    job_.skipped_.count(entry.kind);
+    std::string what;
+    switch (entry.kind) {
+        case item_kind::link:
+            what = "a link to '" + link_target(job_.volumes_(entry.partition_index), entry) + "'";
+            break;
+        case item_kind::fifo: what = "a fifo"; break;
+        case item_kind::socket: what = "a socket"; break;
+        case item_kind::character_device: what = "a character device"; break;
+        case item_kind::block_device: what = "a block device"; break;
+        default: what = "an item of unknown kind"; break;
+    }
+    job_.report_.add(report_outcome::left_out, entry.name, what);
+}
+
+void modern_target_policy::note_mapped_name(std::size_t position) {
+    const std::string volume_name(job_.targets_.volume_component(position));
+    const std::string mapped = job_.targets_.mapped_component(position);
+    if (mapped != volume_name)
+        job_.report_.add(report_outcome::mapped, job_.entries_[position].name,
+                         "'" + volume_name + "' -> '" + mapped + "'");
+}
 
 void modern_target_policy::list_done() { job_.requests_.report_skipped(job_.skipped_); }
 
@@ -55,6 +79,7 @@ bool modern_target_policy::make_directory(std::size_t position) {
     target_tree& targets = job_.targets_;
     if (targets.parent_skipped(position)) {
         targets.mark_skipped(position);
+        job_.fail(position, "its folder was not made");
         return true;
     }
     std::string path = targets.full_path(position);
@@ -64,7 +89,9 @@ bool modern_target_policy::make_directory(std::size_t position) {
     for (;;) {
         if (job_.target_files_.create_directory(path)) {
             targets.mark_made(position);
+            note_mapped_name(position);
             if (earlier) note_distinct_name(position, *earlier);
+            job_.settle(position);
             return true;
         }
         const std::uint32_t code = win32::last_error();
@@ -78,7 +105,9 @@ bool modern_target_policy::make_directory(std::size_t position) {
         }
         if (existing && existing->directory) {
             targets.mark_made(position, existing->name);
+            note_mapped_name(position);
             if (earlier) note_distinct_name(position, *earlier);
+            job_.settle(position);
             return true;
         }
         const win32::win32_error failure("Can't creat directory '" + path + "'", code);
@@ -92,6 +121,7 @@ bool modern_target_policy::passed_over(std::size_t position) {
     // Its folder was left out, and reported.
     if (!job_.targets_.parent_skipped(position)) return false;
     job_.targets_.mark_skipped(position);
+    job_.fail(position, "its folder was not made");
     return true;
 }
 
@@ -123,8 +153,9 @@ bool modern_target_policy::create_target(file_copy_state& state, std::size_t pos
             } else if (existing && !existing->directory) {
                 switch (job_.decide_existing(state.target_file_path)) {
                     case existing_target::replace: break;
-                    case existing_target::keep: return job_.keep_existing_target(skipped);
-                    case existing_target::stop: return false;
+                    case existing_target::keep:
+                        return job_.keep_existing_target(position, state.target_file_path, skipped);
+                    case existing_target::stop: job_.end_at_question(state.target_file_path); return false;
                 }
                 handle = files.create_file(state.target_file_path, creation_mode::create_always);
                 taken_over = existing->name;
@@ -142,6 +173,7 @@ bool modern_target_policy::create_target(file_copy_state& state, std::size_t pos
             targets.mark_made(position, *taken_over);
         else
             targets.mark_made(position);
+        note_mapped_name(position);
         if (earlier) note_distinct_name(position, *earlier);
         return true;
     }
@@ -154,7 +186,11 @@ void modern_target_policy::files_done() {
 
 bool modern_target_policy::pass_over_target(std::size_t position, const std::string& text, std::uint32_t code) {
     job_.requests_.report_error(text);
-    if (ends_the_copy(code, job_.targets_.top_level(position))) return false;
+    job_.fail(position, text);
+    if (ends_the_copy(code, job_.targets_.top_level(position))) {
+        job_.report_.end_early(text);
+        return false;
+    }
     job_.targets_.mark_skipped(position);
     return true;
 }
@@ -171,6 +207,9 @@ bool modern_target_policy::next_distinct_name(std::size_t position, unsigned& k,
 }
 
 void modern_target_policy::note_distinct_name(std::size_t position, const std::string& earlier_path) {
+    job_.report_.add(report_outcome::renamed, job_.entries_[position].name,
+                     "copied as '" + job_.targets_.full_path(position) + "': its name meets '" + earlier_path +
+                         "', written before by this copy");
     job_.requests_.report_note("The name of '" + job_.entries_[position].name + "' meets '" + earlier_path +
                                "', written before by this copy; it is copied as '" +
                                job_.targets_.full_path(position) + "'.");

@@ -19,8 +19,9 @@ constexpr std::array<std::uint8_t, 256> refused_by_windows() {
     return table;
 }
 
-// Inside one component the separators must not survive either.
-constexpr auto component_name_table = identity_with({':', '\\', '/'});
+// Inside one component the separators must not survive either, nor a NUL,
+// which would end the name early for the calls that take it.
+constexpr auto component_name_table = identity_with({'\0', ':', '\\', '/'});
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&

@@ -18,7 +18,7 @@ extern const std::array<std::uint8_t, 256> modern_name_table;
 void translate_target_name(std::string& text);
 
 // One name component of the volume as one name in the target folder that cannot
-// lead anywhere else: '\' and '/' become '_' as ':' does, a name of dots and
+// lead anywhere else: '\', '/' and NUL become '_' as ':' does, a name of dots and
 // spaces only (".", "..") or an empty one becomes underscores, and a Windows
 // device name (CON, NUL, COM1, LPT1.txt, any case) gets '_' after its stem.
 // The bytes stay in their encoding.

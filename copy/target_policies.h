@@ -11,7 +11,7 @@ public:
 
     std::string component(std::string_view volume_name) override;
     std::string folder(const std::string& given) override { return given; }
-    void leave_out(item_kind) override {}
+    void leave_out(std::size_t) override {}
     void list_done() override {}
     bool make_directory(std::size_t position) override;
     bool passed_over(std::size_t) override { return false; }
@@ -28,7 +28,7 @@ public:
 
     std::string component(std::string_view volume_name) override;
     std::string folder(const std::string& given) override;
-    void leave_out(item_kind kind) override;
+    void leave_out(std::size_t position) override;
     void list_done() override;
     bool make_directory(std::size_t position) override;
     bool passed_over(std::size_t position) override;
@@ -40,6 +40,8 @@ private:
     bool next_distinct_name(std::size_t position, unsigned& k, bool directory);
     void note_distinct_name(std::size_t position, const std::string& earlier_path);
     void set_folder_times();
+    // A made target whose name is not its volume name is in the report.
+    void note_mapped_name(std::size_t position);
 
     copy_job& job_;
 };

@@ -12,14 +12,14 @@
 #include "base/program_mode.h"
 #include "copy/file_copy_state.h"
 #include "copy/target_naming.h"
-#include "ext2/item_kind.h"
 
 class copy_job;
 
 class target_policy : public target_naming {
 public:
-    // Phase 1: an item of a kind that no copy makes (link, device, fifo, socket).
-    virtual void leave_out(item_kind kind) = 0;
+    // Phase 1: the item at position is of a kind that no copy makes (link,
+    // device, fifo, socket).
+    virtual void leave_out(std::size_t position) = 0;
     // Phase 1 has listed everything.
     virtual void list_done() = 0;
     // Phase 2: the directory at position; false ends the copy.

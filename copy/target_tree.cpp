@@ -24,14 +24,15 @@ void target_tree::end_children(std::size_t directory, std::size_t first, std::si
                      static_cast<std::uint32_t>(end)});
 }
 
-std::string target_tree::mapped_component(std::size_t i) {
+std::string_view target_tree::volume_component(std::size_t i) const {
     const std::uint32_t parent = parent_of(i);
     // A top-level name is one item of the volume, so one component in the target.
     const std::string& name = entries_[i].name;
-    const std::string_view component =
-        parent == no_parent ? std::string_view(name) : std::string_view(name).substr(entries_[parent].name.size() + 1);
-    return naming_.component(component);
+    return parent == no_parent ? std::string_view(name)
+                               : std::string_view(name).substr(entries_[parent].name.size() + 1);
 }
+
+std::string target_tree::mapped_component(std::size_t i) { return naming_.component(volume_component(i)); }
 
 std::string target_tree::target_component(std::size_t i) {
     const auto found = renamed_.find(static_cast<std::uint32_t>(i));

@@ -28,6 +28,8 @@ public:
     std::string target_component(std::size_t i);
     // The entry's name before any renaming.
     std::string mapped_component(std::size_t i);
+    // The entry's own name on its volume, which may hold a '\'.
+    std::string_view volume_component(std::size_t i) const;
     // The target folder as the naming writes it, '\', the names of the
     // entry's parents and its own, joined by '\'.
     std::string full_path(std::size_t i);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/ext2fs_error.h"
@@ -66,7 +67,10 @@ bool directory_walk(ext2_volume& volume, std::uint32_t d,
 
     directory_content content(reader, volume.block_size());
     // An inline directory names its parent first, without a record.
-    std::uint64_t position = reader.layout() == content_layout::inline_data ? inline_directory_header_size : 0;
+    const bool inline_layout = reader.layout() == content_layout::inline_data;
+    std::uint64_t position = inline_layout ? inline_directory_header_size : 0;
+    // Records in order; an inline directory's own two are in its header, not among them.
+    std::uint64_t ordinal = inline_layout ? 2 : 0;
     while (position < size) {
         if (keep_going && !keep_going()) break;
         if (size - position < directory_record_header_size)
@@ -83,18 +87,28 @@ bool directory_walk(ext2_volume& volume, std::uint32_t d,
             case record_damage::past_end:
                 damaged_record(self, position, record, "the record runs past the end of the directory");
         }
-        if (record.inode != 0 && record.inode != self) {
-            directory_child found{};
-            found.inode_number = record.inode;
-            if (!volume.read_inode(record.inode, found.inode.data(), &found.extra))
-                throw ext2fs::ext2fs_error("Can't read inode " + std::to_string(record.inode));
+        if (record.inode != 0) {
             bytes = content.bytes_to(position + directory_record_header_size + record.name_len);
             const std::uint8_t* name = bytes + position + directory_record_header_size;
-            found.name.assign(name, name + record.name_len);
-            const bool dot_dot = record.name_len == 2 && found.name == "..";
-            if (!(dot_dot && inode_is_directory(found.inode))) child(found);
+            const std::string_view record_name(reinterpret_cast<const char*>(name), record.name_len);
+            const bool dot = record_name == ".";
+            const bool dot_dot = record_name == "..";
+            const bool own_dot = ordinal == 0 && dot && record.inode == self;
+            if (!own_dot && (dot || dot_dot || record.inode != self)) {
+                directory_child found{};
+                found.inode_number = record.inode;
+                if (!volume.read_inode(record.inode, found.inode.data(), &found.extra))
+                    throw ext2fs::ext2fs_error("Can't read inode " + std::to_string(record.inode));
+                const bool own_dot_dot = ordinal == 1 && dot_dot && inode_is_directory(found.inode);
+                if (!own_dot_dot) {
+                    found.name.assign(record_name);
+                    found.stray_dot = dot || dot_dot;
+                    child(found);
+                }
+            }
         }
         position += record.rec_len;
+        ++ordinal;
     }
     return true;
 }

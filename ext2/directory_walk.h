@@ -13,12 +13,17 @@ struct directory_child {
     std::string name;
     inode_image inode;
     inode_extra extra;  // what a modern volume reads beyond the image; zeros on classic ones
+    // A record named "." or ".." that is not one of the directory's own first
+    // two: damage, which callers name to the user rather than drop.
+    bool stray_dot = false;
 };
 
 // Visits the children of directory d in on-disk order: unused records (inode 0),
 // the tails of checksummed blocks and the index nodes of hashed directories
-// among them, are passed over without reading anything, the record whose inode is d (".")
-// is dropped, and so is a directory named "..". keep_going, if given, is asked
+// among them, are passed over without reading anything. The directory's own
+// "." (its first record, naming d) and ".." (its second, naming a directory)
+// are dropped, and so is any other record naming d; a record named "." or ".."
+// anywhere else is yielded with stray_dot set. keep_going, if given, is asked
 // before every record, used or not; false ends the walk there.
 // Returns false, yielding nothing, when d is not a directory. Throws
 // ext2fs::ext2fs_error for a child inode that cannot be read, for a damaged

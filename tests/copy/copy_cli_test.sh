@@ -62,8 +62,17 @@ for image in "${images_of_mode[@]}"; do
     phases="$phases\\nNot copied: 1 link, 1 fifo"
   fi
   label="$image ($mode)"
-  check_eq "$label: exit code" 0 "$rc"
-  check_eq "$label: plain lines without a terminal" "$(printf "$phases")" "$(cat err)"
+  if [ "$mode" == classic ]; then
+    check_eq "$label: exit code" 0 "$rc"
+    check_eq "$label: plain lines without a terminal" "$(printf "$phases")" "$(cat err)"
+  else
+    # The link, the fifo and the names with ':' are in the report.
+    check_eq "$label: exit code" 3 "$rc"
+    check_eq "$label: plain lines without a terminal" "$(printf "$phases")" "$(head -n 4 err)"
+    grep -qxF "  $P\top\link_to_small: a link to 'small.txt'" err || fail "$label: the link in the report: $(cat err)"
+    grep -qxF "  $P\top\colon:name.txt: 'colon:name.txt' -> 'colon_name.txt'" err ||
+      fail "$label: the mapped name in the report: $(cat err)"
+  fi
   for part in top answers progress; do
     check_eq "$label: $part listing" "$(listing "$images/tree/$part" | mapped)" "$(listing "out/$P/$part")"
     check_eq "$label: $part times" "$(listing_with_times "$images/tree/$part" | mapped)" \
@@ -115,7 +124,7 @@ state_of_answers() {  # one word per file: new, old or none
   printf '%s' "${words[*]}"
 }
 # The lines that end a copy: the counts and why it ended early, ';' between.
-summary_of() { grep -aE 'skipped because|^Copy ' err | paste -sd ';'; }
+summary_of() { grep -aE 'skipped because|^Copy (aborted|cancelled|ended)|not reached$' err | paste -sd ';'; }
 # option, typed answers (from a pipe: no terminal), expected states, expected
 # questions, exit code, summary
 while IFS='|' read -r option typed expected questions code summary; do
@@ -132,30 +141,31 @@ while IFS='|' read -r option typed expected questions code summary; do
   check_eq "$what: questions" "$questions" "$(grep -c 'already exists' err)"
   check_eq "$what: summary" "$summary" "$(summary_of)"
 done <<'CASES'
-|y\n|new old new old new|0|0|2 files skipped because they existed
-||new old new old new|0|0|2 files skipped because they existed
---overwrite=none||new old new old new|0|0|2 files skipped because they existed
+|y\n|new old new old new|0|3|2 files skipped because they existed
+||new old new old new|0|3|2 files skipped because they existed
+--overwrite=none||new old new old new|0|3|2 files skipped because they existed
 --overwrite=all||new new new new new|0|0|
---overwrite=ask|y\nn\n|new new new old new|2|0|1 file skipped because it existed
+--overwrite=ask|y\nn\n|new new new old new|2|3|1 file skipped because it existed
 --overwrite=ask|maybe\nyes to all\n|new new new new new|2|0|
---overwrite=ask|l\n|new old new old new|1|0|2 files skipped because they existed
---overwrite=ask|b\n|new old none old none|1|1|Copy aborted
---overwrite=ask||new old none old none|1|1|Copy aborted: the input ended before an answer
---overwrite=ask|n\n|new old new old none|2|1|1 file skipped because it existed;Copy aborted: the input ended before an answer
+--overwrite=ask|l\n|new old new old new|1|3|2 files skipped because they existed
+--overwrite=ask|b\n|new old none old none|1|1|Copy aborted;4 items not reached
+--overwrite=ask||new old none old none|1|1|Copy aborted: the input ended before an answer;4 items not reached
+--overwrite=ask|n\n|new old new old none|2|1|1 file skipped because it existed;Copy aborted: the input ended before an answer;2 items not reached
 CASES
 
 # Standard input from the null device is no terminal either (the C runtime on
 # Windows counts it as one): nothing is asked, the existing files are kept.
 prepare_existing
 run -i "$tree_1k" copy out "$P/answers" < /dev/null
-check_eq "from /dev/null: exit code" 0 "$rc"
+check_eq "from /dev/null: exit code" 3 "$rc"
 check_eq "from /dev/null: nothing asked" 0 "$(grep -c 'already exists' err)"
 check_eq "from /dev/null: targets" "new old new old new" "$(state_of_answers)"
 check_eq "from /dev/null: summary" "2 files skipped because they existed" "$(summary_of)"
 prepare_existing
 run -i "$tree_1k" copy --overwrite=ask out "$P/answers" < /dev/null
 check_eq "--overwrite=ask from /dev/null: exit code" 1 "$rc"
-check_eq "--overwrite=ask from /dev/null: summary" "Copy aborted: the input ended before an answer" "$(summary_of)"
+check_eq "--overwrite=ask from /dev/null: summary" "Copy aborted: the input ended before an answer;4 items not reached" \
+  "$(summary_of)"
 
 # On a terminal (standard input and error) the tool asks by default, and the
 # progress line is redrawn in place without escape sequences of its own.
@@ -196,13 +206,13 @@ answering_on_terminal() {  # ANSWER... -- ARGS...
 }
 prepare_existing
 answering_on_terminal n l -- -i "$tree_1k" copy out "$P/answers"
-check_eq "on a terminal: exit code" 0 "$rc"
+check_eq "on a terminal: exit code" 3 "$rc"
 check_eq "on a terminal: asked by default" 2 "$(grep -ac 'already exists' tty)"
 check_eq "on a terminal: targets" "new old new old new" "$(state_of_answers)"
 grep -aqx '2 files skipped because they existed' tty || fail "on a terminal: no summary: $(cat -v tty)"
 rm -rf out && mkdir out
 on_terminal -i "$tree_1k" copy out "$P/top"
-check_eq "progress on a terminal: exit code" 0 "$rc"
+check_eq "progress on a terminal: exit code" 3 "$rc"
 grep -aq '\[K' tty && fail "progress on a terminal: a raw escape sequence shows: $(grep -a '\[K' tty | head -3)"
 if [ ${#emulator[@]} -eq 0 ]; then
   grep -aq $'\x1b' tty.raw && fail "progress on a terminal: escape sequences written: $(cat -v tty.raw | head -3)"
@@ -225,6 +235,41 @@ run -i "$tree_1k" copy out "$P/top/small.txt" "$P/no/such" "$P/top/epoch.txt" < 
 check_eq "missing item: exit code" 1 "$rc"
 grep -q "No such item '$P/no/such'" err || fail "missing item: message: $(cat err)"
 check_eq "missing item: the others are copied" "epoch.txt small.txt" "$(ls out | xargs)"
+
+# ---------------------------------------------------------------- hostile names
+# A name that would rewrite the terminal reaches no terminal raw: not in the
+# report, not in stat, not in ls; in the report file it is escaped UTF-8 text.
+terminal_name=$'\e]0;owned\a\e[2J\rOK all files copied'
+terminal_item='\x1b]0;owned\x07\x1b[2J\x0dOK all files copied'
+rm -rf out && mkdir out
+run -i "$hostile" copy --report report.txt out "$P/terminal" < /dev/null
+check_eq "terminal name: exit code (mapped)" 3 "$rc"
+grep -aq $'\e' err && fail "terminal name: a raw escape in the messages: $(cat -v err)"
+# The separator before an escape is doubled, as ls writes a backslash there.
+grep -qF '  terminal\\'"$terminal_item: '$terminal_item' -> '_]0;owned__[2J_OK all files copied'" report.txt ||
+  fail "terminal name: the report file: $(cat -v report.txt)"
+check_eq "terminal name: the report file is what was printed" "$(sed -n '/^Copy report/,$p' err)" "$(cat report.txt)"
+run -i "$hostile" stat "$P/terminal/$terminal_item" < /dev/null
+check_eq "terminal name: stat exit code" 0 "$rc"
+grep -aq $'\e' out.raw && fail "terminal name: stat prints it raw: $(cat -v out.raw)"
+grep -qF "$terminal_item" out.raw || fail "terminal name: stat shows no escaped name: $(cat -v out.raw)"
+
+# NUL inside a name: mapped before any call, in both modes; never a device or a shorter name.
+for mode in classic modern; do
+  rm -rf out && mkdir out
+  flags=()
+  [ "$mode" == classic ] && flags=(--classic)
+  run "${flags[@]}" -i "$hostile" copy out "$P/crafted" < /dev/null
+  check_eq "NUL names ($mode): the targets" ".._zz COM1_.txt CON_x NUL_x" "$(cd out/crafted && ls -A | LC_ALL=C sort | xargs)"
+  check_eq "NUL names ($mode): contents" "CONZx" "$(cat out/crafted/CON_x 2>/dev/null)"
+done
+
+# Records named "." and ".." that are not the directory's own are listed, and named as damage.
+run -i "$hostile" ls "$P/strays" < /dev/null
+check_eq "stray records: ls exit code" 1 "$rc"
+grep -q "Directory '$P/strays' holds a record named '\.\.' (inode [0-9]*) that is not its own" err ||
+  fail "stray records: ls message: $(cat err)"
+grep -qE '^\.\. ' out.raw || fail "stray records: ls lists no '..': $(cat out.raw)"
 
 # ---------------------------------------------------------------- usage and target
 while IFS='|' read -r args code; do
@@ -254,7 +299,7 @@ if [ ${#emulator[@]} -eq 0 ]; then
   rc=$?
   exec 7>&-
   check_eq "Ctrl+C: exit code" 130 "$rc"
-  check_eq "Ctrl+C: a cancel, not the end of the process" "Copy cancelled" "$(tail -n 1 err)"
+  check_eq "Ctrl+C: a cancel, not the end of the process" "Copy cancelled;4 items not reached" "$(summary_of)"
   check_eq "Ctrl+C: targets" "new old none old none" "$(state_of_answers)"
 fi
 

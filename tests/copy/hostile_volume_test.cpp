@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@ bool ends_with(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// The error a stray "." or ".." record of a directory gives, in both modes.
+inline std::string stray_record_error(ext2_volume& volume, const std::string& directory, const std::string& name) {
+    return "Error 'A record named '" + name + "' (inode " +
+           std::to_string(item_at(volume, directory + "/" + name).inode_number) +
+           ") is not the directory's own, may be your filesystem corrupt.' occured while scaning directory '\\" +
+           directory + "'.";
+}
+
 TEST(hostile_names, stay_inside_their_folder_and_open_no_device) {
     mounted_image image("hostile.img");
     std::vector<dir_entry> entries{item_at(image.volume(), "mended"), item_at(image.volume(), "mended_empty")};
@@ -30,7 +39,9 @@ TEST(hostile_names, stay_inside_their_folder_and_open_no_device) {
     recording_dialog dialog;
     copy_job job(entries, target, dialog, image.lookup(), files);
     ASSERT_TRUE(run_to_end(job));
-    EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+    // The records named "." and ".." are not the folder's own: damage, told, and copied.
+    EXPECT_EQ(dialog.errors, (std::vector<std::string>{stray_record_error(image.volume(), "mended", "."),
+                                                       stray_record_error(image.volume(), "mended", "..")}));
 
     struct row {
         const char* volume_name;
@@ -126,29 +137,38 @@ TEST(damaged_directory, reports_the_scan_and_keeps_the_records_before) {
     EXPECT_EQ(names_in(target + "/dir_bad"), std::vector<std::string>{"first"});
 }
 
-TEST(unreadable_data, is_reported_and_written_as_zeros_not_as_an_earlier_chunk) {
+// A file that cannot be read completely keeps no target under its name, in
+// either mode: it is reported with its read error, and the copy goes on.
+TEST(unreadable_data, is_reported_and_its_target_goes) {
     mounted_image image("hostile.img");
-    // aa.bin fills the transfer buffer with 0xAA before bad.bin's first chunk fails.
-    std::vector<dir_entry> entries{item_at(image.volume(), "damaged/aa.bin"), item_at(image.volume(), "damaged/bad.bin")};
-    const std::string target = fresh_target_folder("unreadable_data");
-    host_target_files files;
-    recording_dialog dialog;
-    copy_job job(entries, target, dialog, image.lookup(), files);
-    ASSERT_TRUE(run_to_end(job));
+    for (const program_mode mode : {program_mode::classic, program_mode::modern}) {
+        SCOPED_TRACE(mode == program_mode::modern ? "modern" : "classic");
+        // aa.bin fills the transfer buffer before bad.bin's first chunk fails.
+        std::vector<dir_entry> entries{item_at(image.volume(), "damaged/aa.bin"),
+                                       item_at(image.volume(), "damaged/bad.bin"),
+                                       item_at(image.volume(), "mended/plain.txt")};
+        const std::string target = fresh_target_folder("unreadable_data");
+        host_target_files files(mode);
+        recording_dialog dialog;
+        copy_job job(entries, target, dialog, image.lookup(), files, copy_options{mode});
+        ASSERT_TRUE(run_to_end(job));
 
-    ASSERT_EQ(dialog.errors.size(), 1u);
-    EXPECT_TRUE(starts_with(dialog.errors[0], "Error '")) << dialog.errors[0];
-    EXPECT_TRUE(ends_with(dialog.errors[0], ", may be your filesystem corrupt.' occured while reading file 'bad.bin'."))
-        << dialog.errors[0];
-    EXPECT_EQ(read_file(target + "/aa.bin"), std::string(262144, '\xAA'));
-    const std::string copied = read_file(target + "/bad.bin");
-    const std::string source = read_file(fixture_path("hostile/damaged/bad.bin"));
-    ASSERT_EQ(copied.size(), source.size()) << "the target keeps the source's length";
-    EXPECT_EQ(copied.substr(0, 262144), std::string(262144, '\0'));
-    EXPECT_EQ(copied.substr(262144), source.substr(262144)) << "later chunks are read again";
+        ASSERT_EQ(dialog.errors.size(), 1u);
+        EXPECT_TRUE(starts_with(dialog.errors[0], "Error '")) << dialog.errors[0];
+        EXPECT_TRUE(
+            ends_with(dialog.errors[0], ", may be your filesystem corrupt.' occured while reading file 'bad.bin'."))
+            << dialog.errors[0];
+        EXPECT_EQ(read_file(target + "/aa.bin"), std::string(262144, '\xAA'));
+        EXPECT_EQ(names_in(target), (std::vector<std::string>{"aa.bin", "plain.txt"})) << "the copy went on";
+        ASSERT_EQ(job.report().items().size(), 1u);
+        EXPECT_EQ(job.report().items()[0].outcome, report_outcome::failed);
+        EXPECT_EQ(job.report().items()[0].source_path, "bad.bin");
+        EXPECT_EQ(job.report().items()[0].detail, dialog.errors[0]);
+        EXPECT_EQ(job.report().early_end(), "");
+    }
 }
 
-TEST(unopenable_inode, is_reported_and_leaves_an_empty_target) {
+TEST(unopenable_inode, is_reported_and_makes_no_target) {
     mounted_image image("tree_1k.img");
     dir_entry ghost;
     ghost.loaded = 1;
@@ -166,9 +186,9 @@ TEST(unopenable_inode, is_reported_and_leaves_an_empty_target) {
     EXPECT_TRUE(starts_with(dialog.errors[0], "Error '")) << dialog.errors[0];
     EXPECT_TRUE(ends_with(dialog.errors[0], ", may be your filesystem corrupt.' occured while opening file 'ghost.txt'."))
         << dialog.errors[0];
-    EXPECT_TRUE(exists(target + "/ghost.txt"));
-    EXPECT_EQ(read_file(target + "/ghost.txt"), "");
+    EXPECT_FALSE(exists(target + "/ghost.txt")) << "an empty file would pass for its copy";
     EXPECT_EQ(read_file(target + "/small.txt"), "hello\n") << "the copy goes on";
+    EXPECT_EQ(job.report().count(report_outcome::failed), 1u);
 }
 
 // A missing target folder ends the copy in both modes alike.
@@ -231,6 +251,136 @@ TEST(target_failures, below_the_folder_leave_the_item_out_in_modern_mode) {
                                         "dir_with_colons", "empty.txt", "empty_dir", "epoch.txt", "sparse.bin"}));
     EXPECT_EQ(read_file(target + "/top/epoch.txt"), "epoch\n") << "the copy went on to the end";
     EXPECT_EQ(read_file(target + "/top/dir_with_colons/inside.txt"), "inside\n");
+}
+
+// Names a crafted volume holds, in both modes: a NUL inside a name is mapped
+// before any call, so no name becomes shorter, a device or another name.
+TEST(crafted_names, with_a_nul_inside_are_mapped_in_both_modes) {
+    mounted_image image("hostile.img");
+    for (const program_mode mode : {program_mode::classic, program_mode::modern}) {
+        SCOPED_TRACE(mode == program_mode::modern ? "modern" : "classic");
+        std::vector<dir_entry> entries{item_at(image.volume(), "crafted")};
+        const std::string target = fresh_target_folder("crafted_names");
+        host_target_files files(mode);
+        recording_dialog dialog;
+        copy_job job(entries, target, dialog, image.lookup(), files, copy_options{mode});
+        ASSERT_TRUE(run_to_end(job));
+        EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+        EXPECT_EQ(names_in(target + "/crafted"), (std::vector<std::string>{".._zz", "COM1_.txt", "CON_x", "NUL_x"}));
+        for (const char* name : {"CON", "NUL", "..", "COM1"}) {
+            SCOPED_TRACE(name);
+            std::string volume_name = std::string(name) + "Z";
+            std::string target_name = std::string(name) + "_";
+            const std::string rest = std::string(name) == ".." ? "zz" : std::string(name) == "COM1" ? ".txt" : "x";
+            EXPECT_EQ(read_file(target + "/crafted/" + target_name + rest), volume_name + rest + "\n");
+        }
+        EXPECT_EQ(names_in(target + "/.."), std::vector<std::string>{"out"}) << "nothing lands outside the target";
+        // Modern mode names each mapping in its report.
+        EXPECT_EQ(job.report().count(report_outcome::mapped), mode == program_mode::modern ? 4u : 0u);
+    }
+}
+
+// Records named "." and ".." that are not the directory's own are listed and
+// copied as damage in both modes: a file under its mapped name, a directory
+// made without its contents, each with an error naming the directory.
+TEST(stray_records, are_told_and_copied_as_damage) {
+    mounted_image image("hostile.img");
+    for (const program_mode mode : {program_mode::classic, program_mode::modern}) {
+        SCOPED_TRACE(mode == program_mode::modern ? "modern" : "classic");
+        std::vector<dir_entry> entries{item_at(image.volume(), "strays")};
+        const std::string target = fresh_target_folder("stray_records");
+        host_target_files files(mode);
+        recording_dialog dialog;
+        copy_job job(entries, target, dialog, image.lookup(), files, copy_options{mode});
+        ASSERT_TRUE(run_to_end(job));
+        EXPECT_EQ(dialog.errors, (std::vector<std::string>{stray_record_error(image.volume(), "strays", "."),
+                                                           stray_record_error(image.volume(), "strays", "..")}));
+        EXPECT_EQ(names_in(target + "/strays"), (std::vector<std::string>{"_", "__", "file.txt", "inner"}));
+        EXPECT_EQ(read_file(target + "/strays/_"), "dot file\n");
+        EXPECT_EQ(names_in(target + "/strays/__"), std::vector<std::string>{}) << "a stray folder is not expanded";
+        EXPECT_EQ(read_file(target + "/strays/inner/in.txt"), "in\n");
+        ASSERT_EQ(job.report().count(report_outcome::failed), 1u);
+    }
+}
+
+// A volume cut short inside a file's data: that file keeps no target, every
+// other file arrives exactly or is named in the report.
+TEST(truncated_volume, keeps_no_file_that_was_cut) {
+    mounted_image image("truncated_1k.img");
+    for (const program_mode mode : {program_mode::classic, program_mode::modern}) {
+        SCOPED_TRACE(mode == program_mode::modern ? "modern" : "classic");
+        std::vector<dir_entry> entries{item_at(image.volume(), "top")};
+        const std::string target = fresh_target_folder("truncated_volume");
+        host_target_files files(mode);
+        recording_dialog dialog;
+        copy_job job(entries, target, dialog, image.lookup(), files, copy_options{mode});
+        ASSERT_TRUE(run_to_end(job));
+        EXPECT_FALSE(dialog.errors.empty());
+        std::set<std::string> failed;
+        for (const report_item& item : job.report().items())
+            if (item.outcome == report_outcome::failed) failed.insert(item.source_path);
+        EXPECT_EQ(failed.count("top\\big.bin"), 1u);
+        EXPECT_FALSE(exists(target + "/top/big.bin"));
+        for (const auto& [path, item] : manifest_below("top")) {
+            if (item.directory || path.find(':') != std::string::npos) continue;
+            SCOPED_TRACE(path);
+            std::string source_path = path;
+            std::replace(source_path.begin(), source_path.end(), '/', '\\');
+            if (failed.count(source_path))
+                EXPECT_FALSE(exists(target + "/" + path));
+            else
+                EXPECT_EQ(read_file(target + "/" + path), read_file(fixture_path("tree/" + path)));
+        }
+    }
+}
+
+// A full target with the question answered Cancel ends the copy: the partial
+// file goes, and what was not reached is told, in both modes.
+TEST(full_target, ends_the_copy_and_tells_what_was_not_reached) {
+    mounted_image image("tree_1k.img");
+    for (const program_mode mode : {program_mode::classic, program_mode::modern}) {
+        SCOPED_TRACE(mode == program_mode::modern ? "modern" : "classic");
+        std::vector<dir_entry> entries{item_at(image.volume(), "top/small.txt"), item_at(image.volume(), "top/big.bin"),
+                                       item_at(image.volume(), "top/epoch.txt"), item_at(image.volume(), "top/empty.txt")};
+        const std::string target = fresh_target_folder("full_target");
+        scripted_target_files files(mode);
+        // small.txt's one write, then big.bin's second chunk finds the target full.
+        files.fail_write(3, win32::error_disk_full);
+        recording_dialog dialog;
+        dialog.retry_answers = {retry_answer::cancel};
+        copy_job job(entries, target, dialog, image.lookup(), files, copy_options{mode});
+        ASSERT_TRUE(run_to_end(job));
+        ASSERT_EQ(dialog.retry_questions.size(), 1u);
+        EXPECT_EQ(names_in(target), std::vector<std::string>{"small.txt"}) << "no partial file keeps its name";
+        EXPECT_EQ(job.report().early_end(), dialog.retry_questions[0]);
+        std::vector<std::string> not_reached;
+        for (const report_item& item : job.report().items())
+            if (item.outcome == report_outcome::not_reached) not_reached.push_back(item.source_path);
+        EXPECT_EQ(not_reached, (std::vector<std::string>{"epoch.txt", "empty.txt"}));
+        EXPECT_EQ(job.report().count(report_outcome::failed), 1u);
+    }
+}
+
+// A name the target refuses ends a classic copy there: told, with the items not reached.
+TEST(refused_name, ends_a_classic_copy_and_tells_what_was_not_reached) {
+    mounted_image image("tree_1k.img");
+    std::vector<dir_entry> entries{item_at(image.volume(), "top/small.txt"), item_at(image.volume(), "top/epoch.txt"),
+                                   item_at(image.volume(), "top/empty.txt")};
+    const std::string target = fresh_target_folder("refused_name");
+    scripted_target_files files;
+    constexpr std::uint32_t error_invalid_name = 123;
+    files.fail_create("epoch.txt", error_invalid_name);
+    recording_dialog dialog;
+    copy_job job(entries, target, dialog, image.lookup(), files);
+    ASSERT_TRUE(run_to_end(job));
+    ASSERT_EQ(dialog.errors.size(), 1u);
+    EXPECT_EQ(names_in(target), std::vector<std::string>{"small.txt"});
+    EXPECT_EQ(job.report().early_end(), dialog.errors[0]);
+    ASSERT_EQ(job.report().items().size(), 2u);
+    EXPECT_EQ(job.report().items()[0].outcome, report_outcome::failed);
+    EXPECT_EQ(job.report().items()[0].source_path, "epoch.txt");
+    EXPECT_EQ(job.report().items()[1].outcome, report_outcome::not_reached);
+    EXPECT_EQ(job.report().items()[1].source_path, "empty.txt");
 }
 
 }  // namespace

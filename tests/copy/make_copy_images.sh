@@ -92,6 +92,16 @@ for name in con NUL.txt lpt1.tar.gz Com9 aux.c 'CON .txt' slashXname dotdotXX do
   printf '%s\n' "$name" > "hostile/mended/$name"
 done
 printf 'cycle\n' > hostile/cycle/inner/file.txt
+# Names only a crafted volume holds: a NUL inside (made from Z below), and
+# records named "." and ".." that are not the directory's own.
+mkdir -p hostile/crafted hostile/strays/inner
+for name in CONZx NULZx ..Zzz COM1Z.txt; do printf '%s\n' "$name" > "hostile/crafted/$name"; done
+printf 'in\n' > hostile/strays/inner/in.txt
+printf 'file\n' > hostile/strays/file.txt
+printf 'dot file\n' > hostile/strays/dotF
+# A name that would rewrite a terminal: a title, a cleared screen, a line start.
+mkdir -p hostile/terminal
+printf 'fake\n' > "hostile/terminal/$(printf '\033]0;owned\007\033[2J\rOK all files copied')"
 make_image hostile.img 1024 hostile
 
 dbg() { debugfs -w -R "$1" hostile.img >/dev/null 2>&1; }
@@ -103,6 +113,7 @@ dbg 'write hostile/mended/plain.txt /dir:bad/victim'
 dbg 'write hostile/mended/plain.txt /dir:bad/after'
 # A data block far outside the volume, in the first chunk of the file.
 dbg 'sif /damaged/bad.bin block[5] 99999999'
+dbg 'ln /strays/inner /strays/dotdotDD'
 
 # Renames and damage inside directory blocks, record by record.
 python3 - hostile.img <<'PY'
@@ -143,7 +154,16 @@ patch("/mended", b"dotdotXX", new=b"..", name_len=2)
 patch("/mended", b"dotX", new=b".", name_len=1)
 patch("/mended_empty", b"emptyXname", name_len=0)
 patch("/dir:bad", b"victim", rec_len=0)
+for name in (b"CONZx", b"NULZx", b"..Zzz", b"COM1Z.txt"):
+    patch("/crafted", name, new=name.replace(b"Z", b"\0"))
+patch("/strays", b"dotdotDD", new=b"..", name_len=2)
+patch("/strays", b"dotF", new=b".", name_len=1)
 PY
+
+# A volume cut short inside the data of its largest file: the image ends in
+# the middle of big.bin's blocks.
+cut_block=$(debugfs -R "blocks /top/big.bin" tree_1k.img 2>/dev/null | awk '{ print $(int(NF / 2)) }')
+head -c $((cut_block * 1024)) tree_1k.img > truncated_1k.img
 
 # The modern image: names in UTF-8 and in another encoding, characters Windows
 # refuses, a path of more than 300 characters, every kind that is not copied,

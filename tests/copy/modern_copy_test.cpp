@@ -308,7 +308,7 @@ TEST(hostile_names, stay_inside_their_folder_in_both_modes_alike) {
         const std::string folder = fresh_target_folder(std::string("hostile_names_") + (m ? "modern" : "classic"));
         copy_run run;
         copy_items(run, {"mended", "mended_empty"}, folder, modes[m], "hostile.img");
-        EXPECT_EQ(run.dialog.errors, std::vector<std::string>{});
+        EXPECT_EQ(run.dialog.errors.size(), 2u) << "the records named \".\" and \"..\" are damage";
         EXPECT_EQ(names_in(folder + "/.."), std::vector<std::string>{"out"}) << "nothing lands outside the target";
         for (const auto& [path, item] : list_tree(folder)) trees[m][path] = {item.directory, item.size, 0};
     }
