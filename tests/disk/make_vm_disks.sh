@@ -85,9 +85,13 @@ qemu-img check -q -f vhdx -r all replayed.tmp >/dev/null
 qemu-img convert -f vhdx -O raw replayed.tmp vhdx_logged.vhdx.ref
 rm replayed.tmp
 
-# The raw bytes of each, as qemu-img reads them.
+# The raw bytes of each, as qemu-img reads them, told the format: it takes a
+# fixed VHD for a raw file by its first sector.
 for image in *.qcow2 top/*.qcow2 vhdx_dynamic.vhdx vhdx_fixed.vhdx wsl_ext4.vhdx *.vhd *.vmdk split/vmdk_flat.vmdk split/vmdk_split_sparse.vmdk *.vdi; do
-  qemu-img convert -O raw "$image" "$image.ref"
+  case "$image" in
+    *.qcow2) fmt=qcow2 ;; *.vhdx) fmt=vhdx ;; *.vhd) fmt=vpc ;; *.vmdk) fmt=vmdk ;; *.vdi) fmt=vdi ;;
+  esac
+  qemu-img convert -f "$fmt" -O raw "$image" "$image.ref"
 done
 
 # ---------------------------------------------------------------- damage
