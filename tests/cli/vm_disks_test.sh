@@ -72,6 +72,11 @@ for image in wsl_ext4.vhdx bare_stream.vmdk bare_dynamic.vdi; do
   diff -r raw_bare "$result" >/dev/null || { fail "$image gives what the bare raw volume gives"; diff -r raw_bare "$result" | head -5 >&2; }
 done
 
+# The listing names each drive's container, beside a raw image.
+run -i "$(native_path "$disks/wsl_ext4.vhdx")" -i "$(native_path "$disks/mbr.raw")" ls
+grep -q '^Harddisk0_Partition1 .* 8 MB  dynamic VHDX$' out || fail "ls names the WSL disk's container: $(cat out)"
+grep -q '^Harddisk1_Partition3 .* 8 MB  raw image$' out || fail "ls says the second drive is a raw image: $(cat out)"
+
 # Classic mode reads a container as the raw bytes it is: no Linux disk in it.
 run --classic -i "$(native_path "$disks/vhdx_dynamic.vhdx")" ls --tsv
 [ "$rc" -ne 0 ] && [ -z "$(cat out)" ] || fail "classic mode lists nothing in a VHDX file (rc=$rc)"
