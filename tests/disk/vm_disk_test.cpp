@@ -66,8 +66,10 @@ const variant variants[] = {
     {"vhdx_fixed.vhdx", "fixed VHDX"},
     {"wsl_ext4.vhdx", "dynamic VHDX"},
     {"vhdx_logged.vhdx", "dynamic VHDX"},
+    {"vhdx_differencing.vhdx", "differencing VHDX"},
     {"vhd_dynamic.vhd", "dynamic VHD"},
     {"vhd_fixed.vhd", "fixed VHD"},
+    {"vhd_differencing.vhd", "differencing VHD"},
     {"vmdk_sparse.vmdk", "monolithicSparse VMDK"},
     {"vmdk_stream.vmdk", "streamOptimized VMDK"},
     {"bare_stream.vmdk", "streamOptimized VMDK"},
@@ -148,10 +150,10 @@ std::string le32(std::uint32_t v) {
 
 std::uint64_t size_of(const std::string& file) { return std::filesystem::file_size(vm_disk(file)); }
 
-// The fixture's extent description alone, without the extent beside it.
-std::string descriptor_alone() {
-    const std::string path = scratch_path("alone.vmdk");
-    std::filesystem::copy_file(vm_disk("split/vmdk_flat.vmdk"), path);
+// A fixture alone in another folder, without the files beside it that it names.
+std::string copied_alone(const std::string& file) {
+    const std::string path = scratch_path("alone_" + std::filesystem::path(file).filename().string());
+    std::filesystem::copy_file(vm_disk(file), path);
     return path;
 }
 
@@ -202,7 +204,9 @@ TEST(vm_disk, damaged_refused_and_broken_chains_fail_to_open_with_the_format_nam
         {"VMDK grain size", damaged_copy("vmdk_sparse.vmdk", 20, le32(3)), "VMDK image damaged: a grain of 3 sectors"},
         {"VMDK grain directory outside", damaged_copy("vmdk_sparse.vmdk", 56, le32(0x7fffffff)), "VMDK image damaged: the grain directory lies outside the file"},
         {"VMDK stream footer", damaged_copy("vmdk_stream.vmdk", 56, std::string(8, '\xff')), "VMDK image damaged: the footer's magic number"},
-        {"VMDK extent missing", descriptor_alone(), "VMDK image: its extent is missing ("},
+        {"VMDK extent missing", copied_alone("split/vmdk_flat.vmdk"), "VMDK image: its extent is missing ("},
+        {"VHDX parent missing", copied_alone("vhdx_differencing.vhdx"), "VHDX image: its parent image is missing ("},
+        {"VHD parent missing", copied_alone("vhd_differencing.vhd"), "VHD image: its parent image is missing ("},
         {"VMDK parent missing", vm_disk("orphan_delta.vmdk"), "VMDK image: its parent image is missing ("},
         {"loop of two", vm_disk("loop_a.qcow2"), "QCOW2 image damaged: the chain of parent images loops back to"},
         {"loop of one", vm_disk("loop_self.qcow2"), "QCOW2 image damaged: the chain of parent images loops back to"},
