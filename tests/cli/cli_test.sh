@@ -505,7 +505,8 @@ done < names.listed.expected
 rm -rf copied && mkdir copied
 run -i "$names" copy "$(native_path "$work/copied")" "$N/latin\\xfc.txt" "$N/a\\\\x41" "$N/C:\\\\Windows\\\\system32" \
   "$N/$(printf 'gr\303\274\303\237e.txt')" < /dev/null
-check_eq "copy of typed-back names: exit code" 0 "$rc"
+# 'C:\Windows\system32' is mapped for the target, which the report tells.
+check_eq "copy of typed-back names: exit code" 3 "$rc"
 check_eq "copy of typed-back names: the files" "$(printf 'content %s\n' 4 6 7 8 | xargs)" "$(cat copied/* | sort | xargs)"
 
 # Escapes in ITEM arguments: \xHH and \\ only; any other backslash is itself.

@@ -38,7 +38,11 @@ for source in /etc /usr/share/doc; do
   printf '%s: exit code %s; ' "$source" "$status"
   python3 "$here/compare_copied_tree.py" "$snapshot" "$work/$name/out/Harddisk0_Partition1" "$work/$name/err" \
     "${codepage[@]}" || failures=$((failures + 1))
-  [ "$status" -eq 0 ] || { echo "FAIL: $source: exit code $status" >&2; failures=$((failures + 1)); }
+  # A report of items left out (links, devices) or names mapped ends in 3.
+  changed=$(find "$snapshot" -mindepth 1 \( ! -type f ! -type d -o -name '*[:<>"|?*\\]*' \) -print -quit)
+  expected=0
+  [ -n "$changed" ] && expected=3
+  [ "$status" -eq "$expected" ] || { echo "FAIL: $source: exit code $status, expected $expected" >&2; failures=$((failures + 1)); }
   rm -rf "$work/$name"
 done
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
