@@ -138,7 +138,7 @@ int list_item(cli_session& session, const std::string& path, listing_format form
     }
     std::vector<std::string> strays;
     try {
-        directory_walk(volume, entry->inode_number, [&](const directory_child& child) {
+        directory_walk(volume, inode_number{entry->inode_number}, [&](const directory_child& child) {
             rows.add(child.inode_number, child.name, child.inode, child.extra);
             if (child.stray_dot)
                 strays.push_back(child.name + "' (inode " + std::to_string(child.inode_number) + ")");

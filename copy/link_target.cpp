@@ -21,7 +21,7 @@ std::string link_target(ext2_volume& volume, const dir_entry& link) {
     }
     try {
         ext2_file_reader reader(volume, block_caching::on);
-        reader.open(link.inode_number);
+        reader.open(inode_number{link.inode_number});
         std::vector<std::uint8_t> text(static_cast<std::size_t>(std::min(reader.size(), longest)));
         reader.read(0, text.size(), text.data());
         return std::string(text.begin(), text.end());
