@@ -41,6 +41,10 @@ public:
     const std::string& mount_warning() const noexcept { return mount_warning_; }
 
     std::uint32_t root_inode() const noexcept { return ext2_root_inode; }
+    // s_journal_inum of a volume with an internal journal; 0 without one.
+    std::uint32_t journal_inode() const noexcept {
+        return features_.has_compat(feature::has_journal) ? sb_journal_inum(superblock_) : 0;
+    }
 
     // The inode table block holding inode n; throws for a number that cannot be read.
     std::uint32_t inode_table_block(std::uint32_t n) const;
@@ -90,6 +94,8 @@ public:
     const superblock_image& superblock() const noexcept { return superblock_; }
 
 private:
+    void load_geometry();
+    void replay_journal();
     void check_modern_superblock();
     void check_modern_group_bounds() const;
     void check_superblock_geometry() const;

@@ -144,8 +144,9 @@ step csum_v2 2 "write new_b /made/b"
 write_journal csum_v2 "-c -v 2"
 finish_case csum_v2
 
-# ext3 on 1 KiB blocks: block maps, a 32-bit journal without checksums.
-start_case ext3_1k -t ext3 -b 1024
+# ext3 on 1 KiB blocks and 128-byte inodes (classic mode reads it too): block
+# maps, a 32-bit journal without checksums.
+start_case ext3_1k -t ext3 -b 1024 -I 128
 step ext3_1k 1 "mkdir /made" "write new_a /made/a"
 step ext3_1k 2 "write new_b /made/b" "rm /file_70000"
 write_journal ext3_1k ""
@@ -160,6 +161,23 @@ commit=$(debugfs -R "logdump" bad_commit.img 2>/dev/null |
   awk '/sequence 2, type 2/ { print $NF }')
 poke bad_commit.img $(( $(journal_block bad_commit.img "$commit") + 0x10 )) 125
 finish_case bad_commit
+
+# One transaction grows the volume by a group, as an online resize does: read
+# right only with the superblock and descriptors read again through the
+# replay. Every inode is in use before, so the new directory's lies in the new group.
+start_case grown -t ext4 -b 1024 -N 64 -O ^metadata_csum
+{ echo "mkdir /fill"; for i in $(seq 1 60); do echo "write new_c /fill/f$i"; done; } > grown.fill.cmd
+debugfs -w -f grown.fill.cmd grown.img >/dev/null 2>&1
+truncate -s 24M grown.img
+cp grown.img grown.s0
+cp grown.s0 grown.s1
+e2fsck -fy grown.s1 >/dev/null 2>&1 || [ $? -le 1 ]
+resize2fs grown.s1 24M >/dev/null 2>&1
+printf '%s\n' "mkdir /grown" "write new_a /grown/a" > grown.step.cmd
+debugfs -w -f grown.step.cmd grown.s1 >/dev/null 2>&1
+echo "jw -b $(changed grown.s0 grown.s1 grown.t1) grown.t1" >> grown.jw.cmd
+write_journal grown ""
+finish_case grown
 
 # A journal superblock without its magic number: nothing can be replayed.
 start_case bad_superblock -t ext4 -b 4096 -O ^metadata_csum
