@@ -30,7 +30,7 @@ if [ ! -f journal.done ]; then
   for t in $(seq 0 14); do
     first=$((40000 + t * 2000))
     head -c $((2000 * 4096)) /dev/urandom > "data$t"
-    echo "jw -b $(seq -s, "$first" $((first + 1999))) data$t" >> journal.cmd
+    echo "jw -b $first-$((first + 1999)) data$t" >> journal.cmd
   done
   echo jc >> journal.cmd
   debugfs -w -f journal.cmd journal.img >/dev/null 2>&1
@@ -50,8 +50,8 @@ read_journal() {
 # shellcheck source=bench_common.sh
 source "$root/tools/bench/bench_common.sh"
 cat journal.img > /dev/null
-"$cli" -i "$work/journal.img" ls / 2>&1 >/dev/null | head -n 1
-mount_time=$(best_of "$cli" -i "$work/journal.img" ls /)
+"$cli" -i "$work/journal.img" ls Harddisk0_Partition1 2>&1 >/dev/null | head -n 1
+mount_time=$(best_of "$cli" -i "$work/journal.img" ls Harddisk0_Partition1)
 read_time=$(best_of read_journal)
 echo "mount with the journal replayed: ${mount_time}s"
 echo "journal read sequentially:       ${read_time}s"
