@@ -13,6 +13,7 @@
 #                  superblock
 #   kernel_wrapped.commits  the transactions debugfs's logdump finds
 set -euo pipefail
+trap 'echo "make_journal_images.sh: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../support/debugfs_reference.sh"
 out="$1"
@@ -190,16 +191,20 @@ finish_case bad_superblock asis
 # 1 KiB blocks, written in batches until the live log wraps, then shut down.
 mke2fs -q -F -t ext4 -b 1024 -J size=1 -d tree kernel_wrapped.img 16M >/dev/null 2>&1
 mkdir -p mnt
-mount -o loop kernel_wrapped.img mnt
 trap 'umount "$out/mnt" 2>/dev/null || true' EXIT
+trap 'exit 1' INT TERM
+# Other fixtures set up loop devices at the same time: a lost race is tried again.
+for attempt in 1 2 3 4 5; do mount -o loop kernel_wrapped.img mnt && break; sleep 1; done
+mountpoint -q mnt
 wrapped=
 for batch in $(seq 1 200); do
   mkdir -p "mnt/batch_$batch"
   for i in $(seq 1 20); do pattern $((batch * 37 + i)) "$i" > "mnt/batch_$batch/f$i"; done
   sync
-  found=$(debugfs -c -R logdump kernel_wrapped.img 2>/dev/null)
+  # Read while mounted, the log may be caught mid-write: no answer is no answer yet.
+  found=$(debugfs -c -R logdump kernel_wrapped.img 2>/dev/null || true)
   first=$(sed -n 's/^Journal starts at block \([0-9]*\).*/\1/p' <<< "$found")
-  last=$(grep 'Found expected' <<< "$found" | tail -1 | awk '{ print $NF }')
+  last=$(grep 'Found expected' <<< "$found" | tail -1 | awk '{ print $NF }' || true)
   # Wrapped, and the next batch's writes start beyond the end.
   if [ -n "$last" ] && [ "$last" -lt "$first" ]; then wrapped=yes; fi
   if [ -n "$wrapped" ] && [ "$batch" -ge 3 ]; then break; fi
@@ -208,9 +213,14 @@ done
 pattern 3000 11 > mnt/after_the_last_sync
 xfs_io -x -c "shutdown -f" mnt
 umount mnt
-trap - EXIT
+trap - EXIT INT TERM
 dumpe2fs -h kernel_wrapped.img 2>/dev/null | grep -q needs_recovery
-debugfs -R logdump kernel_wrapped.img 2>/dev/null | grep -c 'type 2 (commit block)' > kernel_wrapped.commits
+debugfs -R logdump kernel_wrapped.img 2>/dev/null > kernel_wrapped.logdump
+grep -c 'type 2 (commit block)' kernel_wrapped.logdump > kernel_wrapped.commits
+# The log as the shutdown left it still runs across the end.
+[ "$(grep 'Found expected' kernel_wrapped.logdump | tail -1 | awk '{ print $NF }')" -lt \
+  "$(sed -n 's/^Journal starts at block \([0-9]*\).*/\1/p' kernel_wrapped.logdump)" ]
+rm kernel_wrapped.logdump
 finish_case kernel_wrapped
 
 rm -rf tree mnt new_a new_b new_c new_magic
