@@ -78,7 +78,7 @@ TEST(crc32c, gives_the_standard_check_value_and_chains) {
 // RFC 3720's CRC-32C examples, read from an odd address as well, and a long
 // buffer fed in pieces that end off eight-byte boundaries.
 TEST(crc32c, gives_the_iscsi_examples_at_any_alignment_and_in_any_pieces) {
-    std::vector<std::uint8_t> buffer(33 + 4099);
+    std::vector<std::uint8_t> buffer(33 + 3 * 4099);
     for (std::size_t start : {0u, 1u}) {
         std::uint8_t* p = buffer.data() + start;
         std::fill(p, p + 32, 0x00);
