@@ -21,11 +21,11 @@ class journal_blocks {
 public:
     journal_blocks(ext2_volume& volume, const ext2_file_reader& journal) : blocks_(volume) {
         if (journal.layout() == content_layout::extents)
-            extents_ = std::make_unique<extent_map>(volume, journal.inode_number(), journal.inode());
+            extents_ = std::make_unique<extent_map>(volume, journal.number(), journal.inode());
         else
             blocks_.assign(journal.inode());
     }
-    std::uint32_t physical(std::uint32_t logical) {
+    block_number physical(std::uint32_t logical) {
         return extents_ ? extents_->map_block(logical) : blocks_.map_block(logical);
     }
 
@@ -42,8 +42,8 @@ journal_recovery recover_journal(ext2_volume& volume) {
         recovery.warning = not_replayed("it has no journal (feature has_journal) to replay", "");
         return recovery;
     }
-    const std::uint32_t inode = volume.journal_inode();
-    if (inode == 0) {
+    const inode_number inode = volume.journal_inode();
+    if (inode.value == 0) {
         recovery.warning = not_replayed("its journal lies on another device (s_journal_inum is 0) and is not read");
         return recovery;
     }
@@ -67,12 +67,12 @@ journal_recovery recover_journal(ext2_volume& volume) {
         journal_blocks where(volume, journal);
         blocks.reserve(replay.copies.size());
         for (const journal_copy& c : replay.copies) {
-            const std::uint32_t at = where.physical(c.journal_block);
+            const block_number at = where.physical(c.journal_block);
             // A copy in a hole of the journal was read as zeros: it has no place to be read again from.
-            if (at != 0) blocks.push_back({c.volume_block, at, c.escaped});
+            if (at.value != 0) blocks.push_back({c.volume_block, at.value, c.escaped});
         }
     } catch (const ext2fs::ext2fs_error& e) {
-        recovery.warning = not_replayed("its journal inode " + std::to_string(inode) + " can't be read (" +
+        recovery.warning = not_replayed("its journal inode " + to_string(inode) + " can't be read (" +
                                         e.what() + ")");
         return recovery;
     }
