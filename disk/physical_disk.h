@@ -8,6 +8,8 @@
 
 #include "disk/device_api.h"
 #include "disk/file_system.h"
+#include "disk/lvm/lvm_error.h"
+#include "disk/lvm/lvm_volume_set.h"
 #include "base/program_mode.h"
 
 class partition;
@@ -40,12 +42,19 @@ public:
     const file_system_factory& make_file_system() const noexcept { return make_file_system_; }
     program_mode mode() const noexcept { return mode_; }
 
+    // Modern mode: the LVM2 physical volumes found at the start of partitions
+    // (or of the drive, when it has none), and the labels or metadata found
+    // damaged. Their partitions are not mounted as Linux volumes.
+    const std::vector<lvm_found_pv>& physical_volumes() const noexcept { return physical_volumes_; }
+    const std::vector<lvm_error>& lvm_refusals() const noexcept { return lvm_refusals_; }
+
 private:
     bool read_layout();
     bool request_layout(std::uint32_t code, std::vector<std::uint8_t>& buffer);
     void make_partitions(const std::vector<std::uint8_t>& layout);
     void make_partitions_ex(const std::vector<std::uint8_t>& layout);
     bool carries_ext2_magic(std::int64_t starting_offset, std::int64_t length);
+    bool find_physical_volume(std::int64_t starting_offset, std::int64_t length);
     void add_partition(std::uint32_t number, std::int64_t length);
 
     device_api& api_;
@@ -55,4 +64,6 @@ private:
     std::string device_path_;
     std::uint8_t drive_number_ = 0;
     std::vector<std::unique_ptr<::partition>> partitions_;
+    std::vector<lvm_found_pv> physical_volumes_;
+    std::vector<lvm_error> lvm_refusals_;
 };
