@@ -1,18 +1,23 @@
 #include "disk/physical_disk.h"
 
+#include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
-#include "disk/drive_layout_ex.h"
-#include "disk/gpt_layout.h"
 #include "base/last_error.h"
 #include "base/little_endian.h"
-#include "disk/lvm/lvm_physical_volume.h"
-#include "disk/partition.h"
 #include "base/trace_error.h"
 #include "base/win32_error.h"
+#include "disk/device_partition_bytes.h"
+#include "disk/drive_layout_ex.h"
+#include "disk/gpt_layout.h"
+#include "disk/lvm/lvm_physical_volume.h"
+#include "disk/lvm/lvm_volume_bytes.h"
+#include "disk/partition.h"
+#include "disk/partition_type_names.h"
 
 namespace {
 
@@ -23,10 +28,7 @@ constexpr std::uint8_t linux_native = 0x83;
 constexpr std::uint32_t ext2_probe_size = 4096;
 constexpr std::uint32_t ext2_magic_offset = 1080;  // the superblock's s_magic
 constexpr std::uint16_t ext2_magic = 0xEF53;
-constexpr std::uint8_t linux_lvm = 0x8E;
-// E6D6D379-F507-44C2-A23C-238F2A3DF928
-constexpr gpt_guid linux_lvm_type = {0x79, 0xD3, 0xD6, 0xE6, 0x07, 0xF5, 0xC2, 0x44,
-                                     0xA2, 0x3C, 0x23, 0x8F, 0x2A, 0x3D, 0xF9, 0x28};
+constexpr std::uint32_t partition_sector_size = 512;
 
 bool is_container(std::uint8_t type) { return type == 0x05 || type == 0x0F || type == 0x85; }
 
@@ -54,11 +56,11 @@ physical_disk::physical_disk(device_api& api, file_system_factory make_file_syst
 
 physical_disk::~physical_disk() { close(); }
 
-bool physical_disk::open(std::uint32_t n) {
+bool physical_disk::open(::drive_number n) {
     device_path_ = "\\\\.\\PhysicalDrive";
     close();
-    drive_number_ = static_cast<std::uint8_t>(n);
-    device_path_ += std::to_string(drive_number_);
+    drive_number_ = n;
+    device_path_ += std::to_string(drive_number_.value);
 
     handle_ = api_.create_file(device_path_, win32::file_share_read | win32::file_share_write |
                                                  win32::file_share_delete);
@@ -180,7 +182,7 @@ bool physical_disk::find_physical_volume(std::int64_t starting_offset, std::int6
         if (!pv) return false;
         const std::uint64_t size = length < 0 ? pv->label.device_size : limit;
         physical_volumes_.push_back(
-            {std::move(*pv), lvm_pv_place{drive_number_, static_cast<std::uint64_t>(starting_offset), size}});
+            {std::move(*pv), lvm_pv_place{drive_number_.value, static_cast<std::uint64_t>(starting_offset), size}});
     } catch (const lvm_error& e) {
         lvm_refusals_.push_back(e);
     }
@@ -204,5 +206,21 @@ bool physical_disk::carries_ext2_magic(std::int64_t starting_offset, std::int64_
 }
 
 void physical_disk::add_partition(std::uint32_t number, std::int64_t length) {
-    partitions_.push_back(std::make_unique<::partition>(linux_native, number, length, *this));
+    char location[64];
+    std::snprintf(location, sizeof location, "\\Device\\Harddisk%u\\Partition%u", unsigned{drive_number_.value},
+                  number);
+    auto bytes = std::make_unique<device_partition_bytes>(api_, number, location, length, partition_sector_size);
+    partition_labels labels{linux_native, number, drive_number_, partition_type_name_of(linux_native), location, {}};
+    partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
+}
+
+::partition& physical_disk::add_logical_volume(const lvm_volume_plan& plan) {
+    std::uint32_t number = 1;
+    for (const auto& p : partitions_) number = std::max(number, p->number() + 1);
+    // Typed as Linux partitions are, so that the scan lists its volume with theirs.
+    partition_labels labels{linux_native, number, drive_number_, "Linux LVM logical volume",
+                            "/dev/" + plan.vg_name + "/" + plan.lv_name, plan.label};
+    auto bytes = std::make_unique<lvm_volume_bytes>(api_, plan.map);
+    partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
+    return *partitions_.back();
 }

@@ -1,22 +1,18 @@
 // physical_disk: one local drive, its partition layout and its Linux native partitions.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/program_mode.h"
 #include "disk/device_api.h"
+#include "disk/drive_number.h"
 #include "disk/file_system.h"
 #include "disk/lvm/lvm_error.h"
 #include "disk/lvm/lvm_volume_set.h"
-#include "base/program_mode.h"
 
 class partition;
-
-// Mounts the file system of a partition that is being made; the real program
-// passes the ext2 mount with the program's mode, tests may pass their own.
-using file_system_factory = std::function<std::unique_ptr<file_system>(partition&)>;
 
 class physical_disk {
 public:
@@ -29,7 +25,7 @@ public:
 
     // Opens drive n and makes its partitions. Throws win32::win32_error when the
     // drive cannot be opened or does not answer the geometry query.
-    bool open(std::uint32_t n);
+    bool open(::drive_number n);
     void close();
 
     std::int32_t partition_count() const noexcept { return static_cast<std::int32_t>(partitions_.size()); }
@@ -37,7 +33,7 @@ public:
     ::partition& partition(std::int32_t index) const;
 
     const std::string& device_path() const noexcept { return device_path_; }
-    std::uint8_t drive_number() const noexcept { return drive_number_; }
+    ::drive_number drive_number() const noexcept { return drive_number_; }
     device_api& api() const noexcept { return api_; }
     const file_system_factory& make_file_system() const noexcept { return make_file_system_; }
     program_mode mode() const noexcept { return mode_; }
@@ -47,6 +43,10 @@ public:
     // damaged. Their partitions are not mounted as Linux volumes.
     const std::vector<lvm_found_pv>& physical_volumes() const noexcept { return physical_volumes_; }
     const std::vector<lvm_error>& lvm_refusals() const noexcept { return lvm_refusals_; }
+
+    // A logical volume that can be read (its plan has a map), as a partition
+    // after the drive's own, mounted as they are. Lets the mount's errors through.
+    ::partition& add_logical_volume(const lvm_volume_plan& plan);
 
 private:
     bool read_layout();
@@ -62,7 +62,7 @@ private:
     program_mode mode_;
     win32::handle_t handle_ = win32::invalid_handle_value;
     std::string device_path_;
-    std::uint8_t drive_number_ = 0;
+    ::drive_number drive_number_;
     std::vector<std::unique_ptr<::partition>> partitions_;
     std::vector<lvm_found_pv> physical_volumes_;
     std::vector<lvm_error> lvm_refusals_;

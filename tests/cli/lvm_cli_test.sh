@@ -40,16 +40,18 @@ mapper() { printf '%s-%s' "$(printf '%s' "$1" | sed 's/-/--/g')" "$(printf '%s' 
 size_of() { stat -c %s "$1"; }
 
 # check_volume NAME LABEL CASE LV DRIVE-ARGS...: the volume's files read and
-# copied as its tree holds them.
+# copied as its tree holds them. The exit code is 1 where the scan reported
+# a refusal (expected_rc).
+expected_rc=0
 check_volume() {
   local name="$1" label="$2" tree="$fixture/tree-$3-$4"
   shift 4
   run "$@" cat "$label/data/spread"
   if ! cmp -s out.raw "$tree/data/spread"; then fail "$name: cat of data/spread differs"; fi
-  check_eq "$name: cat exit code" 0 "$rc"
+  check_eq "$name: cat exit code" "$expected_rc" "$rc"
   rm -rf copied && mkdir copied
   run "$@" copy "$(native_path "$work/copied")" "$label/etc" "$label/data"
-  check_eq "$name: copy exit code" 0 "$rc"
+  check_eq "$name: copy exit code" "$expected_rc" "$rc"
   diff -r "$tree" copied > diff.txt || { fail "$name: the copy differs from the tree"; head -5 diff.txt >&2; }
 }
 
@@ -62,7 +64,7 @@ check_eq "mbr: the listing" \
 check_eq "mbr: the thin volumes refused by name" \
   "Error 'LVM $vg/pool segment 1 is of type thin-pool, which is not read' occured while scaning disks.
 Error 'LVM $vg/thin segment 1 is of type thin, which is not read' occured while scaning disks." "$(cat err)"
-check_volume mbr "$root" mbr root -i "$(img mbr.img)"
+expected_rc=1 check_volume mbr "$root" mbr root -i "$(img mbr.img)"
 run -i "$(img mbr.img)" stat "$root"
 check_eq "mbr: the partition page" "Name: $root
 Type: Linux LVM logical volume
@@ -108,7 +110,7 @@ check_eq "span1 alone: the missing PV named" \
   "Error 'LVM $vg/linear segment 2 lies on the missing physical volume pv1 ($missing)' occured while scaning disks.
 Error 'LVM $vg/striped segment 1 lies on the missing physical volume pv1 ($missing)' occured while scaning disks." \
   "$(cat err)"
-check_volume "span1 alone solo" "$(mapper "$vg" solo)" span solo -i "$(img span1.img)"
+expected_rc=1 check_volume "span1 alone solo" "$(mapper "$vg" solo)" span solo -i "$(img span1.img)"
 
 # Damage: refused by name, and the drive's other volumes still listed.
 damage() {  # NAME BYTE-OFFSET EXPECTED-MESSAGE

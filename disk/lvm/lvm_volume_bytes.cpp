@@ -1,17 +1,17 @@
-#include "disk/lvm/lvm_volume_reader.h"
+#include "disk/lvm/lvm_volume_bytes.h"
 
 #include <string>
 
 #include "base/last_error.h"
 
-lvm_volume_reader::lvm_volume_reader(device_api& api, std::shared_ptr<const lvm_extent_map> map)
+lvm_volume_bytes::lvm_volume_bytes(device_api& api, std::shared_ptr<const lvm_extent_map> map)
     : api_(api), map_(std::move(map)) {}
 
-lvm_volume_reader::~lvm_volume_reader() {
+lvm_volume_bytes::~lvm_volume_bytes() {
     for (const auto& [drive, handle] : handles_) api_.close_handle(handle);
 }
 
-win32::handle_t lvm_volume_reader::handle_of(std::uint32_t drive) {
+win32::handle_t lvm_volume_bytes::handle_of(std::uint32_t drive) {
     const auto held = handles_.find(drive);
     if (held != handles_.end()) return held->second;
     const win32::handle_t handle =
@@ -21,7 +21,9 @@ win32::handle_t lvm_volume_reader::handle_of(std::uint32_t drive) {
     return handle;
 }
 
-bool lvm_volume_reader::read(std::uint64_t offset, void* buffer, std::uint32_t length) {
+bool lvm_volume_bytes::read(std::int64_t signed_offset, void* buffer, std::uint32_t length) {
+    if (signed_offset < 0) return false;
+    auto offset = static_cast<std::uint64_t>(signed_offset);
     if (offset > map_->size() || length > map_->size() - offset) {
         win32::set_last_error(win32::error_handle_eof);
         return false;
