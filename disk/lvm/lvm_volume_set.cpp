@@ -13,6 +13,15 @@ std::string doubled_dashes(const std::string& name) {
     return out;
 }
 
+// LVM2 keeps a snapshot's volume hidden in its metadata but shows it by its
+// name all the same; here it is shown, to be refused by name.
+bool is_snapshot(const lvm_volume_group& vg, const lvm_text_lv& lv) {
+    for (const lvm_text_lv& other : vg.lvs)
+        for (const lvm_text_segment& seg : other.segments)
+            if (seg.type == "snapshot" && seg.cow_store == lv.name) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string lvm_mapper_name(const std::string& vg_name, const std::string& lv_name) {
@@ -48,7 +57,7 @@ std::vector<lvm_volume_plan> plan_logical_volumes(const std::vector<lvm_found_pv
     for (const std::string& uuid : order) {
         const group& g = groups.at(uuid);
         for (const lvm_text_lv& lv : g.vg->lvs) {
-            if (!lv.visible) continue;
+            if (!lv.visible && !is_snapshot(*g.vg, lv)) continue;
             lvm_volume_plan plan;
             plan.vg_name = g.vg->name;
             plan.lv_name = lv.name;

@@ -29,7 +29,7 @@ struct lvm_volume_plan {
 // then one dash between them.
 std::string lvm_mapper_name(const std::string& vg_name, const std::string& lv_name);
 
-// The visible volumes, group by group in the order their first PV was found,
+// The visible volumes and the snapshots, group by group in the order their first PV was found,
 // each group's in its metadata's order. A PV found twice counts where it was
 // found first.
 std::vector<lvm_volume_plan> plan_logical_volumes(const std::vector<lvm_found_pv>& found);

@@ -88,29 +88,36 @@ check_eq "whole: only the newest text's volume" "$(mapper "$vg" three)" "$(cut -
 check_eq "whole: nothing reported" "" "$(cat err)"
 check_volume whole "$(mapper "$vg" three)" whole three -i "$(img whole.img)"
 
-# One volume group over two image files, in either order.
+# One volume group over two image files, in either order: linear, striped,
+# the origin of a snapshot read as it is, a RAID 1; the snapshot refused.
 vg=$(vg_of span)
+snapshot_refused="Error 'LVM logical volume $vg/snap is a snapshot, which is not read' occured while scaning disks."
 for order in "span1.img span2.img" "span2.img span1.img"; do
   set -- $order
   drives=(-i "$(img "$1")" -i "$(img "$2")")
   run "${drives[@]}" ls --tsv
   check_eq "span ($order): the listing" \
-    "$(mapper "$vg" linear) $(mapper "$vg" striped) $(mapper "$vg" solo)" "$(cut -f1 out | xargs)"
-  for lv in linear striped solo; do
-    check_volume "span ($order) $lv" "$(mapper "$vg" "$lv")" span "$lv" "${drives[@]}"
+    "$(mapper "$vg" linear) $(mapper "$vg" striped) $(mapper "$vg" solo) $(mapper "$vg" mirrored)" \
+    "$(cut -f1 out | xargs)"
+  check_eq "span ($order): the snapshot refused" "$snapshot_refused" "$(cat err)"
+  for lv in linear striped solo mirrored; do
+    expected_rc=1 check_volume "span ($order) $lv" "$(mapper "$vg" "$lv")" span "$lv" "${drives[@]}"
   done
 done
 
 # The second PV missing: its volumes refused with its name and UUID, the
-# volume on the first alone still read.
+# volume on the first alone still read, and the RAID 1 from its image there.
 missing=$(head -n 1 "$fixture/span2.uuid")
 run -i "$(img span1.img)" ls --tsv
-check_eq "span1 alone: the listing" "$(mapper "$vg" solo)" "$(cut -f1 out)"
+check_eq "span1 alone: the listing" "$(mapper "$vg" solo) $(mapper "$vg" mirrored)" "$(cut -f1 out | xargs)"
 check_eq "span1 alone: the missing PV named" \
   "Error 'LVM $vg/linear segment 2 lies on the missing physical volume pv1 ($missing)' occured while scaning disks.
-Error 'LVM $vg/striped segment 1 lies on the missing physical volume pv1 ($missing)' occured while scaning disks." \
+Error 'LVM $vg/striped segment 1 lies on the missing physical volume pv1 ($missing)' occured while scaning disks.
+$snapshot_refused" \
   "$(cat err)"
-expected_rc=1 check_volume "span1 alone solo" "$(mapper "$vg" solo)" span solo -i "$(img span1.img)"
+for lv in solo mirrored; do
+  expected_rc=1 check_volume "span1 alone $lv" "$(mapper "$vg" "$lv")" span "$lv" -i "$(img span1.img)"
+done
 
 # Damage: refused by name, and the drive's other volumes still listed.
 damage() {  # NAME BYTE-OFFSET EXPECTED-MESSAGE

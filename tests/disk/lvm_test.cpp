@@ -134,12 +134,15 @@ TEST(lvm_physical_volume, labels_and_newest_metadata_as_lvm2_wrote_them) {
         const char* vg_file;
         std::vector<std::string> volumes;
     };
+    const std::vector<std::string> span_volumes = {
+        "linear", "striped", "solo", "mirrored", "snap", "mirrored_rmeta_0", "mirrored_rimage_0",
+        "mirrored_rmeta_1", "mirrored_rimage_1", "snapshot0"};
     const pv_case cases[] = {
         {mbr_pv, "mbr.vg", {"root", "pool", "thin", "pool_tmeta", "pool_tdata", "lvol0_pmspare"}},
         {gpt_pv, "gpt.vg", {"my-data"}},
         {whole_pv, "whole.vg", {"three"}},
-        {span1_pv, "span.vg", {"linear", "striped", "solo"}},
-        {span2_pv, "span.vg", {"linear", "striped", "solo"}},
+        {span1_pv, "span.vg", span_volumes},
+        {span2_pv, "span.vg", span_volumes},
     };
     for (const pv_case& c : cases) {
         SCOPED_TRACE(c.pv.image);
@@ -274,6 +277,8 @@ TEST(lvm_extent_map, every_volume_reads_as_the_ext4_image_written_into_it) {
         {{span1_pv, span2_pv}, "span", "linear", 2},
         {{span2_pv, span1_pv}, "span", "striped", 48},  // 3 MiB in chunks of 64 KiB
         {{span1_pv, span2_pv}, "span", "solo", 1},
+        {{span1_pv, span2_pv}, "span", "mirrored", 1},  // from its first image, on span2
+        {{span1_pv}, "span", "mirrored", 1},            // from its second, on span1
     };
     for (const volume_case& c : cases) {
         SCOPED_TRACE(c.lv);
@@ -307,6 +312,7 @@ TEST(lvm_extent_map, volumes_that_cannot_be_read_are_refused_by_name) {
         {one_of_two, "striped", "LVM " + span + "/striped segment 1 lies on the missing physical volume pv1 (" + missing + ")"},
         {mbr, "pool", "LVM " + thin + "/pool segment 1 is of type thin-pool, which is not read"},
         {mbr, "thin", "LVM " + thin + "/thin segment 1 is of type thin, which is not read"},
+        {one_of_two, "snap", "LVM logical volume " + span + "/snap is a snapshot, which is not read"},
     };
     for (const refusal_case& c : cases) {
         SCOPED_TRACE(c.lv);

@@ -101,16 +101,19 @@ lv() {
 # pvs place its segments.
 write_volumes() {
   local vg="$1" name size
-  while read -r name size; do
+  while read -r name size attr; do
+    [ "${attr:0:1}" = s ] && continue  # a snapshot: refused, nothing to read
     make_tree "tree-$2-$name" "$2/$name"
     mke2fs -q -F -t ext4 -b 1024 -d "tree-$2-$name" "ref-$2-$name.img" "$((size / 1024))k" >/dev/null
-  done < <(lvm_run lvs --noheadings --units b --nosuffix -o lv_name,lv_size -S 'segtype=linear||segtype=striped' "$vg" | sort -u)
+  done < <(lvm_run lvs --noheadings --units b --nosuffix -o lv_name,lv_size,lv_attr \
+             -S 'segtype=linear||segtype=striped||segtype=raid1' "$vg" | sort -u)
   lvm_run pvs --noheadings --units s --nosuffix --separator ';' -o pv_name,pe_start -S "vg_name=$vg" > pe_starts
   lvm_run vgs --noheadings --units s --nosuffix -o vg_extent_size "$vg" > extent_size
-  lvm_run lvs --noheadings --segments --units s --nosuffix --separator ';' \
+  # With the hidden volumes: the images of a RAID 1 each get its whole image.
+  lvm_run lvs -a --noheadings --segments --units s --nosuffix --separator ';' \
     -o lv_name,seg_start_pe,seg_size_pe,stripes,stripe_size,seg_pe_ranges -S 'segtype=linear||segtype=striped' "$vg" > segments
   python3 - "$2" <<'PY'
-import sys
+import os, re, sys
 case = sys.argv[1]
 place = {}
 for line in open("placements"):
@@ -123,6 +126,9 @@ for line in open("pe_starts"):
 extent = int(open("extent_size").read().strip()) * 512
 for line in open("segments"):
     name, seg_start, seg_size, stripes, stripe_size, ranges = line.strip().split(";")
+    name = re.sub(r"_rimage_[0-9]+$", "", name.strip("[]"))
+    if not os.path.exists(f"ref-{case}-{name}.img"):
+        continue  # RAID metadata, a snapshot's changes
     ref = open(f"ref-{case}-{name}.img", "rb").read()
     seg_start, seg_size, stripes = int(seg_start), int(seg_size), int(stripes)
     chunk = int(stripe_size) * 512 if stripes > 1 else seg_size * extent
@@ -285,8 +291,9 @@ write_volumes "$vg" whole
 printf '%s\n' "$vg" > whole.vg
 
 # One volume group over two image files: a linear volume across both, a
-# striped one over both, and one on the first alone that reads when the
-# second is missing.
+# striped one over both, one on the first alone that reads when the second
+# is missing (and is the origin of a snapshot), and a RAID 1 with an image on
+# each.
 truncate -s 12M span1.img
 truncate -s 12M span2.img
 printf 'label: dos\nstart=2048, size=22528, type=8e\n' | sfdisk -q span2.img >/dev/null
@@ -295,9 +302,48 @@ attach span2.img 2048 22528; pv2=$attached
 lvm_run pvcreate -q "$pv1" "$pv2" >/dev/null
 vg="${tag}span"; groups+=("$vg")
 lvm_run vgcreate -q -s 512K "$vg" "$pv1" "$pv2" >/dev/null
+hidden() {  # NAME PV:EXTENT COUNT: a volume of one linear segment, not shown
+  printf '%s {\nid = "%s"\nstatus = ["READ", "WRITE"]\nflags = []\nsegment_count = 1\n' "$1" \
+    "$(printf '%s' "$1" | md5sum | sed -E 's/^(.{6})(.{4})(.{4})(.{4})(.{4})(.{4})(.{6}).*/\1-\2-\3-\4-\5-\6-\7/')"
+  printf 'segment1 {\nstart_extent = 0\nextent_count = %d\ntype = "striped"\nstripe_count = 1\nstripes = ["%s", %d]\n}\n}\n' \
+    "$3" "${2%%:*}" "${2##*:}"
+}
 add_volumes "$vg" "$(lv linear "0 3 0 pv0:0" "3 3 0 pv1:0")
 $(lv striped "0 6 128 pv0:3,pv1:3")
-$(lv solo "0 6 0 pv0:6")"
+$(lv solo "0 6 0 pv0:6")
+mirrored {
+id = \"Mirror-0001-Ab01-cdef-ghij-klmn-opqrst\"
+status = [\"READ\", \"WRITE\", \"VISIBLE\"]
+flags = []
+segment_count = 1
+segment1 {
+start_extent = 0
+extent_count = 6
+type = \"raid1\"
+device_count = 2
+region_size = 1024
+raids = [\"mirrored_rmeta_0\", \"mirrored_rimage_0\", \"mirrored_rmeta_1\", \"mirrored_rimage_1\"]
+}
+}
+$(hidden mirrored_rmeta_0 pv1:6 1)
+$(hidden mirrored_rimage_0 pv1:7 6)
+$(hidden mirrored_rmeta_1 pv0:12 1)
+$(hidden mirrored_rimage_1 pv0:13 6)
+$(lv snap "0 2 0 pv0:19")
+snapshot0 {
+id = \"Snapsh-0001-Ab01-cdef-ghij-klmn-opqrst\"
+status = [\"READ\"]
+flags = []
+segment_count = 1
+segment1 {
+start_extent = 0
+extent_count = 6
+type = \"snapshot\"
+chunk_size = 8
+origin = \"solo\"
+cow_store = \"snap\"
+}
+}"
 write_volumes "$vg" span
 printf '%s\n' "$vg" > span.vg
 lvm_run pvs --noheadings -o pv_uuid "$pv2" | tr -d ' ' > span2.uuid
