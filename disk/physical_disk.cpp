@@ -1,7 +1,7 @@
 #include "disk/physical_disk.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
