@@ -104,7 +104,11 @@ write_volumes() {
   while read -r name size attr; do
     [ "${attr:0:1}" = s ] && continue  # a snapshot: refused, nothing to read
     make_tree "tree-$2-$name" "$2/$name"
-    mke2fs -q -F -t ext4 -b 1024 -d "tree-$2-$name" "ref-$2-$name.img" "$((size / 1024))k" >/dev/null
+    # Free blocks keep a pattern that differs from block to block, so that
+    # every misplaced byte of the volume shows, not only those of files.
+    pattern_file "ref-$2-$name.img" "$size" "$2/$name/free"
+    # No journal and lazily made inode tables: nothing that mke2fs zeroes.
+    mke2fs -q -F -t ext4 -b 1024 -O ^has_journal -E nodiscard,lazy_itable_init=1 -d "tree-$2-$name" "ref-$2-$name.img" >/dev/null
   done < <(lvm_run lvs --noheadings --units b --nosuffix -o lv_name,lv_size,lv_attr \
              -S 'segtype=linear||segtype=striped||segtype=raid1' "$vg" | sort -u)
   lvm_run pvs --noheadings --units s --nosuffix --separator ';' -o pv_name,pe_start -S "vg_name=$vg" > pe_starts
