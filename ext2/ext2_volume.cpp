@@ -10,6 +10,8 @@
 #include "disk/refused_file_system.h"
 #include "ext2/descriptor_placement.h"
 #include "ext2/inode_fields.h"
+#include "ext2/journal_recovery.h"
+#include "ext2/journal_replay_bytes.h"
 
 namespace {
 
@@ -22,17 +24,39 @@ using ext2fs::ext2fs_error;
 }
 
 constexpr std::uint32_t max_descriptor_size = 1024;
-constexpr std::uint32_t bigalloc = 0x200;  // s_feature_ro_compat: blocks_per_group counts clusters' blocks
 
 }  // namespace
 
 ext2_volume::ext2_volume(partition& owner, volume_options options)
     : file_system(owner), options_(options), capabilities_(capabilities_for(options.mode)) {
+    load_geometry();
+    if (features_.has_incompat(feature::needs_recovery)) replay_journal();
+}
+
+// The journal is read through the volume as it stands; what it replays is laid
+// under the cache, and the superblock and descriptors are read again through it.
+void ext2_volume::replay_journal() {
+    journal_recovery recovery = recover_journal(*this);
+    if (recovery.overlay) {
+        owner_.layer_bytes([&recovery](std::unique_ptr<partition_bytes> under) -> std::unique_ptr<partition_bytes> {
+            return std::make_unique<journal_replay_bytes>(std::move(under), std::move(recovery.overlay));
+        });
+        load_geometry();
+    }
+    mount_warning_ = recovery.warning;
+}
+
+void ext2_volume::load_geometry() {
+    descriptor_blocks_.clear();
+    descriptor_block_numbers_.clear();
+    descriptor_size_ = group_descriptor_size;
+    inode_block_number_ = no_inode_block;
     // A failed read may leave part of the image written; start again from zeros
     // so that the magic test, not stale bytes, decides.
     if (!owner_.read(superblock_offset, superblock_.data(), superblock_size)) superblock_.fill(0);
 
     if (sb_magic(superblock_) != ext2_magic) refuse("Can't find an ext2 filesystem.");
+    blocks_count_ = sb_blocks_count(superblock_);
 
     if (capabilities_.features) {
         features_ = {sb_feature_compat(superblock_), sb_feature_incompat(superblock_),
@@ -71,7 +95,6 @@ ext2_volume::ext2_volume(partition& owner, volume_options options)
     if (capabilities_.group_bounds) check_modern_group_bounds();
     load_descriptor_blocks();
     inode_block_buffer_.resize(static_cast<std::size_t>(inodes_per_block_) * inode_size_);
-    if (features_.has_incompat(feature::needs_recovery)) mount_warning_ = needs_recovery_warning;
 }
 
 ext2_volume::~ext2_volume() = default;
@@ -104,10 +127,8 @@ void ext2_volume::check_modern_superblock() {
             !std::has_single_bit(descriptor_size_))
             refuse("Unsupported group descriptor size " + std::to_string(descriptor_size_) +
                    ": a power of two from 64 to 1024 is needed");
-        if (const std::uint32_t high = sb_blocks_count_hi(superblock_); high != 0)
-            refuse("The volume has " +
-                   std::to_string(std::uint64_t{high} << 32 | sb_blocks_count(superblock_)) +
-                   " blocks; volumes of 2^32 blocks or more are not read");
+        if (capabilities_.wide_block_numbers)
+            blocks_count_ |= std::uint64_t{sb_blocks_count_hi(superblock_)} << 32;
     }
 }
 
@@ -116,7 +137,7 @@ void ext2_volume::check_modern_superblock() {
 void ext2_volume::check_modern_group_bounds() const {
     const std::uint64_t bitmap_bits = std::uint64_t{block_size_} * 8;
     const std::uint32_t blocks_per_group = sb_blocks_per_group(superblock_);
-    if (blocks_per_group < 8 || (!features_.has_ro_compat(bigalloc) && blocks_per_group > bitmap_bits))
+    if (blocks_per_group < 8 || (!features_.has_ro_compat(feature::bigalloc) && blocks_per_group > bitmap_bits))
         refuse("The superblock gives " + std::to_string(blocks_per_group) +
                " blocks per group, outside 8 to " + std::to_string(bitmap_bits));
     if (sb_inodes_per_group(superblock_) > bitmap_bits)
@@ -125,7 +146,7 @@ void ext2_volume::check_modern_group_bounds() const {
 }
 
 void ext2_volume::check_superblock_geometry() const {
-    const std::uint32_t blocks = sb_blocks_count(superblock_);
+    const std::uint64_t blocks = blocks_count_;
     const std::uint32_t blocks_per_group = sb_blocks_per_group(superblock_);
     if (blocks_per_group == 0) refuse("The superblock gives 0 blocks per group");
     if (inodes_per_group_ == 0) refuse("The superblock gives 0 inodes per group");
@@ -135,15 +156,19 @@ void ext2_volume::check_superblock_geometry() const {
 }
 
 void ext2_volume::load_descriptor_blocks() {
-    const std::uint64_t blocks = sb_blocks_count(superblock_);
+    const std::uint64_t blocks = blocks_count_;
     const std::uint64_t blocks_per_group = sb_blocks_per_group(superblock_);
     // In 64 bits: near 2^32 blocks the 32-bit sum would wrap to a handful of groups.
     const std::uint64_t groups = (blocks - first_data_block_ + blocks_per_group - 1) / blocks_per_group;
     const std::uint64_t table_blocks = (groups + descriptors_per_block_ - 1) / descriptors_per_block_;
-    const std::uint64_t table_start = static_cast<std::uint64_t>(first_data_block_) + 1;
+    // The table follows the superblock's own block, which is block 1 of a 1 KiB
+    // volume even where bigalloc makes the first data block 0.
+    const std::uint32_t superblock_block = capabilities_.features ? superblock_offset / block_size_ : first_data_block_;
+    const std::uint64_t table_start = std::uint64_t{superblock_block} + 1;
 
     descriptor_placement placement;
     placement.first_data_block = first_data_block_;
+    placement.superblock_block = superblock_block;
     placement.blocks_per_group = static_cast<std::uint32_t>(blocks_per_group);
     placement.descriptors_per_block = descriptors_per_block_;
     placement.meta_bg = features_.has_incompat(feature::meta_bg);
@@ -187,7 +212,8 @@ void ext2_volume::read_descriptor_block(std::uint64_t b) {
 
 block_number ext2_volume::inode_table_block(inode_number number) const {
     const std::uint32_t n = number.value;
-    const bool reserved_readable = n == 2 || n == 3 || n == 4;
+    // The journal inode is read to replay the journal.
+    const bool reserved_readable = n == 2 || n == 3 || n == 4 || (n != 0 && number == journal_inode());
     if ((!reserved_readable && n < first_inode_) || n == 0 || n > inodes_count())
         refuse("Attempting to read inode " + std::to_string(n) + " (inode count: " +
                std::to_string(inodes_count()) + ")");
@@ -201,9 +227,7 @@ block_number ext2_volume::inode_table_block(inode_number number) const {
     if (!capabilities_.wide_block_numbers) return block_number{std::uint32_t{gd_inode_table(descriptor) + block_in_table}};
     const std::uint64_t table =
         descriptor_size_ >= wide_group_descriptor_size ? gd_inode_table_wide(descriptor) : gd_inode_table(descriptor);
-    const std::uint64_t b = table + block_in_table;
-    if (b > 0xFFFFFFFFu) refuse_block(b, blocks_count());
-    return block_number{b};
+    return block_number{table + block_in_table};
 }
 
 bool ext2_volume::load_inode_block(inode_number n) {

@@ -17,6 +17,9 @@ struct volume_capabilities {
     bool wide_block_numbers = false;
     // Blocks and inodes per group bounded by one bitmap block.
     bool group_bounds = false;
+    // Directory record lengths as the kernel reads them: 0 and 0xFFFF in a
+    // 64 KiB block stand for the whole block.
+    bool whole_block_records = false;
 
     friend bool operator==(const volume_capabilities&, const volume_capabilities&) = default;
 };
@@ -24,5 +27,5 @@ struct volume_capabilities {
 // Classic reads plain ext2 only; modern reads all of the above.
 constexpr volume_capabilities capabilities_for(program_mode mode) noexcept {
     const bool modern = mode == program_mode::modern;
-    return {modern, modern, modern, modern, modern};
+    return {modern, modern, modern, modern, modern, modern};
 }

@@ -286,9 +286,16 @@ expected_tsv bare.img / | awk -F'\t' '$6 == "readme"' > expected
 check_files "ls --tsv of a file lists the file" expected out
 
 # ---------------------------------------------------------------- properties
+# The creation time debugfs shows for an inode; nothing where the record has none.
+crtime_of() {  # image inode
+  debugfs -R "stat <$2>" "$1" 2>/dev/null | awk "$debugfs_time_functions"'/^ *crtime:/ { print seconds($2) }'
+}
+# Modern mode shows the creation time as "Created:" where the inode has one,
+# classic mode (and modern without one) the inode change time.
 stat_reference() {  # image dir name label-path location
   debugfs_children "$1" "$2" | while IFS=$'\t' read -r ino mode name size c a m; do
     [ "$name" == "$3" ] || continue
+    if [ "$classic" = 0 ]; then born=$(crtime_of "$1" "$ino"); [ -n "$born" ] && c=$born; fi
     printf 'Name: %s\nType: %s\nLocation: %s\nSize: %s\nCreated: %s\nModified: %s\nAccess: %s\nAttributes: %s\nInode no: %s\n' \
       "$name" "$(kind_of "$mode")" "$4" "$size" "$(long_date_of "$c")" "$(long_date_of "$m")" \
       "$(long_date_of "$a")" "$(attributes_of "$mode")" "$ino"
@@ -362,6 +369,7 @@ write huge.src huge
 sif /empty mtime @4107819967
 sif /empty atime @13569465600
 sif /readme atime @-777909600
+sif /one crtime @1234567890
 CMDS
 E4=Harddisk0_Partition1
 ext4=$(native_path "$work/ext4.img")
@@ -389,6 +397,12 @@ done
 run -i "$ext4" stat "$E4/empty"
 grep -q '^Modified: .*2100' out || fail "ext4: stat of a time past 2038 does not show 2100"
 grep -q '^Access: .*2400' out || fail "ext4: stat of a time with epoch 3 does not show 2400"
+# The fixture's premise: a creation time apart from the change time, so that
+# showing the one for the other would show.
+run -i "$ext4" stat "$E4/one"
+born=$(crtime_of ext4.img "$(debugfs -R 'stat /one' ext4.img 2>/dev/null | awk '/^Inode:/ { print $2; exit }')")
+[ "$born" = 1234567890 ] || fail "ext4: debugfs does not show the creation time the fixture set ($born)"
+grep -q "^Created: $(long_date_of 1234567890)\$" out || fail "ext4: stat of /one does not show its creation time as Created"
 for name in readme empty one k1023 k1025 direct_limit double_index sparse deep/a/b/c/d/file -dash \
             many/entry_number_123; do
   run -i "$ext4" cat "$E4/$name"
@@ -407,27 +421,47 @@ check_eq "ext4 in classic mode: refused" \
   "$(head -n 1 err)"
 check_eq "ext4 in classic mode: no volume" "$no_linux" "$(tail -n 1 err)"
 
-# A volume whose journal needs recovery is read with a warning, and the exit code stays 0.
+# A volume marked as needing recovery is read with a warning, and the exit code
+# stays 0. dumpe2fs shows no has_journal on this one: there is nothing to replay.
 cp bare.img recovering.img
 tune2fs -q -O extent,has_journal recovering.img >/dev/null 2>&1
 debugfs -w -R "feature needs_recovery" recovering.img >/dev/null 2>&1
 run -i "$(native_path "$work/recovering.img")" ls --tsv "$L0/deep"
 check_eq "needs recovery: exit code" 0 "$rc"
 check_eq "needs recovery: one warning line" \
-  "$L0: The journal of this volume needs recovery (feature needs_recovery): it is read as it stands, without the changes still in its journal" \
+  "$L0: The journal of this volume needs recovery (feature needs_recovery): it has no journal (feature has_journal) to replay, and the volume is read as it stands" \
   "$(cat err)"
 check_eq "needs recovery: listed" a "$(cut -f6 out)"
+
+# A committed transaction still only in the journal (written by debugfs, the
+# home blocks untouched) is replayed in memory: the file it made is read.
+mke2fs -q -F -t ext4 -b 1024 replay.img 8192 >/dev/null
+cp replay.img replay_after.img
+printf 'replayed from the journal\n' > replay.src
+debugfs -w -R "write replay.src /from_journal" replay_after.img >/dev/null 2>&1
+blocks=$(cmp -l replay.img replay_after.img | awk '{ print int(($1 - 1) / 1024) }' | uniq | paste -sd, -)
+: > replay.data
+for b in ${blocks//,/ }; do dd if=replay_after.img bs=1024 skip="$b" count=1 status=none >> replay.data; done
+printf 'jo\njw -b %s replay.data\njc\n' "$blocks" | debugfs -w -f - replay.img >/dev/null 2>&1
+sequence=$(debugfs -R logdump replay.img 2>/dev/null | sed -n 's/^Journal starts at block [0-9]*, transaction //p')
+run -i "$(native_path "$work/replay.img")" cat "$L0/from_journal"
+check_eq "replayed journal: exit code" 0 "$rc"
+check_eq "replayed journal: the file it made" "replayed from the journal" "$(cat out)"
+check_eq "replayed journal: one warning line" \
+  "$L0: The journal of this volume needs recovery (feature needs_recovery): 1 transaction was replayed in memory, up to sequence $sequence" \
+  "$(cat err)"
 
 # A volume with a feature it cannot read is refused by name; the partition
 # after it on the same drive still shows.
 truncate -s 12M two.img
 printf 'label: dos\nstart=2048, size=8192, type=83\nstart=10240, size=8192, type=83\n' | sfdisk -q two.img >/dev/null
-mke2fs -q -F -t ext4 -O encrypt -E offset=$((2048 * 512)) two.img 4096 >/dev/null 2>&1
+# (An external journal: encrypt, once the example here, is read file by file now.)
+mke2fs -q -F -O journal_dev -E offset=$((2048 * 512)) two.img 4096 >/dev/null 2>&1
 mke2fs -q -F -t ext4 -d tree/deep -E offset=$((10240 * 512)) two.img 4096 >/dev/null 2>&1
 run -i "$(native_path "$work/two.img")" ls
 check_eq "unreadable feature: exit code" 1 "$rc"
 check_eq "unreadable feature: named" \
-  "Error 'The volume uses features this program cannot read: encrypt (encrypted contents), may be your filesystem corrupt.' occured while scaning disks." \
+  "Error 'The volume uses features this program cannot read: journal_dev (an external journal, not a file system), may be your filesystem corrupt.' occured while scaning disks." \
   "$(cat err)"
 check_eq "unreadable feature: the next partition shows" Harddisk0_Partition2 "$(awk '{ print $1 }' out)"
 run --classic -i "$(native_path "$work/two.img")" ls

@@ -171,7 +171,6 @@ TEST(unreadable_data, is_reported_and_its_target_goes) {
 TEST(unopenable_inode, is_reported_and_makes_no_target) {
     mounted_image image("tree_1k.img");
     dir_entry ghost;
-    ghost.loaded = 1;
     ghost.kind = item_kind::regular_file;
     ghost.inode_number = image.volume().inodes_count() + 1000;
     ghost.name = "ghost.txt";
