@@ -14,7 +14,9 @@ std::uint32_t scan_subdirectories(ext2_volume& volume, std::uint32_t inode,
     std::uint32_t count = 0;
     try {
         directory_walk(volume, inode_number{directory}, [&](const directory_child& child) {
-            if (!inode_is_directory(child.inode))
+            // A stray "." or ".." names this directory or one above it: as a
+            // tree branch it would nest without end. The list still shows it.
+            if (!inode_is_directory(child.inode) || child.stray_dot)
                 return;
             add(child);
             ++count;
