@@ -13,6 +13,7 @@
 #include "disk/device_partition_bytes.h"
 #include "disk/drive_layout_ex.h"
 #include "disk/gpt_layout.h"
+#include "disk/gpt_partition_types.h"
 #include "disk/partition.h"
 #include "disk/partition_type_names.h"
 
@@ -133,8 +134,9 @@ void physical_disk::make_partitions_ex(const std::vector<std::uint8_t>& buffer) 
             gpt_guid type;
             std::memcpy(type.data(), entry + win32::layout_ex_gpt_type, type.size());
             // Linux tools older than the Linux data type gave its volumes the basic data type.
-            linux_partition = type == linux_filesystem_data_type ||
-                              (type == microsoft_basic_data_type && carries_ext2_magic(offset, length));
+            const gpt_type_use use = use_of_gpt_type(type);
+            linux_partition = use == gpt_type_use::linux_data ||
+                              (use == gpt_type_use::if_ext2_magic && carries_ext2_magic(offset, length));
         }
         if (linux_partition) add_partition(load_le32(entry + win32::layout_ex_entry_number), length);
     }

@@ -2,11 +2,14 @@
 // partitions modern mode makes of it; classic mode on the same disks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "disk/drive_layout_ex.h"
+#include "disk/gpt_partition_types.h"
 #include "disk/image_device_api.h"
 #include "base/last_error.h"
 #include "base/little_endian.h"
@@ -88,6 +91,58 @@ TEST(gpt_drive, modern_mode_makes_linux_data_and_ext2_basic_data_entries_linux_p
     EXPECT_EQ(ext2_magic_of(drive.disk.partition(1)), 0xEF53) << "the basic data partition is the ext2 one";
     EXPECT_EQ(text_at(drive.disk.partition(2), 512, 15), "gpt-partition-6");
     EXPECT_EQ(drive.api.open_handle_count(), 4u) << "the drive and its three partitions";
+}
+
+// The fixture's list: each partition's number, 1 for a Linux one, its type's name.
+struct typed_partition {
+    std::uint32_t number;
+    bool linux_partition;
+    std::string type_name;
+};
+
+std::vector<typed_partition> typed_partitions() {
+    std::ifstream list(sfdisk_image("gpt_linux_types.txt"));
+    std::vector<typed_partition> rows;
+    typed_partition row;
+    int linux_partition = 0;
+    while (list >> row.number >> linux_partition && std::getline(list >> std::ws, row.type_name)) {
+        row.linux_partition = linux_partition == 1;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(gpt_drive, modern_mode_takes_every_linux_data_type_and_no_container_type) {
+    const std::vector<typed_partition> rows = typed_partitions();
+    ASSERT_GT(rows.size(), 40u);
+    mode_drive drive(sfdisk_image("gpt_linux_types.img"), program_mode::modern);
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
+    std::vector<partition_seen> expected;
+    for (const typed_partition& row : rows)
+        if (row.linux_partition) expected.push_back({row.number, 2048 * 512});
+    const std::vector<partition_seen> seen = partitions_of(drive.disk);
+    EXPECT_EQ(seen, expected);
+    for (const typed_partition& row : rows) {
+        const bool made = std::find(seen.begin(), seen.end(), partition_seen{row.number, 2048 * 512}) != seen.end();
+        EXPECT_EQ(made, row.linux_partition) << row.number << " " << row.type_name;
+    }
+
+    mode_drive classic(sfdisk_image("gpt_linux_types.img"), program_mode::classic);
+    ASSERT_TRUE(classic.disk.open(drive_number{0}));
+    EXPECT_EQ(classic.disk.partition_count(), 0);
+}
+
+// Every data type sfdisk names is one of ours, by the same name.
+TEST(gpt_drive, the_type_table_names_the_types_as_sfdisk_does) {
+    std::vector<std::string> linux_data_names;
+    for (const gpt_partition_type& type : gpt_partition_types())
+        if (type.use == gpt_type_use::linux_data) linux_data_names.push_back(type.name);
+    std::vector<std::string> listed;
+    for (const typed_partition& row : typed_partitions())
+        if (row.linux_partition && row.number <= linux_data_names.size()) listed.push_back(row.type_name);
+    EXPECT_EQ(listed, linux_data_names);
+    for (const gpt_partition_type& type : gpt_partition_types())
+        EXPECT_EQ(find_gpt_type(type.guid), &type) << type.name << " is listed twice";
 }
 
 TEST(gpt_drive, numbers_follow_the_entry_array_and_skip_empty_slots) {
