@@ -277,4 +277,55 @@ TEST(gpt_drive, a_basic_data_entry_read_short_of_its_magic_is_not_linux) {
     EXPECT_EQ(partitions_of(drive.disk), expected);
 }
 
+std::uint32_t bytes_per_sector_of(image_device_api& api, std::uint32_t code, std::uint32_t size) {
+    const win32::handle_t drive = api.create_file("\\\\.\\PhysicalDrive0", 0);
+    std::vector<std::uint8_t> geometry(size);
+    std::uint32_t returned = 0;
+    const bool ok = api.device_io_control(drive, code, geometry.data(), size, &returned);
+    api.close_handle(drive);
+    return ok && returned == size ? load_le32(geometry.data() + win32::disk_geometry_bytes_per_sector) : 0;
+}
+
+// The geometry a drive gives is what its partitions are read in; an image's is
+// that of its table.
+TEST(gpt_drive, both_geometry_answers_give_the_sector_size_the_table_was_written_in) {
+    struct row { const char* image; std::uint32_t sector_size; };
+    for (const row& r : {row{"gpt_4k.img", 4096}, row{"gpt_mixed.img", 512}, row{"fat_extended_two_linux.img", 512}}) {
+        SCOPED_TRACE(r.image);
+        image_device_api api({sfdisk_image(r.image)});
+        EXPECT_EQ(bytes_per_sector_of(api, win32::ioctl_disk_get_drive_geometry, win32::disk_geometry_size),
+                  r.sector_size);
+        EXPECT_EQ(bytes_per_sector_of(api, win32::ioctl_disk_get_drive_geometry_ex, win32::disk_geometry_ex_size),
+                  r.sector_size);
+    }
+}
+
+TEST(gpt_drive, a_disk_of_4096_byte_sectors_is_read_in_them_in_modern_mode) {
+    auto file = host_file::open_read(sfdisk_image("gpt_4k.img"));
+    EXPECT_FALSE(read_gpt_layout(*file, 512).found);
+    const gpt_layout table = read_gpt_layout(*file);
+    ASSERT_TRUE(table.found);
+    EXPECT_EQ(table.sector_size, 4096u);
+    EXPECT_TRUE(table.faults.empty());
+
+    mode_drive drive(sfdisk_image("gpt_4k.img"), program_mode::modern);
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
+    EXPECT_EQ(drive.disk.sector_size(), 4096u);
+    const std::vector<partition_seen> expected = {{1, 1024 * 4096}, {2, 1024 * 4096}};
+    ASSERT_EQ(partitions_of(drive.disk), expected);
+    for (int i = 0; i < 2; ++i) {
+        partition& p = drive.disk.partition(i);
+        EXPECT_EQ(p.sector_size(), 4096u);
+        // Reads smaller than a sector, as the superblock's is.
+        const std::string marker = "4k-partition-at-" + std::to_string(i == 0 ? 256 : 1280);
+        EXPECT_EQ(text_at(p, 512, marker.size()), marker);
+        EXPECT_EQ(ext2_magic_of(p), 0xEF53);
+    }
+
+    mode_drive classic(sfdisk_image("gpt_4k.img"), program_mode::classic);
+    ASSERT_TRUE(classic.disk.open(drive_number{0}));
+    EXPECT_EQ(classic.disk.sector_size(), 512u);
+    EXPECT_EQ(classic.disk.partition_count(), 0);
+}
+
 }  // namespace

@@ -129,4 +129,20 @@ for k in "${ext2_at[@]}"; do
   mke2fs -q -F -t ext2 -b 1024 -E offset=$((k * 2048 * 512)) gpt_linux_types.img 1024 >/dev/null
 done
 
+# A disk of 4096-byte logical sectors, as many USB enclosures present theirs:
+# sfdisk writes its table through a loop device of that sector size. Linux data
+# at sector 256, home at 1280, each holding ext2 with a marker at byte 512.
+rm -f gpt_4k.img
+truncate -s 16M gpt_4k.img
+loop=$(losetup -b 4096 -f --show gpt_4k.img)
+trap 'losetup -d "$loop"' EXIT
+printf 'label: gpt\nstart=256, size=1024, type=%s\nstart=1280, size=1024, type=933AC7E1-2EB4-4F13-B844-0E14E2AEF915\n' \
+  "$linux" | sfdisk -q --no-reread "$loop" >/dev/null 2>&1
+losetup -d "$loop"
+trap - EXIT
+for start in 256 1280; do
+  mke2fs -q -F -t ext2 -b 1024 -E offset=$((start * 4096)) gpt_4k.img 4096 >/dev/null
+  mark gpt_4k.img $((start * 4096 + 512)) "4k-partition-at-$start"
+done
+
 echo ok > done
