@@ -100,7 +100,7 @@ struct typed_partition {
 };
 
 std::vector<typed_partition> typed_partitions() {
-    std::ifstream list(sfdisk_image("gpt_linux_types.txt"));
+    std::ifstream list(disk_fixture("gpt_linux_types.txt"));
     std::vector<typed_partition> rows;
     typed_partition row;
     int linux_partition = 0;
@@ -114,7 +114,7 @@ std::vector<typed_partition> typed_partitions() {
 TEST(gpt_drive, modern_mode_takes_every_linux_data_type_and_no_container_type) {
     const std::vector<typed_partition> rows = typed_partitions();
     ASSERT_GT(rows.size(), 40u);
-    mode_drive drive(sfdisk_image("gpt_linux_types.img"), program_mode::modern);
+    mode_drive drive(disk_fixture("gpt_linux_types.img"), program_mode::modern);
     ASSERT_TRUE(drive.disk.open(drive_number{0}));
     std::vector<partition_seen> expected;
     for (const typed_partition& row : rows)
@@ -126,7 +126,7 @@ TEST(gpt_drive, modern_mode_takes_every_linux_data_type_and_no_container_type) {
         EXPECT_EQ(made, row.linux_partition) << row.number << " " << row.type_name;
     }
 
-    mode_drive classic(sfdisk_image("gpt_linux_types.img"), program_mode::classic);
+    mode_drive classic(disk_fixture("gpt_linux_types.img"), program_mode::classic);
     ASSERT_TRUE(classic.disk.open(drive_number{0}));
     EXPECT_EQ(classic.disk.partition_count(), 0);
 }
@@ -291,7 +291,7 @@ TEST(gpt_drive, both_geometry_answers_give_the_sector_size_the_table_was_written
     struct row { const char* image; std::uint32_t sector_size; };
     for (const row& r : {row{"gpt_4k.img", 4096}, row{"gpt_mixed.img", 512}, row{"fat_extended_two_linux.img", 512}}) {
         SCOPED_TRACE(r.image);
-        image_device_api api({sfdisk_image(r.image)});
+        image_device_api api({disk_fixture(r.image)});
         EXPECT_EQ(bytes_per_sector_of(api, win32::ioctl_disk_get_drive_geometry, win32::disk_geometry_size),
                   r.sector_size);
         EXPECT_EQ(bytes_per_sector_of(api, win32::ioctl_disk_get_drive_geometry_ex, win32::disk_geometry_ex_size),
@@ -300,14 +300,14 @@ TEST(gpt_drive, both_geometry_answers_give_the_sector_size_the_table_was_written
 }
 
 TEST(gpt_drive, a_disk_of_4096_byte_sectors_is_read_in_them_in_modern_mode) {
-    auto file = host_file::open_read(sfdisk_image("gpt_4k.img"));
+    auto file = host_file::open_read(disk_fixture("gpt_4k.img"));
     EXPECT_FALSE(read_gpt_layout(*file, 512).found);
     const gpt_layout table = read_gpt_layout(*file);
     ASSERT_TRUE(table.found);
     EXPECT_EQ(table.sector_size, 4096u);
     EXPECT_TRUE(table.faults.empty());
 
-    mode_drive drive(sfdisk_image("gpt_4k.img"), program_mode::modern);
+    mode_drive drive(disk_fixture("gpt_4k.img"), program_mode::modern);
     ASSERT_TRUE(drive.disk.open(drive_number{0}));
     EXPECT_EQ(drive.disk.sector_size(), 4096u);
     const std::vector<partition_seen> expected = {{1, 1024 * 4096}, {2, 1024 * 4096}};
@@ -321,7 +321,7 @@ TEST(gpt_drive, a_disk_of_4096_byte_sectors_is_read_in_them_in_modern_mode) {
         EXPECT_EQ(ext2_magic_of(p), 0xEF53);
     }
 
-    mode_drive classic(sfdisk_image("gpt_4k.img"), program_mode::classic);
+    mode_drive classic(disk_fixture("gpt_4k.img"), program_mode::classic);
     ASSERT_TRUE(classic.disk.open(drive_number{0}));
     EXPECT_EQ(classic.disk.sector_size(), 512u);
     EXPECT_EQ(classic.disk.partition_count(), 0);
