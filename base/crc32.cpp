@@ -25,6 +25,12 @@ std::uint32_t crc32_of(const std::uint8_t* bytes, std::size_t length) noexcept {
     return c ^ 0xFFFFFFFFu;
 }
 
+std::uint32_t crc32_raw(std::uint32_t crc, const void* bytes, std::size_t length) noexcept {
+    const auto* p = static_cast<const std::uint8_t*>(bytes);
+    for (std::size_t i = 0; i < length; ++i) crc = ieee_table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
 std::uint32_t crc32c(std::uint32_t crc, const void* bytes, std::size_t length) noexcept {
     const auto* p = static_cast<const std::uint8_t*>(bytes);
     for (std::size_t i = 0; i < length; ++i) crc = castagnoli_table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);

@@ -9,6 +9,8 @@
 #include "disk/device_api.h"
 #include "disk/drive_number.h"
 #include "disk/file_system.h"
+#include "disk/lvm/lvm_error.h"
+#include "disk/lvm/lvm_volume_set.h"
 
 class partition;
 
@@ -38,12 +40,23 @@ public:
     // The drive's logical sector size in modern mode; 512 in classic.
     std::uint32_t sector_size() const noexcept { return sector_size_; }
 
+    // Modern mode: the LVM2 physical volumes found at the start of partitions
+    // (or of the drive, when it has none), and the labels or metadata found
+    // damaged. Their partitions are not mounted as Linux volumes.
+    const std::vector<lvm_found_pv>& physical_volumes() const noexcept { return physical_volumes_; }
+    const std::vector<lvm_error>& lvm_refusals() const noexcept { return lvm_refusals_; }
+
+    // A logical volume that can be read (its plan has a map), as a partition
+    // after the drive's own, mounted as they are. Lets the mount's errors through.
+    ::partition& add_logical_volume(const lvm_volume_plan& plan);
+
 private:
     bool read_layout();
     bool request_layout(std::uint32_t code, std::vector<std::uint8_t>& buffer);
     void make_partitions(const std::vector<std::uint8_t>& layout);
     void make_partitions_ex(const std::vector<std::uint8_t>& layout);
     bool carries_ext2_magic(std::int64_t starting_offset, std::int64_t length);
+    bool find_physical_volume(std::int64_t starting_offset, std::int64_t length);
     void add_partition(std::uint32_t number, std::int64_t length);
 
     device_api& api_;
@@ -54,4 +67,6 @@ private:
     ::drive_number drive_number_;
     std::uint32_t sector_size_ = 512;
     std::vector<std::unique_ptr<::partition>> partitions_;
+    std::vector<lvm_found_pv> physical_volumes_;
+    std::vector<lvm_error> lvm_refusals_;
 };

@@ -30,8 +30,8 @@ std::uint32_t last_at_or_below(std::uint32_t count, std::uint32_t logical, Decod
 
 }  // namespace
 
-extent_map::extent_map(ext2_volume& volume, std::uint32_t inode_number, const inode_image& inode)
-    : volume_(volume), inode_number_(inode_number) {
+extent_map::extent_map(ext2_volume& volume, inode_number n, const inode_image& inode)
+    : volume_(volume), inode_(n) {
     std::memcpy(root_.data(), inode.data() + inode_field::block, extent_root_size);
     extent_node_bounds bounds;
     bounds.node_size = extent_root_size;
@@ -42,11 +42,10 @@ extent_map::extent_map(ext2_volume& volume, std::uint32_t inode_number, const in
     path_.resize(decode_extent_header(root_.data()).depth);
 }
 
-std::uint32_t extent_map::map_block(std::uint32_t logical) {
+block_number extent_map::map_block(std::uint32_t logical) {
     if (logical < run_.first || logical >= run_.end) look_up(logical);
-    if (run_.zeros) return 0;
-    // Checked against the volume's 32-bit block count, so it fits.
-    return static_cast<std::uint32_t>(run_.physical + (logical - run_.first));
+    if (run_.zeros) return block_number{0};
+    return block_number{run_.physical + (logical - run_.first)};
 }
 
 // Walks down from the root to the leaf that covers logical and remembers the
@@ -103,11 +102,10 @@ const std::uint8_t* extent_map::node_below(std::uint32_t level, std::uint64_t bl
     if (loaded.block == block) return loaded.bytes.data();
     loaded.block = 0;
     loaded.bytes.resize(volume_.block_size());
-    // The index entry was checked against the volume, so block fits 32 bits.
-    if (!volume_.read_block(static_cast<std::uint32_t>(block), loaded.bytes.data(), volume_.block_size(),
+    if (!volume_.read_block(block_number{block}, loaded.bytes.data(), volume_.block_size(),
                             block_caching::on))
         throw ext2fs::ext2fs_error("Can't read extent block " + std::to_string(block) + " of inode " +
-                                   std::to_string(inode_number_));
+                                   to_string(inode_));
     extent_node_bounds bounds;
     bounds.node_size = volume_.block_size();
     bounds.expected_depth = depth;
@@ -121,6 +119,6 @@ const std::uint8_t* extent_map::node_below(std::uint32_t level, std::uint64_t bl
 
 void extent_map::damaged(std::uint64_t block, extent_damage damage) const {
     const std::string where = block == 0 ? "in the inode" : "in block " + std::to_string(block);
-    throw ext2fs::ext2fs_error("Damaged extent tree of inode " + std::to_string(inode_number_) + " " + where +
+    throw ext2fs::ext2fs_error("Damaged extent tree of inode " + to_string(inode_) + " " + where +
                                ": " + extent_damage_text(damage));
 }

@@ -97,7 +97,7 @@ TEST(modern_mount, meta_bg_descriptors_are_read_where_they_lie) {
         ASSERT_EQ(mounted.refusal(), "");
         EXPECT_EQ(mounted.volume().descriptor_block_numbers(), (std::vector<std::uint64_t>{2, c.second_block}));
         inode_image image{};
-        ASSERT_TRUE(mounted.volume().read_inode(33, image.data()));
+        ASSERT_TRUE(mounted.volume().read_inode(inode_number{33}, image.data()));
         EXPECT_EQ(inode_mode(image), 0120777);
     }
 }
@@ -128,7 +128,7 @@ TEST(modern_mount, wide_descriptors_give_the_inode_table_its_high_half) {
     modern_volume high(builder.image());
     try {
         inode_image image{};
-        high.volume().read_inode(file, image.data());
+        high.volume().read_inode(inode_number{file}, image.data());
         ADD_FAILURE() << "read an inode table past 2^32";
     } catch (const ext2fs::ext2fs_error& e) {
         EXPECT_EQ(std::string(e.what()),
