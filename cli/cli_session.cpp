@@ -20,7 +20,15 @@ const volume_list& cli_session::volumes()
     if (!scanned_) {
         scanned_ = true;
         const error_report report_here = [this](const std::string& text) { report(text); };
-        scan_disks(*drives_, mode_, ext2_volume::mount_factory({mode_}), disks_, report_here);
+        // A drive or partition that cannot be read is a warning in modern mode:
+        // a command on the others exits as its own work went, which scripts need.
+        const error_report unreadable_here = [this](const std::string& text) {
+            if (mode_ == program_mode::modern)
+                note(text);
+            else
+                report(text);
+        };
+        scan_disks(*drives_, mode_, ext2_volume::mount_factory({mode_}), disks_, unreadable_here);
         scan_partitions(disks_, volumes_, report_here);
         for (const volume_entry& v : volumes_)
             if (!v.volume->mount_warning().empty())

@@ -20,7 +20,9 @@ public:
     cli_session& operator=(const cli_session&) = delete;
 
     // Scans the drives on first use, as the window does at start-up; its
-    // reports go to standard error.
+    // reports go to standard error. In modern mode those about drives and
+    // partitions that cannot be read are warnings; finding no volume at all
+    // is an error in both modes.
     const volume_list& volumes();
 
     program_mode mode() const noexcept { return mode_; }

@@ -27,7 +27,14 @@ inline constexpr std::uint32_t layout_entry_length = 8;
 inline constexpr std::uint32_t layout_entry_hidden_sectors = 16;
 inline constexpr std::uint32_t layout_entry_number = 20;
 inline constexpr std::uint32_t layout_entry_type = 24;
+// DISK_GEOMETRY: Cylinders, MediaType, TracksPerCylinder, SectorsPerTrack, BytesPerSector.
 inline constexpr std::uint32_t disk_geometry_size = 24;
+inline constexpr std::uint32_t disk_geometry_bytes_per_sector = 20;
+
+// DISK_GEOMETRY_EX: the DISK_GEOMETRY, DiskSize, then data of the driver's.
+inline constexpr std::uint32_t ioctl_disk_get_drive_geometry_ex = 0x000700A0;
+inline constexpr std::uint32_t disk_geometry_ex_size = 40;
+inline constexpr std::uint32_t disk_geometry_ex_disk_size = 24;
 
 }  // namespace win32
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/last_error.h"
 #include "base/trace_error.h"
@@ -26,6 +27,19 @@ device_partition_bytes::device_partition_bytes(device_api& api, std::uint32_t nu
 device_partition_bytes::~device_partition_bytes() { api_.close_handle(handle_); }
 
 bool device_partition_bytes::read(std::int64_t offset, void* buffer, std::uint32_t length) {
+    if (offset % sector_size_ == 0 && length % sector_size_ == 0) return read_sectors(offset, buffer, length);
+    // A device of 4096-byte sectors reads none smaller: the superblock at byte
+    // 1024, a 1 KiB block. The sectors around the range are read, the range kept.
+    const std::int64_t first = offset / sector_size_ * sector_size_;
+    const std::int64_t end = (offset + length + sector_size_ - 1) / sector_size_ * sector_size_;
+    if (end > size_) return false;
+    std::vector<std::uint8_t> sectors(static_cast<std::size_t>(end - first));
+    if (!read_sectors(first, sectors.data(), static_cast<std::uint32_t>(sectors.size()))) return false;
+    std::memcpy(buffer, sectors.data() + (offset - first), length);
+    return true;
+}
+
+bool device_partition_bytes::read_sectors(std::int64_t offset, void* buffer, std::uint32_t length) {
     const std::int64_t first_sector = offset / sector_size_;
     const std::uint32_t sector_count = length / sector_size_;
     if (!api_.set_file_pointer(handle_, first_sector * sector_size_)) {

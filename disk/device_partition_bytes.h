@@ -22,6 +22,8 @@ public:
     std::uint32_t sector_size() const override { return sector_size_; }
 
 private:
+    bool read_sectors(std::int64_t offset, void* buffer, std::uint32_t length);
+
     device_api& api_;
     win32::handle_t handle_ = win32::invalid_handle_value;
     std::int64_t size_;

@@ -41,18 +41,19 @@ std::vector<std::uint8_t> encode_drive_layout_ex(const std::vector<layout_entry>
 std::vector<std::uint8_t> encode_drive_layout_ex(const gpt_layout& table) {
     std::vector<std::uint8_t> bytes = empty_layout(win32::partition_style_gpt, table.partitions.size());
     const gpt_header& h = table.header;
+    const std::uint64_t sector = table.sector_size;
     std::memcpy(bytes.data() + win32::layout_ex_gpt_disk_id, h.disk_id.data(), h.disk_id.size());
-    store_le64(bytes.data() + win32::layout_ex_gpt_usable_offset, h.first_usable_lba * gpt_sector_size);
+    store_le64(bytes.data() + win32::layout_ex_gpt_usable_offset, h.first_usable_lba * sector);
     store_le64(bytes.data() + win32::layout_ex_gpt_usable_length,
-               (h.last_usable_lba - h.first_usable_lba + 1) * gpt_sector_size);
+               (h.last_usable_lba - h.first_usable_lba + 1) * sector);
     store_le32(bytes.data() + win32::layout_ex_gpt_max_count, h.entry_count);
     for (std::size_t i = 0; i < table.partitions.size(); ++i) {
         std::uint8_t* p = entry_at(bytes, i);
         const gpt_partition& part = table.partitions[i];
         const gpt_entry& e = part.entry;
         store_le32(p + win32::layout_ex_entry_style, win32::partition_style_gpt);
-        store_le64(p + win32::layout_ex_entry_starting_offset, e.first_lba * gpt_sector_size);
-        store_le64(p + win32::layout_ex_entry_length, (e.last_lba - e.first_lba + 1) * gpt_sector_size);
+        store_le64(p + win32::layout_ex_entry_starting_offset, e.first_lba * sector);
+        store_le64(p + win32::layout_ex_entry_length, (e.last_lba - e.first_lba + 1) * sector);
         store_le32(p + win32::layout_ex_entry_number, part.number);
         std::memcpy(p + win32::layout_ex_gpt_type, e.type.data(), e.type.size());
         std::memcpy(p + win32::layout_ex_gpt_id, e.id.data(), e.id.size());

@@ -30,16 +30,24 @@ gpt_guid load_guid(const std::uint8_t* p) noexcept {
     return guid;
 }
 
-bool read_sectors(host_file& image, std::uint64_t lba, std::uint64_t count, std::vector<std::uint8_t>& out) {
-    out.assign(static_cast<std::size_t>(count * gpt_sector_size), 0);
+bool read_sectors(host_file& image, std::uint64_t lba, std::uint64_t count, std::uint32_t sector_size,
+                  std::vector<std::uint8_t>& out) {
+    out.assign(static_cast<std::size_t>(count * sector_size), 0);
     if (out.empty()) return true;  // an array of no entries
     std::uint32_t got = 0;
-    return image.read_at(lba * gpt_sector_size, out.data(), static_cast<std::uint32_t>(out.size()), &got) &&
+    return image.read_at(lba * sector_size, out.data(), static_cast<std::uint32_t>(out.size()), &got) &&
            got == out.size();
 }
 
+bool has_signature_at(host_file& image, std::uint64_t offset) {
+    std::uint8_t bytes[8];
+    std::uint32_t got = 0;
+    return image.read_at(offset, bytes, sizeof bytes, &got) && got == sizeof bytes &&
+           load_le64(bytes) == efi_part_signature;
+}
+
 std::string header_fault_text(const char* which, std::uint64_t lba, gpt_header_damage damage,
-                              const gpt_header& h, std::uint64_t sector_count) {
+                              const gpt_header& h, std::uint64_t sector_count, std::uint32_t sector_size) {
     const std::string at = format("%s GPT header at sector %" PRIu64 ": ", which, lba);
     switch (damage) {
         case gpt_header_damage::none: break;
@@ -47,7 +55,7 @@ std::string header_fault_text(const char* which, std::uint64_t lba, gpt_header_d
         case gpt_header_damage::bad_signature: return at + "no \"EFI PART\" signature";
         case gpt_header_damage::bad_header_size:
             return at + format("header size %" PRIu32 " is not from %" PRIu32 " to %" PRIu32, h.header_size,
-                               gpt_header_min_size, gpt_sector_size);
+                               gpt_header_min_size, sector_size);
         case gpt_header_damage::bad_header_crc:
             return at + format("header CRC32 0x%08" PRIX32 " does not match its bytes", h.header_crc);
         case gpt_header_damage::wrong_own_sector:
@@ -81,23 +89,23 @@ std::string entry_fault_text(std::uint32_t slot, gpt_entry_damage damage, const 
 }
 
 // One header and its array, as found at lba; the faults are added to layout.
-bool read_table_at(host_file& image, std::uint64_t lba, std::uint64_t sector_count, const char* which,
-                   gpt_layout& layout, std::vector<std::uint8_t>& array) {
+bool read_table_at(host_file& image, std::uint64_t lba, std::uint64_t sector_count, std::uint32_t sector_size,
+                   const char* which, gpt_layout& layout, std::vector<std::uint8_t>& array) {
     std::vector<std::uint8_t> sector;
     gpt_header header;
     gpt_header_damage damage = gpt_header_damage::unreadable;
-    if (lba < sector_count && read_sectors(image, lba, 1, sector)) {
+    if (lba < sector_count && read_sectors(image, lba, 1, sector_size, sector)) {
         header = decode_gpt_header(sector.data());
-        damage = check_gpt_header(header, sector.data(), lba, sector_count);
+        damage = check_gpt_header(header, sector.data(), lba, sector_count, sector_size);
     }
     if (damage == gpt_header_damage::none) {
-        if (!read_sectors(image, header.entry_array_lba, entry_array_sectors(header), array))
+        if (!read_sectors(image, header.entry_array_lba, entry_array_sectors(header, sector_size), sector_size, array))
             damage = gpt_header_damage::entry_array_unreadable;
         else if (crc32_of(array.data(), std::size_t{header.entry_count} * header.entry_size) != header.entry_array_crc)
             damage = gpt_header_damage::bad_entry_array_crc;
     }
     if (damage != gpt_header_damage::none) {
-        layout.faults.push_back(header_fault_text(which, lba, damage, header, sector_count));
+        layout.faults.push_back(header_fault_text(which, lba, damage, header, sector_count, sector_size));
         return false;
     }
     layout.header = header;
@@ -129,17 +137,18 @@ gpt_header decode_gpt_header(const std::uint8_t* p) noexcept {
     return h;
 }
 
-std::uint64_t entry_array_sectors(const gpt_header& header) noexcept {
+std::uint64_t entry_array_sectors(const gpt_header& header, std::uint32_t sector_size) noexcept {
     const std::uint64_t bytes = std::uint64_t{header.entry_count} * header.entry_size;
-    return (bytes + gpt_sector_size - 1) / gpt_sector_size;
+    return (bytes + sector_size - 1) / sector_size;
 }
 
 gpt_header_damage check_gpt_header(const gpt_header& h, const std::uint8_t* sector, std::uint64_t lba,
-                                   std::uint64_t sector_count) noexcept {
+                                   std::uint64_t sector_count, std::uint32_t sector_size) noexcept {
     if (h.signature != efi_part_signature) return gpt_header_damage::bad_signature;
-    if (h.header_size < gpt_header_min_size || h.header_size > gpt_sector_size)
+    if (h.header_size < gpt_header_min_size || h.header_size > sector_size ||
+        h.header_size > gpt_large_sector_size)
         return gpt_header_damage::bad_header_size;
-    std::uint8_t copy[gpt_sector_size];
+    std::uint8_t copy[gpt_large_sector_size];
     std::memcpy(copy, sector, h.header_size);
     std::memset(copy + header_crc_offset, 0, 4);
     if (crc32_of(copy, h.header_size) != h.header_crc) return gpt_header_damage::bad_header_crc;
@@ -152,7 +161,7 @@ gpt_header_damage check_gpt_header(const gpt_header& h, const std::uint8_t* sect
         return gpt_header_damage::bad_entry_size;
     if (std::uint64_t{h.entry_count} * h.entry_size > gpt_max_entry_array_bytes)
         return gpt_header_damage::entry_array_too_large;
-    if (h.entry_array_lba >= sector_count || entry_array_sectors(h) > sector_count - h.entry_array_lba)
+    if (h.entry_array_lba >= sector_count || entry_array_sectors(h, sector_size) > sector_count - h.entry_array_lba)
         return gpt_header_damage::entry_array_outside_disk;
     return gpt_header_damage::none;
 }
@@ -178,13 +187,24 @@ gpt_entry_damage check_gpt_entry(const gpt_entry& e, const gpt_header& h) noexce
 }
 
 gpt_layout read_gpt_layout(host_file& image) {
+    gpt_layout small = read_gpt_layout(image, gpt_sector_size);
+    if (small.found) return small;
+    gpt_layout large = read_gpt_layout(image, gpt_large_sector_size);
+    if (large.found || (has_signature_at(image, gpt_large_sector_size) && !has_signature_at(image, gpt_sector_size)))
+        return large;
+    return small;
+}
+
+gpt_layout read_gpt_layout(host_file& image, std::uint32_t sector_size) {
     gpt_layout layout;
-    const std::uint64_t sector_count = image.size() / gpt_sector_size;
+    layout.sector_size = sector_size;
+    const std::uint64_t sector_count = image.size() / sector_size;
     std::vector<std::uint8_t> array;
     // The backup is looked for where it must be, not where a damaged primary says.
-    if (read_table_at(image, 1, sector_count, "Primary", layout, array)) {
+    if (read_table_at(image, 1, sector_count, sector_size, "Primary", layout, array)) {
         layout.found = true;
-    } else if (sector_count > 2 && read_table_at(image, sector_count - 1, sector_count, "Backup", layout, array)) {
+    } else if (sector_count > 2 &&
+               read_table_at(image, sector_count - 1, sector_count, sector_size, "Backup", layout, array)) {
         layout.found = true;
         layout.from_backup = true;
     }

@@ -1,6 +1,7 @@
 // The GUID partition table of a disk image: the primary header at sector 1 and
 // its entry array, or the backup header at the last sector and its array when
-// the primary is damaged. Every field is checked before it is used; every fault
+// the primary is damaged; in sectors of 512 bytes, or of 4096 when the table
+// is found there. Every field is checked before it is used; every fault
 // has a name and a text.
 #pragma once
 #include <array>
@@ -25,6 +26,8 @@ inline constexpr gpt_guid microsoft_basic_data_type = {0xA2, 0xA0, 0xD0, 0xEB, 0
 std::string guid_text(const gpt_guid& guid);
 
 inline constexpr std::uint32_t gpt_sector_size = 512;
+// Disks that present 4096-byte logical sectors (many USB enclosures) write the table so.
+inline constexpr std::uint32_t gpt_large_sector_size = 4096;
 inline constexpr std::uint32_t gpt_header_min_size = 92;
 inline constexpr std::uint32_t gpt_min_entry_size = 128;
 // Tables in use hold 128 entries of 128 bytes (16 KiB); this is far above that.
@@ -47,7 +50,7 @@ struct gpt_header {
     std::uint32_t entry_array_crc = 0;
 };
 
-// sector: gpt_sector_size bytes.
+// sector: at least the header's size, gpt_sector_size bytes or more.
 gpt_header decode_gpt_header(const std::uint8_t* sector) noexcept;
 
 enum class gpt_header_damage {
@@ -68,10 +71,10 @@ enum class gpt_header_damage {
 // What can be told from the header sector alone, read at sector lba of a disk
 // of sector_count sectors; the array's CRC is checked once the array is read.
 gpt_header_damage check_gpt_header(const gpt_header& header, const std::uint8_t* sector, std::uint64_t lba,
-                                   std::uint64_t sector_count) noexcept;
+                                   std::uint64_t sector_count, std::uint32_t sector_size = gpt_sector_size) noexcept;
 
 // The sectors the entry array covers.
-std::uint64_t entry_array_sectors(const gpt_header& header) noexcept;
+std::uint64_t entry_array_sectors(const gpt_header& header, std::uint32_t sector_size = gpt_sector_size) noexcept;
 
 struct gpt_entry {
     gpt_guid type{};
@@ -101,10 +104,16 @@ struct gpt_partition {
 struct gpt_layout {
     bool found = false;        // a sound header and entry array, primary or backup
     bool from_backup = false;
+    std::uint32_t sector_size = gpt_sector_size;  // of the sectors its numbers count
     gpt_header header;         // the header read, when found
     std::vector<gpt_partition> partitions;  // the used entries that passed their checks
     std::vector<std::string> faults;        // every fault met, in the order met
 };
 
-// Reads the table of an image whose sector 0 is a protective boot record.
+// Reads the table of an image whose sector 0 is a protective boot record, in
+// 512-byte sectors, else in 4096-byte ones. The faults told are those of the
+// size whose primary header has the signature, else those of 512.
 gpt_layout read_gpt_layout(host_file& image);
+
+// In sectors of the given size only.
+gpt_layout read_gpt_layout(host_file& image, std::uint32_t sector_size);

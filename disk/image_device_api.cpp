@@ -43,15 +43,22 @@ std::vector<partition_extent> partitions_of(host_file& image) {
         const gpt_layout table = read_gpt_layout(image);
         if (table.found) {
             for (const gpt_partition& p : table.partitions)
-                partitions.push_back({p.number, static_cast<std::int64_t>(p.entry.first_lba * gpt_sector_size),
+                partitions.push_back({p.number, static_cast<std::int64_t>(p.entry.first_lba * table.sector_size),
                                       static_cast<std::int64_t>((p.entry.last_lba - p.entry.first_lba + 1) *
-                                                                gpt_sector_size)});
+                                                                table.sector_size)});
             return partitions;
         }
     }
     for (const layout_entry& e : read_image_layout(image))
         if (e.number != 0) partitions.push_back({e.number, e.starting_offset, e.length});
     return partitions;
+}
+
+// The logical sector size a drive holding the image would report: that of its
+// GUID partition table, else 512.
+std::uint32_t sector_size_of(host_file& image) {
+    if (!has_protective_mbr(image)) return gpt_sector_size;
+    return read_gpt_layout(image).sector_size;
 }
 
 // Copies a layout out as the system does: whole, or the error and no word on
@@ -161,22 +168,26 @@ bool image_device_api::device_io_control(win32::handle_t handle, std::uint32_t c
         win32::set_last_error(error_invalid_function);
         return false;
     }
-    if (code == win32::ioctl_disk_get_drive_geometry) {
-        if (out_size < win32::disk_geometry_size) {
+    if (code == win32::ioctl_disk_get_drive_geometry || code == win32::ioctl_disk_get_drive_geometry_ex) {
+        const bool ex = code == win32::ioctl_disk_get_drive_geometry_ex;
+        const std::uint32_t size = ex ? win32::disk_geometry_ex_size : win32::disk_geometry_size;
+        if (out_size < size) {
             win32::set_last_error(win32::error_insufficient_buffer);
             return false;
         }
         // A fixed disk of 255 heads and 63 sectors per track, as drives report.
         auto* p = static_cast<std::uint8_t*>(out);
-        std::memset(p, 0, win32::disk_geometry_size);
-        const std::uint64_t cylinders = device->file->size() / (255u * 63u * 512u);
+        std::memset(p, 0, size);
+        const std::uint32_t sector = sector_size_of(*device->file);
+        const std::uint64_t cylinders = device->file->size() / (255u * 63u * sector);
         store_le32(p, static_cast<std::uint32_t>(cylinders));
         store_le32(p + 4, static_cast<std::uint32_t>(cylinders >> 32));
         store_le32(p + 8, 12);
         store_le32(p + 12, 255);
         store_le32(p + 16, 63);
-        store_le32(p + 20, 512);
-        *returned = win32::disk_geometry_size;
+        store_le32(p + win32::disk_geometry_bytes_per_sector, sector);
+        if (ex) store_le64(p + win32::disk_geometry_ex_disk_size, device->file->size());
+        *returned = size;
         return true;
     }
     if (code == win32::ioctl_disk_get_drive_layout)

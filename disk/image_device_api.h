@@ -14,9 +14,11 @@
 // define_dos_device ("\Device\HarddiskD\PartitionP") is the byte range of
 // image D that partition number P covers: in the GUID partition table when
 // the image has one, else in its boot records. Both layout requests are
-// answered, the older one from the boot records alone. In modern mode an image
-// may be a virtual machine's disk (VHDX, VHD, VMDK, VDI, QCOW2): the drive is the
-// guest disk it holds; classic mode reads every file as a raw image.
+// answered, the older one from the boot records alone. Both geometry requests
+// give 4096-byte sectors for an image whose GUID partition table counts them
+// so, as the drive it was written on would. In modern mode an image may be a
+// virtual machine's disk (VHDX, VHD, VMDK, VDI, QCOW2): the drive is the guest
+// disk it holds; classic mode reads every file as a raw image.
 class image_device_api final : public device_api {
 public:
     explicit image_device_api(std::vector<std::string> images, program_mode mode = program_mode::classic);

@@ -14,6 +14,7 @@
 #include "disk/device_partition_bytes.h"
 #include "disk/drive_layout_ex.h"
 #include "disk/gpt_layout.h"
+#include "disk/gpt_partition_types.h"
 #include "disk/lvm/lvm_physical_volume.h"
 #include "disk/lvm/lvm_volume_bytes.h"
 #include "disk/partition.h"
@@ -29,6 +30,14 @@ constexpr std::uint32_t ext2_probe_size = 4096;
 constexpr std::uint32_t ext2_magic_offset = 1080;  // the superblock's s_magic
 constexpr std::uint16_t ext2_magic = 0xEF53;
 constexpr std::uint32_t partition_sector_size = 512;
+constexpr std::uint32_t largest_sector_size = 65536;
+
+// A power of two from 512 to 64 KiB, else 512: a drive's answer is not trusted further.
+std::uint32_t usable_sector_size(std::uint32_t reported) {
+    if (reported < partition_sector_size || reported > largest_sector_size || (reported & (reported - 1)) != 0)
+        return partition_sector_size;
+    return reported;
+}
 
 bool is_container(std::uint8_t type) { return type == 0x05 || type == 0x0F || type == 0x85; }
 
@@ -67,11 +76,22 @@ bool physical_disk::open(::drive_number n) {
     if (handle_ == win32::invalid_handle_value)
         throw win32::win32_error("Can't open physical drive '" + device_path_ + "'");
 
-    std::uint8_t geometry[win32::disk_geometry_size];
+    sector_size_ = partition_sector_size;
+    std::uint8_t geometry[256] = {};
     std::uint32_t returned = 0;
-    if (!api_.device_io_control(handle_, win32::ioctl_disk_get_drive_geometry, geometry,
-                                sizeof geometry, &returned))
+    // Modern mode reads a drive in its own logical sectors, which may be 4096
+    // bytes; a drive that has no extended answer gives the older one.
+    if (mode_ == program_mode::modern &&
+        api_.device_io_control(handle_, win32::ioctl_disk_get_drive_geometry_ex, geometry, sizeof geometry,
+                               &returned) &&
+        returned >= win32::disk_geometry_size) {
+        sector_size_ = usable_sector_size(load_le32(geometry + win32::disk_geometry_bytes_per_sector));
+    } else if (!api_.device_io_control(handle_, win32::ioctl_disk_get_drive_geometry, geometry,
+                                       win32::disk_geometry_size, &returned)) {
         throw win32::win32_error("Can't open execute DeviceIoControl on drive '" + device_path_ + "'");
+    } else if (mode_ == program_mode::modern) {
+        sector_size_ = usable_sector_size(load_le32(geometry + win32::disk_geometry_bytes_per_sector));
+    }
 
     read_layout();
     return true;
@@ -163,8 +183,9 @@ void physical_disk::make_partitions_ex(const std::vector<std::uint8_t>& buffer) 
             gpt_guid type;
             std::memcpy(type.data(), entry + win32::layout_ex_gpt_type, type.size());
             // Linux tools older than the Linux data type gave its volumes the basic data type.
-            linux_partition = type == linux_filesystem_data_type ||
-                              (type == microsoft_basic_data_type && carries_ext2_magic(offset, length));
+            const gpt_type_use use = use_of_gpt_type(type);
+            linux_partition = use == gpt_type_use::linux_data ||
+                              (use == gpt_type_use::if_ext2_magic && carries_ext2_magic(offset, length));
         }
         if (linux_partition) add_partition(load_le32(entry + win32::layout_ex_entry_number), length);
     }
@@ -191,7 +212,7 @@ bool physical_disk::find_physical_volume(std::int64_t starting_offset, std::int6
 
 bool physical_disk::carries_ext2_magic(std::int64_t starting_offset, std::int64_t length) {
     // One aligned read whatever the drive's sector size, within the partition.
-    std::vector<std::uint8_t> head(ext2_probe_size, 0);
+    std::vector<std::uint8_t> head(ext2_probe_size > sector_size_ ? ext2_probe_size : sector_size_, 0);
     if (starting_offset < 0 || length < static_cast<std::int64_t>(head.size())) return false;
     if (!api_.set_file_pointer(handle_, starting_offset)) {
         trace_error("Error", win32::last_error());
@@ -209,7 +230,7 @@ void physical_disk::add_partition(std::uint32_t number, std::int64_t length) {
     char location[64];
     std::snprintf(location, sizeof location, "\\Device\\Harddisk%u\\Partition%u", unsigned{drive_number_.value},
                   number);
-    auto bytes = std::make_unique<device_partition_bytes>(api_, number, location, length, partition_sector_size);
+    auto bytes = std::make_unique<device_partition_bytes>(api_, number, location, length, sector_size_);
     partition_labels labels{linux_native, number, drive_number_, partition_type_name_of(linux_native), location, {}};
     partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
 }

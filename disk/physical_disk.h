@@ -37,6 +37,8 @@ public:
     device_api& api() const noexcept { return api_; }
     const file_system_factory& make_file_system() const noexcept { return make_file_system_; }
     program_mode mode() const noexcept { return mode_; }
+    // The drive's logical sector size in modern mode; 512 in classic.
+    std::uint32_t sector_size() const noexcept { return sector_size_; }
 
     // Modern mode: the LVM2 physical volumes found at the start of partitions
     // (or of the drive, when it has none), and the labels or metadata found
@@ -63,6 +65,7 @@ private:
     win32::handle_t handle_ = win32::invalid_handle_value;
     std::string device_path_;
     ::drive_number drive_number_;
+    std::uint32_t sector_size_ = 512;
     std::vector<std::unique_ptr<::partition>> partitions_;
     std::vector<lvm_found_pv> physical_volumes_;
     std::vector<lvm_error> lvm_refusals_;

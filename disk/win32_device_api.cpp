@@ -22,6 +22,12 @@ static_assert(win32::layout_ex_mbr_type == win32::layout_ex_entry_union + offset
 static_assert(win32::layout_ex_gpt_type == win32::layout_ex_entry_union + offsetof(PARTITION_INFORMATION_GPT, PartitionType));
 static_assert(win32::layout_ex_gpt_name == win32::layout_ex_entry_union + offsetof(PARTITION_INFORMATION_GPT, Name));
 static_assert(win32::partition_style_gpt == PARTITION_STYLE_GPT && win32::partition_style_mbr == PARTITION_STYLE_MBR);
+static_assert(win32::ioctl_disk_get_drive_geometry == IOCTL_DISK_GET_DRIVE_GEOMETRY);
+static_assert(win32::ioctl_disk_get_drive_geometry_ex == IOCTL_DISK_GET_DRIVE_GEOMETRY_EX);
+static_assert(win32::disk_geometry_size == sizeof(DISK_GEOMETRY));
+static_assert(win32::disk_geometry_bytes_per_sector == offsetof(DISK_GEOMETRY, BytesPerSector));
+static_assert(win32::disk_geometry_ex_size == sizeof(DISK_GEOMETRY_EX));
+static_assert(win32::disk_geometry_ex_disk_size == offsetof(DISK_GEOMETRY_EX, DiskSize));
 
 HANDLE to_native(win32::handle_t handle) { return reinterpret_cast<HANDLE>(handle); }
 

@@ -88,6 +88,34 @@ printf 'damaged!' | dd of=gpt_primary_damaged.img bs=1 seek=512 conv=notrunc sta
 cp gpt_primary_damaged.img gpt_both_damaged.img
 printf 'damaged!' | dd of=gpt_both_damaged.img bs=1 seek=$((40 * 1048576 - 512)) conv=notrunc status=none
 
+# GPT disks of other Linux types. Home holding the deep tree, Linux data that
+# holds no file system, LUKS over an ext2 volume (a container: never read),
+# root (x86-64) holding the deep tree too.
+truncate -s 24M gpt_types.img
+sfdisk -q gpt_types.img >/dev/null <<'TABLE'
+label: gpt
+start=2048, size=8192, type=933AC7E1-2EB4-4F13-B844-0E14E2AEF915
+start=10240, size=4096, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4
+start=14336, size=4096, type=CA7D7CCB-63ED-4C53-861C-1742536059CC
+start=18432, size=4096, type=4F68BCE3-E8CD-4DB1-96E7-FBCAF984B709
+TABLE
+mke2fs -q -F -t ext2 -b 1024 -I 128 -d tree/deep -E offset=$((2048 * 512)) gpt_types.img 4096 >/dev/null
+yes 'not a file system' | head -c $((4096 * 512)) | dd of=gpt_types.img bs=512 seek=10240 conv=notrunc status=none
+mke2fs -q -F -t ext2 -b 1024 -I 128 -E offset=$((14336 * 512)) gpt_types.img 2048 >/dev/null
+printf 'LUKS\272\276\000\002' | dd of=gpt_types.img bs=1 seek=$((14336 * 512)) conv=notrunc status=none
+mke2fs -q -F -t ext2 -b 1024 -I 128 -d tree/deep -E offset=$((18432 * 512)) gpt_types.img 2048 >/dev/null
+dd if=gpt_types.img of=gpt_home.img bs=512 skip=2048 count=8192 status=none  # for debugfs
+
+# A disk of 4096-byte logical sectors: its table written by sfdisk through a
+# loop device of that sector size, a Linux partition holding the tree.
+truncate -s 40M gpt_4k.img
+loop=$(losetup -b 4096 -f --show gpt_4k.img)
+printf 'label: gpt\nstart=256, size=8192, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4\n' |
+  sfdisk -q --no-reread "$loop" >/dev/null 2>&1
+losetup -d "$loop"
+mke2fs -q -F -t ext2 -b 1024 -I 128 -d tree -E offset=$((256 * 4096)) gpt_4k.img 20480 >/dev/null
+dd if=gpt_4k.img of=gpt_4k_linux.img bs=4096 skip=256 count=8192 status=none  # for debugfs
+
 printf 'x' > unreadable.img
 chmod 000 unreadable.img
 unreadable="$work/unreadable.img"
@@ -113,6 +141,9 @@ disk=$(native_path "$work/disk.img")
 
 L0=Harddisk0_Partition1   # the bare volume
 L1=Harddisk1_Partition3   # the logical partition holding the tree
+# The texts of the scan's failures.
+no_linux="You have not any Linux disks, or program is fool..."
+not_ext2="Error 'Can't find an ext2 filesystem., may be your filesystem corrupt.' occured while scaning disks."
 
 # ---------------------------------------------------------------- references
 kind_of() {  # octal mode
@@ -228,6 +259,46 @@ run -i "$gpt" stat "$G3"
 printf 'Name: %s\nType: %s\nLocation: %s\nSize: %s\n' "$G3" "Linux native file system (ext2fs/xiafs)" \
   '\Device\Harddisk0\Partition3' "4 MB" > expected
 check_files "stat of a GPT partition shows the partition page" expected out
+
+# Partitions of every Linux data type are volumes; a Linux one that holds no
+# file system is a warning in modern mode, and the exit code follows the command.
+types_disk=$(native_path "$work/gpt_types.img")
+T1=Harddisk0_Partition1   # home
+T4=Harddisk0_Partition4   # root (x86-64)
+run -i "$types_disk" ls --tsv
+check_eq "GPT types: the home and root partitions" "$(printf '%s\n' "$T1" "$T4")" "$(cut -f1 out)"
+check_eq "GPT types: listing exit code" 0 "$rc"
+check_eq "GPT types: one warning, for the Linux data partition" "$not_ext2" "$(cat err)"
+expected_tsv gpt_home.img /a/b > expected
+run -i "$types_disk" ls --tsv "$T1/a/b"
+check_files "GPT types: ls --tsv $T1/a/b matches debugfs" expected out
+check_eq "GPT types: ls of a healthy partition exit code" 0 "$rc"
+run -i "$types_disk" cat "$T4/a/b/c/d/file"
+check_eq "GPT types: cat exit code" 0 "$rc"
+cmp -s tree/deep/a/b/c/d/file out.raw || fail "GPT types: cat $T4/a/b/c/d/file differs from the source file"
+run -i "$types_disk" ls --tsv Harddisk0_Partition2
+check_eq "GPT types: ls of the unreadable partition exit code" 1 "$rc"
+check_eq "GPT types: ls of the unreadable partition says why last" "No such item 'Harddisk0_Partition2'" "$(tail -n 1 err)"
+run --classic -i "$types_disk" ls --tsv
+check_eq "GPT types in classic mode: exit code" 1 "$rc"
+check_eq "GPT types in classic mode: nothing" "$no_linux" "$(cat err)"
+
+# A disk of 4096-byte sectors reads in modern mode as any other.
+sector_disk=$(native_path "$work/gpt_4k.img")
+run -i "$sector_disk" ls --tsv
+check_eq "4096-byte sectors: the partition" \
+  "Harddisk0_Partition1	Linux native file system (ext2fs/xiafs)	$((8192 * 4096))	\\\\Device\\\\Harddisk0\\\\Partition1" "$(cat out)"
+check_eq "4096-byte sectors: exit code" 0 "$rc"
+for dir in / /many /deep/a/b/c/d; do
+  expected_tsv gpt_4k_linux.img "$dir" > expected
+  run -i "$sector_disk" ls --tsv "Harddisk0_Partition1${dir%/}"
+  check_files "4096-byte sectors: ls --tsv $dir matches debugfs" expected out
+done
+for name in readme k1023 double_index sparse; do
+  run -i "$sector_disk" cat "Harddisk0_Partition1/$name"
+  check_eq "4096-byte sectors: cat $name exit code" 0 "$rc"
+  cmp -s "tree/$name" out.raw || fail "4096-byte sectors: cat $name differs from the source file"
+done
 
 # Classic mode reads the protective boot record only; a disk with both tables
 # damaged has no layout in modern mode either.
@@ -355,7 +426,6 @@ for name in readme empty one k1023 k1024 k1025 direct_limit single_index double_
 done
 
 # ---------------------------------------------------------------- ext4 in modern mode
-no_linux="You have not any Linux disks, or program is fool..."
 # The same tree on a 6 GiB sparse ext4 volume with inline data, a 5 GiB sparse
 # file and times beyond 32 bits (set by debugfs: mke2fs -d keeps their low half only).
 truncate -s 6G ext4.img
@@ -459,13 +529,14 @@ printf 'label: dos\nstart=2048, size=8192, type=83\nstart=10240, size=8192, type
 mke2fs -q -F -O journal_dev -E offset=$((2048 * 512)) two.img 4096 >/dev/null 2>&1
 mke2fs -q -F -t ext4 -d tree/deep -E offset=$((10240 * 512)) two.img 4096 >/dev/null 2>&1
 run -i "$(native_path "$work/two.img")" ls
-check_eq "unreadable feature: exit code" 1 "$rc"
+check_eq "unreadable feature: exit code, a warning only" 0 "$rc"
 check_eq "unreadable feature: named" \
   "Error 'The volume uses features this program cannot read: journal_dev (an external journal, not a file system), may be your filesystem corrupt.' occured while scaning disks." \
   "$(cat err)"
 check_eq "unreadable feature: the next partition shows" Harddisk0_Partition2 "$(awk '{ print $1 }' out)"
 run --classic -i "$(native_path "$work/two.img")" ls
 check_eq "classic mode: the drive ends at the refused partition" "$no_linux" "$(tail -n 1 err)"
+check_eq "classic mode: the refused partition is an error" 1 "$rc"
 # ---------------------------------------------------------------- awkward names
 # Names that break rows or cannot be typed, each with its own content: the
 # printf format that makes it | its --tsv field | its form in the text listing
@@ -587,8 +658,6 @@ grep -aqF "$long_name  " out || fail "without a terminal the long name is cut"
 # ---------------------------------------------------------------- failures and exit codes
 # Each row: expected exit code | how stderr must start | how it must end | args...
 # "usage" in the second field: the usage text follows the message.
-no_linux="You have not any Linux disks, or program is fool..."
-not_ext2="Error 'Can't find an ext2 filesystem., may be your filesystem corrupt.' occured while scaning disks."
 failure_cases=(
   "2|fennrook-cli: no command given|usage|"
   "2|fennrook-cli: unknown command 'frobnicate'|usage|-i|$bare|frobnicate"
@@ -658,11 +727,15 @@ head -c "$(wc -c < out)" expected | cmp -s - out || fail "damaged directory: lis
 run -i "$(native_path "$work/data_damaged.img")" cat "$L0/direct_limit"
 head -c 2048 tree/direct_limit | cmp -s - out.raw || fail "damaged file: the blocks before the bad one are not written"
 
-# A scan error is reported, the rest still listed, and the exit code says so.
-run -i "$bare" -i "$(native_path "$work/not_ext2.img")" ls --tsv
-check_eq "scan error with a good drive: exit code" 1 "$rc"
-check_eq "scan error with a good drive: message" "$not_ext2" "$(cat err)"
-check_eq "scan error with a good drive: rows" "$L0" "$(cut -f1 out)"
+# A scan error is reported and the rest still listed; classic mode's exit code
+# says so, modern mode's follows the command's own work.
+for row in "--classic|1" "|0"; do
+  IFS='|' read -r flag want_rc <<< "$row"
+  run $flag -i "$bare" -i "$(native_path "$work/not_ext2.img")" ls --tsv
+  check_eq "${flag:-modern} scan error with a good drive: exit code" "$want_rc" "$rc"
+  check_eq "${flag:-modern} scan error with a good drive: message" "$not_ext2" "$(cat err)"
+  check_eq "${flag:-modern} scan error with a good drive: rows" "$L0" "$(cut -f1 out)"
+done
 
 run --help
 check_eq "--help exit code" 0 "$rc"

@@ -40,8 +40,8 @@ mapper() { printf '%s-%s' "$(printf '%s' "$1" | sed 's/-/--/g')" "$(printf '%s' 
 size_of() { stat -c %s "$1"; }
 
 # check_volume NAME LABEL CASE LV DRIVE-ARGS...: the volume's files read and
-# copied as its tree holds them. The exit code is 1 where the scan reported
-# a refusal (expected_rc).
+# copied as its tree holds them. A refusal the scan reported is a warning in
+# modern mode: the exit code follows the command's own work (expected_rc).
 expected_rc=0
 check_volume() {
   local name="$1" label="$2" tree="$fixture/tree-$3-$4"
@@ -64,7 +64,7 @@ check_eq "mbr: the listing" \
 check_eq "mbr: the thin volumes refused by name" \
   "Error 'LVM $vg/pool segment 1 is of type thin-pool, which is not read' occured while scaning disks.
 Error 'LVM $vg/thin segment 1 is of type thin, which is not read' occured while scaning disks." "$(cat err)"
-expected_rc=1 check_volume mbr "$root" mbr root -i "$(img mbr.img)"
+expected_rc=0 check_volume mbr "$root" mbr root -i "$(img mbr.img)"
 run -i "$(img mbr.img)" stat "$root"
 check_eq "mbr: the partition page" "Name: $root
 Type: Linux LVM logical volume
@@ -101,7 +101,7 @@ for order in "span1.img span2.img" "span2.img span1.img"; do
     "$(cut -f1 out | xargs)"
   check_eq "span ($order): the snapshot refused" "$snapshot_refused" "$(cat err)"
   for lv in linear striped solo mirrored; do
-    expected_rc=1 check_volume "span ($order) $lv" "$(mapper "$vg" "$lv")" span "$lv" "${drives[@]}"
+    expected_rc=0 check_volume "span ($order) $lv" "$(mapper "$vg" "$lv")" span "$lv" "${drives[@]}"
   done
 done
 
@@ -116,7 +116,7 @@ Error 'LVM $vg/striped segment 1 lies on the missing physical volume pv1 ($missi
 $snapshot_refused" \
   "$(cat err)"
 for lv in solo mirrored; do
-  expected_rc=1 check_volume "span1 alone $lv" "$(mapper "$vg" "$lv")" span "$lv" -i "$(img span1.img)"
+  expected_rc=0 check_volume "span1 alone $lv" "$(mapper "$vg" "$lv")" span "$lv" -i "$(img span1.img)"
 done
 
 # Damage: refused by name, and the drive's other volumes still listed.
@@ -126,7 +126,7 @@ damage() {  # NAME BYTE-OFFSET EXPECTED-MESSAGE
   run -i "$(native_path "$work/damaged.img")" -i "$(img mbr.img)" ls --tsv
   check_eq "$1: the message" "Error '$3' occured while scaning disks." "$(head -n 1 err)"
   check_eq "$1: the other drive's volume" "$(mapper "$(vg_of mbr)" root)" "$(cut -f1 out)"
-  check_eq "$1: exit code" 1 "$rc"
+  check_eq "$1: exit code, a warning only" 0 "$rc"
 }
 damage "bad label" $((512 + 100)) "LVM label checksum mismatch"
 damage "metadata area header" $((4096 + 100)) "LVM metadata area header checksum mismatch"

@@ -2,11 +2,14 @@
 // partitions modern mode makes of it; classic mode on the same disks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "disk/drive_layout_ex.h"
+#include "disk/gpt_partition_types.h"
 #include "disk/image_device_api.h"
 #include "base/last_error.h"
 #include "base/little_endian.h"
@@ -87,6 +90,58 @@ TEST(gpt_drive, modern_mode_makes_linux_data_and_ext2_basic_data_entries_linux_p
     EXPECT_EQ(ext2_magic_of(drive.disk.partition(1)), 0xEF53) << "the basic data partition is the ext2 one";
     EXPECT_EQ(text_at(drive.disk.partition(2), 512, 15), "gpt-partition-6");
     EXPECT_EQ(drive.api.open_handle_count(), 4u) << "the drive and its three partitions";
+}
+
+// The fixture's list: each partition's number, 1 for a Linux one, its type's name.
+struct typed_partition {
+    std::uint32_t number;
+    bool linux_partition;
+    std::string type_name;
+};
+
+std::vector<typed_partition> typed_partitions() {
+    std::ifstream list(disk_fixture("gpt_linux_types.txt"));
+    std::vector<typed_partition> rows;
+    typed_partition row;
+    int linux_partition = 0;
+    while (list >> row.number >> linux_partition && std::getline(list >> std::ws, row.type_name)) {
+        row.linux_partition = linux_partition == 1;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(gpt_drive, modern_mode_takes_every_linux_data_type_and_no_container_type) {
+    const std::vector<typed_partition> rows = typed_partitions();
+    ASSERT_GT(rows.size(), 40u);
+    mode_drive drive(disk_fixture("gpt_linux_types.img"), program_mode::modern);
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
+    std::vector<partition_seen> expected;
+    for (const typed_partition& row : rows)
+        if (row.linux_partition) expected.push_back({row.number, 2048 * 512});
+    const std::vector<partition_seen> seen = partitions_of(drive.disk);
+    EXPECT_EQ(seen, expected);
+    for (const typed_partition& row : rows) {
+        const bool made = std::find(seen.begin(), seen.end(), partition_seen{row.number, 2048 * 512}) != seen.end();
+        EXPECT_EQ(made, row.linux_partition) << row.number << " " << row.type_name;
+    }
+
+    mode_drive classic(disk_fixture("gpt_linux_types.img"), program_mode::classic);
+    ASSERT_TRUE(classic.disk.open(drive_number{0}));
+    EXPECT_EQ(classic.disk.partition_count(), 0);
+}
+
+// Every data type sfdisk names is one of ours, by the same name.
+TEST(gpt_drive, the_type_table_names_the_types_as_sfdisk_does) {
+    std::vector<std::string> linux_data_names;
+    for (const gpt_partition_type& type : gpt_partition_types())
+        if (type.use == gpt_type_use::linux_data) linux_data_names.push_back(type.name);
+    std::vector<std::string> listed;
+    for (const typed_partition& row : typed_partitions())
+        if (row.linux_partition && row.number <= linux_data_names.size()) listed.push_back(row.type_name);
+    EXPECT_EQ(listed, linux_data_names);
+    for (const gpt_partition_type& type : gpt_partition_types())
+        EXPECT_EQ(find_gpt_type(type.guid), &type) << type.name << " is listed twice";
 }
 
 TEST(gpt_drive, numbers_follow_the_entry_array_and_skip_empty_slots) {
@@ -219,6 +274,57 @@ TEST(gpt_drive, a_basic_data_entry_read_short_of_its_magic_is_not_linux) {
     ASSERT_TRUE(drive.disk.open(drive_number{0}));
     const std::vector<partition_seen> expected = {{2, 8192 * 512}, {6, 8192 * 512}};
     EXPECT_EQ(partitions_of(drive.disk), expected);
+}
+
+std::uint32_t bytes_per_sector_of(image_device_api& api, std::uint32_t code, std::uint32_t size) {
+    const win32::handle_t drive = api.create_file("\\\\.\\PhysicalDrive0", 0);
+    std::vector<std::uint8_t> geometry(size);
+    std::uint32_t returned = 0;
+    const bool ok = api.device_io_control(drive, code, geometry.data(), size, &returned);
+    api.close_handle(drive);
+    return ok && returned == size ? load_le32(geometry.data() + win32::disk_geometry_bytes_per_sector) : 0;
+}
+
+// The geometry a drive gives is what its partitions are read in; an image's is
+// that of its table.
+TEST(gpt_drive, both_geometry_answers_give_the_sector_size_the_table_was_written_in) {
+    struct row { const char* image; std::uint32_t sector_size; };
+    for (const row& r : {row{"gpt_4k.img", 4096}, row{"gpt_mixed.img", 512}, row{"fat_extended_two_linux.img", 512}}) {
+        SCOPED_TRACE(r.image);
+        image_device_api api({disk_fixture(r.image)});
+        EXPECT_EQ(bytes_per_sector_of(api, win32::ioctl_disk_get_drive_geometry, win32::disk_geometry_size),
+                  r.sector_size);
+        EXPECT_EQ(bytes_per_sector_of(api, win32::ioctl_disk_get_drive_geometry_ex, win32::disk_geometry_ex_size),
+                  r.sector_size);
+    }
+}
+
+TEST(gpt_drive, a_disk_of_4096_byte_sectors_is_read_in_them_in_modern_mode) {
+    auto file = host_file::open_read(disk_fixture("gpt_4k.img"));
+    EXPECT_FALSE(read_gpt_layout(*file, 512).found);
+    const gpt_layout table = read_gpt_layout(*file);
+    ASSERT_TRUE(table.found);
+    EXPECT_EQ(table.sector_size, 4096u);
+    EXPECT_TRUE(table.faults.empty());
+
+    mode_drive drive(disk_fixture("gpt_4k.img"), program_mode::modern);
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
+    EXPECT_EQ(drive.disk.sector_size(), 4096u);
+    const std::vector<partition_seen> expected = {{1, 1024 * 4096}, {2, 1024 * 4096}};
+    ASSERT_EQ(partitions_of(drive.disk), expected);
+    for (int i = 0; i < 2; ++i) {
+        partition& p = drive.disk.partition(i);
+        EXPECT_EQ(p.sector_size(), 4096u);
+        // Reads smaller than a sector, as the superblock's is.
+        const std::string marker = "4k-partition-at-" + std::to_string(i == 0 ? 256 : 1280);
+        EXPECT_EQ(text_at(p, 512, marker.size()), marker);
+        EXPECT_EQ(ext2_magic_of(p), 0xEF53);
+    }
+
+    mode_drive classic(disk_fixture("gpt_4k.img"), program_mode::classic);
+    ASSERT_TRUE(classic.disk.open(drive_number{0}));
+    EXPECT_EQ(classic.disk.sector_size(), 512u);
+    EXPECT_EQ(classic.disk.partition_count(), 0);
 }
 
 }  // namespace

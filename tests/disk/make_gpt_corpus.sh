@@ -84,4 +84,29 @@ edit entry_count_zero 1 header 80 4 0 fix
 edit no_protective_entry 0 header $((446 + 4)) 1 0x83
 cp base.img "$out/cut_short.img"
 truncate -s 20K "$out/cut_short.img"
+# A disk of 4096-byte sectors, its table written through a loop device of that
+# sector size (needs root): 80 sectors, the array at 2, usable sectors 3 to 77.
+# Linux data, home, LUKS, and basic data carrying the ext2 magic. Then copies
+# with the primary header's signature broken, and both headers'.
+truncate -s 320K "$out/clean_4k.img"
+loop=$(losetup -b 4096 -f --show "$out/clean_4k.img")
+trap 'losetup -d "$loop"; rm -rf "$work"' EXIT
+sfdisk -q --no-reread "$loop" >/dev/null 2>&1 <<'TABLE'
+label: gpt
+label-id: 11111111-2222-3333-4444-555555555555
+table-length: 4
+first-lba: 3
+start=3, size=8, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4, uuid=11111111-0000-0000-0000-000000000001
+start=11, size=8, type=933AC7E1-2EB4-4F13-B844-0E14E2AEF915, uuid=11111111-0000-0000-0000-000000000002
+start=19, size=8, type=CA7D7CCB-63ED-4C53-861C-1742536059CC, uuid=11111111-0000-0000-0000-000000000003
+start=27, size=8, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7, uuid=11111111-0000-0000-0000-000000000004
+TABLE
+losetup -d "$loop"
+trap 'rm -rf "$work"' EXIT
+printf '\x53\xef' | dd of="$out/clean_4k.img" bs=1 seek=$((27 * 4096 + 1080)) conv=notrunc status=none
+cp "$out/clean_4k.img" "$out/4k_primary_signature.img"
+printf 'damaged!' | dd of="$out/4k_primary_signature.img" bs=1 seek=4096 conv=notrunc status=none
+cp "$out/4k_primary_signature.img" "$out/4k_both_signatures.img"
+printf 'damaged!' | dd of="$out/4k_both_signatures.img" bs=1 seek=$((79 * 4096)) conv=notrunc status=none
+
 echo "made $(ls "$out"/*.img | wc -l) images in $out"

@@ -91,4 +91,58 @@ table-length: 160"
 for i in $(seq 0 129); do script+=$'\n'"start=$((2048 + i * 8)), size=8, type=$linux"; done
 make_disk gpt_many.img 2 "$script"
 
+# One partition of every Linux data type sfdisk knows by name, then types that
+# are never file systems though each holds an ext2 volume here, then other
+# types with and without one. Beside it, each partition's number, whether it is
+# a Linux partition, and its type's name.
+types=$(sfdisk --label gpt -T)
+script="label: gpt"
+: > gpt_linux_types.txt
+n=0
+add_typed() {  # name-pattern linux(0|1) ext2(0|1)
+  local row guid name
+  row=$(printf '%s\n' "$types" | grep -E "^ *[0-9A-Fa-f-]{36} +$1\$")
+  [ "$(printf '%s\n' "$row" | wc -l)" = 1 ] || { echo "no single type $1" >&2; exit 1; }
+  guid=$(printf '%s' "$row" | awk '{ print $1 }')
+  name=$(printf '%s' "$row" | sed -E 's/^ *[^ ]+ +//')
+  n=$((n + 1))
+  script+=$'\n'"start=$((n * 2048)), size=2048, type=$guid"
+  printf '%s %s %s\n' "$n" "$2" "$name" >> gpt_linux_types.txt
+  [ "$3" = 0 ] || ext2_at+=("$n")
+}
+ext2_at=()
+while read -r name; do add_typed "$(printf '%s' "$name" | sed 's/[()/]/\\&/g')" 1 0
+done < <(printf '%s\n' "$types" | sed -E 's/^ *[^ ]+ +//' |
+         grep -E '^Linux (filesystem|server data|root \(|home$|variable data|temporary data|/usr \(|extended boot|reserved)' |
+         grep -v verity)
+add_typed "Linux swap" 0 1
+add_typed "Linux LVM" 0 1
+add_typed "Linux RAID" 0 1
+luks=CA7D7CCB-63ED-4C53-861C-1742536059CC  # not in this sfdisk's list
+n=$((n + 1)); script+=$'\n'"start=$((n * 2048)), size=2048, type=$luks"; ext2_at+=("$n")
+printf '%s 0 Linux LUKS\n' "$n" >> gpt_linux_types.txt
+add_typed "Linux root verity \(x86-64\)" 1 1
+add_typed "EFI System" 1 1
+add_typed "Linux user's home" 0 0
+make_disk gpt_linux_types.img $((n * 2 + 4)) "$script"
+for k in "${ext2_at[@]}"; do
+  mke2fs -q -F -t ext2 -b 1024 -E offset=$((k * 2048 * 512)) gpt_linux_types.img 1024 >/dev/null
+done
+
+# A disk of 4096-byte logical sectors, as many USB enclosures present theirs:
+# sfdisk writes its table through a loop device of that sector size. Linux data
+# at sector 256, home at 1280, each holding ext2 with a marker at byte 512.
+rm -f gpt_4k.img
+truncate -s 16M gpt_4k.img
+loop=$(losetup -b 4096 -f --show gpt_4k.img)
+trap 'losetup -d "$loop"' EXIT
+printf 'label: gpt\nstart=256, size=1024, type=%s\nstart=1280, size=1024, type=933AC7E1-2EB4-4F13-B844-0E14E2AEF915\n' \
+  "$linux" | sfdisk -q --no-reread "$loop" >/dev/null 2>&1
+losetup -d "$loop"
+trap - EXIT
+for start in 256 1280; do
+  mke2fs -q -F -t ext2 -b 1024 -E offset=$((start * 4096)) gpt_4k.img 4096 >/dev/null
+  mark gpt_4k.img $((start * 4096 + 512)) "4k-partition-at-$start"
+done
+
 echo ok > done

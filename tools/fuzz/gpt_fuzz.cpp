@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const gpt_layout table = read_gpt_layout(image);
     if (!table.found) return 0;
-    const std::uint64_t sectors = size / gpt_sector_size;
+    if (table.sector_size != gpt_sector_size && table.sector_size != gpt_large_sector_size) std::abort();
+    const std::uint64_t sectors = size / table.sector_size;
     std::uint32_t last_number = 0;
     for (const gpt_partition& p : table.partitions) {
         const gpt_entry& e = p.entry;
