@@ -10,6 +10,7 @@
 #include "disk/file_system.h"
 #include "disk/physical_disk.h"
 #include "ext2/inode_extra.h"
+#include "ext2/metadata_checksum.h"
 #include "ext2/superblock_fields.h"
 #include "ext2/volume_features.h"
 #include "ext2/volume_options.h"
@@ -38,6 +39,9 @@ public:
     const volume_options& options() const noexcept { return options_; }
     bool modern() const noexcept { return options_.mode == program_mode::modern; }
     const volume_features& features() const noexcept { return features_; }
+    // What the volume's metadata checksums are; none on a classic volume, whose
+    // checksums are not read.
+    const volume_checksums& checksums() const noexcept { return checksums_; }
     // One line for the user about how the volume is read; empty for most.
     const std::string& mount_warning() const noexcept { return mount_warning_; }
 
@@ -92,6 +96,9 @@ public:
 
 private:
     void check_modern_superblock();
+    void check_descriptors();
+    void check_root();
+    void check_inode_record(std::uint32_t n, const std::uint8_t* record) const;
     void check_modern_group_bounds() const;
     void check_superblock_geometry() const;
     void load_descriptor_blocks();
@@ -104,6 +111,9 @@ private:
 
     volume_options options_;
     volume_features features_;
+    volume_checksums checksums_;
+    // Per group: why its descriptor cannot be used, "" when it can.
+    std::vector<std::string> descriptor_faults_;
     std::string mount_warning_;
     superblock_image superblock_{};
     std::vector<std::uint8_t> inode_block_buffer_;

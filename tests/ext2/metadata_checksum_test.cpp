@@ -148,7 +148,9 @@ TEST_P(checksum_image_test, every_structure_checks_out_and_fails_when_one_byte_c
     const std::vector<const char*> kinds = c.metadata ? std::vector<const char*>{"superblock", "descriptor", "inode", "extent", "leaf", "dx"}
                                                       : std::vector<const char*>{};
     for (const char* kind : kinds) EXPECT_GT(seen[kind], 0) << kind;
-    if (c.descriptors == descriptor_checksum::crc16) EXPECT_GT(seen["descriptor"], 0);
+    if (c.descriptors == descriptor_checksum::crc16) {
+        EXPECT_GT(seen["descriptor"], 0);
+    }
 }
 
 const image_case image_cases[] = {
