@@ -1,6 +1,9 @@
-// file_system: the base of a partition's file system object.
+// file_system: the base of a partition's file system object, and the factory
+// that mounts one on a partition being made.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 class partition;
 
@@ -18,3 +21,7 @@ protected:
     partition& owner_;
     std::uint32_t block_size_ = 0;
 };
+
+// Mounts the file system of a partition that is being made; the real program
+// passes the ext2 mount with the program's mode, tests may pass their own.
+using file_system_factory = std::function<std::unique_ptr<file_system>(partition&)>;

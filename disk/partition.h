@@ -1,58 +1,75 @@
-// partition: one Linux native partition as a bounded, read-only device of its own,
+// partition: one Linux partition as a bounded, read-only device of its own,
 // with its block cache and its file system.
+//
+// A partition is made from values and a source of bytes, not from its drive:
+// physical_disk gives it labels from its layout and a device_partition_bytes.
+// Another source (a logical volume whose extents lie on several drives, say)
+// makes its own partition_bytes and partition_labels and constructs a partition
+// with the same file_system_factory; the file system sees no difference. A layer
+// under the block cache (replayed journal blocks over the device's) goes in
+// with layer_bytes, from the mount itself if need be.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "disk/block_cache.h"
 #include "disk/block_caching.h"
-#include "disk/device_api.h"
+#include "disk/drive_number.h"
 #include "disk/file_system.h"
+#include "disk/partition_bytes.h"
 
-class physical_disk;
+// What the partition shows of itself in lists, labels and property pages.
+struct partition_labels {
+    std::uint32_t type = 0;  // the boot record's type byte, 0x83 for every Linux partition
+    std::uint32_t number = 0;  // as the system numbers the partitions of its drive
+    drive_number drive;
+    std::string type_name;
+    std::string location;  // the system's device name, "\Device\Harddisk0\Partition1"
+};
+
+// Makes the layer to put over the bytes under it; the layer keeps their size.
+using partition_bytes_layer =
+    std::function<std::unique_ptr<partition_bytes>(std::unique_ptr<partition_bytes> under)>;
 
 class partition {
 public:
-    // Opens the partition's device and mounts its file system through the drive's
-    // factory. Throws win32::win32_error "Can't open partition"; lets the mount's
-    // errors through.
-    partition(std::uint32_t type, std::uint32_t number, std::int64_t size, const physical_disk& drive);
+    // Mounts the partition's file system with mount; lets its errors through.
+    partition(partition_labels labels, std::unique_ptr<partition_bytes> bytes, const file_system_factory& mount);
     virtual ~partition();
     partition(const partition&) = delete;
     partition& operator=(const partition&) = delete;
 
-    // Whole sectors straight from the device; false for a range outside the partition.
+    // Whole sectors straight from the source; false for a range outside the partition.
     bool read(std::int64_t offset, void* buffer, std::uint32_t length);
 
-    // Whole blocks, through the block cache or straight from the device.
+    // Whole blocks, through the block cache or straight from the source.
     bool read_blocks(std::int64_t offset, void* buffer, std::uint32_t length, block_caching caching);
 
     // Called once by the file system while it mounts: makes the 1 MiB cache.
     void set_block_size(std::uint32_t block_size);
 
+    // Puts a layer over the bytes read so far; the cache starts empty again.
+    void layer_bytes(const partition_bytes_layer& make_layer);
+
     file_system* fs() const noexcept { return file_system_.get(); }
-    std::int64_t size() const noexcept { return size_; }
-    std::uint32_t type() const noexcept { return type_; }
-    std::uint32_t number() const noexcept { return number_; }
-    const std::string& type_name() const noexcept { return type_name_; }
-    const std::string& location() const noexcept { return location_; }
+    std::int64_t size() const noexcept { return bytes_->size(); }
+    std::uint32_t type() const noexcept { return labels_.type; }
+    std::uint32_t number() const noexcept { return labels_.number; }
+    ::drive_number drive() const noexcept { return labels_.drive; }
+    const std::string& type_name() const noexcept { return labels_.type_name; }
+    const std::string& location() const noexcept { return labels_.location; }
     const std::string& name() const noexcept { return name_; }
     std::uint32_t block_size() const noexcept { return block_size_; }
-    std::uint32_t sector_size() const noexcept { return sector_size_; }
+    std::uint32_t sector_size() const noexcept { return bytes_->sector_size(); }
     block_cache* cache() const noexcept { return cache_.get(); }
 
 private:
-    device_api& api_;
-    win32::handle_t handle_ = win32::invalid_handle_value;
-    std::int64_t size_;
-    std::uint32_t type_;
-    std::string type_name_;
-    std::string location_;
+    partition_labels labels_;
     std::string name_;
-    std::uint32_t number_;
+    std::unique_ptr<partition_bytes> bytes_;
     std::unique_ptr<file_system> file_system_;
     std::uint32_t block_size_ = 0;
-    std::uint32_t sector_size_ = 512;
     std::unique_ptr<block_cache> cache_;
 };

@@ -1,17 +1,20 @@
 #include "disk/physical_disk.h"
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
-#include "disk/drive_layout_ex.h"
-#include "disk/gpt_layout.h"
 #include "base/last_error.h"
 #include "base/little_endian.h"
-#include "disk/partition.h"
 #include "base/trace_error.h"
 #include "base/win32_error.h"
+#include "disk/device_partition_bytes.h"
+#include "disk/drive_layout_ex.h"
+#include "disk/gpt_layout.h"
+#include "disk/partition.h"
+#include "disk/partition_type_names.h"
 
 namespace {
 
@@ -22,6 +25,7 @@ constexpr std::uint8_t linux_native = 0x83;
 constexpr std::uint32_t ext2_probe_size = 4096;
 constexpr std::uint32_t ext2_magic_offset = 1080;  // the superblock's s_magic
 constexpr std::uint16_t ext2_magic = 0xEF53;
+constexpr std::uint32_t partition_sector_size = 512;
 
 }  // namespace
 
@@ -30,11 +34,11 @@ physical_disk::physical_disk(device_api& api, file_system_factory make_file_syst
 
 physical_disk::~physical_disk() { close(); }
 
-bool physical_disk::open(std::uint32_t n) {
+bool physical_disk::open(::drive_number n) {
     device_path_ = "\\\\.\\PhysicalDrive";
     close();
-    drive_number_ = static_cast<std::uint8_t>(n);
-    device_path_ += std::to_string(drive_number_);
+    drive_number_ = n;
+    device_path_ += std::to_string(drive_number_.value);
 
     handle_ = api_.create_file(device_path_, win32::file_share_read | win32::file_share_write |
                                                  win32::file_share_delete);
@@ -153,5 +157,10 @@ bool physical_disk::carries_ext2_magic(std::int64_t starting_offset, std::int64_
 }
 
 void physical_disk::add_partition(std::uint32_t number, std::int64_t length) {
-    partitions_.push_back(std::make_unique<::partition>(linux_native, number, length, *this));
+    char location[64];
+    std::snprintf(location, sizeof location, "\\Device\\Harddisk%u\\Partition%u", unsigned{drive_number_.value},
+                  number);
+    auto bytes = std::make_unique<device_partition_bytes>(api_, number, location, length, partition_sector_size);
+    partition_labels labels{linux_native, number, drive_number_, partition_type_name_of(linux_native), location};
+    partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
 }

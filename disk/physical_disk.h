@@ -1,20 +1,16 @@
 // physical_disk: one local drive, its partition layout and its Linux native partitions.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "disk/device_api.h"
-#include "disk/file_system.h"
 #include "base/program_mode.h"
+#include "disk/device_api.h"
+#include "disk/drive_number.h"
+#include "disk/file_system.h"
 
 class partition;
-
-// Mounts the file system of a partition that is being made; the real program
-// passes the ext2 mount with the program's mode, tests may pass their own.
-using file_system_factory = std::function<std::unique_ptr<file_system>(partition&)>;
 
 class physical_disk {
 public:
@@ -27,7 +23,7 @@ public:
 
     // Opens drive n and makes its partitions. Throws win32::win32_error when the
     // drive cannot be opened or does not answer the geometry query.
-    bool open(std::uint32_t n);
+    bool open(::drive_number n);
     void close();
 
     std::int32_t partition_count() const noexcept { return static_cast<std::int32_t>(partitions_.size()); }
@@ -35,7 +31,7 @@ public:
     ::partition& partition(std::int32_t index) const;
 
     const std::string& device_path() const noexcept { return device_path_; }
-    std::uint8_t drive_number() const noexcept { return drive_number_; }
+    ::drive_number drive_number() const noexcept { return drive_number_; }
     device_api& api() const noexcept { return api_; }
     const file_system_factory& make_file_system() const noexcept { return make_file_system_; }
     program_mode mode() const noexcept { return mode_; }
@@ -53,6 +49,6 @@ private:
     program_mode mode_;
     win32::handle_t handle_ = win32::invalid_handle_value;
     std::string device_path_;
-    std::uint8_t drive_number_ = 0;
+    ::drive_number drive_number_;
     std::vector<std::unique_ptr<::partition>> partitions_;
 };

@@ -8,7 +8,6 @@
 
 #include "disk/block_caching.h"
 #include "disk/file_system.h"
-#include "disk/physical_disk.h"
 #include "ext2/inode_extra.h"
 #include "ext2/metadata_checksum.h"
 #include "ext2/superblock_fields.h"

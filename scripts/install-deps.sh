@@ -7,7 +7,7 @@ packages=(
   cmake make g++ googletest python3
   g++-mingw-w64-x86-64 wine wine64
   xvfb x11-apps imagemagick xdotool
-  e2fsprogs fdisk 7zip time
+  e2fsprogs fdisk 7zip time xfsprogs
   clang libclang-rt-14-dev
 )
 

@@ -23,9 +23,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 section "fuzz targets over their corpora"
 cmake -S "$root" -B "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENNROOK_FUZZ=ON \
   -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
-cmake --build "$root/build/fuzz" -j "$jobs" --target ext2_fuzz gpt_fuzz
+cmake --build "$root/build/fuzz" -j "$jobs" --target ext2_fuzz gpt_fuzz journal_fuzz
 "$root/build/fuzz/tools/fuzz/ext2_fuzz" -runs=0 "$root/tests/data/ext2-corpus"
 "$root/build/fuzz/tools/fuzz/gpt_fuzz" -runs=0 "$root/tests/data/gpt-corpus"
+"$root/build/fuzz/tools/fuzz/journal_fuzz" -runs=0 "$root/tests/data/journal-corpus"
 
 section "Windows build and tests under Wine"
 cmake -S "$root" -B "$root/build/win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \

@@ -29,7 +29,7 @@ void scan_disks(device_api& api, program_mode mode, file_system_factory mount, d
     for (std::uint32_t n = 0; n < max_drive_count; ++n) {
         auto disk = std::make_unique<physical_disk>(api, mount, mode);
         try {
-            disk->open(n);
+            disk->open(drive_number{static_cast<std::uint8_t>(n)});
             report_refused(*disk, report);
         } catch (const ext2fs::ext2fs_error& e) {
             // The drive stays, with the partitions that mounted before this one.

@@ -39,7 +39,7 @@ std::string summary_of(const std::string& path) {
     image_device_api api({path});
     {
         physical_disk disk(api, mount_nothing, program_mode::modern);
-        disk.open(0);
+        disk.open(drive_number{0});
         summary += "; linux";
         for (int i = 0; i < disk.partition_count(); ++i) summary += " " + std::to_string(disk.partition(i).number());
     }

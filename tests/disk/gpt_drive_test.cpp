@@ -75,7 +75,7 @@ const std::uint8_t* ex_entry(const std::vector<std::uint8_t>& layout, std::size_
 
 TEST(gpt_drive, modern_mode_makes_linux_data_and_ext2_basic_data_entries_linux_partitions) {
     mode_drive drive(sfdisk_image("gpt_mixed.img"), program_mode::modern);
-    ASSERT_TRUE(drive.disk.open(0));
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
     // Not 1 (EFI system), 4 (basic data without ext2) or 5 (swap).
     const std::vector<partition_seen> expected = {{2, 8192 * 512}, {3, 8192 * 512}, {6, 8192 * 512}};
     EXPECT_EQ(partitions_of(drive.disk), expected);
@@ -92,7 +92,7 @@ TEST(gpt_drive, modern_mode_makes_linux_data_and_ext2_basic_data_entries_linux_p
 
 TEST(gpt_drive, numbers_follow_the_entry_array_and_skip_empty_slots) {
     mode_drive drive(sfdisk_image("gpt_gaps.img"), program_mode::modern);
-    ASSERT_TRUE(drive.disk.open(0));
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
     const std::vector<partition_seen> expected = {{1, 2048 * 512}, {2, 2048 * 512}, {3, 2048 * 512}};
     EXPECT_EQ(partitions_of(drive.disk), expected);
     // Number 2 is the array's third slot, the basic data one at sector 10240.
@@ -101,7 +101,7 @@ TEST(gpt_drive, numbers_follow_the_entry_array_and_skip_empty_slots) {
 
 TEST(gpt_drive, classic_mode_sees_only_the_protective_entry_and_makes_nothing) {
     mode_drive drive(sfdisk_image("gpt_mixed.img"), program_mode::classic);
-    ASSERT_TRUE(drive.disk.open(0));
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
     EXPECT_EQ(drive.disk.partition_count(), 0);
 
     const win32::handle_t handle = drive.api.create_file("\\\\.\\PhysicalDrive0", 0);
@@ -162,8 +162,8 @@ TEST(gpt_drive, mbr_disks_read_alike_in_both_modes) {
         SCOPED_TRACE(image);
         mode_drive classic(sfdisk_image(image), program_mode::classic);
         mode_drive modern(sfdisk_image(image), program_mode::modern);
-        ASSERT_TRUE(classic.disk.open(0));
-        ASSERT_TRUE(modern.disk.open(0));
+        ASSERT_TRUE(classic.disk.open(drive_number{0}));
+        ASSERT_TRUE(modern.disk.open(drive_number{0}));
         EXPECT_EQ(partitions_of(modern.disk), partitions_of(classic.disk));
 
         const std::vector<std::uint8_t> ex = layout_ex_of(modern.api);
@@ -185,7 +185,7 @@ TEST(gpt_drive, mbr_disks_read_alike_in_both_modes) {
 
 TEST(gpt_drive, a_layout_larger_than_128_entries_takes_the_second_request) {
     mode_drive drive(sfdisk_image("gpt_many.img"), program_mode::modern);
-    ASSERT_TRUE(drive.disk.open(0));
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
     EXPECT_EQ(drive.recorder.layout_requests, 2);
     ASSERT_EQ(drive.disk.partition_count(), 130);
     EXPECT_EQ(drive.disk.partition(129).number(), 130u);
@@ -195,7 +195,7 @@ TEST(gpt_drive, a_damaged_primary_table_is_read_from_the_backup) {
     const std::string path = scratch_copy(sfdisk_image("gpt_small.img"), "drive_primary.img");
     edit_gpt_header(path, 1, [](sector_bytes& h) { h[0] = 'X'; }, crc_repair::none);
     mode_drive drive(path, program_mode::modern);
-    ASSERT_TRUE(drive.disk.open(0));
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
     const std::vector<partition_seen> expected = {{1, 100 * 512}, {3, 100 * 512}};
     EXPECT_EQ(partitions_of(drive.disk), expected);
 }
@@ -209,7 +209,7 @@ TEST(gpt_drive, with_both_tables_damaged_the_drive_stays_without_partitions) {
     EXPECT_EQ(win32::last_error(), win32::error_disk_corrupt);
 
     mode_drive drive(path, program_mode::modern);
-    ASSERT_TRUE(drive.disk.open(0));
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
     EXPECT_EQ(drive.disk.partition_count(), 0);
     EXPECT_EQ(drive.recorder.layout_requests, 1) << "a refused table is not asked for again";
 }
@@ -217,7 +217,7 @@ TEST(gpt_drive, with_both_tables_damaged_the_drive_stays_without_partitions) {
 TEST(gpt_drive, a_basic_data_entry_read_short_of_its_magic_is_not_linux) {
     mode_drive drive(sfdisk_image("gpt_mixed.img"), program_mode::modern);
     drive.recorder.short_by = 4096 - 1080;
-    ASSERT_TRUE(drive.disk.open(0));
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
     const std::vector<partition_seen> expected = {{2, 8192 * 512}, {6, 8192 * 512}};
     EXPECT_EQ(partitions_of(drive.disk), expected);
 }

@@ -39,7 +39,7 @@ TEST_P(drive_layout, gives_the_linux_partitions_in_layout_order) {
     const layout_case& c = GetParam();
     const std::string path = c.image.find('/') == std::string::npos ? sfdisk_image(c.image) : c.image;
     opened_drive drive({path});
-    ASSERT_TRUE(drive.disk.open(0));
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
     ASSERT_EQ(drive.disk.partition_count(), static_cast<int>(c.numbers.size()));
     for (int i = 0; i < drive.disk.partition_count(); ++i) {
         SCOPED_TRACE(i);
@@ -65,12 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(drive_layout, more_than_101_entries_take_the_second_larger_request) {
     opened_drive drive({sfdisk_image("thirty_logical.img")});
-    ASSERT_TRUE(drive.disk.open(0));
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
     EXPECT_EQ(drive.recorder.layout_requests, 2);
     EXPECT_EQ(drive.disk.partition_count(), 30);
 
     opened_drive small({sfdisk_image("fat_extended_two_linux.img")});
-    ASSERT_TRUE(small.disk.open(0));
+    ASSERT_TRUE(small.disk.open(drive_number{0}));
     EXPECT_EQ(small.recorder.layout_requests, 1);
 }
 
@@ -103,7 +103,7 @@ TEST(drive_layout, image_layout_has_four_entries_per_table_in_chain_order) {
 
 TEST(drive_layout, partition_sizes_come_from_the_sector_counts) {
     opened_drive drive({sfdisk_image("fat_extended_two_linux.img")});
-    ASSERT_TRUE(drive.disk.open(0));
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
     ASSERT_EQ(drive.disk.partition_count(), 2);
     EXPECT_EQ(drive.disk.partition(0).size(), 4096 * 512);
     EXPECT_EQ(drive.disk.partition(1).size(), 4096 * 512);
@@ -113,7 +113,7 @@ TEST(drive_layout, a_bare_file_system_is_one_partition_number_1_over_the_whole_f
     const std::string path = scratch_path("bare.img");
     write_bytes(path, 1024 * 1024 - 4, "tail");
     opened_drive drive({path});
-    ASSERT_TRUE(drive.disk.open(0));
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
     ASSERT_EQ(drive.disk.partition_count(), 1);
     EXPECT_EQ(drive.disk.partition(0).number(), 1u);
     EXPECT_EQ(drive.disk.partition(0).size(), 1024 * 1024);
@@ -123,7 +123,7 @@ TEST(drive_layout, an_empty_image_is_a_bare_file_system_that_reads_nothing) {
     const std::string path = scratch_path("empty.img");
     { std::ofstream create(path, std::ios::binary); }
     opened_drive drive({path});
-    ASSERT_TRUE(drive.disk.open(0));
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
     ASSERT_EQ(drive.disk.partition_count(), 1);
     char sector[512];
     EXPECT_FALSE(drive.disk.partition(0).read(0, sector, 512));
@@ -137,7 +137,7 @@ TEST(drive_layout, an_extended_chain_that_loops_stops_at_the_repeated_record) {
     write_boot_record(path, 150, {{0x83, 10, 20}, {0x05, 50, 100}});
     write_bytes(path, 2000 * 512 - 1, std::string(1, '\0'));
     opened_drive drive({path});
-    ASSERT_TRUE(drive.disk.open(0));
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
     EXPECT_EQ(drive.disk.partition_count(), 2);
 }
 
@@ -148,7 +148,7 @@ TEST(drive_layout, an_endless_chain_is_cut_at_a_bound) {
     for (std::uint32_t k = 0; k < links; ++k)
         write_boot_record(path, 1 + k, {{0x83, 0, 0}, {0x05, k + 1, 1}});
     opened_drive drive({path});
-    ASSERT_TRUE(drive.disk.open(0));
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
     EXPECT_EQ(drive.disk.partition_count(), max_extended_links);
 }
 
@@ -157,7 +157,7 @@ TEST(drive_layout, entries_past_the_end_and_overflowing_counts_open_but_do_not_r
     write_boot_record(path, 0, {{0x83, 100, 100}, {0x83, 0xFFFFFFF0u, 0xFFFFFFFFu}, {0x05, 5000, 10}});
     write_bytes(path, 512 * 400 - 1, std::string(1, '\0'));  // 400 sectors; the extended record is beyond
     opened_drive drive({path});
-    ASSERT_TRUE(drive.disk.open(0));
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
     ASSERT_EQ(drive.disk.partition_count(), 2);
     char buffer[1024];
     partition& inside = drive.disk.partition(0);
@@ -168,15 +168,21 @@ TEST(drive_layout, entries_past_the_end_and_overflowing_counts_open_but_do_not_r
     EXPECT_FALSE(beyond.read(0, buffer, 512)) << "starts beyond the image";
 }
 
+// A partition, block or inode number does not pass for a drive's.
+template <class N>
+concept opens_with = requires(physical_disk& disk, N n) { disk.open(n); };
+static_assert(opens_with<drive_number>);
+static_assert(!opens_with<std::uint32_t> && !opens_with<std::uint8_t> && !opens_with<int>);
+
 TEST(physical_disk, a_missing_drive_fails_with_code_2_and_names_its_path) {
-    struct row { std::uint32_t n; const char* path; };
+    struct row { std::uint8_t n; const char* path; };
     const row rows[] = {{0, "\\\\.\\PhysicalDrive0"}, {3, "\\\\.\\PhysicalDrive3"},
                         {12, "\\\\.\\PhysicalDrive12"}};
     for (const row& r : rows) {
-        SCOPED_TRACE(r.n);
+        SCOPED_TRACE(int{r.n});
         opened_drive drive({});
         try {
-            drive.disk.open(r.n);
+            drive.disk.open(drive_number{r.n});
             FAIL() << "opened a drive that does not exist";
         } catch (const win32::win32_error& error) {
             EXPECT_EQ(error.code(), 2u);
@@ -192,7 +198,7 @@ TEST(physical_disk, an_image_that_cannot_be_opened_fails_with_the_system_code) {
     std::filesystem::create_directories(folder);
     opened_drive drive({folder});
     try {
-        drive.disk.open(0);
+        drive.disk.open(drive_number{0});
         FAIL() << "opened a folder as a drive";
     } catch (const win32::win32_error& error) {
         EXPECT_EQ(error.code(), 5u);
@@ -201,7 +207,7 @@ TEST(physical_disk, an_image_that_cannot_be_opened_fails_with_the_system_code) {
 
 TEST(physical_disk, partition_index_outside_the_list_is_invalid) {
     opened_drive drive({sfdisk_image("fat_extended_two_linux.img")});
-    ASSERT_TRUE(drive.disk.open(0));
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
     for (int index : {-1, drive.disk.partition_count(), 1000}) {
         SCOPED_TRACE(index);
         try {
@@ -215,9 +221,9 @@ TEST(physical_disk, partition_index_outside_the_list_is_invalid) {
 
 TEST(physical_disk, close_releases_every_handle_and_reopen_starts_afresh) {
     opened_drive drive({sfdisk_image("fat_extended_two_linux.img")});
-    ASSERT_TRUE(drive.disk.open(0));
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
     EXPECT_EQ(drive.api.open_handle_count(), 3u) << "the drive and its two partitions";
-    ASSERT_TRUE(drive.disk.open(0));
+    ASSERT_TRUE(drive.disk.open(drive_number{0}));
     EXPECT_EQ(drive.disk.partition_count(), 2);
     EXPECT_EQ(drive.api.open_handle_count(), 3u);
     drive.disk.close();

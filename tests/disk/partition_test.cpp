@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "disk/image_device_api.h"
 #include "disk/partition.h"
 #include "disk/physical_disk.h"
+#include "base/win32_error.h"
 #include "tests/disk/recording_device.h"
 #include "tests/disk/test_images.h"
 #include "tests/support/test_env.h"
@@ -14,12 +16,56 @@ namespace {
 
 std::string sfdisk_image(const std::string& name) { return test_env::tmp_dir() + "/disk/" + name; }
 
+// Bytes that come from memory, as a logical volume's or a journal layer's come
+// from elsewhere than the partition's device; every request is kept.
+class memory_bytes final : public partition_bytes {
+public:
+    explicit memory_bytes(std::vector<std::uint8_t> bytes, std::vector<std::int64_t>* requests)
+        : bytes_(std::move(bytes)), requests_(requests) {}
+    bool read(std::int64_t offset, void* buffer, std::uint32_t length) override {
+        requests_->push_back(offset);
+        std::memcpy(buffer, bytes_.data() + offset, length);
+        return true;
+    }
+    std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+    std::uint32_t sector_size() const override { return 4096; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::vector<std::int64_t>* requests_;
+};
+
+// A layer that holds one block of its own and passes every other read down.
+class one_block_layer final : public partition_bytes {
+public:
+    one_block_layer(std::unique_ptr<partition_bytes> under, std::int64_t offset, std::vector<std::uint8_t> block)
+        : under_(std::move(under)), offset_(offset), block_(std::move(block)) {}
+    bool read(std::int64_t offset, void* buffer, std::uint32_t length) override {
+        if (offset != offset_) return under_->read(offset, buffer, length);
+        std::memcpy(buffer, block_.data(), length);
+        return true;
+    }
+    std::int64_t size() const override { return under_->size(); }
+    std::uint32_t sector_size() const override { return under_->sector_size(); }
+
+private:
+    std::unique_ptr<partition_bytes> under_;
+    std::int64_t offset_;
+    std::vector<std::uint8_t> block_;
+};
+
+std::vector<std::uint8_t> numbered_kilobytes(std::size_t count) {
+    std::vector<std::uint8_t> bytes(count * 1024);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i / 1024);
+    return bytes;
+}
+
 struct drives {
     explicit drives(std::vector<std::string> images, file_system_factory mount = mount_nothing)
         : api(std::move(images)), recorder(api), mount_(mount) {}
-    physical_disk& open(std::uint32_t n) {
+    physical_disk& open(std::uint8_t n) {
         opened.push_back(std::make_unique<physical_disk>(recorder, mount_, program_mode::classic));
-        opened.back()->open(n);
+        opened.back()->open(drive_number{n});
         return *opened.back();
     }
     image_device_api api;
@@ -164,6 +210,74 @@ TEST(partition, cache_slots_follow_the_block_size) {
         ASSERT_NE(p.cache(), nullptr);
         EXPECT_EQ(p.cache()->slot_count(), r.slots);
     }
+}
+
+TEST(partition, one_made_from_other_bytes_mounts_reads_and_caches_as_a_drive_s_does) {
+    std::vector<std::int64_t> requests;
+    partition_labels labels{0x83, 7, drive_number{3}, "Linux native file system (ext2fs/xiafs)", "vg0/lv0"};
+    partition* seen_by_mount = nullptr;
+    const file_system_factory mount = [&](partition& owner) {
+        seen_by_mount = &owner;
+        return mount_with_1k_blocks(owner);
+    };
+    partition p(labels, std::make_unique<memory_bytes>(numbered_kilobytes(64), &requests), mount);
+    EXPECT_EQ(seen_by_mount, &p);
+    EXPECT_EQ(p.fs()->owner().name(), "Harddisk3_Partition7");
+    EXPECT_EQ(p.location(), "vg0/lv0");
+    EXPECT_EQ(p.drive(), drive_number{3});
+    EXPECT_EQ(p.size(), 64 * 1024);
+    EXPECT_EQ(p.sector_size(), 4096u);
+
+    std::uint8_t buffer[2048];
+    EXPECT_FALSE(p.read(63 * 1024, buffer, 2048));
+    EXPECT_FALSE(p.read(-1024, buffer, 1024));
+    EXPECT_TRUE(requests.empty()) << "the partition keeps reads inside its bounds";
+
+    ASSERT_TRUE(p.read_blocks(5 * 1024, buffer, 2048, block_caching::on));
+    ASSERT_TRUE(p.read_blocks(5 * 1024, buffer, 2048, block_caching::on));
+    EXPECT_EQ(requests, (std::vector<std::int64_t>{5 * 1024, 6 * 1024}));
+    EXPECT_EQ(buffer[0], 5);
+    EXPECT_EQ(buffer[1024], 6);
+}
+
+TEST(partition, a_layer_under_the_cache_replaces_its_blocks_and_passes_the_rest_down) {
+    std::vector<std::int64_t> requests;
+    partition p({0x83, 1, drive_number{0}, "", ""}, std::make_unique<memory_bytes>(numbered_kilobytes(16), &requests),
+                mount_with_1k_blocks);
+    std::uint8_t block[1024];
+    ASSERT_TRUE(p.read_blocks(2048, block, 1024, block_caching::on));
+    ASSERT_EQ(block[0], 2);
+
+    p.layer_bytes([](std::unique_ptr<partition_bytes> under) {
+        return std::make_unique<one_block_layer>(std::move(under), 2048, std::vector<std::uint8_t>(1024, 0xEE));
+    });
+    EXPECT_EQ(p.size(), 16 * 1024);
+    ASSERT_TRUE(p.read_blocks(2048, block, 1024, block_caching::on));
+    EXPECT_EQ(block[0], 0xEE) << "the block cached from below the layer is not served";
+    ASSERT_TRUE(p.read_blocks(3072, block, 1024, block_caching::on));
+    EXPECT_EQ(block[0], 3);
+    EXPECT_EQ(requests, (std::vector<std::int64_t>{2048, 3072}));
+}
+
+// A hybrid boot record may list a Linux partition the GUID table does not hold:
+// the system has no device for it.
+TEST(partition, a_partition_without_a_device_cannot_be_opened_and_leaves_no_name_behind) {
+    const std::string path = scratch_path("hybrid.img");
+    std::filesystem::copy_file(sfdisk_image("gpt_gaps.img"), path);
+    write_boot_record(path, 0, {{0xEE, 1, 2047}, {0x06, 2048, 2048}, {0x06, 6144, 2048}, {0x83, 10240, 2048}});
+    drives d({path});
+    try {
+        d.open(0);
+        FAIL() << "opened partition 4, which the GUID table does not hold";
+    } catch (const win32::win32_error& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Can't open partition, because: ", 0), 0u) << error.what();
+        EXPECT_EQ(error.code(), 2u);
+    }
+    const std::vector<std::string> expected = {"define PARTITION_READ_4 \\Device\\Harddisk0\\Partition4",
+                                               "open \\\\.\\PARTITION_READ_4",
+                                               "remove PARTITION_READ_4 \\Device\\Harddisk0\\Partition4"};
+    EXPECT_EQ(std::vector<std::string>(d.recorder.log.end() - 3, d.recorder.log.end()), expected);
+    EXPECT_EQ(d.api.open_handle_count(), 1u) << "only the drive's own handle";
 }
 
 }  // namespace

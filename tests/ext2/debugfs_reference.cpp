@@ -41,7 +41,7 @@ item_kind kind_of_debugfs_type(const std::string& type) {
 
 opened_image::opened_image(const std::string& path, program_mode mode)
     : api({test_env::native_path(path)}), disk(api, ext2_volume::mount_factory({mode}), mode) {
-    disk.open(0);
+    disk.open(drive_number{0});
 }
 
 namespace {

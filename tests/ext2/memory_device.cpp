@@ -101,7 +101,7 @@ int memory_device::reads_of_block(std::uint32_t b, std::uint32_t block_size) con
 mounted_memory_volume::mounted_memory_volume(std::vector<std::uint8_t> image)
     : device_(std::make_unique<memory_device>(std::move(image))),
       disk_(std::make_unique<physical_disk>(*device_, &ext2_volume::mount, program_mode::classic)) {
-    disk_->open(0);
+    disk_->open(drive_number{0});
 }
 
 mounted_memory_volume::~mounted_memory_volume() = default;

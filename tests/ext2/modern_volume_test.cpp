@@ -29,7 +29,7 @@ class modern_volume {
 public:
     explicit modern_volume(const std::vector<std::uint8_t>& image)
         : device_(image), disk_(device_, ext2_volume::mount_factory({program_mode::modern}), program_mode::modern) {
-        disk_.open(0);
+        disk_.open(drive_number{0});
     }
     // The refusal, "" when the volume mounted.
     std::string refusal() const {
@@ -426,7 +426,7 @@ TEST(extents, classic_mode_reads_the_same_inode_as_a_block_map) {
     for (program_mode mode : {program_mode::classic, program_mode::modern}) {
         memory_device device(builder.image());
         physical_disk disk(device, ext2_volume::mount_factory({mode}), mode);
-        disk.open(0);
+        disk.open(drive_number{0});
         ext2_file_reader reader(dynamic_cast<ext2_volume&>(*disk.partition(0).fs()), block_caching::off);
         ASSERT_TRUE(reader.open(n));
         EXPECT_EQ(reader.layout(), mode == program_mode::modern ? content_layout::extents : content_layout::block_map);
@@ -533,7 +533,7 @@ TEST(wide_sizes, i_size_high_counts_for_regular_files_and_largedir_directories) 
         builder.set_features(0, c.incompat, 0);
         memory_device device(builder.image());
         physical_disk disk(device, ext2_volume::mount_factory({c.mode}), c.mode);
-        disk.open(0);
+        disk.open(drive_number{0});
         auto& volume = dynamic_cast<ext2_volume&>(*disk.partition(0).fs());
         inode_image image{};
         inode_extra extra;

@@ -52,7 +52,7 @@ exploration explore_volume(device_api& api, const exploration_limits& limits, pr
     exploration result;
     physical_disk disk(api, ext2_volume::mount_factory({mode}), mode);
     try {
-        disk.open(0);
+        disk.open(drive_number{0});
     } catch (const std::exception& e) {
         result.outcome = std::string("refused: ") + e.what();
         return result;

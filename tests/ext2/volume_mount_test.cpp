@@ -22,7 +22,7 @@ std::string mount_outcome(const std::vector<std::uint8_t>& image,
         memory_device device(image);
         if (prepare) prepare(device);
         physical_disk disk(device, &ext2_volume::mount, program_mode::classic);
-        disk.open(0);
+        disk.open(drive_number{0});
         return "";
     } catch (const ext2fs::ext2fs_error& e) {
         return e.what();

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     InitCommonControls();
     image_device_api drives({argv[1]});
     physical_disk disk(drives, &ext2_volume::mount, program_mode::classic);
-    disk.open(0);
+    disk.open(drive_number{0});
     partition& part = disk.partition(0);
     auto* volume = dynamic_cast<ext2_volume*>(part.fs());
     if (volume == nullptr) {

@@ -1,0 +1,44 @@
+#include "disk/device_partition_bytes.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/last_error.h"
+#include "base/trace_error.h"
+#include "base/win32_error.h"
+
+device_partition_bytes::device_partition_bytes(device_api& api, std::uint32_t number, const std::string& location,
+                                               std::int64_t size, std::uint32_t sector_size)
+    : api_(api), size_(size), sector_size_(sector_size) {
+    char device_name[48];
+    std::snprintf(device_name, sizeof device_name, "PARTITION_READ_%u", number);
+    if (!api_.define_dos_device(win32::ddd_raw_target_path, device_name, location))
+        trace_error("Partition Error: ", win32::last_error());
+    handle_ = api_.create_file(std::string("\\\\.\\") + device_name,
+                               win32::file_share_read | win32::file_share_write);
+    // The name exists only around the open, so every drive's partition 1 can use it in turn.
+    if (!api_.define_dos_device(win32::ddd_raw_target_path | win32::ddd_remove_definition, device_name,
+                                location))
+        trace_error("Partition Error: ", win32::last_error());
+    if (handle_ == win32::invalid_handle_value) throw win32::win32_error("Can't open partition");
+}
+
+device_partition_bytes::~device_partition_bytes() { api_.close_handle(handle_); }
+
+bool device_partition_bytes::read(std::int64_t offset, void* buffer, std::uint32_t length) {
+    const std::int64_t first_sector = offset / sector_size_;
+    const std::uint32_t sector_count = length / sector_size_;
+    if (!api_.set_file_pointer(handle_, first_sector * sector_size_)) {
+        trace_error("Error", win32::last_error());
+        return false;
+    }
+    const std::uint32_t wanted = sector_count * sector_size_;
+    std::uint32_t got = 0;
+    if (!api_.read_file(handle_, buffer, wanted, &got)) {
+        trace_error("Error", win32::last_error());
+        return false;
+    }
+    // A short read still counts as success; its tail must not show stale bytes.
+    if (got < wanted) std::memset(static_cast<std::uint8_t*>(buffer) + got, 0, wanted - got);
+    return true;
+}
