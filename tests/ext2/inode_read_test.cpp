@@ -34,7 +34,7 @@ std::string read_inode_outcome(ext2_volume& volume, std::uint32_t n) {
 
 TEST(read_inode, readable_numbers_of_a_dynamic_revision_volume) {
     volume_builder builder(1024, 512, 64);
-    builder.set_superblock_u32(84, 11);
+    builder.set_superblock_u32(superblock_field::first_ino, 11);
     mounted_memory_volume mounted(builder.image());
     struct {
         std::uint32_t n;
@@ -49,8 +49,8 @@ TEST(read_inode, readable_numbers_of_a_dynamic_revision_volume) {
 
 TEST(read_inode, revision_0_starts_ordinary_inodes_at_11_whatever_s_first_ino_says) {
     volume_builder builder(1024, 512, 64);
-    builder.set_superblock_u32(76, 0);
-    builder.set_superblock_u32(84, 5);
+    builder.set_superblock_u32(superblock_field::rev_level, 0);
+    builder.set_superblock_u32(superblock_field::first_ino, 5);
     mounted_memory_volume mounted(builder.image());
     for (std::uint32_t n = 5; n <= 10; ++n) {
         SCOPED_TRACE(n);
@@ -95,7 +95,7 @@ TEST(read_inode, inodes_of_one_table_block_cost_one_device_read) {
 TEST(read_inode, an_inode_whose_group_has_no_descriptor_is_refused) {
     // 64 inodes in the one group, but the superblock claims 1,000.
     volume_builder builder(1024, 512, 64);
-    builder.set_superblock_u32(0, 1000);
+    builder.set_superblock_u32(superblock_field::inodes_count, 1000);
     mounted_memory_volume mounted(builder.image());
     EXPECT_EQ(read_inode_outcome(mounted.volume(), 64), "");
     EXPECT_EQ(read_inode_outcome(mounted.volume(), 65),

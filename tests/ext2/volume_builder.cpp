@@ -8,18 +8,18 @@ volume_builder::volume_builder(std::uint32_t block_size, std::uint32_t blocks, s
       image_(static_cast<std::size_t>(block_size) * blocks, 0) {
     std::uint32_t log = 0;
     while ((1024u << log) < block_size) ++log;
-    set_superblock_u32(0, inodes);
-    set_superblock_u32(4, blocks);
-    set_superblock_u32(20, first_data_block());
-    set_superblock_u32(24, log);
-    set_superblock_u32(28, log);
-    set_superblock_u32(32, 8 * block_size);
-    set_superblock_u32(36, 8 * block_size);
-    set_superblock_u32(40, inodes);
-    set_superblock_u16(56, 0xEF53);
-    set_superblock_u32(76, 1);
-    set_superblock_u32(84, 11);
-    set_superblock_u16(88, static_cast<std::uint16_t>(inode_size));
+    set_superblock_u32(superblock_field::inodes_count, inodes);
+    set_superblock_u32(superblock_field::blocks_count, blocks);
+    set_superblock_u32(superblock_field::first_data_block, first_data_block());
+    set_superblock_u32(superblock_field::log_block_size, log);
+    set_superblock_u32(superblock_field::log_frag_size, log);
+    set_superblock_u32(superblock_field::blocks_per_group, 8 * block_size);
+    set_superblock_u32(superblock_field::frags_per_group, 8 * block_size);
+    set_superblock_u32(superblock_field::inodes_per_group, inodes);
+    set_superblock_u16(superblock_field::magic, 0xEF53);
+    set_superblock_u32(superblock_field::rev_level, 1);
+    set_superblock_u32(superblock_field::first_ino, 11);
+    set_superblock_u16(superblock_field::inode_size, static_cast<std::uint16_t>(inode_size));
     // The bitmaps at the end, where no allocation reaches; nothing reads them,
     // but a modern mount wants them inside the group.
     put_u32(block_offset(descriptor_block()), blocks - 2);
@@ -175,9 +175,9 @@ void volume_builder::raw_directory(std::uint32_t n, const std::vector<raw_record
 }
 
 void volume_builder::set_features(std::uint32_t compat, std::uint32_t incompat, std::uint32_t ro_compat) {
-    set_superblock_u32(92, compat);
-    set_superblock_u32(96, incompat);
-    set_superblock_u32(100, ro_compat);
+    set_superblock_u32(superblock_field::feature_compat, compat);
+    set_superblock_u32(superblock_field::feature_incompat, incompat);
+    set_superblock_u32(superblock_field::feature_ro_compat, ro_compat);
 }
 
 void volume_builder::set_inode_flags(std::uint32_t n, std::uint32_t flags) { put_u32(inode_offset(n) + 32, flags); }

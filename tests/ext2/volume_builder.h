@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ext2/superblock_fields.h"
+
 struct builder_record {
     std::uint32_t inode;
     std::string name;
@@ -84,8 +86,9 @@ public:
     void put_u32(std::uint64_t offset, std::uint32_t v);
     void put_bytes(std::uint64_t offset, const std::string& bytes);
     std::uint32_t get_u32(std::uint64_t offset) const;
-    void set_superblock_u32(std::uint32_t field, std::uint32_t v) { put_u32(1024 + field, v); }
-    void set_superblock_u16(std::uint32_t field, std::uint16_t v) { put_u16(1024 + field, v); }
+    // field: a superblock_field offset.
+    void set_superblock_u32(std::uint32_t field, std::uint32_t v) { put_u32(superblock_offset + field, v); }
+    void set_superblock_u16(std::uint32_t field, std::uint16_t v) { put_u16(superblock_offset + field, v); }
 
     const std::vector<std::uint8_t>& image() const noexcept { return image_; }
 

@@ -45,69 +45,69 @@ TEST_P(mount_checks, refuse_or_mount_as_expected) {
 
 const refusal_case refusal_cases[] = {
     {"valid", [](volume_builder&) {}, ""},
-    {"bad_magic", [](volume_builder& b) { b.put_u8(1080, 0x52); }, "Can't find an ext2 filesystem." + corrupt},
-    {"magic_bytes_swapped", [](volume_builder& b) { b.put_u16(1080, 0x53EF); },
+    {"bad_magic", [](volume_builder& b) { b.put_u8(superblock_offset + superblock_field::magic, 0x52); }, "Can't find an ext2 filesystem." + corrupt},
+    {"magic_bytes_swapped", [](volume_builder& b) { b.put_u16(superblock_offset + superblock_field::magic, 0x53EF); },
      "Can't find an ext2 filesystem." + corrupt},
-    {"inode_size_256", [](volume_builder& b) { b.set_superblock_u16(88, 256); },
+    {"inode_size_256", [](volume_builder& b) { b.set_superblock_u16(superblock_field::inode_size, 256); },
      "EXT2-fs: unsupported inode size." + corrupt},
     {"magic_checked_before_inode_size",
      [](volume_builder& b) {
-         b.set_superblock_u16(88, 256);
-         b.put_u8(1080, 0);
+         b.set_superblock_u16(superblock_field::inode_size, 256);
+         b.put_u8(superblock_offset + superblock_field::magic, 0);
      },
      "Can't find an ext2 filesystem." + corrupt},
     {"revision_0_ignores_inode_size_and_first_inode",
      [](volume_builder& b) {
-         b.set_superblock_u32(76, 0);
-         b.set_superblock_u16(88, 512);
-         b.set_superblock_u32(84, 5);
+         b.set_superblock_u32(superblock_field::rev_level, 0);
+         b.set_superblock_u16(superblock_field::inode_size, 512);
+         b.set_superblock_u32(superblock_field::first_ino, 5);
      },
      ""},
-    {"log_block_size_7", [](volume_builder& b) { b.set_superblock_u32(24, 7); },
+    {"log_block_size_7", [](volume_builder& b) { b.set_superblock_u32(superblock_field::log_block_size, 7); },
      "Unsupported block size: s_log_block_size 7 is above 6 (65536 bytes)" + corrupt},
-    {"log_block_size_22_is_zero_in_32_bits", [](volume_builder& b) { b.set_superblock_u32(24, 22); },
+    {"log_block_size_22_is_zero_in_32_bits", [](volume_builder& b) { b.set_superblock_u32(superblock_field::log_block_size, 22); },
      "Unsupported block size: s_log_block_size 22 is above 6 (65536 bytes)" + corrupt},
-    {"log_block_size_all_ones", [](volume_builder& b) { b.set_superblock_u32(24, 0xFFFFFFFF); },
+    {"log_block_size_all_ones", [](volume_builder& b) { b.set_superblock_u32(superblock_field::log_block_size, 0xFFFFFFFF); },
      "Unsupported block size: s_log_block_size 4294967295 is above 6 (65536 bytes)" + corrupt},
-    {"log_frag_size_minus_1", [](volume_builder& b) { b.set_superblock_u32(28, 0xFFFFFFFF); },
+    {"log_frag_size_minus_1", [](volume_builder& b) { b.set_superblock_u32(superblock_field::log_frag_size, 0xFFFFFFFF); },
      "Can't find an ext2 filesystem." + corrupt},
-    {"log_frag_size_22", [](volume_builder& b) { b.set_superblock_u32(28, 22); },
+    {"log_frag_size_22", [](volume_builder& b) { b.set_superblock_u32(superblock_field::log_frag_size, 22); },
      "Can't find an ext2 filesystem." + corrupt},
-    {"log_frag_size_21", [](volume_builder& b) { b.set_superblock_u32(28, 21); }, ""},
-    {"log_frag_size_1", [](volume_builder& b) { b.set_superblock_u32(28, 1); }, ""},
-    {"log_frag_size_2", [](volume_builder& b) { b.set_superblock_u32(28, 2); }, ""},
-    {"zero_blocks_per_group", [](volume_builder& b) { b.set_superblock_u32(32, 0); },
+    {"log_frag_size_21", [](volume_builder& b) { b.set_superblock_u32(superblock_field::log_frag_size, 21); }, ""},
+    {"log_frag_size_1", [](volume_builder& b) { b.set_superblock_u32(superblock_field::log_frag_size, 1); }, ""},
+    {"log_frag_size_2", [](volume_builder& b) { b.set_superblock_u32(superblock_field::log_frag_size, 2); }, ""},
+    {"zero_blocks_per_group", [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_per_group, 0); },
      "The superblock gives 0 blocks per group" + corrupt},
-    {"zero_inodes_per_group", [](volume_builder& b) { b.set_superblock_u32(40, 0); },
+    {"zero_inodes_per_group", [](volume_builder& b) { b.set_superblock_u32(superblock_field::inodes_per_group, 0); },
      "The superblock gives 0 inodes per group" + corrupt},
-    {"blocks_below_first_data_block", [](volume_builder& b) { b.set_superblock_u32(4, 0); },
+    {"blocks_below_first_data_block", [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_count, 0); },
      "The superblock gives 0 blocks, not more than its first data block 1" + corrupt},
-    {"blocks_equal_to_first_data_block", [](volume_builder& b) { b.set_superblock_u32(4, 1); },
+    {"blocks_equal_to_first_data_block", [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_count, 1); },
      "The superblock gives 1 blocks, not more than its first data block 1" + corrupt},
-    {"first_data_block_huge", [](volume_builder& b) { b.set_superblock_u32(20, 0xFFFFFFF0); },
+    {"first_data_block_huge", [](volume_builder& b) { b.set_superblock_u32(superblock_field::first_data_block, 0xFFFFFFF0); },
      "The superblock gives 512 blocks, not more than its first data block 4294967280" + corrupt},
-    {"descriptor_table_past_the_last_block", [](volume_builder& b) { b.set_superblock_u32(4, 2); },
+    {"descriptor_table_past_the_last_block", [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_count, 2); },
      "The group descriptor table (1 blocks from block 2) does not fit the volume's 2 blocks" + corrupt},
     {"descriptor_table_beyond_the_first_group",
      [](volume_builder& b) {
          // 2^32 - 1 blocks of one block per group: 134,217,728 descriptor blocks.
-         b.set_superblock_u32(4, 0xFFFFFFFF);
-         b.set_superblock_u32(32, 1);
+         b.set_superblock_u32(superblock_field::blocks_count, 0xFFFFFFFF);
+         b.set_superblock_u32(superblock_field::blocks_per_group, 1);
      },
      "The group descriptor table (134217728 blocks) does not fit the first group of 1 blocks" + corrupt},
     {"descriptor_table_past_the_device",
      [](volume_builder& b) {
          // 65,536 groups: 2,048 descriptor blocks, beyond the 512 of the image.
-         b.set_superblock_u32(4, 0xFFFFFFFF);
-         b.set_superblock_u32(32, 0x10000);
+         b.set_superblock_u32(superblock_field::blocks_count, 0xFFFFFFFF);
+         b.set_superblock_u32(superblock_field::blocks_per_group, 0x10000);
      },
      "Can't read group descriptor block 512" + corrupt},
     {"feature_flags_ignored",
      [](volume_builder& b) {
-         b.set_superblock_u32(92, 0xFFFFFFFF);   // compat, the journal among them
-         b.set_superblock_u32(96, 0xFFFFFFFF);   // incompat
-         b.set_superblock_u32(100, 0xFFFFFFFF);  // ro_compat
-         b.set_superblock_u16(58, 2);            // state: errors
+         b.set_superblock_u32(superblock_field::feature_compat, 0xFFFFFFFF);   // compat, the journal among them
+         b.set_superblock_u32(superblock_field::feature_incompat, 0xFFFFFFFF);   // incompat
+         b.set_superblock_u32(superblock_field::feature_ro_compat, 0xFFFFFFFF);  // ro_compat
+         b.set_superblock_u16(superblock_field::state, 2);            // state: errors
      },
      ""},
 };
@@ -170,8 +170,8 @@ TEST(mount, groups_count_follows_blocks_beyond_the_first_data_block) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.blocks);
         volume_builder builder;  // 1 KiB blocks, first data block 1
-        builder.set_superblock_u32(4, c.blocks);
-        builder.set_superblock_u32(32, 8192);
+        builder.set_superblock_u32(superblock_field::blocks_count, c.blocks);
+        builder.set_superblock_u32(superblock_field::blocks_per_group, 8192);
         mounted_memory_volume mounted(builder.image());
         EXPECT_EQ(mounted.volume().groups_count(), c.groups);
         EXPECT_EQ(mounted.volume().descriptor_block_count(), 1u);
@@ -181,8 +181,8 @@ TEST(mount, groups_count_follows_blocks_beyond_the_first_data_block) {
 TEST(mount, groups_count_does_not_wrap_near_four_billion_blocks) {
     // In 32 bits (2^32 - 1 + 2^31 - 1) / 2^31 wraps to 0 groups.
     volume_builder builder(4096, 64);
-    builder.set_superblock_u32(4, 0xFFFFFFFF);
-    builder.set_superblock_u32(32, 0x80000000);
+    builder.set_superblock_u32(superblock_field::blocks_count, 0xFFFFFFFF);
+    builder.set_superblock_u32(superblock_field::blocks_per_group, 0x80000000);
     mounted_memory_volume mounted(builder.image());
     EXPECT_EQ(mounted.volume().groups_count(), 2u);
     EXPECT_EQ(mounted.volume().descriptor_block_count(), 1u);
@@ -190,8 +190,8 @@ TEST(mount, groups_count_does_not_wrap_near_four_billion_blocks) {
 
 TEST(mount, revision_0_has_first_inode_11) {
     volume_builder builder;
-    builder.set_superblock_u32(76, 0);
-    builder.set_superblock_u32(84, 40);
+    builder.set_superblock_u32(superblock_field::rev_level, 0);
+    builder.set_superblock_u32(superblock_field::first_ino, 40);
     mounted_memory_volume mounted(builder.image());
     EXPECT_EQ(mounted.volume().first_inode(), 11u);
     EXPECT_EQ(mounted.volume().inode_size(), 128u);
