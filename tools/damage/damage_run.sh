@@ -31,13 +31,16 @@ build="$(cd "$1" && pwd)"
 image="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
 seed="$3"
 count="$4"
-export cli="$build/cli/fennrook-cli"
-plan="$build/tools/damage/damage_plan"
-[ -x "$cli" ] && [ -x "$plan" ] || { echo "damage_run: build fennrook-cli and damage_plan in $build" >&2; exit 2; }
+[ -x "$build/cli/fennrook-cli" ] && [ -x "$build/tools/damage/damage_plan" ] ||
+  { echo "damage_run: build fennrook-cli and damage_plan in $build" >&2; exit 2; }
 [ -z "$keep" ] || mkdir -p "$keep"
 export keep
 export work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# Copies, so that a rebuild during the run changes nothing.
+cp "$build/cli/fennrook-cli" "$build/tools/damage/damage_plan" "$work/"
+export cli="$work/fennrook-cli"
+plan="$work/damage_plan"
 
 # The tree a copy leaves, with the bytes of each file.
 manifest() {  # dir
