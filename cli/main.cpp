@@ -9,6 +9,9 @@
 #include "cli/exit_codes.h"
 #include "cli/host_console.h"
 #include "cli/usage.h"
+#include "base/win32_error.h"
+#include "disk/container/container_error.h"
+#include "disk/container/disk_image.h"
 #include "disk/image_device_api.h"
 #include "fennrook_version.h"
 
@@ -16,19 +19,34 @@ namespace {
 
 // The images as drives, each checked first: the scan ends at the first drive
 // that cannot be opened, which would hide a missing image and the ones after it.
-std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, std::string& problem)
+std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, program_mode mode,
+                                       std::string& problem)
 {
     if (images.empty())
         return physical_drive_api();
     std::vector<std::string> paths;
     for (const std::string& image : images) {
         paths.push_back(host_path_of(image));
-        if (const auto reason = image_file_problem(paths.back())) {
+        auto reason = image_file_problem(paths.back());
+        // Modern mode reads the image's container now, so that a damaged one is named
+        // before any drive is scanned; a file locked by a running machine says so.
+        if (mode == program_mode::modern) {
+            try {
+                container::open_disk_image(paths.back());
+            } catch (const win32::win32_error& e) {
+                if (!reason || e.code() == container::error_sharing_violation)
+                    reason = e.what();
+            } catch (const std::exception& e) {
+                if (!reason)
+                    reason = e.what();
+            }
+        }
+        if (reason) {
             problem = "cannot open image '" + image + "': " + *reason;
             return nullptr;
         }
     }
-    return std::make_unique<image_device_api>(std::move(paths));
+    return std::make_unique<image_device_api>(std::move(paths), mode);
 }
 
 }  // namespace
@@ -51,7 +69,7 @@ int main(int argc, char** argv)
     if (!command)
         return usage_error("unknown command '" + args->command + "'");
     std::string problem;
-    auto drives = drives_for(args->images, problem);
+    auto drives = drives_for(args->images, args->mode, problem);
     if (!problem.empty())
         return argument_error(problem);
     if (!drives)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "disk/container/disk_image.h"
 #include "disk/drive_layout_ex.h"
 #include "disk/gpt_layout.h"
 #include "base/last_error.h"
@@ -68,7 +69,20 @@ bool give_layout(const std::vector<std::uint8_t>& layout, void* out, std::uint32
 
 }  // namespace
 
-image_device_api::image_device_api(std::vector<std::string> images) : images_(std::move(images)) {}
+image_device_api::image_device_api(std::vector<std::string> images, program_mode mode)
+    : images_(std::move(images)), mode_(mode) {}
+
+// A container's damage or a locked file is thrown with its own text: the reason
+// matters more than the drive scan going on past it.
+std::unique_ptr<host_file> image_device_api::open_image(std::size_t index) {
+    if (mode_ == program_mode::classic) return host_file::open_read(images_[index]);
+    return container::open_disk_image(images_[index]);
+}
+
+std::string image_device_api::image_kind(std::size_t index) {
+    if (index >= images_.size() || mode_ == program_mode::classic) return {};
+    return container::open_disk_image(images_[index])->kind();
+}
 
 image_device_api::~image_device_api() = default;
 
@@ -94,7 +108,7 @@ win32::handle_t image_device_api::open_drive(std::size_t index) {
         win32::set_last_error(win32::error_file_not_found);
         return win32::invalid_handle_value;
     }
-    auto file = host_file::open_read(images_[index]);
+    auto file = open_image(index);
     if (!file) return win32::invalid_handle_value;
     open_device device;
     device.limit = static_cast<std::int64_t>(file->size());
@@ -112,7 +126,7 @@ win32::handle_t image_device_api::open_partition(const std::string& target) {
         win32::set_last_error(win32::error_file_not_found);
         return win32::invalid_handle_value;
     }
-    auto file = host_file::open_read(images_[drive]);
+    auto file = open_image(drive);
     if (!file) return win32::invalid_handle_value;
     for (const partition_extent& entry : partitions_of(*file)) {
         if (entry.number != number) continue;

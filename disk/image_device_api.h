@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program_mode.h"
 #include "disk/device_api.h"
 #include "disk/host_file.h"
 #include "disk/mbr_layout.h"
@@ -13,10 +14,12 @@
 // define_dos_device ("\Device\HarddiskD\PartitionP") is the byte range of
 // image D that partition number P covers: in the GUID partition table when
 // the image has one, else in its boot records. Both layout requests are
-// answered, the older one from the boot records alone.
+// answered, the older one from the boot records alone. In modern mode an image
+// may be a virtual machine's disk (VHDX, VHD, VMDK, VDI, QCOW2): the drive is the
+// guest disk it holds; classic mode reads every file as a raw image.
 class image_device_api final : public device_api {
 public:
-    explicit image_device_api(std::vector<std::string> images);
+    explicit image_device_api(std::vector<std::string> images, program_mode mode = program_mode::classic);
     ~image_device_api() override;
 
     win32::handle_t create_file(const std::string& path, std::uint32_t share_mode) override;
@@ -30,6 +33,8 @@ public:
     void close_handle(win32::handle_t handle) override;
 
     std::size_t open_handle_count() const noexcept { return open_.size(); }
+    // The container of image N ("dynamic VHDX"), empty for a raw image.
+    std::string image_kind(std::size_t index);
 
 private:
     struct open_device {
@@ -43,8 +48,10 @@ private:
     win32::handle_t open_drive(std::size_t index);
     win32::handle_t open_partition(const std::string& target);
     open_device* find(win32::handle_t handle);
+    std::unique_ptr<host_file> open_image(std::size_t index);
 
     std::vector<std::string> images_;
+    program_mode mode_;
     std::map<std::string, std::string> dos_devices_;
     std::map<win32::handle_t, open_device> open_;
     win32::handle_t next_handle_ = 0x100;

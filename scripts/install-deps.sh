@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   cmake make g++ googletest python3
   g++-mingw-w64-x86-64 wine wine64
-  xvfb x11-apps imagemagick xdotool
-  e2fsprogs fdisk 7zip time xfsprogs
+  xvfb x11-apps x11-utils imagemagick xdotool
+  e2fsprogs fdisk 7zip time xfsprogs qemu-utils
+  zlib1g-dev libz-mingw-w64-dev
   clang libclang-rt-14-dev
 )
 

@@ -43,6 +43,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
 {
     std::vector<std::string> paths = arguments();
     const program_mode mode = take_mode_flag(paths);
-    image_device_api drives(std::move(paths));
+    image_device_api drives(std::move(paths), mode);
     return run_program(instance, show, settings, drives, mode);
 }

@@ -19,7 +19,6 @@
 
 namespace {
 
-std::string sfdisk_image(const std::string& name) { return test_env::tmp_dir() + "/disk/" + name; }
 
 struct mode_drive {
     mode_drive(const std::string& image, program_mode mode)
@@ -74,7 +73,7 @@ const std::uint8_t* ex_entry(const std::vector<std::uint8_t>& layout, std::size_
 }
 
 TEST(gpt_drive, modern_mode_makes_linux_data_and_ext2_basic_data_entries_linux_partitions) {
-    mode_drive drive(sfdisk_image("gpt_mixed.img"), program_mode::modern);
+    mode_drive drive(disk_fixture("gpt_mixed.img"), program_mode::modern);
     ASSERT_TRUE(drive.disk.open(drive_number{0}));
     // Not 1 (EFI system), 4 (basic data without ext2) or 5 (swap).
     const std::vector<partition_seen> expected = {{2, 8192 * 512}, {3, 8192 * 512}, {6, 8192 * 512}};
@@ -91,7 +90,7 @@ TEST(gpt_drive, modern_mode_makes_linux_data_and_ext2_basic_data_entries_linux_p
 }
 
 TEST(gpt_drive, numbers_follow_the_entry_array_and_skip_empty_slots) {
-    mode_drive drive(sfdisk_image("gpt_gaps.img"), program_mode::modern);
+    mode_drive drive(disk_fixture("gpt_gaps.img"), program_mode::modern);
     ASSERT_TRUE(drive.disk.open(drive_number{0}));
     const std::vector<partition_seen> expected = {{1, 2048 * 512}, {2, 2048 * 512}, {3, 2048 * 512}};
     EXPECT_EQ(partitions_of(drive.disk), expected);
@@ -100,7 +99,7 @@ TEST(gpt_drive, numbers_follow_the_entry_array_and_skip_empty_slots) {
 }
 
 TEST(gpt_drive, classic_mode_sees_only_the_protective_entry_and_makes_nothing) {
-    mode_drive drive(sfdisk_image("gpt_mixed.img"), program_mode::classic);
+    mode_drive drive(disk_fixture("gpt_mixed.img"), program_mode::classic);
     ASSERT_TRUE(drive.disk.open(drive_number{0}));
     EXPECT_EQ(drive.disk.partition_count(), 0);
 
@@ -116,7 +115,7 @@ TEST(gpt_drive, classic_mode_sees_only_the_protective_entry_and_makes_nothing) {
 }
 
 TEST(gpt_drive, the_extended_layout_lists_every_used_entry_with_its_type) {
-    image_device_api api({sfdisk_image("gpt_mixed.img")});
+    image_device_api api({disk_fixture("gpt_mixed.img")});
     const std::vector<std::uint8_t> layout = layout_ex_of(api);
     ASSERT_EQ(layout.size(), win32::layout_ex_header_size + 6 * win32::layout_ex_entry_size);
     EXPECT_EQ(load_le32(layout.data() + win32::layout_ex_style), win32::partition_style_gpt);
@@ -160,8 +159,8 @@ TEST(gpt_drive, mbr_disks_read_alike_in_both_modes) {
     for (const char* image : {"fat_extended_two_linux.img", "no_linux.img", "linux_is_number_5.img",
                               "thirty_logical.img"}) {
         SCOPED_TRACE(image);
-        mode_drive classic(sfdisk_image(image), program_mode::classic);
-        mode_drive modern(sfdisk_image(image), program_mode::modern);
+        mode_drive classic(disk_fixture(image), program_mode::classic);
+        mode_drive modern(disk_fixture(image), program_mode::modern);
         ASSERT_TRUE(classic.disk.open(drive_number{0}));
         ASSERT_TRUE(modern.disk.open(drive_number{0}));
         EXPECT_EQ(partitions_of(modern.disk), partitions_of(classic.disk));
@@ -169,7 +168,7 @@ TEST(gpt_drive, mbr_disks_read_alike_in_both_modes) {
         const std::vector<std::uint8_t> ex = layout_ex_of(modern.api);
         ASSERT_FALSE(ex.empty());
         EXPECT_EQ(load_le32(ex.data() + win32::layout_ex_style), win32::partition_style_mbr);
-        auto file = host_file::open_read(sfdisk_image(image));
+        auto file = host_file::open_read(disk_fixture(image));
         const std::vector<layout_entry> tables = read_image_layout(*file);
         ASSERT_EQ(load_le32(ex.data() + win32::layout_ex_count), tables.size());
         for (std::size_t i = 0; i < tables.size(); ++i) {
@@ -184,7 +183,7 @@ TEST(gpt_drive, mbr_disks_read_alike_in_both_modes) {
 }
 
 TEST(gpt_drive, a_layout_larger_than_128_entries_takes_the_second_request) {
-    mode_drive drive(sfdisk_image("gpt_many.img"), program_mode::modern);
+    mode_drive drive(disk_fixture("gpt_many.img"), program_mode::modern);
     ASSERT_TRUE(drive.disk.open(drive_number{0}));
     EXPECT_EQ(drive.recorder.layout_requests, 2);
     ASSERT_EQ(drive.disk.partition_count(), 130);
@@ -192,7 +191,7 @@ TEST(gpt_drive, a_layout_larger_than_128_entries_takes_the_second_request) {
 }
 
 TEST(gpt_drive, a_damaged_primary_table_is_read_from_the_backup) {
-    const std::string path = scratch_copy(sfdisk_image("gpt_small.img"), "drive_primary.img");
+    const std::string path = scratch_copy(disk_fixture("gpt_small.img"), "drive_primary.img");
     edit_gpt_header(path, 1, [](sector_bytes& h) { h[0] = 'X'; }, crc_repair::none);
     mode_drive drive(path, program_mode::modern);
     ASSERT_TRUE(drive.disk.open(drive_number{0}));
@@ -201,7 +200,7 @@ TEST(gpt_drive, a_damaged_primary_table_is_read_from_the_backup) {
 }
 
 TEST(gpt_drive, with_both_tables_damaged_the_drive_stays_without_partitions) {
-    const std::string path = scratch_copy(sfdisk_image("gpt_small.img"), "drive_both.img");
+    const std::string path = scratch_copy(disk_fixture("gpt_small.img"), "drive_both.img");
     edit_gpt_header(path, 1, [](sector_bytes& h) { h[0] = 'X'; }, crc_repair::none);
     edit_gpt_header(path, 2047, [](sector_bytes& h) { h[0] = 'X'; }, crc_repair::none);
     image_device_api api({path});
@@ -215,7 +214,7 @@ TEST(gpt_drive, with_both_tables_damaged_the_drive_stays_without_partitions) {
 }
 
 TEST(gpt_drive, a_basic_data_entry_read_short_of_its_magic_is_not_linux) {
-    mode_drive drive(sfdisk_image("gpt_mixed.img"), program_mode::modern);
+    mode_drive drive(disk_fixture("gpt_mixed.img"), program_mode::modern);
     drive.recorder.short_by = 4096 - 1080;
     ASSERT_TRUE(drive.disk.open(drive_number{0}));
     const std::vector<partition_seen> expected = {{2, 8192 * 512}, {6, 8192 * 512}};

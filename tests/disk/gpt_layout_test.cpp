@@ -17,7 +17,6 @@
 
 namespace {
 
-std::string sfdisk_image(const std::string& name) { return test_env::tmp_dir() + "/disk/" + name; }
 
 gpt_layout layout_of(const std::string& path) {
     auto file = host_file::open_read(path);
@@ -85,14 +84,14 @@ TEST(gpt_layout, only_a_boot_record_with_a_0xEE_entry_protects_a_table) {
     for (const row& r : {row{"gpt_mixed.img", true}, row{"gpt_small.img", true},
                          row{"fat_extended_two_linux.img", false}, row{"no_linux.img", false}}) {
         SCOPED_TRACE(r.image);
-        auto file = host_file::open_read(sfdisk_image(r.image));
+        auto file = host_file::open_read(disk_fixture(r.image));
         ASSERT_TRUE(file);
         EXPECT_EQ(has_protective_mbr(*file), r.protective);
     }
 }
 
 TEST(gpt_layout, sfdisk_tables_number_their_used_entries_in_array_order) {
-    const gpt_layout mixed = layout_of(sfdisk_image("gpt_mixed.img"));
+    const gpt_layout mixed = layout_of(disk_fixture("gpt_mixed.img"));
     ASSERT_TRUE(mixed.found);
     EXPECT_FALSE(mixed.from_backup);
     EXPECT_TRUE(mixed.faults.empty());
@@ -111,7 +110,7 @@ TEST(gpt_layout, sfdisk_tables_number_their_used_entries_in_array_order) {
 
     // Empty slots are passed over and do not count: slots 1, 2, 4 are 1, 2, 3,
     // whatever order their sectors come in.
-    const gpt_layout gaps = layout_of(sfdisk_image("gpt_gaps.img"));
+    const gpt_layout gaps = layout_of(disk_fixture("gpt_gaps.img"));
     ASSERT_TRUE(gaps.found);
     expect_partitions(gaps, {{1, 1, linux_filesystem_data_type, 2048, 2048},
                              {2, 2, microsoft_basic_data_type, 10240, 2048},
@@ -128,7 +127,7 @@ class damaged_primary : public ::testing::TestWithParam<header_damage_case> {};
 
 TEST_P(damaged_primary, gives_way_to_the_backup_at_the_last_sector) {
     const header_damage_case& c = GetParam();
-    const std::string path = scratch_copy(sfdisk_image("gpt_small.img"), std::string(c.description) + ".img");
+    const std::string path = scratch_copy(disk_fixture("gpt_small.img"), std::string(c.description) + ".img");
     edit_gpt_header(path, 1, c.change, crc_repair::recompute);
     const gpt_layout layout = layout_of(path);
     ASSERT_TRUE(layout.found);
@@ -170,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.description); });
 
 TEST(gpt_layout, a_header_crc_that_does_not_match_is_named_with_its_value) {
-    const std::string path = scratch_copy(sfdisk_image("gpt_small.img"), "crc_text.img");
+    const std::string path = scratch_copy(disk_fixture("gpt_small.img"), "crc_text.img");
     const std::uint32_t crc = [&] {
         const sector_bytes header = read_file_bytes(path, 512, 512);
         return static_cast<std::uint32_t>(header[16] | header[17] << 8 | header[18] << 16 |
@@ -186,7 +185,7 @@ TEST(gpt_layout, a_header_crc_that_does_not_match_is_named_with_its_value) {
 }
 
 TEST(gpt_layout, a_changed_entry_array_fails_its_crc) {
-    const std::string path = scratch_copy(sfdisk_image("gpt_small.img"), "array_byte.img");
+    const std::string path = scratch_copy(disk_fixture("gpt_small.img"), "array_byte.img");
     write_file_bytes(path, 2 * 512 + 32, {0x41});  // the first entry's first sector
     const gpt_layout layout = layout_of(path);
     ASSERT_TRUE(layout.found);
@@ -198,7 +197,7 @@ TEST(gpt_layout, a_changed_entry_array_fails_its_crc) {
 }
 
 TEST(gpt_layout, with_both_headers_damaged_there_is_no_table) {
-    const std::string path = scratch_copy(sfdisk_image("gpt_small.img"), "both.img");
+    const std::string path = scratch_copy(disk_fixture("gpt_small.img"), "both.img");
     edit_gpt_header(path, 1, [](sector_bytes& h) { h[0] = 'X'; }, crc_repair::none);
     edit_gpt_header(path, small_last_lba, [](sector_bytes& h) { put_le32(h, 84, 100); }, crc_repair::recompute);
     const gpt_layout layout = layout_of(path);
@@ -210,7 +209,7 @@ TEST(gpt_layout, with_both_headers_damaged_there_is_no_table) {
     EXPECT_EQ(layout.faults, faults);
 
     // An image cut short loses its backup with the end.
-    const std::string cut = scratch_copy(sfdisk_image("gpt_small.img"), "cut.img");
+    const std::string cut = scratch_copy(disk_fixture("gpt_small.img"), "cut.img");
     edit_gpt_header(cut, 1, [](sector_bytes& h) { h[0] = 'X'; }, crc_repair::none);
     std::filesystem::resize_file(cut, 512 * 1000 + 100);
     const gpt_layout short_layout = layout_of(cut);
@@ -240,7 +239,7 @@ TEST(gpt_layout, entries_outside_the_usable_sectors_are_refused_alone) {
     };
     for (const entry_damage_case& c : cases) {
         SCOPED_TRACE(c.description);
-        const std::string path = scratch_copy(sfdisk_image("gpt_small.img"), std::string(c.description) + ".img");
+        const std::string path = scratch_copy(disk_fixture("gpt_small.img"), std::string(c.description) + ".img");
         edit_gpt_entry(path, 1, 0, c.change);
         const gpt_layout layout = layout_of(path);
         ASSERT_TRUE(layout.found);

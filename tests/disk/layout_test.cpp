@@ -17,7 +17,6 @@
 
 namespace {
 
-std::string sfdisk_image(const std::string& name) { return test_env::tmp_dir() + "/disk/" + name; }
 
 struct opened_drive {
     explicit opened_drive(std::vector<std::string> images, program_mode mode = program_mode::classic)
@@ -37,7 +36,7 @@ class drive_layout : public ::testing::TestWithParam<layout_case> {};
 
 TEST_P(drive_layout, gives_the_linux_partitions_in_layout_order) {
     const layout_case& c = GetParam();
-    const std::string path = c.image.find('/') == std::string::npos ? sfdisk_image(c.image) : c.image;
+    const std::string path = c.image.find('/') == std::string::npos ? disk_fixture(c.image) : c.image;
     opened_drive drive({path});
     ASSERT_TRUE(drive.disk.open(drive_number{0}));
     ASSERT_EQ(drive.disk.partition_count(), static_cast<int>(c.numbers.size()));
@@ -64,18 +63,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.description); });
 
 TEST(drive_layout, more_than_101_entries_take_the_second_larger_request) {
-    opened_drive drive({sfdisk_image("thirty_logical.img")});
+    opened_drive drive({disk_fixture("thirty_logical.img")});
     ASSERT_TRUE(drive.disk.open(drive_number{0}));
     EXPECT_EQ(drive.recorder.layout_requests, 2);
     EXPECT_EQ(drive.disk.partition_count(), 30);
 
-    opened_drive small({sfdisk_image("fat_extended_two_linux.img")});
+    opened_drive small({disk_fixture("fat_extended_two_linux.img")});
     ASSERT_TRUE(small.disk.open(drive_number{0}));
     EXPECT_EQ(small.recorder.layout_requests, 1);
 }
 
 TEST(drive_layout, image_layout_has_four_entries_per_table_in_chain_order) {
-    image_device_api api({sfdisk_image("fat_extended_two_linux.img")});
+    image_device_api api({disk_fixture("fat_extended_two_linux.img")});
     const win32::handle_t drive = api.create_file("\\\\.\\PhysicalDrive0", 0);
     ASSERT_NE(drive, win32::invalid_handle_value);
     std::vector<std::uint8_t> layout(3240);
@@ -102,7 +101,7 @@ TEST(drive_layout, image_layout_has_four_entries_per_table_in_chain_order) {
 }
 
 TEST(drive_layout, partition_sizes_come_from_the_sector_counts) {
-    opened_drive drive({sfdisk_image("fat_extended_two_linux.img")});
+    opened_drive drive({disk_fixture("fat_extended_two_linux.img")});
     ASSERT_TRUE(drive.disk.open(drive_number{0}));
     ASSERT_EQ(drive.disk.partition_count(), 2);
     EXPECT_EQ(drive.disk.partition(0).size(), 4096 * 512);
@@ -206,7 +205,7 @@ TEST(physical_disk, an_image_that_cannot_be_opened_fails_with_the_system_code) {
 }
 
 TEST(physical_disk, partition_index_outside_the_list_is_invalid) {
-    opened_drive drive({sfdisk_image("fat_extended_two_linux.img")});
+    opened_drive drive({disk_fixture("fat_extended_two_linux.img")});
     ASSERT_TRUE(drive.disk.open(drive_number{0}));
     for (int index : {-1, drive.disk.partition_count(), 1000}) {
         SCOPED_TRACE(index);
@@ -220,7 +219,7 @@ TEST(physical_disk, partition_index_outside_the_list_is_invalid) {
 }
 
 TEST(physical_disk, close_releases_every_handle_and_reopen_starts_afresh) {
-    opened_drive drive({sfdisk_image("fat_extended_two_linux.img")});
+    opened_drive drive({disk_fixture("fat_extended_two_linux.img")});
     ASSERT_TRUE(drive.disk.open(drive_number{0}));
     EXPECT_EQ(drive.api.open_handle_count(), 3u) << "the drive and its two partitions";
     ASSERT_TRUE(drive.disk.open(drive_number{0}));

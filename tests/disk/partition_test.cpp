@@ -14,7 +14,6 @@
 
 namespace {
 
-std::string sfdisk_image(const std::string& name) { return test_env::tmp_dir() + "/disk/" + name; }
 
 // Bytes that come from memory, as a logical volume's or a journal layer's come
 // from elsewhere than the partition's device; every request is kept.
@@ -75,7 +74,7 @@ struct drives {
 };
 
 TEST(partition, label_and_location_name_drive_and_partition_number) {
-    drives d({sfdisk_image("no_linux.img"), sfdisk_image("linux_is_number_5.img")});
+    drives d({disk_fixture("no_linux.img"), disk_fixture("linux_is_number_5.img")});
     d.open(0);
     partition& p = d.open(1).partition(0);
     EXPECT_EQ(p.name(), "Harddisk1_Partition5");
@@ -84,7 +83,7 @@ TEST(partition, label_and_location_name_drive_and_partition_number) {
 }
 
 TEST(partition, reads_are_bounded_by_the_partition) {
-    drives d({sfdisk_image("fat_extended_two_linux.img")});
+    drives d({disk_fixture("fat_extended_two_linux.img")});
     partition& p = d.open(0).partition(0);
     char buffer[1024];
     struct row { const char* description; std::int64_t offset; std::uint32_t length; bool ok; };
@@ -104,7 +103,7 @@ TEST(partition, reads_are_bounded_by_the_partition) {
 }
 
 TEST(partition, reads_at_their_true_offsets_beyond_4_gib) {
-    drives d({sfdisk_image("beyond_4g.img"), sfdisk_image("big_partition.img")});
+    drives d({disk_fixture("beyond_4g.img"), disk_fixture("big_partition.img")});
     char buffer[512] = {};
     partition& far = d.open(0).partition(0);
     ASSERT_TRUE(far.read(512, buffer, 512));
@@ -145,7 +144,7 @@ TEST(partition, every_drive_defines_uses_and_removes_the_same_temporary_name) {
 }
 
 TEST(partition, cached_block_reads_cost_one_device_read) {
-    drives d({sfdisk_image("fat_extended_two_linux.img")}, mount_with_1k_blocks);
+    drives d({disk_fixture("fat_extended_two_linux.img")}, mount_with_1k_blocks);
     partition& p = d.open(0).partition(0);
     ASSERT_NE(p.cache(), nullptr);
     EXPECT_EQ(p.cache()->slot_count(), 1024u);
@@ -164,7 +163,7 @@ TEST(partition, cached_block_reads_cost_one_device_read) {
 }
 
 TEST(partition, a_failed_fill_is_not_served_from_the_cache_later) {
-    drives d({sfdisk_image("fat_extended_two_linux.img")}, mount_with_1k_blocks);
+    drives d({disk_fixture("fat_extended_two_linux.img")}, mount_with_1k_blocks);
     partition& p = d.open(0).partition(0);
     char buffer[1024];
     d.recorder.fail_reads = true;
@@ -204,7 +203,7 @@ TEST(partition, cache_slots_follow_the_block_size) {
     struct row { std::uint32_t block_size; std::uint32_t slots; };
     for (const row& r : {row{1024, 1024}, row{2048, 512}, row{4096, 256}, row{65536, 16}}) {
         SCOPED_TRACE(r.block_size);
-        drives d({sfdisk_image("fat_extended_two_linux.img")});
+        drives d({disk_fixture("fat_extended_two_linux.img")});
         partition& p = d.open(0).partition(0);
         p.set_block_size(r.block_size);
         ASSERT_NE(p.cache(), nullptr);
@@ -263,7 +262,7 @@ TEST(partition, a_layer_under_the_cache_replaces_its_blocks_and_passes_the_rest_
 // the system has no device for it.
 TEST(partition, a_partition_without_a_device_cannot_be_opened_and_leaves_no_name_behind) {
     const std::string path = scratch_path("hybrid.img");
-    std::filesystem::copy_file(sfdisk_image("gpt_gaps.img"), path);
+    std::filesystem::copy_file(disk_fixture("gpt_gaps.img"), path);
     write_boot_record(path, 0, {{0xEE, 1, 2047}, {0x06, 2048, 2048}, {0x06, 6144, 2048}, {0x83, 10240, 2048}});
     drives d({path});
     try {

@@ -8,6 +8,7 @@
 
 #include "disk/file_system.h"
 #include "disk/partition.h"
+#include "tests/support/test_env.h"
 
 struct mbr_slot {
     std::uint8_t type;
@@ -21,6 +22,9 @@ void write_boot_record(const std::string& path, std::uint64_t sector, const std:
 
 // Writes bytes at an offset of the file.
 void write_bytes(const std::string& path, std::uint64_t offset, const std::string& bytes);
+
+// An image that the disk fixture made with sfdisk and mke2fs.
+inline std::string disk_fixture(const std::string& name) { return test_env::fixture_file("disk", name); }
 
 // A fresh path under the test's temporary folder.
 std::string scratch_path(const std::string& name);

@@ -1,5 +1,6 @@
 #include "tests/support/test_env.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace test_env {
@@ -18,9 +19,14 @@ std::string native_path(const std::string& host_path) {
 
 namespace {
 
+// Without the variable a relative path would land in the work tree: refuse to run.
 std::string from_environment(const char* name) {
     const char* value = std::getenv(name);
-    return value ? native_path(value) : std::string();
+    if (!value || !*value) {
+        std::fprintf(stderr, "%s is not set: run the tests through ctest\n", name);
+        std::abort();
+    }
+    return native_path(value);
 }
 
 }  // namespace
@@ -28,5 +34,9 @@ std::string from_environment(const char* name) {
 std::string tmp_dir() { return from_environment("FENNROOK_TEST_TMP"); }
 
 std::string data_dir() { return from_environment("FENNROOK_TEST_DATA"); }
+
+std::string fixture_file(const std::string& fixture, const std::string& name) {
+    return tmp_dir() + "/" + fixture + "/" + name;
+}
 
 }  // namespace test_env

@@ -8,8 +8,12 @@ namespace test_env {
 // on Z: with backslashes under Wine.
 std::string native_path(const std::string& host_path);
 
-// <build>/test-tmp, where fixture scripts leave their images.
+// <build>/test-tmp, where fixture scripts leave their images. Both folders abort
+// the test program when their variable is unset.
 std::string tmp_dir();
+
+// A file that the fixture of that name left: <build>/test-tmp/FIXTURE/NAME.
+std::string fixture_file(const std::string& fixture, const std::string& name);
 
 // tests/data of the source tree.
 std::string data_dir();

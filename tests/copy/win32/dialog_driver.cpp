@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/crc32.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -36,14 +37,6 @@ std::vector<HWND> own_dialogs() {
 }
 
 // PNG with stored (uncompressed) deflate blocks: no library needed, any viewer reads it.
-std::uint32_t crc32_of(const unsigned char* data, std::size_t size, std::uint32_t crc = 0) {
-    crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 void put_be32(std::vector<unsigned char>& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));

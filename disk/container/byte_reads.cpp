@@ -1,0 +1,24 @@
+#include "disk/container/byte_reads.h"
+
+#include "base/last_error.h"
+#include "base/win32_error.h"
+#include "disk/container/container_error.h"
+
+namespace container {
+
+void read_exact(host_file& file, std::uint64_t offset, void* buffer, std::uint32_t length,
+                const std::string& format, const char* what) {
+    std::uint32_t got = 0;
+    if (!file.read_at(offset, buffer, length, &got))
+        throw win32::win32_error(format + " image: cannot read the " + what);
+    if (got != length) throw_damaged(format, std::string("the ") + what + " lies past the end of the file");
+}
+
+std::vector<std::uint8_t> read_bytes(host_file& file, std::uint64_t offset, std::uint32_t length,
+                                     const std::string& format, const char* what) {
+    std::vector<std::uint8_t> bytes(length);
+    read_exact(file, offset, bytes.data(), length, format, what);
+    return bytes;
+}
+
+}  // namespace container

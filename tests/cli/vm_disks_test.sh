@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# fennrook-cli on virtual machine disks: each container lists, reads and copies
+# exactly what its raw image gives; classic mode reads the file as a raw image;
+# a broken container or chain is refused with its reason.
+# Usage: vm_disks_test.sh CLI FIXTURE_DIR WORK_DIR [EMULATOR...]
+set -uo pipefail
+cli="$1"
+disks="$2"
+work="$3"
+shift 3
+emulator=("$@")
+export WINEDEBUG="${WINEDEBUG:--all}" TZ=UTC0 LC_ALL=C.UTF-8
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+
+failures=0
+fail() { printf 'FAIL: %s\n' "$*" >&2; failures=$((failures + 1)); }
+native_path() {
+  if [ ${#emulator[@]} -gt 0 ]; then winepath -w "$1" 2>/dev/null; else printf '%s' "$1"; fi
+}
+run() {  # ARGS...: stdout in out, stderr in err, code in rc
+  "${emulator[@]}" "$cli" "$@" > out.raw 2> err.raw
+  rc=$?
+  tr -d '\r' < out.raw > out
+  tr -d '\r' < err.raw > err
+}
+
+# What one image gives: the partitions, the listings, two files and a copied tree.
+survey() {  # IMAGE RESULT_DIR LABELS...
+  local image result="$2" label
+  image=$(native_path "$disks/$1")
+  shift 2
+  mkdir -p "$result"
+  run -i "$image" ls --tsv
+  { echo "rc=$rc"; cat out err; } > "$result/partitions"
+  for label in "$@"; do
+    for dir in "" dir/ dir/sub/; do
+      run -i "$image" ls --tsv "$label/$dir"
+      { echo "rc=$rc"; cat out err; } >> "$result/listings"
+    done
+    for file in big sparse dir/small; do
+      run -i "$image" cat "$label/$file"
+      echo "rc=$rc $(cat err)" >> "$result/cat_codes"
+      cp out.raw "$result/$label.$(basename "$file")"
+    done
+    mkdir -p "$result/copy.$label"
+    run -i "$image" copy "$(native_path "$result/copy.$label")" "$label/big" "$label/dir" "$label/sparse"
+    echo "rc=$rc $(cat err)" >> "$result/cat_codes"
+  done
+}
+
+mbr_labels=(Harddisk0_Partition1 Harddisk0_Partition3)
+survey mbr.raw raw_mbr "${mbr_labels[@]}"
+survey bare.raw raw_bare Harddisk0_Partition1
+grep -q "rc=0" raw_mbr/partitions && grep -q Partition3 raw_mbr/partitions || fail "the raw MBR disk lists its volumes"
+cmp -s raw_mbr/Harddisk0_Partition1.big "$disks/tree/big" || fail "cat of big from the raw disk"
+diff -r raw_mbr/copy.Harddisk0_Partition1/dir "$disks/tree/dir" >/dev/null || fail "copy from the raw disk"
+
+for image in qcow2_v3.qcow2 qcow2_v2.qcow2 qcow2_compressed.qcow2 qcow2_extended_l2.qcow2 \
+             qcow2_snapshot.qcow2 top/chain_top.qcow2 vhdx_dynamic.vhdx vhdx_fixed.vhdx; do
+  result="got_$(basename "$image")"
+  survey "$image" "$result" "${mbr_labels[@]}"
+  diff -r raw_mbr "$result" >/dev/null || { fail "$image gives what the raw MBR disk gives"; diff -r raw_mbr "$result" | head -5 >&2; }
+done
+for image in wsl_ext4.vhdx; do
+  result="got_$image"
+  survey "$image" "$result" Harddisk0_Partition1
+  diff -r raw_bare "$result" >/dev/null || { fail "$image gives what the bare raw volume gives"; diff -r raw_bare "$result" | head -5 >&2; }
+done
+
+# Classic mode reads a container as the raw bytes it is: no Linux disk in it.
+run --classic -i "$(native_path "$disks/vhdx_dynamic.vhdx")" ls --tsv
+[ "$rc" -ne 0 ] && [ -z "$(cat out)" ] || fail "classic mode lists nothing in a VHDX file (rc=$rc)"
+
+# Refused before any drive is read, with the reason.
+check_refused() {  # IMAGE EXPECTED_TEXT
+  run -i "$(native_path "$disks/$1")" ls --tsv
+  [ "$rc" -ne 0 ] || fail "$1 is refused (rc=$rc)"
+  grep -q "cannot open image '.*': $2" err || fail "$1: message [$(cat err)] should say [$2]"
+}
+check_refused loop_a.qcow2 "QCOW2 image damaged: the chain of parent images loops back to"
+check_refused missing_parent.qcow2 "QCOW2 image: its parent image is missing"
+
+[ "$failures" -eq 0 ] && echo "all vm disk checks passed"
+exit $((failures > 0))
