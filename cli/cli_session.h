@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "disk/device_api.h"
 #include "base/program_mode.h"
@@ -24,6 +25,14 @@ public:
 
     program_mode mode() const noexcept { return mode_; }
 
+    // What holds each drive's bytes when it is a virtual machine's disk ("dynamic
+    // VHDX"), by drive number; empty for raw images and physical drives.
+    void set_drive_kinds(std::vector<std::string> kinds) { drive_kinds_ = std::move(kinds); }
+    std::string drive_kind(std::size_t drive) const
+    {
+        return drive < drive_kinds_.size() ? drive_kinds_[drive] : std::string();
+    }
+
     // One message on standard error; the tool then exits with 1.
     void report(const std::string& text);
     // One line on standard error that reports no error.
@@ -41,6 +50,7 @@ private:
     std::FILE* err_;
     disk_list disks_;
     volume_list volumes_;
+    std::vector<std::string> drive_kinds_;
     bool scanned_ = false;
     bool error_reported_ = false;
     bool write_failed_ = false;

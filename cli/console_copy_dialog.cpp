@@ -31,7 +31,7 @@ std::string rate_text(std::uint64_t bytes, std::chrono::steady_clock::duration e
 
 }  // namespace
 
-std::optional<int> overwrite_answer_of(const std::string& line) {
+std::optional<overwrite_answer> overwrite_answer_of(const std::string& line) {
     const std::string word = normalized(line);
     if (word == "y" || word == "yes") return overwrite_answer::yes;
     if (word == "a" || word == "all" || word == "yes to all") return overwrite_answer::yes_to_all;
@@ -40,6 +40,17 @@ std::optional<int> overwrite_answer_of(const std::string& line) {
     if (word == "b" || word == "abort") return overwrite_answer::abort;
     return std::nullopt;
 }
+
+namespace {
+
+// The answer as a number, as the questions share their loop.
+std::optional<int> overwrite_code_of(const std::string& line) {
+    const auto answer = overwrite_answer_of(line);
+    if (!answer) return std::nullopt;
+    return static_cast<int>(*answer);
+}
+
+}  // namespace
 
 std::optional<int> retry_answer_of(const std::string& line) {
     const std::string word = normalized(line);
@@ -84,7 +95,7 @@ void console_copy_dialog::set_progress(std::uint32_t position) {
     redraw(false);
 }
 
-int console_copy_dialog::ask_overwrite(const std::string& target_path) {
+overwrite_answer console_copy_dialog::ask_overwrite(const std::string& target_path) {
     switch (overwrite_) {
         case overwrite_policy::all: return overwrite_answer::yes_to_all;
         case overwrite_policy::none: return overwrite_answer::no_to_all;
@@ -94,7 +105,8 @@ int console_copy_dialog::ask_overwrite(const std::string& target_path) {
                                  "'\nalready exists. Do you want overwrite it?\n"
                                  "[y]es, yes to [a]ll, [n]o, no to al[l], a[b]ort? ";
     // The end of the input closes the prompt, which means Abort.
-    return ask_until_answered(question, overwrite_answer_of, overwrite_answer::abort);
+    return known_overwrite_answer(
+        ask_until_answered(question, overwrite_code_of, static_cast<int>(overwrite_answer::abort)));
 }
 
 int console_copy_dialog::ask_retry(const std::string& text) {

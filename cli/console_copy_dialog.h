@@ -42,7 +42,7 @@ public:
     void set_phase_text(const std::string& text) override;
     void set_item_text(const std::string& text) override;
     void set_progress(std::uint32_t position) override;
-    int ask_overwrite(const std::string& target_path) override;
+    overwrite_answer ask_overwrite(const std::string& target_path) override;
     int ask_retry(const std::string& text) override;
     void report_error(const std::string& text) override;
     void report_note(const std::string& text) override;
@@ -89,6 +89,6 @@ private:
 
 // The answer a typed line gives to the overwrite question, if it is one:
 // y(es), a(ll) for Yes to all, n(o), l (none) for No to all, b (abort).
-std::optional<int> overwrite_answer_of(const std::string& line);
+std::optional<overwrite_answer> overwrite_answer_of(const std::string& line);
 // The answer a typed line gives to the Retry/Cancel question, if it is one.
 std::optional<int> retry_answer_of(const std::string& line);

@@ -48,10 +48,22 @@ void list_partitions(cli_session& session, listing_format format)
         session.write(out);
         return;
     }
-    column_text table({column_alignment::left, column_alignment::left, column_alignment::right});
+    // A fourth column names the container of a virtual machine's disk.
+    bool any_container = false;
+    for (const volume_entry& v : volumes)
+        any_container = any_container || !session.drive_kind(v.owner().drive().value).empty();
+    std::vector<column_alignment> columns{column_alignment::left, column_alignment::left, column_alignment::right};
+    if (any_container)
+        columns.push_back(column_alignment::left);
+    column_text table(columns);
     for (const volume_entry& v : volumes) {
         const partition& p = v.owner();
-        table.add_row({v.label, p.type_name(), megabyte_text(static_cast<std::uint64_t>(p.size()))});
+        std::vector<std::string> row{v.label, p.type_name(), megabyte_text(static_cast<std::uint64_t>(p.size()))};
+        if (any_container) {
+            const std::string kind = session.drive_kind(p.drive().value);
+            row.push_back(kind.empty() ? "raw image" : kind);
+        }
+        table.add_row(row);
     }
     fit_to_terminal(table, 0);
     session.write(table.text());

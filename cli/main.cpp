@@ -20,7 +20,7 @@ namespace {
 // The images as drives, each checked first: the scan ends at the first drive
 // that cannot be opened, which would hide a missing image and the ones after it.
 std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, program_mode mode,
-                                       std::string& problem)
+                                       std::vector<std::string>& kinds, std::string& problem)
 {
     if (images.empty())
         return physical_drive_api();
@@ -32,7 +32,7 @@ std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, p
         // before any drive is scanned; a file locked by a running machine says so.
         if (mode == program_mode::modern) {
             try {
-                container::open_disk_image(paths.back());
+                kinds.push_back(container::open_disk_image(paths.back())->kind());
             } catch (const win32::win32_error& e) {
                 if (!reason || e.code() == container::error_sharing_violation)
                     reason = e.what();
@@ -69,13 +69,15 @@ int main(int argc, char** argv)
     if (!command)
         return usage_error("unknown command '" + args->command + "'");
     std::string problem;
-    auto drives = drives_for(args->images, args->mode, problem);
+    std::vector<std::string> kinds;
+    auto drives = drives_for(args->images, args->mode, kinds, problem);
     if (!problem.empty())
         return argument_error(problem);
     if (!drives)
         return usage_error("no image given: the physical drives can be read on Windows only");
 
     cli_session session(std::move(drives), args->mode, stdout, stderr);
+    session.set_drive_kinds(std::move(kinds));
     int code = exit_success;
     try {
         code = command->run(session, args->command_args);

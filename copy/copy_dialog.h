@@ -4,16 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "copy/overwrite_answer.h"
 #include "copy/skipped_kinds.h"
-
-// Answers of ask_overwrite.
-namespace overwrite_answer {
-inline constexpr int yes = 1;
-inline constexpr int yes_to_all = 2;
-inline constexpr int no = -1;
-inline constexpr int no_to_all = -2;
-inline constexpr int abort = 0;
-}  // namespace overwrite_answer
 
 // Answers of ask_retry: those of a Retry/Cancel message box.
 namespace retry_answer {
@@ -45,8 +37,8 @@ public:
     virtual void set_item_text(const std::string& text) = 0;
     // 0 to progress_range; a position above the range shows a full bar.
     virtual void set_progress(std::uint32_t position) = 0;
-    // The full target path; returns one of overwrite_answer.
-    virtual int ask_overwrite(const std::string& target_path) = 0;
+    // The full target path.
+    virtual overwrite_answer ask_overwrite(const std::string& target_path) = 0;
     // Returns one of retry_answer.
     virtual int ask_retry(const std::string& text) = 0;
     // Returns only if the user chose to go on.

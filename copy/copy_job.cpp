@@ -14,7 +14,8 @@ copy_job::copy_job(std::vector<dir_entry>& entries, const std::string& target_fo
       volumes_(std::move(volumes)),
       target_files_(target_files),
       options_(options),
-      targets_(entries, target_folder, options.mode, target_files) {}
+      policy_(make_target_policy(options.mode, *this)),
+      targets_(entries, target_folder, *policy_) {}
 
 copy_job::~copy_job() {
     // run uses this object until it returns; the base class's wait comes too late.
@@ -51,8 +52,7 @@ std::uint32_t copy_job::run() {
         state = std::make_unique<file_copy_state>(target_files_);
         set_priority(thread_priority_below_normal);
         run_phases(*state);
-        // Writing a folder's contents changes its time, so folders come last.
-        if (modern() && files_done_ && !check_cancel()) set_folder_times();
+        if (files_done_) policy_->files_done();
     } catch (const std::exception& failure) {
         // Nothing but the copy itself is lost: whatever failed ends it cleanly.
         try {

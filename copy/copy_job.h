@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "copy/manual_reset_event.h"
 #include "copy/skipped_kinds.h"
 #include "copy/target_file_system.h"
+#include "copy/target_policy.h"
 #include "copy/target_tree.h"
 #include "copy/worker_thread.h"
 #include "ext2/dir_entry.h"
@@ -63,7 +65,6 @@ public:
     bool open_next_file(file_copy_state& state, std::size_t& position);
     bool copy_chunk(file_copy_state& state);
 
-    int overwrite_answer() const noexcept { return overwrite_answer_; }
     std::uint64_t total_bytes() const noexcept { return total_bytes_; }
     std::uint64_t copied_bytes() const noexcept { return copied_bytes_; }
     std::uint64_t bytes_per_step() const noexcept { return bytes_per_step_; }
@@ -77,19 +78,16 @@ protected:
     std::uint32_t run() override;
 
 private:
-    bool modern() const noexcept { return options_.mode == program_mode::modern; }
+    // The mode's rules work on the job's list, targets and answers.
+    friend class classic_target_policy;
+    friend class modern_target_policy;
+
     void run_phases(file_copy_state& state);
     void prepare_partition(std::size_t position);
     void reserve_for_directory(std::uint32_t directory_bytes);
-    bool make_directory(std::size_t position);
-    bool make_modern_directory(std::size_t position);
-    bool create_target(file_copy_state& state, bool& skipped);
+    // What becomes of an existing target, asked if the remembered answer does not decide.
+    existing_target decide_existing(const std::string& target_path);
     bool keep_existing_target(bool& skipped);
-    bool create_modern_target(file_copy_state& state, std::size_t position, bool& skipped);
-    bool pass_over_target(std::size_t position, const std::string& text, std::uint32_t code);
-    bool next_distinct_name(std::size_t position, unsigned& k, bool directory);
-    void note_distinct_name(std::size_t position, const std::string& earlier_path);
-    void set_folder_times();
     bool write_chunk(file_copy_state& state, std::uint32_t n, std::uint32_t& written);
     void finish_target(file_copy_state& state);
     void report_progress();
@@ -100,7 +98,7 @@ private:
     manual_reset_event stop_event_{manual_reset_event::initial_state::clear};
     manual_reset_event run_event_{manual_reset_event::initial_state::set};
     std::atomic<bool> cancel_requested_{false};
-    int overwrite_answer_ = overwrite_answer::no;
+    overwrite_answer overwrite_answer_ = overwrite_answer::no;
     std::uint64_t total_bytes_ = 0;
     std::uint64_t copied_bytes_ = 0;
     std::uint64_t bytes_per_step_ = 0;
@@ -111,6 +109,7 @@ private:
     volume_lookup volumes_;
     target_file_system& target_files_;
     copy_options options_;
+    std::unique_ptr<target_policy> policy_;
     target_tree targets_;
     skipped_kinds skipped_;
     // Phase 3 came to its end with no file left, rather than being stopped.

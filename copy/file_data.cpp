@@ -1,7 +1,6 @@
 // Phase 3 of a copy job: each regular file copied chunk by chunk into its target.
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 #include "copy/copy_job.h"
 #include "copy/file_time.h"
@@ -13,31 +12,12 @@
 #include "ext2/ext2_volume.h"
 #include "ext2/inode_fields.h"
 
-namespace {
-
-// An answer outside the prompt's five ends the copy, as closing the prompt does.
-int known_answer(int answer) {
-    switch (answer) {
-        case overwrite_answer::yes:
-        case overwrite_answer::yes_to_all:
-        case overwrite_answer::no:
-        case overwrite_answer::no_to_all: return answer;
-        default: return overwrite_answer::abort;
-    }
-}
-
-}  // namespace
-
 bool copy_job::open_next_file(file_copy_state& state, std::size_t& position) {
     state.handle.close();
     for (; position < entries_.size(); ++position) {
         const dir_entry& entry = entries_[position];
         if (entry.kind != item_kind::regular_file) continue;
-        // Its folder was left out, and reported.
-        if (modern() && targets_.parent_skipped(position)) {
-            targets_.mark_skipped(position);
-            continue;
-        }
+        if (policy_->passed_over(position)) continue;
         requests_.set_item_text(entry.name);
         state.target_file_path = targets_.full_path(position);
         state.source_name = entry.name;
@@ -54,8 +34,7 @@ bool copy_job::open_next_file(file_copy_state& state, std::size_t& position) {
             requests_.report_error(error_while_text(failure, "opening file '" + entry.name + "'."));
         }
         bool skipped = false;
-        if (!(modern() ? create_modern_target(state, position, skipped) : create_target(state, skipped)))
-            return false;
+        if (!policy_->create_target(state, position, skipped)) return false;
         if (!skipped) return true;
     }
     files_done_ = true;
@@ -69,94 +48,10 @@ bool copy_job::keep_existing_target(bool& skipped) {
     return true;
 }
 
-bool copy_job::create_target(file_copy_state& state, bool& skipped) {
-    for (;;) {
-        creation_mode mode = creation_mode::create_new;
-        if (overwrite_answer_ == overwrite_answer::yes) {
-            // One "Yes" covers one file.
-            overwrite_answer_ = overwrite_answer::no;
-            mode = creation_mode::create_always;
-        } else if (overwrite_answer_ == overwrite_answer::yes_to_all) {
-            mode = creation_mode::create_always;
-        }
-        const win32::handle_t handle = target_files_.create_file(state.target_file_path, mode);
-        if (handle != win32::invalid_handle_value) {
-            state.handle = target_file(target_files_, handle);
-            return true;
-        }
-        const std::uint32_t code = win32::last_error();
-        if (code != win32::error_file_exists) {
-            const win32::win32_error failure("Error occured while creating file", code);
-            requests_.report_error(error_while_text(failure, "creating file '" + state.target_file_path + "'."));
-            return false;
-        }
-        if (overwrite_answer_ != overwrite_answer::no_to_all)
-            overwrite_answer_ = known_answer(requests_.ask_overwrite(state.target_file_path));
-        switch (overwrite_answer_) {
-            case overwrite_answer::yes:
-            case overwrite_answer::yes_to_all: continue;
-            case overwrite_answer::no:
-            case overwrite_answer::no_to_all: return keep_existing_target(skipped);
-            default: return false;
-        }
-    }
-}
-
-// Every target is first made as a new file, so that one this copy wrote is
-// never replaced: a name taken by such a target makes this one take a distinct
-// name; a target that existed before the copy goes through the overwrite
-// answers; a name the target refuses leaves the file out.
-bool copy_job::create_modern_target(file_copy_state& state, std::size_t position, bool& skipped) {
-    unsigned k = 1;
-    std::optional<std::string> earlier;
-    for (;;) {
-        win32::handle_t handle = target_files_.create_file(state.target_file_path, creation_mode::create_new);
-        std::optional<std::string> taken_over;
-        std::uint32_t code = win32::last_error();
-        if (handle == win32::invalid_handle_value) {
-            const bool taken = code == win32::error_file_exists || code == win32::error_already_exists ||
-                               code == win32::error_access_denied;
-            const auto existing = taken ? target_files_.find_existing(state.target_file_path) : std::nullopt;
-            if (existing && targets_.made_sibling_named(position, existing->name)) {
-                if (!earlier) earlier = targets_.parent_path(position) + '\\' + existing->name;
-                if (!next_distinct_name(position, k, false)) {
-                    code = win32::error_file_exists;
-                } else {
-                    state.target_file_path = targets_.full_path(position);
-                    continue;
-                }
-            } else if (existing && !existing->directory) {
-                if (overwrite_answer_ != overwrite_answer::yes_to_all && overwrite_answer_ != overwrite_answer::no_to_all)
-                    overwrite_answer_ = known_answer(requests_.ask_overwrite(state.target_file_path));
-                switch (overwrite_answer_) {
-                    case overwrite_answer::yes:
-                        // One "Yes" covers one file.
-                        overwrite_answer_ = overwrite_answer::no;
-                        [[fallthrough]];
-                    case overwrite_answer::yes_to_all: break;
-                    case overwrite_answer::no:
-                    case overwrite_answer::no_to_all: return keep_existing_target(skipped);
-                    default: return false;
-                }
-                handle = target_files_.create_file(state.target_file_path, creation_mode::create_always);
-                taken_over = existing->name;
-                code = win32::last_error();
-            }
-        }
-        if (handle == win32::invalid_handle_value) {
-            const win32::win32_error failure("Error occured while creating file", code);
-            skipped = true;
-            return pass_over_target(
-                position, error_while_text(failure, "creating file '" + state.target_file_path + "'."), code);
-        }
-        state.handle = target_file(target_files_, handle);
-        if (taken_over)
-            targets_.mark_made(position, *taken_over);
-        else
-            targets_.mark_made(position);
-        if (earlier) note_distinct_name(position, *earlier);
-        return true;
-    }
+existing_target copy_job::decide_existing(const std::string& target_path) {
+    return decide_existing_target(overwrite_answer_, [&] {
+        return known_overwrite_answer(static_cast<int>(requests_.ask_overwrite(target_path)));
+    });
 }
 
 bool copy_job::copy_chunk(file_copy_state& state) {

@@ -20,12 +20,12 @@ bool copy_job::prepare_file_list() {
             case item_kind::directory: scan_directory(i); break;
             case item_kind::partition: prepare_partition(i); break;
             default:
-                // Links, devices, fifos, sockets are not copied; only a modern copy says so.
-                if (modern()) skipped_.count(entries_[i].kind);
+                // Links, devices, fifos, sockets are not copied.
+                policy_->leave_out(entries_[i].kind);
                 break;
         }
     }
-    if (modern()) requests_.report_skipped(skipped_);
+    policy_->list_done();
     return true;
 }
 

@@ -24,7 +24,7 @@ public:
     void set_progress(std::uint32_t position) {
         if (!cancelled()) dialog_.set_progress(position);
     }
-    int ask_overwrite(const std::string& target_path) {
+    overwrite_answer ask_overwrite(const std::string& target_path) {
         return cancelled() ? overwrite_answer::abort : dialog_.ask_overwrite(target_path);
     }
     int ask_retry(const std::string& text) {

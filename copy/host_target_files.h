@@ -1,39 +1,59 @@
 // host_target_files: the target file system of the machine the program runs on.
 #pragma once
-#include "copy/target_file_system.h"
-#include "base/program_mode.h"
+#include <memory>
 
-// On Windows the Win32 calls themselves: in classic mode the ANSI calls with
-// the path's bytes; in modern mode the path is UTF-8 and goes to the wide
-// calls as a full path with the \\?\ prefix, so that neither the code page nor
-// MAX_PATH limits it. Elsewhere POSIX calls on the joined path with every '\'
-// turned into '/', failures given the Win32 codes the copy tests: 80 and 183
-// for an existing file or directory, 112 for a full disk, 5 for access denied,
-// 3 for a missing path. A failed write leaves the file as it was before it, so
-// that the same bytes can be written again.
+#include "base/program_mode.h"
+#include "copy/target_file_system.h"
+
+// A target file system of this machine that can also tell whether the folder
+// a user gave is there, read as a copy through it reads the folder.
+class host_file_system : public target_file_system {
+public:
+    virtual bool folder_exists(const std::string& folder) = 0;
+};
+
+// The one place the mode picks the calls. On Windows: the ANSI calls with the
+// path's bytes (classic), or the wide calls on full paths with the prefix
+// \\?\ , the paths read as UTF-8, so that neither the code page nor MAX_PATH
+// limits them (modern). Elsewhere POSIX calls on the joined path with every
+// '\' turned into '/', names as bytes in either mode, failures given the Win32
+// codes the copy tests: 80 and 183 for an existing file or directory, 112 for
+// a full disk, 5 for access denied, 3 for a missing path. A failed write
+// leaves the file as it was before it, so that the same bytes can be written
+// again.
+std::unique_ptr<host_file_system> make_host_file_system(program_mode mode);
+
+// The host's file system for a copy in the given mode, as one object.
 class host_target_files final : public target_file_system {
 public:
-    explicit host_target_files(program_mode mode = program_mode::classic) : mode_(mode) {}
+    explicit host_target_files(program_mode mode = program_mode::classic) : files_(make_host_file_system(mode)) {}
     host_target_files(const host_target_files&) = delete;
     host_target_files& operator=(const host_target_files&) = delete;
 
-    bool create_directory(const std::string& path) override;
-    win32::handle_t create_file(const std::string& path, creation_mode mode) override;
+    bool create_directory(const std::string& path) override { return files_->create_directory(path); }
+    win32::handle_t create_file(const std::string& path, creation_mode mode) override {
+        return files_->create_file(path, mode);
+    }
     bool write_file(win32::handle_t file, const void* data, std::uint32_t length,
-                    std::uint32_t* written) override;
-    bool set_end_of_file(win32::handle_t file) override;
-    bool set_last_write_time(win32::handle_t file, std::uint64_t filetime) override;
-    void close_handle(win32::handle_t file) override;
-    bool delete_file(const std::string& path) override;
-    std::string utf8_of_ansi(const std::string& name) override;
-    std::optional<existing_item> find_existing(const std::string& path) override;
-    bool set_directory_time(const std::string& path, std::uint64_t filetime) override;
+                    std::uint32_t* written) override {
+        return files_->write_file(file, data, length, written);
+    }
+    bool set_end_of_file(win32::handle_t file) override { return files_->set_end_of_file(file); }
+    bool set_last_write_time(win32::handle_t file, std::uint64_t filetime) override {
+        return files_->set_last_write_time(file, filetime);
+    }
+    void close_handle(win32::handle_t file) override { files_->close_handle(file); }
+    bool delete_file(const std::string& path) override { return files_->delete_file(path); }
+    std::string utf8_of_ansi(const std::string& name) override { return files_->utf8_of_ansi(name); }
+    std::optional<existing_item> find_existing(const std::string& path) override {
+        return files_->find_existing(path);
+    }
+    bool set_directory_time(const std::string& path, std::uint64_t filetime) override {
+        return files_->set_directory_time(path, filetime);
+    }
 
-    // Whether the folder a user gave is there, read as a copy in this mode reads
-    // it (in modern mode each of its components as UTF-8 or, failing that, ANSI).
-    bool folder_exists(const std::string& folder);
+    bool folder_exists(const std::string& folder) { return files_->folder_exists(folder); }
 
 private:
-    // Names are bytes on POSIX hosts in either mode.
-    [[maybe_unused]] program_mode mode_;
+    std::unique_ptr<host_file_system> files_;
 };

@@ -1,4 +1,4 @@
-// The target file system on POSIX hosts.
+// The target file system on POSIX hosts, one for both modes.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,15 +47,36 @@ timespec unix_time_of(std::uint64_t filetime) noexcept {
     return time;
 }
 
+// Names here are bytes in either mode, and no code page reads them.
+class posix_target_files final : public host_file_system {
+public:
+    bool create_directory(const std::string& path) override;
+    win32::handle_t create_file(const std::string& path, creation_mode mode) override;
+    bool write_file(win32::handle_t file, const void* data, std::uint32_t length,
+                    std::uint32_t* written) override;
+    bool set_end_of_file(win32::handle_t file) override;
+    bool set_last_write_time(win32::handle_t file, std::uint64_t filetime) override;
+    void close_handle(win32::handle_t file) override;
+    bool delete_file(const std::string& path) override;
+    std::string utf8_of_ansi(const std::string& name) override { return name; }
+    std::optional<existing_item> find_existing(const std::string& path) override;
+    bool set_directory_time(const std::string& path, std::uint64_t filetime) override;
+    bool folder_exists(const std::string& folder) override;
+};
+
 }  // namespace
 
-bool host_target_files::create_directory(const std::string& path) {
+std::unique_ptr<host_file_system> make_host_file_system(program_mode) {
+    return std::make_unique<posix_target_files>();
+}
+
+bool posix_target_files::create_directory(const std::string& path) {
     if (::mkdir(host_path(path).c_str(), 0777) == 0) return true;
     fail(errno, win32::error_already_exists);
     return false;
 }
 
-win32::handle_t host_target_files::create_file(const std::string& path, creation_mode mode) {
+win32::handle_t posix_target_files::create_file(const std::string& path, creation_mode mode) {
     const int disposition = mode == creation_mode::create_new ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC;
     int fd;
     do {
@@ -71,7 +92,7 @@ win32::handle_t host_target_files::create_file(const std::string& path, creation
     return fd;
 }
 
-bool host_target_files::write_file(win32::handle_t file, const void* data, std::uint32_t length,
+bool posix_target_files::write_file(win32::handle_t file, const void* data, std::uint32_t length,
                                    std::uint32_t* written) {
     const int fd = descriptor(file);
     const off_t start = ::lseek(fd, 0, SEEK_CUR);
@@ -97,7 +118,7 @@ bool host_target_files::write_file(win32::handle_t file, const void* data, std::
     return true;
 }
 
-bool host_target_files::set_end_of_file(win32::handle_t file) {
+bool posix_target_files::set_end_of_file(win32::handle_t file) {
     const int fd = descriptor(file);
     const off_t here = ::lseek(fd, 0, SEEK_CUR);
     if (here >= 0 && ::ftruncate(fd, here) == 0) return true;
@@ -105,7 +126,7 @@ bool host_target_files::set_end_of_file(win32::handle_t file) {
     return false;
 }
 
-bool host_target_files::set_last_write_time(win32::handle_t file, std::uint64_t filetime) {
+bool posix_target_files::set_last_write_time(win32::handle_t file, std::uint64_t filetime) {
     timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
@@ -115,18 +136,15 @@ bool host_target_files::set_last_write_time(win32::handle_t file, std::uint64_t 
     return false;
 }
 
-void host_target_files::close_handle(win32::handle_t file) { ::close(descriptor(file)); }
+void posix_target_files::close_handle(win32::handle_t file) { ::close(descriptor(file)); }
 
-bool host_target_files::delete_file(const std::string& path) {
+bool posix_target_files::delete_file(const std::string& path) {
     if (::unlink(host_path(path).c_str()) == 0) return true;
     fail(errno);
     return false;
 }
 
-// Names here are bytes, and no code page reads them.
-std::string host_target_files::utf8_of_ansi(const std::string& name) { return name; }
-
-std::optional<existing_item> host_target_files::find_existing(const std::string& path) {
+std::optional<existing_item> posix_target_files::find_existing(const std::string& path) {
     struct stat status{};
     if (::lstat(host_path(path).c_str(), &status) != 0) {
         fail(errno);
@@ -140,7 +158,7 @@ std::optional<existing_item> host_target_files::find_existing(const std::string&
     return item;
 }
 
-bool host_target_files::set_directory_time(const std::string& path, std::uint64_t filetime) {
+bool posix_target_files::set_directory_time(const std::string& path, std::uint64_t filetime) {
     timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
@@ -150,7 +168,7 @@ bool host_target_files::set_directory_time(const std::string& path, std::uint64_
     return false;
 }
 
-bool host_target_files::folder_exists(const std::string& folder) {
+bool posix_target_files::folder_exists(const std::string& folder) {
     struct stat status{};
     return ::stat(host_path(folder).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }

@@ -1,10 +1,17 @@
-// What a modern copy does when a target's name is taken or refused, and the
-// folder times it sets at the end.
+// A modern copy's targets: names for the wide calls, distinct names where names
+// meet, targets that cannot be made passed over, the kinds left out told, and
+// the folder times set at the end.
+#include <optional>
+
+#include "base/error_while_text.h"
+#include "base/last_error.h"
+#include "base/trace_error.h"
+#include "base/utf8_text.h"
+#include "base/win32_error.h"
 #include "copy/copy_job.h"
 #include "copy/file_time.h"
 #include "copy/target_name.h"
-#include "base/last_error.h"
-#include "base/trace_error.h"
+#include "copy/target_policies.h"
 #include "ext2/inode_fields.h"
 
 namespace {
@@ -27,32 +34,153 @@ bool ends_the_copy(std::uint32_t code, bool top_level) {
 
 }  // namespace
 
-bool copy_job::pass_over_target(std::size_t position, const std::string& text, std::uint32_t code) {
-    requests_.report_error(text);
-    if (ends_the_copy(code, targets_.top_level(position))) return false;
-    targets_.mark_skipped(position);
+std::string modern_target_policy::component(std::string_view volume_name) {
+    return utf8_name(modern_component_name(volume_name),
+                     [this](const std::string& ansi) { return job_.target_files_.utf8_of_ansi(ansi); });
+}
+
+std::string modern_target_policy::folder(const std::string& given) {
+    return utf8_folder(given, [this](const std::string& ansi) { return job_.target_files_.utf8_of_ansi(ansi); });
+}
+
+void modern_target_policy::leave_out(item_kind kind) { job_.skipped_.count(kind); }
+
+void modern_target_policy::list_done() { job_.requests_.report_skipped(job_.skipped_); }
+
+// A directory that existed before the copy is reused; one that this copy made
+// under the same name (another case, or a name mapped alike) makes this one
+// take a distinct name; a file in its place, or a name the target refuses,
+// leaves it and its contents out.
+bool modern_target_policy::make_directory(std::size_t position) {
+    target_tree& targets = job_.targets_;
+    if (targets.parent_skipped(position)) {
+        targets.mark_skipped(position);
+        return true;
+    }
+    std::string path = targets.full_path(position);
+    job_.requests_.set_item_text("Creating directory '" + path + "'");
+    unsigned k = 1;
+    std::optional<std::string> earlier;
+    for (;;) {
+        if (job_.target_files_.create_directory(path)) {
+            targets.mark_made(position);
+            if (earlier) note_distinct_name(position, *earlier);
+            return true;
+        }
+        const std::uint32_t code = win32::last_error();
+        const auto existing =
+            code == win32::error_already_exists ? job_.target_files_.find_existing(path) : std::nullopt;
+        if (existing && targets.made_sibling_named(position, existing->name)) {
+            if (!earlier) earlier = targets.parent_path(position) + '\\' + existing->name;
+            if (!next_distinct_name(position, k, true)) break;
+            path = targets.full_path(position);
+            continue;
+        }
+        if (existing && existing->directory) {
+            targets.mark_made(position, existing->name);
+            if (earlier) note_distinct_name(position, *earlier);
+            return true;
+        }
+        const win32::win32_error failure("Can't creat directory '" + path + "'", code);
+        return pass_over_target(position, failure.what(), code);
+    }
+    const win32::win32_error failure("Can't creat directory '" + path + "'", win32::error_already_exists);
+    return pass_over_target(position, failure.what(), win32::error_already_exists);
+}
+
+bool modern_target_policy::passed_over(std::size_t position) {
+    // Its folder was left out, and reported.
+    if (!job_.targets_.parent_skipped(position)) return false;
+    job_.targets_.mark_skipped(position);
     return true;
 }
 
-bool copy_job::next_distinct_name(std::size_t position, unsigned& k, bool directory) {
-    const std::string mapped = targets_.mapped_component(position);
+// Every target is first made as a new file, so that one this copy wrote is
+// never replaced: a name taken by such a target makes this one take a distinct
+// name; a target that existed before the copy goes through the overwrite
+// answers; a name the target refuses leaves the file out.
+bool modern_target_policy::create_target(file_copy_state& state, std::size_t position, bool& skipped) {
+    target_tree& targets = job_.targets_;
+    target_file_system& files = job_.target_files_;
+    unsigned k = 1;
+    std::optional<std::string> earlier;
+    for (;;) {
+        win32::handle_t handle = files.create_file(state.target_file_path, creation_mode::create_new);
+        std::optional<std::string> taken_over;
+        std::uint32_t code = win32::last_error();
+        if (handle == win32::invalid_handle_value) {
+            const bool taken = code == win32::error_file_exists || code == win32::error_already_exists ||
+                               code == win32::error_access_denied;
+            const auto existing = taken ? files.find_existing(state.target_file_path) : std::nullopt;
+            if (existing && targets.made_sibling_named(position, existing->name)) {
+                if (!earlier) earlier = targets.parent_path(position) + '\\' + existing->name;
+                if (!next_distinct_name(position, k, false)) {
+                    code = win32::error_file_exists;
+                } else {
+                    state.target_file_path = targets.full_path(position);
+                    continue;
+                }
+            } else if (existing && !existing->directory) {
+                switch (job_.decide_existing(state.target_file_path)) {
+                    case existing_target::replace: break;
+                    case existing_target::keep: return job_.keep_existing_target(skipped);
+                    case existing_target::stop: return false;
+                }
+                handle = files.create_file(state.target_file_path, creation_mode::create_always);
+                taken_over = existing->name;
+                code = win32::last_error();
+            }
+        }
+        if (handle == win32::invalid_handle_value) {
+            const win32::win32_error failure("Error occured while creating file", code);
+            skipped = true;
+            return pass_over_target(
+                position, error_while_text(failure, "creating file '" + state.target_file_path + "'."), code);
+        }
+        state.handle = target_file(files, handle);
+        if (taken_over)
+            targets.mark_made(position, *taken_over);
+        else
+            targets.mark_made(position);
+        if (earlier) note_distinct_name(position, *earlier);
+        return true;
+    }
+}
+
+void modern_target_policy::files_done() {
+    // Writing a folder's contents changes its time, so folders come last.
+    if (!job_.check_cancel()) set_folder_times();
+}
+
+bool modern_target_policy::pass_over_target(std::size_t position, const std::string& text, std::uint32_t code) {
+    job_.requests_.report_error(text);
+    if (ends_the_copy(code, job_.targets_.top_level(position))) return false;
+    job_.targets_.mark_skipped(position);
+    return true;
+}
+
+bool modern_target_policy::next_distinct_name(std::size_t position, unsigned& k, bool directory) {
+    target_tree& targets = job_.targets_;
+    const std::string mapped = targets.mapped_component(position);
     // Names this copy wrote are passed over without asking the target.
     do {
         if (++k > max_distinct_name) return false;
-    } while (targets_.made_sibling_named(position, distinct_name(mapped, k, directory)));
-    targets_.rename(position, distinct_name(mapped, k, directory));
+    } while (targets.made_sibling_named(position, distinct_name(mapped, k, directory)));
+    targets.rename(position, distinct_name(mapped, k, directory));
     return true;
 }
 
-void copy_job::note_distinct_name(std::size_t position, const std::string& earlier_path) {
-    requests_.report_note("The name of '" + entries_[position].name + "' meets '" + earlier_path +
-                          "', written before by this copy; it is copied as '" + targets_.full_path(position) + "'.");
+void modern_target_policy::note_distinct_name(std::size_t position, const std::string& earlier_path) {
+    job_.requests_.report_note("The name of '" + job_.entries_[position].name + "' meets '" + earlier_path +
+                               "', written before by this copy; it is copied as '" +
+                               job_.targets_.full_path(position) + "'.");
 }
 
-void copy_job::set_folder_times() {
-    for (std::size_t i = 0; i < entries_.size() && !check_cancel(); ++i) {
-        if (entries_[i].kind != item_kind::directory || !targets_.made(i)) continue;
-        if (!target_files_.set_directory_time(targets_.full_path(i), unix_to_filetime(inode_mtime(entries_[i].inode))))
+void modern_target_policy::set_folder_times() {
+    for (std::size_t i = 0; i < job_.entries_.size() && !job_.check_cancel(); ++i) {
+        if (job_.entries_[i].kind != item_kind::directory || !job_.targets_.made(i)) continue;
+        if (!job_.target_files_.set_directory_time(job_.targets_.full_path(i),
+                                                   unix_to_filetime(inode_mtime(job_.entries_[i].inode))))
             trace_error("Can't set folder time: ", win32::last_error());
     }
 }

@@ -31,24 +31,27 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 // Digits that follow COM and LPT in a device name: 1 to 9 and the superscripts
-// one, two and three, as single bytes of the ANSI code page or, in modern mode,
-// as UTF-8.
-bool is_port_digit(std::string_view digit, program_mode mode) {
+// one, two and three, as single bytes of the ANSI code page or, for the wide
+// calls, as UTF-8.
+bool is_port_digit(std::string_view digit, bool utf8) {
     if (digit.size() == 1) {
         const auto byte = static_cast<unsigned char>(digit[0]);
         return (byte >= '1' && byte <= '9') || byte == 0xB9 || byte == 0xB2 || byte == 0xB3;
     }
-    return mode == program_mode::modern && (digit == "\xC2\xB9" || digit == "\xC2\xB2" || digit == "\xC2\xB3");
+    return utf8 && (digit == "\xC2\xB9" || digit == "\xC2\xB2" || digit == "\xC2\xB3");
 }
 
-bool is_device_stem(std::string_view stem, program_mode mode) {
+bool is_device_stem(std::string_view stem, bool utf8) {
     for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"})
         if (equal_ignoring_case(stem, device)) return true;
-    if (stem.size() >= 4 && is_port_digit(stem.substr(3), mode))
+    if (stem.size() >= 4 && is_port_digit(stem.substr(3), utf8))
         return equal_ignoring_case(stem.substr(0, 3), "COM") ||
                equal_ignoring_case(stem.substr(0, 3), "LPT");
     return false;
 }
+
+// wide: the modern rules, for names that go to the wide calls.
+std::string component_name(std::string_view component, bool wide);
 
 }  // namespace
 
@@ -59,8 +62,10 @@ void translate_target_name(std::string& text) {
     for (char& c : text) c = static_cast<char>(target_name_table[static_cast<unsigned char>(c)]);
 }
 
-std::string target_component_name(std::string_view component, program_mode mode) {
-    const auto& table = mode == program_mode::modern ? modern_name_table : component_name_table;
+namespace {
+
+std::string component_name(std::string_view component, bool wide) {
+    const auto& table = wide ? modern_name_table : component_name_table;
     std::string name;
     name.reserve(component.size() + 1);
     for (char c : component) name += static_cast<char>(table[static_cast<unsigned char>(c)]);
@@ -69,15 +74,21 @@ std::string target_component_name(std::string_view component, program_mode mode)
     if (name.find_first_not_of(". ") == std::string::npos)
         return std::string(std::max<std::size_t>(name.size(), 1), '_');
     // Dropped, they would also make "a." and "a" one name.
-    if (mode == program_mode::modern)
+    if (wide)
         for (std::size_t i = name.find_last_not_of(". ") + 1; i < name.size(); ++i) name[i] = '_';
 
     // The device is meant whatever the extension, and with spaces before it.
     std::string_view stem = std::string_view(name).substr(0, std::min(name.find('.'), name.size()));
     while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
-    if (is_device_stem(stem, mode)) name.insert(stem.size(), 1, '_');
+    if (is_device_stem(stem, wide)) name.insert(stem.size(), 1, '_');
     return name;
 }
+
+}  // namespace
+
+std::string target_component_name(std::string_view component) { return component_name(component, false); }
+
+std::string modern_component_name(std::string_view component) { return component_name(component, true); }
 
 std::string distinct_name(std::string_view name, unsigned k, bool directory) {
     const std::string number = " (" + std::to_string(k) + ")";

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/program_mode.h"
 #include "base/utf8_text.h"
 
 // Every byte to itself but ':' to '_'.
@@ -22,10 +21,12 @@ void translate_target_name(std::string& text);
 // lead anywhere else: '\' and '/' become '_' as ':' does, a name of dots and
 // spaces only (".", "..") or an empty one becomes underscores, and a Windows
 // device name (CON, NUL, COM1, LPT1.txt, any case) gets '_' after its stem.
-// Modern mode maps every byte by modern_name_table instead, and also turns
-// trailing dots and spaces into '_' (Windows would drop them), and knows the
-// superscript ports (COM¹) in UTF-8 too. The bytes stay in their encoding.
-std::string target_component_name(std::string_view component, program_mode mode = program_mode::classic);
+// The bytes stay in their encoding.
+std::string target_component_name(std::string_view component);
+// As target_component_name, for the wide calls of a modern copy: every byte
+// mapped by modern_name_table instead, trailing dots and spaces turned into '_'
+// (Windows would drop them), and the superscript ports (COM¹) known in UTF-8 too.
+std::string modern_component_name(std::string_view component);
 
 // The k-th distinct form of a name (k from 2): "index (2).html" for a file,
 // the number before the last extension unless the dot leads the name;

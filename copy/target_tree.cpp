@@ -3,11 +3,10 @@
 
 #include <algorithm>
 
-#include "copy/target_name.h"
 
 target_tree::target_tree(const std::vector<dir_entry>& entries, const std::string& target_folder,
-                         program_mode mode, target_file_system& files)
-    : entries_(entries), target_folder_(target_folder), mode_(mode), files_(files) {}
+                         target_naming& naming)
+    : entries_(entries), target_folder_(target_folder), naming_(naming) {}
 
 void target_tree::begin_list(std::size_t count) {
     top_level_count_ = count;
@@ -31,10 +30,7 @@ std::string target_tree::mapped_component(std::size_t i) {
     const std::string& name = entries_[i].name;
     const std::string_view component =
         parent == no_parent ? std::string_view(name) : std::string_view(name).substr(entries_[parent].name.size() + 1);
-    std::string mapped = target_component_name(component, mode_);
-    if (mode_ == program_mode::modern)
-        mapped = utf8_name(mapped, [this](const std::string& ansi) { return files_.utf8_of_ansi(ansi); });
-    return mapped;
+    return naming_.component(component);
 }
 
 std::string target_tree::target_component(std::size_t i) {
@@ -45,9 +41,7 @@ std::string target_tree::target_component(std::size_t i) {
 const std::string& target_tree::folder_text() {
     if (!folder_read_) {
         folder_read_ = true;
-        folder_text_ = mode_ == program_mode::modern
-            ? utf8_folder(target_folder_, [this](const std::string& ansi) { return files_.utf8_of_ansi(ansi); })
-            : target_folder_;
+        folder_text_ = naming_.folder(target_folder_);
     }
     return folder_text_;
 }

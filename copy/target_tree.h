@@ -8,15 +8,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "copy/copy_options.h"
-#include "copy/target_file_system.h"
+#include "copy/target_naming.h"
 #include "ext2/dir_entry.h"
 
 class target_tree {
 public:
     // None of these is owned; all must outlive the tree.
-    target_tree(const std::vector<dir_entry>& entries, const std::string& target_folder, program_mode mode,
-                target_file_system& files);
+    target_tree(const std::vector<dir_entry>& entries, const std::string& target_folder, target_naming& naming);
 
     // Phase 1: the entries before `count` are the selection itself.
     void begin_list(std::size_t count);
@@ -25,12 +23,12 @@ public:
     // Phase 1: the children of the directory at `directory` are entries [first, end).
     void end_children(std::size_t directory, std::size_t first, std::size_t end);
 
-    // The entry's name in its target folder: renamed, or its volume name made
-    // safe by target_component_name and, in modern mode, read as UTF-8.
+    // The entry's name in its target folder: renamed, or its volume name as
+    // the naming writes it.
     std::string target_component(std::size_t i);
     // The entry's name before any renaming.
     std::string mapped_component(std::size_t i);
-    // The target folder (in modern mode read as UTF-8), '\', the names of the
+    // The target folder as the naming writes it, '\', the names of the
     // entry's parents and its own, joined by '\'.
     std::string full_path(std::size_t i);
     // The full path of the folder the entry goes into; valid until the next call.
@@ -75,8 +73,7 @@ private:
 
     const std::vector<dir_entry>& entries_;
     const std::string& target_folder_;
-    program_mode mode_;
-    target_file_system& files_;
+    target_naming& naming_;
 
     bool folder_read_ = false;
     std::string folder_text_;

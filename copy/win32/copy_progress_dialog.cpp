@@ -128,10 +128,10 @@ void copy_progress_dialog::wait_for_worker(copy_job& job) {
 }
 
 LRESULT copy_progress_dialog::on_ask_overwrite(kit::message& m) {
-    if (ending_) return overwrite_answer::abort;
+    if (ending_) return static_cast<LRESULT>(overwrite_answer::abort);
     const std::string path = reinterpret_cast<const char*>(m.wparam);
     overwrite_prompt prompt("The file '" + path + "'\nalready exists. Do you want overwrite it?", overwrite_caption);
-    return prompt.ask(m.window);
+    return static_cast<LRESULT>(prompt.ask(m.window));
 }
 
 LRESULT copy_progress_dialog::on_ask_retry(kit::message& m) {
@@ -176,9 +176,9 @@ void copy_progress_dialog::set_progress(std::uint32_t position) {
     SendMessageA(progress_bar_, PBM_SETPOS, position, 0);
 }
 
-int copy_progress_dialog::ask_overwrite(const std::string& target_path) {
-    return static_cast<int>(
-        SendMessageA(handle(), msg_ask_overwrite, reinterpret_cast<WPARAM>(target_path.c_str()), 0));
+overwrite_answer copy_progress_dialog::ask_overwrite(const std::string& target_path) {
+    return known_overwrite_answer(static_cast<int>(
+        SendMessageA(handle(), msg_ask_overwrite, reinterpret_cast<WPARAM>(target_path.c_str()), 0)));
 }
 
 int copy_progress_dialog::ask_retry(const std::string& text) {

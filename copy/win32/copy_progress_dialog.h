@@ -52,7 +52,7 @@ public:
     void set_phase_text(const std::string& text) override;
     void set_item_text(const std::string& text) override;
     void set_progress(std::uint32_t position) override;
-    int ask_overwrite(const std::string& target_path) override;
+    overwrite_answer ask_overwrite(const std::string& target_path) override;
     int ask_retry(const std::string& text) override;
     void report_error(const std::string& text) override;
     void close_when_done() override;

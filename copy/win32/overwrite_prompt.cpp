@@ -4,7 +4,7 @@
 #include "copy/copy_dialog.h"
 #include "resources/resource_ids.h"
 
-bool overwrite_answer_of_button(int control_id, int& answer) noexcept {
+bool overwrite_answer_of_button(int control_id, overwrite_answer& answer) noexcept {
     switch (control_id) {
         case IDC_OVERWRITE_YES: answer = overwrite_answer::yes; return true;
         case IDC_OVERWRITE_YES_TO_ALL: answer = overwrite_answer::yes_to_all; return true;
@@ -17,7 +17,7 @@ bool overwrite_answer_of_button(int control_id, int& answer) noexcept {
     }
 }
 
-int overwrite_prompt::ask(HWND owner) {
+overwrite_answer overwrite_prompt::ask(HWND owner) {
     answer_ = overwrite_answer::abort;
     // "&No" is -1, which is also what DialogBoxParamA returns when it fails: the
     // answer travels in the object, the dialog's own result only says it ran.

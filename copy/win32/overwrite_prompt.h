@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "copy/overwrite_answer.h"
 #include "kit/dialog.h"
 
 class overwrite_prompt final : public kit::dialog {
@@ -12,9 +13,8 @@ public:
     overwrite_prompt(std::string message, std::string caption)
         : message_(std::move(message)), caption_(std::move(caption)) {}
 
-    // Runs the prompt modally over `owner`; one of overwrite_answer. A prompt that
-    // cannot be shown gives abort.
-    int ask(HWND owner);
+    // Runs the prompt modally over `owner`. A prompt that cannot be shown gives abort.
+    overwrite_answer ask(HWND owner);
 
 protected:
     bool process_message(kit::message& m, LRESULT& result) override;
@@ -22,8 +22,8 @@ protected:
 private:
     std::string message_;
     std::string caption_;
-    int answer_ = 0;
+    overwrite_answer answer_ = overwrite_answer::abort;
 };
 
 // The answer of a button of the prompt; none (false) for any other control.
-bool overwrite_answer_of_button(int control_id, int& answer) noexcept;
+bool overwrite_answer_of_button(int control_id, overwrite_answer& answer) noexcept;

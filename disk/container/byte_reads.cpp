@@ -16,6 +16,9 @@ void read_exact(host_file& file, std::uint64_t offset, void* buffer, std::uint32
 
 std::vector<std::uint8_t> read_bytes(host_file& file, std::uint64_t offset, std::uint32_t length,
                                      const std::string& format, const char* what) {
+    // Checked before the buffer is made: a hostile length must not cost memory.
+    if (offset > file.size() || length > file.size() - offset)
+        throw_damaged(format, std::string("the ") + what + " lies past the end of the file");
     std::vector<std::uint8_t> bytes(length);
     read_exact(file, offset, bytes.data(), length, format, what);
     return bytes;

@@ -19,7 +19,7 @@ namespace {
 TEST(typed_answers, name_the_prompts_buttons) {
     struct row {
         const char* line;
-        std::optional<int> overwrite;
+        std::optional<overwrite_answer> overwrite;
         std::optional<int> retry;
     };
     const row rows[] = {
@@ -84,11 +84,11 @@ protected:
 TEST_F(console_dialog_fixture, overwrite_policies_answer_without_reading) {
     struct row {
         overwrite_policy policy;
-        int answer;
+        overwrite_answer answer;
     };
     for (const row& r : {row{overwrite_policy::all, overwrite_answer::yes_to_all},
                          row{overwrite_policy::none, overwrite_answer::no_to_all}}) {
-        SCOPED_TRACE(r.answer);
+        SCOPED_TRACE(static_cast<int>(r.answer));
         EXPECT_EQ(dialog(r.policy, retry_policy::ask)->ask_overwrite("out\\f2"), r.answer);
     }
     EXPECT_EQ(reads, 0);
@@ -140,9 +140,9 @@ TEST_F(console_dialog_fixture, a_question_that_ends_the_copy_says_how) {
         question_stop stop;
     };
     const row rows[] = {
-        {"b", true, overwrite_answer::abort, question_stop::answered},
-        {nullptr, true, overwrite_answer::abort, question_stop::input_ended},
-        {"l", true, overwrite_answer::no_to_all, question_stop::none},
+        {"b", true, static_cast<int>(overwrite_answer::abort), question_stop::answered},
+        {nullptr, true, static_cast<int>(overwrite_answer::abort), question_stop::input_ended},
+        {"l", true, static_cast<int>(overwrite_answer::no_to_all), question_stop::none},
         {"c", false, retry_answer::cancel, question_stop::answered},
         {nullptr, false, retry_answer::cancel, question_stop::input_ended},
         {"r", false, retry_answer::retry, question_stop::none},
@@ -152,7 +152,8 @@ TEST_F(console_dialog_fixture, a_question_that_ends_the_copy_says_how) {
         lines.clear();
         if (r.typed) lines.push_back(r.typed);
         auto asking = dialog(overwrite_policy::ask, retry_policy::ask);
-        const int answer = r.overwrite_question ? asking->ask_overwrite("out\\f2") : asking->ask_retry("full");
+        const int answer =
+            r.overwrite_question ? static_cast<int>(asking->ask_overwrite("out\\f2")) : asking->ask_retry("full");
         EXPECT_EQ(answer, r.answer);
         EXPECT_EQ(asking->stopped_at_question(), r.stop);
         EXPECT_FALSE(asking->error_reported());

@@ -58,16 +58,24 @@ cmp -s raw_mbr/Harddisk0_Partition1.big "$disks/tree/big" || fail "cat of big fr
 diff -r raw_mbr/copy.Harddisk0_Partition1/dir "$disks/tree/dir" >/dev/null || fail "copy from the raw disk"
 
 for image in qcow2_v3.qcow2 qcow2_v2.qcow2 qcow2_compressed.qcow2 qcow2_extended_l2.qcow2 \
-             qcow2_snapshot.qcow2 top/chain_top.qcow2 vhdx_dynamic.vhdx vhdx_fixed.vhdx; do
+             qcow2_snapshot.qcow2 top/chain_top.qcow2 \
+             vhdx_dynamic.vhdx vhdx_fixed.vhdx vhd_dynamic.vhd vhd_fixed.vhd \
+             vmdk_sparse.vmdk vmdk_stream.vmdk split/vmdk_flat.vmdk split/vmdk_split_sparse.vmdk \
+             vdi_static.vdi vdi_dynamic.vdi; do
   result="got_$(basename "$image")"
   survey "$image" "$result" "${mbr_labels[@]}"
   diff -r raw_mbr "$result" >/dev/null || { fail "$image gives what the raw MBR disk gives"; diff -r raw_mbr "$result" | head -5 >&2; }
 done
-for image in wsl_ext4.vhdx; do
+for image in wsl_ext4.vhdx bare_stream.vmdk bare_dynamic.vdi; do
   result="got_$image"
   survey "$image" "$result" Harddisk0_Partition1
   diff -r raw_bare "$result" >/dev/null || { fail "$image gives what the bare raw volume gives"; diff -r raw_bare "$result" | head -5 >&2; }
 done
+
+# The listing names each drive's container, beside a raw image.
+run -i "$(native_path "$disks/wsl_ext4.vhdx")" -i "$(native_path "$disks/mbr.raw")" ls
+grep -q '^Harddisk0_Partition1 .* 8 MB  dynamic VHDX$' out || fail "ls names the WSL disk's container: $(cat out)"
+grep -q '^Harddisk1_Partition3 .* 8 MB  raw image$' out || fail "ls says the second drive is a raw image: $(cat out)"
 
 # Classic mode reads a container as the raw bytes it is: no Linux disk in it.
 run --classic -i "$(native_path "$disks/vhdx_dynamic.vhdx")" ls --tsv
@@ -81,6 +89,7 @@ check_refused() {  # IMAGE EXPECTED_TEXT
 }
 check_refused loop_a.qcow2 "QCOW2 image damaged: the chain of parent images loops back to"
 check_refused missing_parent.qcow2 "QCOW2 image: its parent image is missing"
+check_refused orphan_delta.vmdk "VMDK image: its parent image is missing"
 
 [ "$failures" -eq 0 ] && echo "all vm disk checks passed"
 exit $((failures > 0))

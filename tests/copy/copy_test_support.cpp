@@ -100,14 +100,14 @@ void recording_dialog::set_progress(std::uint32_t position) {
     positions.push_back(position);
 }
 
-int recording_dialog::ask_overwrite(const std::string& target_path) {
+overwrite_answer recording_dialog::ask_overwrite(const std::string& target_path) {
     if (on_request) on_request("overwrite");
     overwrite_questions.push_back(target_path);
     if (overwrite_answers.empty()) {
         ++unexpected_questions;
         return overwrite_answer::abort;
     }
-    const int answer = overwrite_answers.front();
+    const overwrite_answer answer = overwrite_answers.front();
     overwrite_answers.pop_front();
     return answer;
 }

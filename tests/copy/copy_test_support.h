@@ -54,14 +54,14 @@ public:
     void set_phase_text(const std::string& text) override;
     void set_item_text(const std::string& text) override;
     void set_progress(std::uint32_t position) override;
-    int ask_overwrite(const std::string& target_path) override;
+    overwrite_answer ask_overwrite(const std::string& target_path) override;
     int ask_retry(const std::string& text) override;
     void report_error(const std::string& text) override;
     void report_note(const std::string& text) override;
     void report_skipped(const skipped_kinds& skipped) override;
     void close_when_done() override;
 
-    std::deque<int> overwrite_answers;
+    std::deque<overwrite_answer> overwrite_answers;
     std::deque<int> retry_answers;
     // Called first in every request but close_when_done, with the request's name.
     std::function<void(const std::string& request)> on_request;

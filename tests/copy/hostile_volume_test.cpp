@@ -11,6 +11,7 @@
 #include "copy/host_target_files.h"
 #include "base/last_error.h"
 #include "tests/copy/copy_test_support.h"
+#include "tests/copy/scripted_target_files.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ TEST(unopenable_inode, is_reported_and_leaves_an_empty_target) {
     EXPECT_EQ(read_file(target + "/small.txt"), "hello\n") << "the copy goes on";
 }
 
+// A missing target folder ends the copy in both modes alike.
 TEST(target_failures, end_the_copy_with_the_message_of_the_phase) {
     struct row {
         const char* description;
@@ -185,15 +187,16 @@ TEST(target_failures, end_the_copy_with_the_message_of_the_phase) {
              "' occured while creating file '{}\\small.txt'."},
     };
     mounted_image image("tree_1k.img");
+    for (const program_mode mode : {program_mode::classic, program_mode::modern})
     for (const row& r : rows) {
-        SCOPED_TRACE(r.description);
+        SCOPED_TRACE(std::string(r.description) + (mode == program_mode::modern ? ", modern" : ", classic"));
         std::vector<dir_entry> entries;
         for (const std::string& item : r.items) entries.push_back(item_at(image.volume(), item));
         const std::string parent = fresh_target_folder("target_failures");
         const std::string missing = parent + "/not_there";
-        host_target_files files;
+        host_target_files files(mode);
         recording_dialog dialog;
-        copy_job job(entries, missing, dialog, image.lookup(), files);
+        copy_job job(entries, missing, dialog, image.lookup(), files, copy_options{mode});
         ASSERT_TRUE(run_to_end(job));
         std::string expected = r.message;
         expected.replace(expected.find("{}"), 2, missing);
@@ -201,6 +204,33 @@ TEST(target_failures, end_the_copy_with_the_message_of_the_phase) {
         EXPECT_EQ(names_in(parent), std::vector<std::string>{}) << "nothing is made";
         EXPECT_EQ(dialog.closes, 1);
     }
+}
+
+// Below the target folder, a missing path is the item's own failure: a modern
+// copy reports it, leaves the item out (a directory with its contents) and goes on.
+TEST(target_failures, below_the_folder_leave_the_item_out_in_modern_mode) {
+    mounted_image image("tree_1k.img");
+    std::vector<dir_entry> entries{item_at(image.volume(), "top")};
+    const std::string target = fresh_target_folder("nested_target_failures");
+    scripted_target_files files(program_mode::modern);
+    files.fail_create("top\\nested", win32::error_path_not_found);
+    files.fail_create("top\\small.txt", win32::error_path_not_found);
+    recording_dialog dialog;
+    copy_job job(entries, target, dialog, image.lookup(), files, copy_options{program_mode::modern});
+    ASSERT_TRUE(run_to_end(job));
+
+    const std::string missing_text = win32::system_error_text(win32::error_path_not_found);
+    EXPECT_EQ(dialog.errors, (std::vector<std::string>{
+                                 "Can't creat directory '" + engine_path(target, "top/nested") +
+                                     "', because: " + missing_text,
+                                 "Error 'Error occured while creating file, because: " + missing_text +
+                                     "' occured while creating file '" + engine_path(target, "top/small.txt") + "'.",
+                             }));
+    EXPECT_EQ(names_in(target + "/top"),
+              (std::vector<std::string>{"before_1970.txt", "big.bin", "chunked.bin", "colon_name.txt",
+                                        "dir_with_colons", "empty.txt", "empty_dir", "epoch.txt", "sparse.bin"}));
+    EXPECT_EQ(read_file(target + "/top/epoch.txt"), "epoch\n") << "the copy went on to the end";
+    EXPECT_EQ(read_file(target + "/top/dir_with_colons/inside.txt"), "inside\n");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "copy/skipped_kinds.h"
 #include "tests/copy/copy_test_support.h"
 #include "tests/copy/host_file_time.h"
+#include "tests/copy/scripted_target_files.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -47,12 +48,14 @@ struct copy_run {
     skipped_kinds skipped;
 };
 
-// Copies the items (paths on the image) into the folder in the given mode.
+// Copies the items (paths on the image) into the folder in the given mode,
+// through the host's file system unless the test gives one.
 void copy_items(copy_run& run, const std::vector<std::string>& items, const std::string& folder,
-                program_mode mode, const char* image_name = "modern.img") {
+                program_mode mode, const char* image_name = "modern.img", target_file_system* through = nullptr) {
     mounted_image image(image_name);
     for (const std::string& item : items) run.entries.push_back(item_at(image.volume(), item));
-    host_target_files files(mode);
+    host_target_files host(mode);
+    target_file_system& files = through ? *through : host;
     copy_job job(run.entries, folder, run.dialog, image.lookup(), files, copy_options{mode});
     ASSERT_TRUE(run_to_end(job));
     EXPECT_EQ(run.dialog.closes, 1);
@@ -146,7 +149,7 @@ struct meeting_case {
     const char* description;
     bool without_case;
     std::map<std::string, std::string> existing;  // target name -> content, before the copy
-    std::vector<int> answers;
+    std::vector<overwrite_answer> answers;
     std::vector<std::string> asked;
     std::map<std::string, std::string> after;  // every target name -> content, after the copy
     std::size_t notes;
@@ -158,7 +161,10 @@ class names_that_meet : public testing::TestWithParam<meeting_case> {};
 
 TEST_P(names_that_meet, get_a_distinct_name_unless_the_target_was_there_before) {
     const meeting_case& c = GetParam();
-    if (c.without_case && !names_meet_without_case) GTEST_SKIP() << "names differ in case on this host";
+    // Where the host's names differ in case, a file system that ignores case stands in.
+    scripted_target_files folding(program_mode::modern);
+    folding.ignore_case();
+    target_file_system* through = c.without_case && !names_meet_without_case ? &folding : nullptr;
     const std::string folder = fresh_target_folder(std::string("meet_") + c.description);
     for (const auto& [name, content] : c.existing) write_file(folder + "/" + name, content);
     copy_run run;
@@ -166,7 +172,7 @@ TEST_P(names_that_meet, get_a_distinct_name_unless_the_target_was_there_before) 
     const std::vector<std::string> items = c.without_case
         ? std::vector<std::string>{"cases/Index.html", "cases/index.html"}
         : std::vector<std::string>{"mapped/a:b.txt", "mapped/a_b.txt"};
-    copy_items(run, items, folder, program_mode::modern);
+    copy_items(run, items, folder, program_mode::modern, "modern.img", through);
 
     std::vector<std::string> asked;
     for (const std::string& name : c.asked) asked.push_back(engine_path(folder, name));
@@ -187,11 +193,11 @@ const std::string first_mapped = "first a:b.txt\n";
 const std::string second_mapped = "second a_b.txt\n";
 const std::string first_cased = "first Index.html\n";
 const std::string second_cased = "second index.html\n";
-constexpr int yes = overwrite_answer::yes;
-constexpr int yes_to_all = overwrite_answer::yes_to_all;
-constexpr int no = overwrite_answer::no;
-constexpr int no_to_all = overwrite_answer::no_to_all;
-constexpr int abort_copy = overwrite_answer::abort;
+constexpr overwrite_answer yes = overwrite_answer::yes;
+constexpr overwrite_answer yes_to_all = overwrite_answer::yes_to_all;
+constexpr overwrite_answer no = overwrite_answer::no;
+constexpr overwrite_answer no_to_all = overwrite_answer::no_to_all;
+constexpr overwrite_answer abort_copy = overwrite_answer::abort;
 
 const meeting_case meeting_cases[] = {
     {"mapped_into_an_empty_folder", false, {}, {}, {},

@@ -18,7 +18,7 @@ enum class outcome { replaced_or_new, untouched, absent };
 
 struct answer_case {
     const char* description;
-    std::vector<int> answers;
+    std::vector<overwrite_answer> answers;
     std::vector<std::string> asked;
     std::map<std::string, outcome> outcomes;
     std::uint64_t kept_by_answer;  // what the console tool reports as skipped
@@ -105,7 +105,7 @@ const answer_case answer_cases[] = {
      {{"f1", fresh}, {"f2", kept}, {"f3", none}, {"f4", kept}, {"f5", none}},
      0},
     {"an_answer_outside_the_prompt_ends_the_copy_as_closing_it_does",
-     {7},
+     {static_cast<overwrite_answer>(7)},
      {"f2"},
      {{"f1", fresh}, {"f2", kept}, {"f3", none}, {"f4", kept}, {"f5", none}},
      0},

@@ -1,9 +1,14 @@
 // scripted_target_files: the host's target file system with every write
-// recorded, and chosen writes failing with a chosen Win32 code.
+// recorded, chosen writes and creations failing with a chosen Win32 code, and,
+// on request, names that meet without case as they do on Windows.
 #pragma once
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "copy/host_target_files.h"
@@ -13,6 +18,8 @@ namespace copy_test {
 
 class scripted_target_files final : public target_file_system {
 public:
+    explicit scripted_target_files(program_mode mode = program_mode::classic) : host_(mode) {}
+
     struct write_record {
         std::string path;
         std::uint32_t length;
@@ -27,9 +34,30 @@ public:
         fail_code_ = code;
     }
 
-    bool create_directory(const std::string& path) override { return host_.create_directory(path); }
+    // Creating a directory or file whose path ends in `path_end` fails with code.
+    void fail_create(const std::string& path_end, std::uint32_t code) { failing_creates_[path_end] = code; }
+
+    // The last name of a path meets an item of its folder that differs from it
+    // in ASCII case only, as on Windows: a new file or directory of that name
+    // cannot be made, and every other call reaches the item under its own name.
+    void ignore_case() { ignore_case_ = true; }
+
+    bool create_directory(const std::string& path) override {
+        if (failed_create(path)) return false;
+        if (stored_path(path) != path) {
+            win32::set_last_error(win32::error_already_exists);
+            return false;
+        }
+        return host_.create_directory(path);
+    }
     win32::handle_t create_file(const std::string& path, creation_mode mode) override {
-        const win32::handle_t handle = host_.create_file(path, mode);
+        if (failed_create(path)) return win32::invalid_handle_value;
+        const std::string stored = stored_path(path);
+        if (stored != path && mode == creation_mode::create_new) {
+            win32::set_last_error(win32::error_file_exists);
+            return win32::invalid_handle_value;
+        }
+        const win32::handle_t handle = host_.create_file(stored, mode);
         if (handle != win32::invalid_handle_value) paths_[handle] = path;
         return handle;
     }
@@ -56,14 +84,14 @@ public:
     }
     bool delete_file(const std::string& path) override {
         deleted.push_back(path);
-        return host_.delete_file(path);
+        return host_.delete_file(stored_path(path));
     }
     std::string utf8_of_ansi(const std::string& name) override { return host_.utf8_of_ansi(name); }
     std::optional<existing_item> find_existing(const std::string& path) override {
-        return host_.find_existing(path);
+        return host_.find_existing(stored_path(path));
     }
     bool set_directory_time(const std::string& path, std::uint64_t filetime) override {
-        return host_.set_directory_time(path, filetime);
+        return host_.set_directory_time(stored_path(path), filetime);
     }
 
     // The lengths of the writes to one target, in order.
@@ -78,7 +106,41 @@ public:
     std::vector<std::string> deleted;
 
 private:
+    bool failed_create(const std::string& path) {
+        for (const auto& [end, code] : failing_creates_) {
+            if (path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0) {
+                win32::set_last_error(code);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static bool same_without_case(const std::string& a, const std::string& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+        });
+    }
+
+    // The path with its last name as its folder keeps it, if an item there meets it.
+    std::string stored_path(const std::string& path) const {
+        if (!ignore_case_) return path;
+        const std::size_t separator = path.find_last_of("\\/");
+        if (separator == std::string::npos) return path;
+        const std::string name = path.substr(separator + 1);
+        std::string folder = path.substr(0, separator);
+        std::replace(folder.begin(), folder.end(), '\\', '/');
+        std::error_code error;
+        for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
+            const std::string stored = item.path().filename().string();
+            if (same_without_case(stored, name)) return path.substr(0, separator + 1) + stored;
+        }
+        return path;
+    }
+
     host_target_files host_;
+    std::map<std::string, std::uint32_t> failing_creates_;
+    bool ignore_case_ = false;
     std::map<win32::handle_t, std::string> paths_;
     int write_count_ = 0;
     int fail_from_ = 0;

@@ -103,7 +103,7 @@ TEST(modern_name_table, maps_what_windows_refuses_in_a_name) {
 class modern_component_name_test : public testing::TestWithParam<component_case> {};
 
 TEST_P(modern_component_name_test, is_a_name_windows_takes_as_it_stands) {
-    EXPECT_EQ(target_component_name(GetParam().volume_name, program_mode::modern), GetParam().target_name);
+    EXPECT_EQ(modern_component_name(GetParam().volume_name), GetParam().target_name);
 }
 
 const component_case modern_component_cases[] = {

@@ -85,10 +85,28 @@ qemu-img check -q -f vhdx -r all replayed.tmp >/dev/null
 qemu-img convert -f vhdx -O raw replayed.tmp vhdx_logged.vhdx.ref
 rm replayed.tmp
 
-# The raw bytes of each, as qemu-img reads them.
+# The raw bytes of each, as qemu-img reads them, told the format: it takes a
+# fixed VHD for a raw file by its first sector.
 for image in *.qcow2 top/*.qcow2 vhdx_dynamic.vhdx vhdx_fixed.vhdx wsl_ext4.vhdx *.vhd *.vmdk split/vmdk_flat.vmdk split/vmdk_split_sparse.vmdk *.vdi; do
-  qemu-img convert -O raw "$image" "$image.ref"
+  case "$image" in
+    *.qcow2) fmt=qcow2 ;; *.vhdx) fmt=vhdx ;; *.vhd) fmt=vpc ;; *.vmdk) fmt=vmdk ;; *.vdi) fmt=vdi ;;
+  esac
+  qemu-img convert -f "$fmt" -O raw "$image" "$image.ref"
 done
+
+# A differencing VHD over the dynamic one: its own bytes in part of one block.
+cp mbr.raw child.tmp
+qemu-io -f raw -c 'write -P 0x66 18874368 2097152' child.tmp >/dev/null
+qemu-img convert -f raw -O vpc -o subformat=dynamic child.tmp child.vhd.tmp
+python3 "$here/vhd_edit.py" child.vhd.tmp child.tmp vhd_dynamic.vhd vhd_dynamic.vhd.ref \
+  vhd_differencing.vhd vhd_differencing.vhd.ref
+rm child.vhd.tmp
+# A differencing VHDX over the dynamic one, its parent found by its relative path.
+qemu-io -f raw -c 'write -P 0x77 18874368 3145728' child.tmp >/dev/null
+qemu-img convert -f raw -O vhdx -o subformat=dynamic,block_size=1048576 child.tmp child.vhdx.tmp
+python3 "$here/vhdx_edit.py" differencing child.vhdx.tmp child.tmp vhdx_dynamic.vhdx vhdx_dynamic.vhdx.ref \
+  vhdx_differencing.vhdx vhdx_differencing.vhdx.ref
+rm child.tmp child.vhdx.tmp
 
 # ---------------------------------------------------------------- damage
 python3 "$here/vhdx_edit.py" bat_outside vhdx_dynamic.vhdx vhdx_bat_outside.vhdx

@@ -66,6 +66,20 @@ const variant variants[] = {
     {"vhdx_fixed.vhdx", "fixed VHDX"},
     {"wsl_ext4.vhdx", "dynamic VHDX"},
     {"vhdx_logged.vhdx", "dynamic VHDX"},
+    {"vhdx_differencing.vhdx", "differencing VHDX"},
+    {"vhd_dynamic.vhd", "dynamic VHD"},
+    {"vhd_fixed.vhd", "fixed VHD"},
+    {"vhd_differencing.vhd", "differencing VHD"},
+    {"vmdk_sparse.vmdk", "monolithicSparse VMDK"},
+    {"vmdk_stream.vmdk", "streamOptimized VMDK"},
+    {"bare_stream.vmdk", "streamOptimized VMDK"},
+    {"split/vmdk_flat.vmdk", "twoGbMaxExtentFlat VMDK"},
+    {"split/vmdk_split_sparse.vmdk", "twoGbMaxExtentSparse VMDK"},
+    {"vmdk_base.vmdk", "monolithicSparse VMDK"},
+    {"vmdk_delta.vmdk", "monolithicSparse VMDK over a parent"},
+    {"vdi_static.vdi", "static VDI"},
+    {"vdi_dynamic.vdi", "dynamic VDI"},
+    {"bare_dynamic.vdi", "dynamic VDI"},
 };
 
 TEST(vm_disk, every_variant_reads_the_bytes_qemu_img_converts_it_to) {
@@ -128,6 +142,21 @@ std::string be64(std::uint64_t v) {
 
 std::string be32(std::uint32_t v) { return be64(v).substr(4); }
 
+std::string le32(std::uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
+    return s;
+}
+
+std::uint64_t size_of(const std::string& file) { return std::filesystem::file_size(vm_disk(file)); }
+
+// A fixture alone in another folder, without the files beside it that it names.
+std::string copied_alone(const std::string& file) {
+    const std::string path = scratch_path("alone_" + std::filesystem::path(file).filename().string());
+    std::filesystem::copy_file(vm_disk(file), path);
+    return path;
+}
+
 std::uint64_t be64_at(const std::string& file, std::uint64_t offset) {
     std::ifstream in(vm_disk(file), std::ios::binary);
     in.seekg(static_cast<std::streamoff>(offset));
@@ -166,6 +195,19 @@ TEST(vm_disk, damaged_refused_and_broken_chains_fail_to_open_with_the_format_nam
         {"both VHDX headers", damaged_copy("vhdx_dynamic.vhdx", 0x10000 + 200, "x", 0x20000 + 200, "x"), "VHDX image damaged: neither header is valid"},
         {"both region tables", damaged_copy("vhdx_dynamic.vhdx", 0x30000 + 4, "xxxx", 0x40000 + 4, "xxxx"), "VHDX image damaged: neither region table is valid"},
         {"VHDX cut short", cut_copy("vhdx_dynamic.vhdx", 0x30000), "VHDX image damaged: the region table lies past the end of the file"},
+        {"VHD footers", damaged_copy("vhd_dynamic.vhd", size_of("vhd_dynamic.vhd") - 512 + 64, "x", 64, "x"), "VHD image damaged: no footer with a valid checksum"},
+        {"VHD dynamic header", damaged_copy("vhd_dynamic.vhd", 512, "xxxxxxxx"), "VHD image damaged: the dynamic disk header's cookie"},
+        {"VHD block size", damaged_copy("vhd_dynamic.vhd", 512 + 32, be32(3)), "VHD image damaged: a block size of 3 bytes"},
+        {"VDI block size", damaged_copy("vdi_dynamic.vdi", 0x178, le32(3)), "VDI image damaged: a block size of 3 bytes"},
+        {"VDI block map outside", damaged_copy("vdi_dynamic.vdi", 0x154, le32(0x7fffffff)), "VDI image damaged: the block map lies outside the file"},
+        {"VDI differencing", damaged_copy("vdi_dynamic.vdi", 0x4C, le32(4)), "VDI image not read: differencing images"},
+        {"VMDK grain size", damaged_copy("vmdk_sparse.vmdk", 20, le32(3)), "VMDK image damaged: a grain of 3 sectors"},
+        {"VMDK grain directory outside", damaged_copy("vmdk_sparse.vmdk", 56, le32(0x7fffffff)), "VMDK image damaged: the grain directory lies outside the file"},
+        {"VMDK stream footer", damaged_copy("vmdk_stream.vmdk", 56, std::string(8, '\xff')), "VMDK image damaged: the footer's magic number"},
+        {"VMDK extent missing", copied_alone("split/vmdk_flat.vmdk"), "VMDK image: its extent is missing ("},
+        {"VHDX parent missing", copied_alone("vhdx_differencing.vhdx"), "VHDX image: its parent image is missing ("},
+        {"VHD parent missing", copied_alone("vhd_differencing.vhd"), "VHD image: its parent image is missing ("},
+        {"VMDK parent missing", vm_disk("orphan_delta.vmdk"), "VMDK image: its parent image is missing ("},
         {"loop of two", vm_disk("loop_a.qcow2"), "QCOW2 image damaged: the chain of parent images loops back to"},
         {"loop of one", vm_disk("loop_self.qcow2"), "QCOW2 image damaged: the chain of parent images loops back to"},
         {"missing parent", vm_disk("missing_parent.qcow2"), "QCOW2 image: its parent image is missing ("},
@@ -187,6 +229,8 @@ TEST(vm_disk, tables_pointing_outside_the_file_fail_the_read) {
         damaged_copy("qcow2_v3.qcow2", l2, be64((1ull << 63) | (1ull << 40))),
         damaged_copy("qcow2_v3.qcow2", l1, be64((1ull << 63) | 4096)),
         vm_disk("vhdx_bat_outside.vhdx"),
+        damaged_copy("vdi_dynamic.vdi", 0x200, le32(0x7ffffff0)),
+        damaged_copy("vhd_dynamic.vhd", be64_at("vhd_dynamic.vhd", 512 + 16), be32(0x7ffffff0)),
     };
     for (const std::string& path : cases) {
         SCOPED_TRACE(path);

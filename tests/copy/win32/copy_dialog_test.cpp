@@ -293,7 +293,8 @@ TEST_F(copy_dialog_window, requests_after_the_cancel_do_not_keep_the_dialog_from
     // What the worker raises after the cancel and before its next check point: a
     // text, a progress step and the three questions, while the dialog waits for it.
     bool raised = false;
-    int overwrite = -99, retry = -99;
+    overwrite_answer overwrite = overwrite_answer::yes;
+    int retry = -99;
     files.hold_write(second_write_of_big, [&] {
         if (WaitForSingleObject(destroying, 20000) != WAIT_OBJECT_0) return;
         Sleep(100);

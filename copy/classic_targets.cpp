@@ -1,0 +1,48 @@
+// A classic copy's targets: names as bytes for the ANSI calls, and the first
+// target that cannot be made ends the copy.
+#include "base/error_while_text.h"
+#include "base/last_error.h"
+#include "base/win32_error.h"
+#include "copy/copy_job.h"
+#include "copy/target_name.h"
+#include "copy/target_policies.h"
+
+std::string classic_target_policy::component(std::string_view volume_name) {
+    return target_component_name(volume_name);
+}
+
+bool classic_target_policy::make_directory(std::size_t position) {
+    const std::string path = job_.targets_.full_path(position);
+    job_.requests_.set_item_text("Creating directory '" + path + "'");
+    if (job_.target_files_.create_directory(path)) return true;
+    const std::uint32_t code = win32::last_error();
+    if (code == win32::error_already_exists) return true;  // an existing directory is reused
+    const win32::win32_error failure("Can't creat directory '" + path + "'", code);
+    job_.requests_.report_error(failure.what());
+    return false;
+}
+
+bool classic_target_policy::create_target(file_copy_state& state, std::size_t, bool& skipped) {
+    creation_mode mode = job_.overwrite_answer_ == overwrite_answer::yes_to_all ? creation_mode::create_always
+                                                                                 : creation_mode::create_new;
+    for (;;) {
+        const win32::handle_t handle = job_.target_files_.create_file(state.target_file_path, mode);
+        if (handle != win32::invalid_handle_value) {
+            state.handle = target_file(job_.target_files_, handle);
+            return true;
+        }
+        const std::uint32_t code = win32::last_error();
+        // A target that is there even after CREATE_ALWAYS would be asked about without end.
+        if (code != win32::error_file_exists || mode == creation_mode::create_always) {
+            const win32::win32_error failure("Error occured while creating file", code);
+            job_.requests_.report_error(
+                error_while_text(failure, "creating file '" + state.target_file_path + "'."));
+            return false;
+        }
+        switch (job_.decide_existing(state.target_file_path)) {
+            case existing_target::replace: mode = creation_mode::create_always; continue;
+            case existing_target::keep: return job_.keep_existing_target(skipped);
+            case existing_target::stop: return false;
+        }
+    }
+}

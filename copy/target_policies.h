@@ -1,0 +1,45 @@
+// The two target policies of a copy job, which reach into the job they serve.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "copy/target_policy.h"
+
+class classic_target_policy final : public target_policy {
+public:
+    explicit classic_target_policy(copy_job& job) : job_(job) {}
+
+    std::string component(std::string_view volume_name) override;
+    std::string folder(const std::string& given) override { return given; }
+    void leave_out(item_kind) override {}
+    void list_done() override {}
+    bool make_directory(std::size_t position) override;
+    bool passed_over(std::size_t) override { return false; }
+    bool create_target(file_copy_state& state, std::size_t position, bool& skipped) override;
+    void files_done() override {}
+
+private:
+    copy_job& job_;
+};
+
+class modern_target_policy final : public target_policy {
+public:
+    explicit modern_target_policy(copy_job& job) : job_(job) {}
+
+    std::string component(std::string_view volume_name) override;
+    std::string folder(const std::string& given) override;
+    void leave_out(item_kind kind) override;
+    void list_done() override;
+    bool make_directory(std::size_t position) override;
+    bool passed_over(std::size_t position) override;
+    bool create_target(file_copy_state& state, std::size_t position, bool& skipped) override;
+    void files_done() override;
+
+private:
+    bool pass_over_target(std::size_t position, const std::string& text, std::uint32_t code);
+    bool next_distinct_name(std::size_t position, unsigned& k, bool directory);
+    void note_distinct_name(std::size_t position, const std::string& earlier_path);
+    void set_folder_times();
+
+    copy_job& job_;
+};

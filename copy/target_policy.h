@@ -1,0 +1,38 @@
+// target_policy: what a copy's mode decides about its targets, chosen once
+// when the job is made. Classic: each name goes as its bytes to the ANSI
+// calls, the first target that cannot be made ends the copy, files alone get
+// their times. Modern: names made safe for the wide calls and read as UTF-8, a
+// name this copy already wrote makes the next one take a distinct name,
+// targets that cannot be made are reported and passed over, the kinds left
+// out are counted and told, folders get their times.
+#pragma once
+#include <cstddef>
+#include <memory>
+
+#include "base/program_mode.h"
+#include "copy/file_copy_state.h"
+#include "copy/target_naming.h"
+#include "ext2/item_kind.h"
+
+class copy_job;
+
+class target_policy : public target_naming {
+public:
+    // Phase 1: an item of a kind that no copy makes (link, device, fifo, socket).
+    virtual void leave_out(item_kind kind) = 0;
+    // Phase 1 has listed everything.
+    virtual void list_done() = 0;
+    // Phase 2: the directory at position; false ends the copy.
+    virtual bool make_directory(std::size_t position) = 0;
+    // Phase 3: whether the file at position is passed over before anything is
+    // tried, because its folder was left out.
+    virtual bool passed_over(std::size_t position) = 0;
+    // Phase 3: the target of the file opened in state. False ends the copy;
+    // skipped set: no target, the copy goes on with the next file.
+    virtual bool create_target(file_copy_state& state, std::size_t position, bool& skipped) = 0;
+    // Phase 3 came to its end with no file left.
+    virtual void files_done() = 0;
+};
+
+// The rules of the mode for the job, which must outlive them.
+std::unique_ptr<target_policy> make_target_policy(program_mode mode, copy_job& job);
