@@ -6,8 +6,17 @@ namespace container {
 
 std::ptrdiff_t inflate_grain(const std::uint8_t* in, std::size_t in_size, std::uint8_t* out,
                              std::size_t out_size, deflate_wrapping wrapping) {
+    if (wrapping == deflate_wrapping::zlib) {
+        // The zlib header is checked and stepped over, and the Adler-32 at the end
+        // left unread: computing it would cost more than the inflating itself.
+        if (in_size < 2 || (in[0] & 0x0F) != 8 || (in[0] >> 4) > 7 || (in[0] << 8 | in[1]) % 31 != 0 ||
+            (in[1] & 0x20) != 0)
+            return -1;
+        in += 2;
+        in_size -= 2;
+    }
     z_stream stream{};
-    if (inflateInit2(&stream, wrapping == deflate_wrapping::raw ? -15 : 15) != Z_OK) return -1;
+    if (inflateInit2(&stream, -15) != Z_OK) return -1;
     stream.next_in = const_cast<Bytef*>(in);
     stream.avail_in = static_cast<uInt>(in_size);
     stream.next_out = out;

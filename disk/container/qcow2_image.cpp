@@ -1,6 +1,8 @@
 // QCOW2, versions 2 and 3: a two-level table (L1, L2) maps guest clusters to host
 // clusters, zero clusters, deflate-compressed clusters or the backing file.
 // Internal snapshots keep their own tables; the header's L1 is the active state.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 

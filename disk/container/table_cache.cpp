@@ -2,9 +2,8 @@
 
 namespace container {
 
-const std::vector<std::uint8_t>& table_cache::get(std::uint64_t key, const loader& load) {
-    if (const auto found = pages_.find(key); found != pages_.end()) return found->second;
-    std::vector<std::uint8_t> page = load();
+const std::vector<std::uint8_t>& table_cache::keep(std::uint64_t key, std::vector<std::uint8_t> page) {
+    last_ = nullptr;
     while (!order_.empty() && held_ + page.size() > capacity_) {
         const auto oldest = pages_.find(order_.front());
         held_ -= oldest->second.size();

@@ -128,14 +128,18 @@ private:
 
     const std::vector<std::uint8_t>& compressed_grain(std::uint32_t sector) {
         return grains_.get(sector, [&] {
+            // One read for the marker and, most often, the whole grain after it.
             const std::uint64_t at = std::uint64_t{sector} * 512;
-            std::uint8_t marker[12] = {};
-            read_exact(*file_, at, marker, sizeof marker, format, "grain marker");
-            const std::uint32_t size = load_le32(marker + 8);
+            if (at >= file_->size()) throw_damaged(format, "a compressed grain lies outside the file");
+            std::vector<std::uint8_t> packed(
+                static_cast<std::size_t>(std::min<std::uint64_t>(grain_size_ + 1024, file_->size() - at)));
+            read_exact(*file_, at, packed.data(), static_cast<std::uint32_t>(packed.size()), format, "grain marker");
+            if (packed.size() < 12) throw_damaged(format, "a grain marker is cut short");
+            const std::uint32_t size = load_le32(&packed[8]);
             if (size == 0 || size > 2 * grain_size_ + 4096) throw_damaged(format, "a compressed grain's size");
-            const auto packed = read_bytes(*file_, at + 12, size, format, "compressed grain");
+            if (size + 12ull > packed.size()) packed = read_bytes(*file_, at, size + 12, format, "compressed grain");
             std::vector<std::uint8_t> bytes(grain_size_);
-            const auto made = inflate_grain(packed.data(), packed.size(), bytes.data(), bytes.size(),
+            const auto made = inflate_grain(packed.data() + 12, size, bytes.data(), bytes.size(),
                                             deflate_wrapping::zlib);
             if (made < 0) throw_damaged(format, "a compressed grain does not inflate");
             bytes.resize(static_cast<std::size_t>(made));

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "base/last_error.h"
 #include "base/win32_error.h"
 #include "disk/container/disk_image.h"
@@ -241,5 +245,18 @@ TEST(vm_disk, tables_pointing_outside_the_file_fail_the_read) {
         EXPECT_EQ(win32::error_disk_corrupt, win32::last_error());
     }
 }
+
+#ifdef _WIN32
+// A virtual machine that runs holds its disk without sharing: the open says so.
+TEST(vm_disk, a_file_locked_by_another_program_is_reported_as_locked) {
+    const std::string path = test_env::native_path(vm_disk("vhdx_dynamic.vhdx"));
+    const HANDLE held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    const std::string message = open_error(path);
+    CloseHandle(held);
+    EXPECT_NE(std::string::npos, message.find("is locked by another program")) << message;
+    EXPECT_EQ("(opened)", open_error(path));
+}
+#endif
 
 }  // namespace
