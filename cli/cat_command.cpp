@@ -66,7 +66,7 @@ int cat_command(cli_session& session, const command_arguments& args)
     ext2_volume& volume = volume_of(session, *entry);
     ext2_file_reader reader(volume, block_caching::off);
     try {
-        reader.open(entry->inode_number);
+        reader.open(inode_number{entry->inode_number});
     } catch (const ext2fs::ext2fs_error& e) {
         session.report(error_while_text(e, "opening file '" + name + "'."));
         return exit_error_reported;

@@ -136,7 +136,7 @@ int list_item(cli_session& session, const std::string& path, listing_format form
         return exit_success;
     }
     try {
-        directory_walk(volume, entry->inode_number, [&](const directory_child& child) {
+        directory_walk(volume, inode_number{entry->inode_number}, [&](const directory_child& child) {
             rows.add(child.inode_number, child.name, child.inode, child.extra);
         });
     } catch (const ext2fs::ext2fs_error& e) {

@@ -26,7 +26,7 @@ bool copy_job::open_next_file(file_copy_state& state, std::size_t& position) {
         state.size = state.read_offset = state.written = 0;
         try {
             auto reader = std::make_unique<ext2_file_reader>(volumes_(entry.partition_index), block_caching::off);
-            reader->open(entry.inode_number);
+            reader->open(inode_number{entry.inode_number});
             state.size = reader->size();
             state.reader = std::move(reader);
         } catch (const ext2fs::ext2fs_error& failure) {

@@ -52,9 +52,9 @@ void copy_job::prepare_partition(std::size_t position) {
     entry.loaded = 1;
     try {
         ext2_volume& volume = volumes_(entry.partition_index);
-        entry.inode_number = volume.root_inode();
+        entry.inode_number = volume.root_inode().value;
         // A failed read would leave the image as it was and be taken for the root.
-        if (!volume.read_inode(entry.inode_number, entry.inode.data(), &entry.extra))
+        if (!volume.read_inode(::inode_number{entry.inode_number}, entry.inode.data(), &entry.extra))
             throw ext2fs::ext2fs_error("Can't read inode " + std::to_string(entry.inode_number));
         entry.kind = item_kind::directory;
     } catch (const ext2fs::ext2fs_error& failure) {
@@ -77,7 +77,7 @@ bool copy_job::scan_directory(std::size_t position) {
     bool is_directory = true;
     try {
         ext2_volume& volume = volumes_(partition_index);
-        const std::uint32_t key = inode_number == 0 ? volume.root_inode() : inode_number;
+        const std::uint32_t key = inode_number == 0 ? volume.root_inode().value : inode_number;
         if (!expanded_.emplace(partition_index, key).second)
             throw ext2fs::ext2fs_error("Directory inode " + std::to_string(key) +
                                        " is met again, its directories form a cycle");
@@ -87,7 +87,7 @@ bool copy_job::scan_directory(std::size_t position) {
 
         reserve_for_directory(inode_size(entries_[position].inode));
         is_directory = directory_walk(
-            volume, inode_number,
+            volume, ::inode_number{inode_number},
             [&](const directory_child& child) {
                 dir_entry added;
                 added.loaded = 1;

@@ -3,30 +3,30 @@
 block_cache::block_cache(std::uint32_t block_size, std::uint32_t slot_count)
     : block_size_(block_size), slots_(slot_count) {}
 
-bool block_cache::contains(std::uint64_t offset) const { return index_.count(offset) != 0; }
+bool block_cache::contains(block_number b) const { return index_.count(b) != 0; }
 
-std::uint8_t* block_cache::get(std::uint64_t offset) {
+std::uint8_t* block_cache::get(block_number b) {
     ++access_count_;
     std::uint32_t used;
-    if (auto found = index_.find(offset); found != index_.end()) {
+    if (auto found = index_.find(b); found != index_.end()) {
         used = found->second;
     } else {
         used = choose_victim();
-        index_.emplace(offset, used);
+        index_.emplace(b, used);
     }
     cache_slot& slot = slots_[used];
     if (!slot.buffer) slot.buffer = std::make_unique<std::uint8_t[]>(block_size_);
-    slot.key = offset;
+    slot.key = b;
     slot.stamp = access_count_;
     slot.score += 40;
     return slot.buffer.get();
 }
 
-void block_cache::discard(std::uint64_t offset) {
-    const auto found = index_.find(offset);
+void block_cache::discard(block_number b) {
+    const auto found = index_.find(b);
     if (found == index_.end()) return;
     cache_slot& slot = slots_[found->second];
-    slot.key = ~std::uint64_t{0};
+    slot.key = no_block;
     slot.stamp = 0;
     slot.score = 0;
     index_.erase(found);
@@ -42,8 +42,8 @@ std::uint32_t block_cache::choose_victim() {
             candidate = i;
     }
     cache_slot& victim = slots_[candidate];
-    if (victim.key != ~std::uint64_t{0}) index_.erase(victim.key);
-    victim.key = ~std::uint64_t{0};
+    if (victim.key != no_block) index_.erase(victim.key);
+    victim.key = no_block;
     victim.stamp = 0;
     victim.score = 0;
     return candidate;

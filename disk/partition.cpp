@@ -1,6 +1,7 @@
 #include "disk/partition.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -35,15 +36,17 @@ bool partition::read(std::int64_t offset, void* buffer, std::uint32_t length) {
     return bytes_->read(offset, buffer, length);
 }
 
-bool partition::read_blocks(std::int64_t offset, void* buffer, std::uint32_t length, block_caching caching) {
+bool partition::read_blocks(block_number first, void* buffer, std::uint32_t length, block_caching caching) {
+    if (block_size_ == 0 || first.value > static_cast<std::uint64_t>(INT64_MAX) / block_size_) return false;
+    auto offset = static_cast<std::int64_t>(first.value * block_size_);
     if (caching == block_caching::off || !cache_) return read(offset, buffer, length);
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::uint32_t remaining = length;
-    while (remaining > 0) {
-        const bool held = cache_->contains(static_cast<std::uint64_t>(offset));
-        std::uint8_t* slot = cache_->get(static_cast<std::uint64_t>(offset));
+    for (block_number b = first; remaining > 0; ++b.value) {
+        const bool held = cache_->contains(b);
+        std::uint8_t* slot = cache_->get(b);
         if (!held && !read(offset, slot, block_size_)) {
-            cache_->discard(static_cast<std::uint64_t>(offset));
+            cache_->discard(b);
             return false;
         }
         const std::uint32_t chunk = remaining < block_size_ ? remaining : block_size_;

@@ -16,6 +16,7 @@
 
 #include "disk/block_cache.h"
 #include "disk/block_caching.h"
+#include "disk/block_number.h"
 #include "disk/drive_number.h"
 #include "disk/file_system.h"
 #include "disk/partition_bytes.h"
@@ -44,8 +45,9 @@ public:
     // Whole sectors straight from the source; false for a range outside the partition.
     bool read(std::int64_t offset, void* buffer, std::uint32_t length);
 
-    // Whole blocks, through the block cache or straight from the source.
-    bool read_blocks(std::int64_t offset, void* buffer, std::uint32_t length, block_caching caching);
+    // Whole blocks from first on (of the size set below), through the block
+    // cache or straight from the source; false past the partition's end.
+    bool read_blocks(block_number first, void* buffer, std::uint32_t length, block_caching caching);
 
     // Called once by the file system while it mounts: makes the 1 MiB cache.
     void set_block_size(std::uint32_t block_size);

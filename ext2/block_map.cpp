@@ -78,7 +78,7 @@ void block_map::load(index_buffer& buffer, std::uint32_t block) {
     if (block == 0) {
         // No index block: every block it would name is a hole.
         std::fill(buffer.bytes.begin(), buffer.bytes.end(), std::uint8_t{0});
-    } else if (!volume_.read_block(block, buffer.bytes.data(), volume_.block_size(), block_caching::on)) {
+    } else if (!volume_.read_block(block_number{block}, buffer.bytes.data(), volume_.block_size(), block_caching::on)) {
         throw ext2fs::ext2fs_error("Can't read index block " + std::to_string(block));
     }
     buffer.loaded = true;
@@ -90,10 +90,10 @@ std::uint32_t block_map::entry(const index_buffer& buffer, std::uint32_t i) cons
 
 // Sequential reading asks for the neighbours of the last block, which lie in
 // the same index block 255 times out of 256 with 1 KiB blocks.
-std::uint32_t block_map::map_block(std::uint32_t logical) {
+block_number block_map::map_block(std::uint32_t logical) {
     const std::uint32_t i = logical - last_first_;
-    if (i < last_count_) return load_le32(last_entries_ + static_cast<std::size_t>(i) * 4);
-    return look_up(logical);
+    if (i < last_count_) return block_number{load_le32(last_entries_ + static_cast<std::size_t>(i) * 4)};
+    return block_number{look_up(logical)};
 }
 
 void block_map::remember(const index_buffer& buffer, std::uint32_t logical, std::uint32_t i) noexcept {

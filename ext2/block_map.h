@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "disk/block_number.h"
 #include "ext2/dir_entry.h"
 #include "ext2/inode_fields.h"
 
@@ -34,7 +35,7 @@ public:
     // blocks on the way through the cache. A zero index pointer makes its whole
     // range a hole. Throws ext2fs::ext2fs_error for an index block outside the
     // volume or one that cannot be read.
-    std::uint32_t map_block(std::uint32_t logical);
+    block_number map_block(std::uint32_t logical);
 
     std::uint32_t pointers_per_block() const noexcept { return pointers_per_block_; }
 

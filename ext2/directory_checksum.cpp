@@ -12,7 +12,7 @@ directory_block_checker::directory_block_checker(const ext2_volume& volume, cons
     : active_(volume.checksums().metadata && reader.layout() != content_layout::inline_data),
       // Without dir_index the index flag is not believed, as Linux does not.
       hashed_(volume.checksums().hashed_directories && (inode_flags(reader.inode()) & inode_flag_index) != 0),
-      inode_number_(reader.inode_number()),
+      inode_number_(reader.number().value),
       block_size_(volume.block_size()) {
     if (active_)
         seed_ = inode_checksum_seed(volume.checksums(), inode_number_, inode_generation(reader.inode().data()));

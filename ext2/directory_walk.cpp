@@ -50,25 +50,25 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-[[noreturn]] void damaged_record(std::uint32_t d, std::uint64_t position, const directory_record_header& r,
+[[noreturn]] void damaged_record(inode_number d, std::uint64_t position, const directory_record_header& r,
                                  const char* fault) {
-    throw ext2fs::ext2fs_error("Damaged record in directory inode " + std::to_string(d) + " at byte " +
+    throw ext2fs::ext2fs_error("Damaged record in directory inode " + to_string(d) + " at byte " +
                                std::to_string(position) + " (rec_len " + std::to_string(r.rec_len) +
                                ", name_len " + std::to_string(r.name_len) + "): " + fault);
 }
 
 }  // namespace
 
-bool directory_walk(ext2_volume& volume, std::uint32_t d,
+bool directory_walk(ext2_volume& volume, inode_number d,
                     const std::function<void(const directory_child&)>& child,
                     const std::function<bool()>& keep_going) {
     ext2_file_reader reader(volume, block_caching::on);
     reader.open(d);
     if (!reader.is_directory()) return false;
-    const std::uint32_t self = reader.inode_number();
+    const inode_number self = reader.number();
     const std::uint64_t size = reader.size();
     if (size > volume.volume_bytes())
-        throw ext2fs::ext2fs_error("Directory inode " + std::to_string(self) + " claims " +
+        throw ext2fs::ext2fs_error("Directory inode " + to_string(self) + " claims " +
                                    std::to_string(size) + " bytes, more than its volume holds");
 
     const directory_block_checker checker(volume, reader);
@@ -78,7 +78,7 @@ bool directory_walk(ext2_volume& volume, std::uint32_t d,
     while (position < size) {
         if (keep_going && !keep_going()) break;
         if (size - position < directory_record_header_size)
-            throw ext2fs::ext2fs_error("Damaged record in directory inode " + std::to_string(self) +
+            throw ext2fs::ext2fs_error("Damaged record in directory inode " + to_string(self) +
                                        " at byte " + std::to_string(position) +
                                        ": the record header runs past the end of the directory");
         const std::uint8_t* bytes = content.bytes_to(position + directory_record_header_size);
@@ -91,10 +91,10 @@ bool directory_walk(ext2_volume& volume, std::uint32_t d,
             case record_damage::past_end:
                 damaged_record(self, position, record, "the record runs past the end of the directory");
         }
-        if (record.inode != 0 && record.inode != self) {
+        if (record.inode != 0 && record.inode != self.value) {
             directory_child found{};
             found.inode_number = record.inode;
-            if (!volume.read_inode(record.inode, found.inode.data(), &found.extra))
+            if (!volume.read_inode(inode_number{record.inode}, found.inode.data(), &found.extra))
                 throw ext2fs::ext2fs_error("Can't read inode " + std::to_string(record.inode));
             bytes = content.bytes_to(position + directory_record_header_size + record.name_len);
             const std::uint8_t* name = bytes + position + directory_record_header_size;

@@ -23,14 +23,14 @@ struct modern_content {
 };
 
 // i_block, then the system.data value: the content of an inline inode.
-std::vector<std::uint8_t> inline_bytes_of(std::uint32_t n, const std::vector<std::uint8_t>& record) {
+std::vector<std::uint8_t> inline_bytes_of(inode_number n, const std::vector<std::uint8_t>& record) {
     const std::uint16_t extra_isize =
         record.size() > inode_extra_isize_offset ? load_le16(record.data() + inode_extra_isize_offset) : 0;
     inline_value value;
     const inline_damage damage =
         find_inline_value(record.data(), static_cast<std::uint32_t>(record.size()), extra_isize, value);
     if (damage != inline_damage::none)
-        throw ext2fs::ext2fs_error("Damaged inline data of inode " + std::to_string(n) + ": " +
+        throw ext2fs::ext2fs_error("Damaged inline data of inode " + to_string(n) + ": " +
                                    inline_damage_text(damage));
     std::vector<std::uint8_t> bytes(record.begin() + inode_field::block,
                                     record.begin() + inode_field::block + inline_block_bytes);
@@ -39,7 +39,7 @@ std::vector<std::uint8_t> inline_bytes_of(std::uint32_t n, const std::vector<std
 }
 
 // The layout a modern volume reads the inode through, and how much it can hold.
-modern_content modern_content_of(ext2_volume& volume, std::uint32_t n, const std::vector<std::uint8_t>& record,
+modern_content modern_content_of(ext2_volume& volume, inode_number n, const std::vector<std::uint8_t>& record,
                                  const inode_image& image) {
     modern_content content;
     const std::uint64_t block_size = volume.block_size();
@@ -67,22 +67,22 @@ ext2_file_reader::ext2_file_reader(ext2_volume& volume, block_caching caching)
 
 ext2_file_reader::~ext2_file_reader() = default;
 
-bool ext2_file_reader::open(std::uint32_t n) {
-    if (n == 0) n = volume_.root_inode();
+bool ext2_file_reader::open(inode_number n) {
+    if (n.value == 0) n = volume_.root_inode();
     std::vector<std::uint8_t> record;
     if (!volume_.read_inode_record(n, record))
-        throw ext2fs::ext2fs_error("Can't read inode " + std::to_string(n));
+        throw ext2fs::ext2fs_error("Can't read inode " + to_string(n));
     inode_image image{};
     std::memcpy(image.data(), record.data(), image.size());
     const inode_extra extra = volume_.extra_of(n, record.data());
     const std::uint64_t size = full_size(image, extra);
 
     modern_content content;
-    if (volume_.modern()) {
+    if (volume_.capabilities().content_layouts) {
         content = modern_content_of(volume_, n, record, image);
         // Such a size would have a copy write holes without end.
         if (size > content.capacity)
-            throw ext2fs::ext2fs_error("Inode " + std::to_string(n) + " claims " + std::to_string(size) +
+            throw ext2fs::ext2fs_error("Inode " + to_string(n) + " claims " + std::to_string(size) +
                                        " bytes, more than its " +
                                        (content.layout == content_layout::inline_data ? "inline data holds ("
                                                                                        : "block mapping reaches (") +
@@ -90,7 +90,7 @@ bool ext2_file_reader::open(std::uint32_t n) {
     }
     inode_ = image;
     extra_ = extra;
-    inode_number_ = n;
+    number_ = n;
     size_ = size;
     layout_ = content.layout;
     extents_ = std::move(content.extents);
@@ -101,7 +101,7 @@ bool ext2_file_reader::open(std::uint32_t n) {
 
 bool ext2_file_reader::is_directory() const { return inode_is_directory(inode_); }
 
-std::uint32_t ext2_file_reader::map_block(std::uint32_t logical) {
+block_number ext2_file_reader::map_block(std::uint32_t logical) {
     return layout_ == content_layout::extents ? extents_->map_block(logical) : map_.map_block(logical);
 }
 
@@ -118,7 +118,7 @@ void ext2_file_reader::read(std::uint64_t position, std::uint64_t count, void* d
     const std::uint64_t first_block = position / block_size;
     // open bounds a modern size by what the layout maps; a classic one is 32-bit.
     if (first_block + (n + block_size - 1) / block_size > 0xFFFFFFFFu)
-        throw ext2fs::ext2fs_error("Reading inode " + std::to_string(inode_number_) + " at byte " +
+        throw ext2fs::ext2fs_error("Reading inode " + to_string(number_) + " at byte " +
                                    std::to_string(position) + " goes beyond logical block 4294967295");
     const auto logical = static_cast<std::uint32_t>(first_block);
     const auto first_offset = static_cast<std::uint32_t>(position % block_size);
@@ -128,14 +128,14 @@ void ext2_file_reader::read(std::uint64_t position, std::uint64_t count, void* d
         read_uncached(logical, first_offset, n, out);
 }
 
-void ext2_file_reader::fail_read(std::uint32_t first, std::uint32_t count) const {
-    std::string blocks = count == 1 ? "block " + std::to_string(first)
-                                    : "blocks " + std::to_string(first) + " to " +
-                                          std::to_string(first + count - 1);
-    throw ext2fs::ext2fs_error("Can't read " + blocks + " of inode " + std::to_string(inode_number_));
+void ext2_file_reader::fail_read(block_number first, std::uint64_t count) const {
+    std::string blocks = count == 1 ? "block " + to_string(first)
+                                    : "blocks " + to_string(first) + " to " +
+                                          std::to_string(first.value + count - 1);
+    throw ext2fs::ext2fs_error("Can't read " + blocks + " of inode " + to_string(number_));
 }
 
-void ext2_file_reader::read_one_block(std::uint32_t b, block_caching caching) {
+void ext2_file_reader::read_one_block(block_number b, block_caching caching) {
     if (!volume_.read_block(b, data_buffer_.data(), volume_.block_size(), caching)) fail_read(b, 1);
 }
 
@@ -146,8 +146,8 @@ void ext2_file_reader::read_cached(std::uint32_t logical, std::uint32_t first_of
     std::uint32_t f = first_offset;
     for (std::uint32_t l = logical; copied < n; ++l, f = 0) {
         const auto chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(block_size - f, n - copied));
-        const std::uint32_t b = map_block(l);
-        if (b == 0) {
+        const block_number b = map_block(l);
+        if (b.value == 0) {
             std::memset(out + copied, 0, chunk);
         } else if (chunk == block_size) {
             if (!volume_.read_block(b, out + copied, block_size, block_caching::on)) fail_read(b, 1);
@@ -165,7 +165,7 @@ void ext2_file_reader::read_uncached(std::uint32_t logical, std::uint32_t first_
                                      std::uint8_t* out) {
     const std::uint32_t block_size = volume_.block_size();
     const std::uint32_t max_run_blocks = static_cast<std::uint32_t>(max_run_bytes / block_size);
-    std::uint32_t run_first = 0;
+    block_number run_first;
     std::uint32_t run_count = 0;
     std::uint8_t* run_out = nullptr;
     auto flush = [&] {
@@ -178,14 +178,14 @@ void ext2_file_reader::read_uncached(std::uint32_t logical, std::uint32_t first_
     std::uint32_t f = first_offset;
     for (std::uint32_t l = logical; copied < n; ++l, f = 0) {
         const auto chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(block_size - f, n - copied));
-        const std::uint32_t b = map_block(l);
-        if (b != 0 && chunk == block_size) {
-            if (b >= volume_.blocks_count()) {
+        const block_number b = map_block(l);
+        if (b.value != 0 && chunk == block_size) {
+            if (b.value >= volume_.blocks_count()) {
                 flush();
                 volume_.check_block(b);
             }
             const bool extends = run_count > 0 && run_count < max_run_blocks &&
-                                 std::uint64_t{run_first} + run_count == b;
+                                 run_first.value + run_count == b.value;
             if (!extends) {
                 flush();
                 run_first = b;
@@ -194,7 +194,7 @@ void ext2_file_reader::read_uncached(std::uint32_t logical, std::uint32_t first_
             ++run_count;
         } else {
             flush();
-            if (b == 0) {
+            if (b.value == 0) {
                 std::memset(out + copied, 0, chunk);
             } else {
                 read_one_block(b, block_caching::off);

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "disk/block_caching.h"
+#include "disk/block_number.h"
 #include "ext2/block_map.h"
 #include "ext2/dir_entry.h"
 #include "ext2/extent_map.h"
 #include "ext2/file_reader.h"
 #include "ext2/inode_extra.h"
+#include "ext2/inode_number.h"
 
 class ext2_volume;
 
@@ -30,7 +32,7 @@ public:
     // cannot be read, a failed device read, a damaged extent root or inline
     // data, and (modern volumes) a size beyond what the inode can map; the
     // reader then stays as it was.
-    bool open(std::uint32_t n);
+    bool open(inode_number n);
 
     // Holes and uninitialised extents read as zeros. Throws
     // ext2fs::ext2fs_error for a block outside the volume, a damaged extent
@@ -41,18 +43,18 @@ public:
 
     // i_size, with i_size_high where the volume reads it.
     std::uint64_t size() const noexcept { return size_; }
-    std::uint32_t inode_number() const noexcept { return inode_number_; }
+    inode_number number() const noexcept { return number_; }
     const inode_image& inode() const noexcept { return inode_; }
     const inode_extra& extra() const noexcept { return extra_; }
     block_caching caching() const noexcept { return caching_; }
     content_layout layout() const noexcept { return layout_; }
 
 private:
-    std::uint32_t map_block(std::uint32_t logical);
+    block_number map_block(std::uint32_t logical);
     void read_cached(std::uint32_t logical, std::uint32_t first_offset, std::uint64_t n, std::uint8_t* out);
     void read_uncached(std::uint32_t logical, std::uint32_t first_offset, std::uint64_t n, std::uint8_t* out);
-    void read_one_block(std::uint32_t b, block_caching caching);
-    [[noreturn]] void fail_read(std::uint32_t first, std::uint32_t count) const;
+    void read_one_block(block_number b, block_caching caching);
+    [[noreturn]] void fail_read(block_number first, std::uint64_t count) const;
 
     ext2_volume& volume_;
     block_caching caching_;
@@ -64,5 +66,5 @@ private:
     content_layout layout_ = content_layout::block_map;
     inode_image inode_{};
     inode_extra extra_{};
-    std::uint32_t inode_number_ = 0;
+    inode_number number_;
 };

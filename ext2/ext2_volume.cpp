@@ -28,22 +28,25 @@ constexpr std::uint32_t bigalloc = 0x200;  // s_feature_ro_compat: blocks_per_gr
 
 }  // namespace
 
-ext2_volume::ext2_volume(partition& owner, volume_options options) : file_system(owner), options_(options) {
+ext2_volume::ext2_volume(partition& owner, volume_options options)
+    : file_system(owner), options_(options), capabilities_(capabilities_for(options.mode)) {
     // A failed read may leave part of the image written; start again from zeros
     // so that the magic test, not stale bytes, decides.
     if (!owner_.read(superblock_offset, superblock_.data(), superblock_size)) superblock_.fill(0);
 
     if (sb_magic(superblock_) != ext2_magic) refuse("Can't find an ext2 filesystem.");
 
-    if (modern()) {
-        features_ = {sb_feature_compat(superblock_), sb_feature_incompat(superblock_),
-                     sb_feature_ro_compat(superblock_)};
+    if (capabilities_.verified_metadata) {
         checksums_ = volume_checksums_of(superblock_);
         // Before any other field is believed.
         if (checksums_.metadata) {
             const checksum_check check = check_superblock_checksum(superblock_);
             if (!check.ok()) refuse("The superblock" + check.text());
         }
+    }
+    if (capabilities_.features) {
+        features_ = {sb_feature_compat(superblock_), sb_feature_incompat(superblock_),
+                     sb_feature_ro_compat(superblock_)};
         if (const auto unreadable = unreadable_features_text(features_.incompat)) refuse(*unreadable);
     }
 
@@ -53,7 +56,7 @@ ext2_volume::ext2_volume(partition& owner, volume_options options) : file_system
     } else {
         inode_size_ = sb_inode_size(superblock_);
         first_inode_ = sb_first_ino(superblock_);
-        if (!modern() && inode_size_ != ext2_inode_size) refuse("EXT2-fs: unsupported inode size.");
+        if (!capabilities_.wide_inodes && inode_size_ != ext2_inode_size) refuse("EXT2-fs: unsupported inode size.");
     }
 
     // Checked before the partition sizes its cache from it.
@@ -64,7 +67,7 @@ ext2_volume::ext2_volume(partition& owner, volume_options options) : file_system
     const std::uint32_t block_size = 1024u << log_block_size;
     owner_.set_block_size(block_size);
     block_size_ = block_size;
-    if (modern()) check_modern_superblock();
+    check_modern_superblock();
 
     inodes_per_block_ = block_size / inode_size_;
     first_data_block_ = sb_first_data_block(superblock_);
@@ -75,14 +78,14 @@ ext2_volume::ext2_volume(partition& owner, volume_options options) : file_system
     if (frag_shift >= 22) refuse("Can't find an ext2 filesystem.");
 
     check_superblock_geometry();
-    if (modern()) check_modern_group_bounds();
+    if (capabilities_.group_bounds) check_modern_group_bounds();
     load_descriptor_blocks();
     inode_block_buffer_.resize(static_cast<std::size_t>(inodes_per_block_) * inode_size_);
-    if (modern()) {
+    if (capabilities_.verified_metadata) {
         check_descriptors();
         check_root();
     }
-    if (modern() && features_.has_incompat(feature::needs_recovery)) mount_warning_ = needs_recovery_warning;
+    if (features_.has_incompat(feature::needs_recovery)) mount_warning_ = needs_recovery_warning;
 }
 
 ext2_volume::~ext2_volume() = default;
@@ -105,7 +108,8 @@ file_system_factory ext2_volume::mount_factory(volume_options options) {
 // What a modern volume needs beyond the classic checks: an inode size it can
 // place in its blocks, descriptors it can decode, and block numbers in 32 bits.
 void ext2_volume::check_modern_superblock() {
-    if (inode_size_ < ext2_inode_size || !std::has_single_bit(inode_size_) || inode_size_ > block_size_)
+    if (capabilities_.wide_inodes &&
+        (inode_size_ < ext2_inode_size || !std::has_single_bit(inode_size_) || inode_size_ > block_size_))
         refuse("Unsupported inode size " + std::to_string(inode_size_) +
                ": a power of two from 128 to the block size (" + std::to_string(block_size_) + ") is needed");
     if (features_.has_incompat(feature::bit64)) {
@@ -176,13 +180,12 @@ void ext2_volume::check_descriptors() {
 // Linux mounts no volume whose root is not a directory with content.
 void ext2_volume::check_root() {
     inode_image root{};
-    if (!read_inode(ext2_root_inode, root.data())) refuse("Can't read the root directory (inode 2)");
-    if (!inode_is_directory(root))
-        refuse("The root inode (2) is not a directory (mode " + [&] {
-            char text[16];
-            std::snprintf(text, sizeof text, "%#o", static_cast<unsigned>(inode_mode(root)));
-            return std::string(text);
-        }() + ")");
+    if (!read_inode(root_inode(), root.data())) refuse("Can't read the root directory (inode 2)");
+    if (!inode_is_directory(root)) {
+        char mode[16];
+        std::snprintf(mode, sizeof mode, "%#o", static_cast<unsigned>(inode_mode(root)));
+        refuse(std::string("The root inode (2) is not a directory (mode ") + mode + ")");
+    }
     if (::inode_size(root) == 0) refuse("The root directory (inode 2) has size 0");
 }
 
@@ -198,7 +201,7 @@ void ext2_volume::load_descriptor_blocks() {
     placement.first_data_block = first_data_block_;
     placement.blocks_per_group = static_cast<std::uint32_t>(blocks_per_group);
     placement.descriptors_per_block = descriptors_per_block_;
-    placement.meta_bg = modern() && features_.has_incompat(feature::meta_bg);
+    placement.meta_bg = features_.has_incompat(feature::meta_bg);
     placement.first_meta_bg = sb_first_meta_bg(superblock_);
     placement.sparse_super = features_.has_ro_compat(feature::sparse_super);
     placement.sparse_super2 = features_.has_compat(feature::sparse_super2);
@@ -237,7 +240,8 @@ void ext2_volume::read_descriptor_block(std::uint64_t b) {
     descriptor_block_numbers_.push_back(b);
 }
 
-std::uint32_t ext2_volume::inode_table_block(std::uint32_t n) const {
+block_number ext2_volume::inode_table_block(inode_number number) const {
+    const std::uint32_t n = number.value;
     const bool reserved_readable = n == 2 || n == 3 || n == 4;
     if ((!reserved_readable && n < first_inode_) || n == 0 || n > inodes_count())
         refuse("Attempting to read inode " + std::to_string(n) + " (inode count: " +
@@ -251,21 +255,21 @@ std::uint32_t ext2_volume::inode_table_block(std::uint32_t n) const {
     const std::uint8_t* descriptor = descriptor_blocks_[group / descriptors_per_block_].data() +
                                      (group % descriptors_per_block_) * descriptor_size_;
     const std::uint32_t block_in_table = ((n - 1) % inodes_per_group_) / inodes_per_block_;
-    if (!modern()) return gd_inode_table(descriptor) + block_in_table;
+    if (!capabilities_.wide_block_numbers) return block_number{std::uint32_t{gd_inode_table(descriptor) + block_in_table}};
     const std::uint64_t table =
         descriptor_size_ >= wide_group_descriptor_size ? gd_inode_table_wide(descriptor) : gd_inode_table(descriptor);
     const std::uint64_t b = table + block_in_table;
     if (b > 0xFFFFFFFFu) refuse_block(b, blocks_count());
-    return static_cast<std::uint32_t>(b);
+    return block_number{b};
 }
 
-bool ext2_volume::load_inode_block(std::uint32_t n) {
-    const std::uint32_t b = inode_table_block(n);
-    if (b == 0) return false;
+bool ext2_volume::load_inode_block(inode_number n) {
+    const block_number b = inode_table_block(n);
+    if (b.value == 0) return false;
     if (b != inode_block_number_) {
         if (!read_block(b, inode_block_buffer_.data(), block_size_, block_caching::on)) {
             // The buffer may no longer hold the block it held before.
-            inode_block_number_ = ~std::uint32_t{0};
+            inode_block_number_ = no_inode_block;
             return false;
         }
         inode_block_number_ = b;
@@ -275,12 +279,12 @@ bool ext2_volume::load_inode_block(std::uint32_t n) {
 
 // The index inside the group, not the inode number, places the inode in its
 // block; the two agree whenever a group fills whole blocks.
-const std::uint8_t* ext2_volume::inode_slot(std::uint32_t n) const noexcept {
-    const std::uint32_t slot = ((n - 1) % inodes_per_group_) % inodes_per_block_;
+const std::uint8_t* ext2_volume::inode_slot(inode_number n) const noexcept {
+    const std::uint32_t slot = ((n.value - 1) % inodes_per_group_) % inodes_per_block_;
     return inode_block_buffer_.data() + static_cast<std::size_t>(slot) * inode_size_;
 }
 
-bool ext2_volume::read_inode(std::uint32_t n, std::uint8_t* destination, inode_extra* extra) {
+bool ext2_volume::read_inode(inode_number n, std::uint8_t* destination, inode_extra* extra) {
     if (!load_inode_block(n)) return false;
     const std::uint8_t* record = inode_slot(n);
     check_inode_record(n, record);
@@ -290,7 +294,7 @@ bool ext2_volume::read_inode(std::uint32_t n, std::uint8_t* destination, inode_e
     return true;
 }
 
-bool ext2_volume::read_inode_record(std::uint32_t n, std::vector<std::uint8_t>& record) {
+bool ext2_volume::read_inode_record(inode_number n, std::vector<std::uint8_t>& record) {
     if (!load_inode_block(n)) return false;
     const std::uint8_t* slot = inode_slot(n);
     check_inode_record(n, slot);
@@ -298,25 +302,24 @@ bool ext2_volume::read_inode_record(std::uint32_t n, std::vector<std::uint8_t>& 
     return true;
 }
 
-void ext2_volume::check_inode_record(std::uint32_t n, const std::uint8_t* record) const {
+void ext2_volume::check_inode_record(inode_number n, const std::uint8_t* record) const {
     if (!checksums_.inodes) return;
-    const checksum_check check = check_inode_checksum(checksums_, n, record, inode_size_);
+    const checksum_check check = check_inode_checksum(checksums_, n.value, record, inode_size_);
     if (!check.ok())
-        refuse("Inode " + std::to_string(n) + " (in block " + std::to_string(inode_block_number_) + ")" +
-               check.text());
+        refuse("Inode " + to_string(n) + " (in block " + to_string(inode_block_number_) + ")" + check.text());
 }
 
-inode_extra ext2_volume::extra_of(std::uint32_t n, const std::uint8_t* record) const {
-    if (!modern()) return {};
+inode_extra ext2_volume::extra_of(inode_number n, const std::uint8_t* record) const {
+    if (!capabilities_.wide_inodes) return {};
     if (inode_size_ > inode_extra_isize_offset) {
         const std::uint16_t extra_isize = load_le16(record + inode_extra_isize_offset);
         switch (check_extra_isize(extra_isize, inode_size_)) {
             case extra_damage::none: break;
             case extra_damage::misaligned:
-                refuse("Inode " + std::to_string(n) + " has i_extra_isize " + std::to_string(extra_isize) +
+                refuse("Inode " + to_string(n) + " has i_extra_isize " + std::to_string(extra_isize) +
                        ", not a multiple of 4");
             case extra_damage::past_the_record:
-                refuse("Inode " + std::to_string(n) + " has i_extra_isize " + std::to_string(extra_isize) +
+                refuse("Inode " + to_string(n) + " has i_extra_isize " + std::to_string(extra_isize) +
                        ", past the end of its " + std::to_string(inode_size_) + "-byte record");
         }
     }
@@ -326,23 +329,20 @@ inode_extra ext2_volume::extra_of(std::uint32_t n, const std::uint8_t* record) c
     return decode_inode_extra(record, inode_size_, reads_size_high);
 }
 
-void ext2_volume::check_block(std::uint32_t b) const {
-    if (b == 0 || b >= blocks_count())
-        refuse("Attempting to read block " + std::to_string(b) + " (block count: " +
-               std::to_string(blocks_count()) + ")");
+void ext2_volume::check_block(block_number b) const {
+    if (b.value == 0 || b.value >= blocks_count()) refuse_block(b.value, blocks_count());
 }
 
-bool ext2_volume::read_block(std::uint32_t b, void* buffer, std::uint32_t length, block_caching caching) {
+bool ext2_volume::read_block(block_number b, void* buffer, std::uint32_t length, block_caching caching) {
     check_block(b);
-    return owner_.read_blocks(block_offset(b), buffer, length, caching);
+    return owner_.read_blocks(b, buffer, length, caching);
 }
 
-bool ext2_volume::read_block_run(std::uint32_t first, std::uint32_t count, void* buffer) {
+bool ext2_volume::read_block_run(block_number first, std::uint32_t count, void* buffer) {
     check_block(first);
     if (count == 0) return true;
-    check_block(static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{first} + count - 1,
-                                                                   0xFFFFFFFFu)));
+    check_block(block_number{first.value + count - 1});
     const std::uint64_t length = static_cast<std::uint64_t>(count) * block_size_;
     if (length > 0xFFFFFFFFu) return false;
-    return owner_.read(block_offset(first), buffer, static_cast<std::uint32_t>(length));
+    return owner_.read_blocks(first, buffer, static_cast<std::uint32_t>(length), block_caching::off);
 }

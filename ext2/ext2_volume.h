@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "disk/block_caching.h"
+#include "disk/block_number.h"
 #include "disk/file_system.h"
 #include "ext2/inode_extra.h"
+#include "ext2/inode_number.h"
 #include "ext2/metadata_checksum.h"
 #include "ext2/superblock_fields.h"
+#include "ext2/volume_capabilities.h"
 #include "ext2/volume_features.h"
 #include "ext2/volume_options.h"
 
@@ -36,41 +39,42 @@ public:
     static file_system_factory mount_factory(volume_options options);
 
     const volume_options& options() const noexcept { return options_; }
-    bool modern() const noexcept { return options_.mode == program_mode::modern; }
+    // Decided at mount from the options; what the readers go by.
+    const volume_capabilities& capabilities() const noexcept { return capabilities_; }
     const volume_features& features() const noexcept { return features_; }
-    // What the volume's metadata checksums are; none on a classic volume, whose
-    // checksums are not read.
+    // What the volume's metadata checksums are; none where they are not read
+    // (classic mode).
     const volume_checksums& checksums() const noexcept { return checksums_; }
     // One line for the user about how the volume is read; empty for most.
     const std::string& mount_warning() const noexcept { return mount_warning_; }
 
-    std::uint32_t root_inode() const noexcept { return ext2_root_inode; }
+    inode_number root_inode() const noexcept { return inode_number{ext2_root_inode}; }
 
     // The inode table block holding inode n; throws for a number that cannot be read.
-    std::uint32_t inode_table_block(std::uint32_t n) const;
+    block_number inode_table_block(inode_number n) const;
 
     // Copies inode n into destination (128 bytes), or with no destination only
     // makes sure its block is loaded; with extra, also what a modern volume
     // reads beyond the 128 bytes (zeros on a classic one). False when the
     // device read failed. Throws for a record with a damaged i_extra_isize.
-    bool read_inode(std::uint32_t n, std::uint8_t* destination, inode_extra* extra = nullptr);
+    bool read_inode(inode_number n, std::uint8_t* destination, inode_extra* extra = nullptr);
 
     // The whole on-disk record of inode n, inode_size bytes, as read_inode reads it.
-    bool read_inode_record(std::uint32_t n, std::vector<std::uint8_t>& record);
+    bool read_inode_record(inode_number n, std::vector<std::uint8_t>& record);
 
     // The extra fields of a whole record read above: zeros on a classic volume.
     // Throws for a damaged i_extra_isize.
-    inode_extra extra_of(std::uint32_t n, const std::uint8_t* record) const;
+    inode_extra extra_of(inode_number n, const std::uint8_t* record) const;
 
     // Reads block b (length: one block); throws for a number outside the volume.
-    bool read_block(std::uint32_t b, void* buffer, std::uint32_t length, block_caching caching);
+    bool read_block(block_number b, void* buffer, std::uint32_t length, block_caching caching);
 
     // Reads count consecutive blocks from first straight from the device, around
     // the cache; throws if any of them lies outside the volume.
-    bool read_block_run(std::uint32_t first, std::uint32_t count, void* buffer);
+    bool read_block_run(block_number first, std::uint32_t count, void* buffer);
 
     // Throws the block error unless b names a block of the volume.
-    void check_block(std::uint32_t b) const;
+    void check_block(block_number b) const;
 
     std::uint32_t blocks_count() const noexcept { return sb_blocks_count(superblock_); }
     std::uint32_t inodes_count() const noexcept { return sb_inodes_count(superblock_); }
@@ -95,20 +99,18 @@ public:
 
 private:
     void check_modern_superblock();
-    void check_descriptors();
-    void check_root();
-    void check_inode_record(std::uint32_t n, const std::uint8_t* record) const;
     void check_modern_group_bounds() const;
     void check_superblock_geometry() const;
     void load_descriptor_blocks();
+    void check_descriptors();
+    void check_root();
+    void check_inode_record(inode_number n, const std::uint8_t* record) const;
     void read_descriptor_block(std::uint64_t b);
-    const std::uint8_t* inode_slot(std::uint32_t n) const noexcept;
-    bool load_inode_block(std::uint32_t n);
-    std::int64_t block_offset(std::uint32_t b) const noexcept {
-        return static_cast<std::int64_t>(b) * block_size_;
-    }
+    const std::uint8_t* inode_slot(inode_number n) const noexcept;
+    bool load_inode_block(inode_number n);
 
     volume_options options_;
+    volume_capabilities capabilities_;
     volume_features features_;
     volume_checksums checksums_;
     // Per group: why its descriptor cannot be used, "" when it can.
@@ -126,5 +128,6 @@ private:
     std::uint32_t first_data_block_ = 0;
     std::uint32_t inode_size_ = ext2_inode_size;
     std::uint32_t groups_count_ = 0;
-    std::uint32_t inode_block_number_ = ~std::uint32_t{0};
+    block_number inode_block_number_ = no_inode_block;
+    static constexpr block_number no_inode_block{~std::uint64_t{0}};
 };

@@ -31,10 +31,9 @@ std::uint32_t last_at_or_below(std::uint32_t count, std::uint32_t logical, Decod
 
 }  // namespace
 
-extent_map::extent_map(ext2_volume& volume, std::uint32_t inode_number, const inode_image& inode)
-    : volume_(volume), inode_number_(inode_number), checksummed_(volume.checksums().metadata) {
-    if (checksummed_)
-        checksum_seed_ = inode_checksum_seed(volume.checksums(), inode_number, inode_generation(inode.data()));
+extent_map::extent_map(ext2_volume& volume, inode_number n, const inode_image& inode)
+    : volume_(volume), inode_(n), checksummed_(volume.checksums().metadata) {
+    if (checksummed_) checksum_seed_ = inode_checksum_seed(volume.checksums(), n.value, inode_generation(inode.data()));
     std::memcpy(root_.data(), inode.data() + inode_field::block, extent_root_size);
     extent_node_bounds bounds;
     bounds.node_size = extent_root_size;
@@ -45,11 +44,10 @@ extent_map::extent_map(ext2_volume& volume, std::uint32_t inode_number, const in
     path_.resize(decode_extent_header(root_.data()).depth);
 }
 
-std::uint32_t extent_map::map_block(std::uint32_t logical) {
+block_number extent_map::map_block(std::uint32_t logical) {
     if (logical < run_.first || logical >= run_.end) look_up(logical);
-    if (run_.zeros) return 0;
-    // Checked against the volume's 32-bit block count, so it fits.
-    return static_cast<std::uint32_t>(run_.physical + (logical - run_.first));
+    if (run_.zeros) return block_number{0};
+    return block_number{run_.physical + (logical - run_.first)};
 }
 
 // Walks down from the root to the leaf that covers logical and remembers the
@@ -106,16 +104,15 @@ const std::uint8_t* extent_map::node_below(std::uint32_t level, std::uint64_t bl
     if (loaded.block == block) return loaded.bytes.data();
     loaded.block = 0;
     loaded.bytes.resize(volume_.block_size());
-    // The index entry was checked against the volume, so block fits 32 bits.
-    if (!volume_.read_block(static_cast<std::uint32_t>(block), loaded.bytes.data(), volume_.block_size(),
+    if (!volume_.read_block(block_number{block}, loaded.bytes.data(), volume_.block_size(),
                             block_caching::on))
         throw ext2fs::ext2fs_error("Can't read extent block " + std::to_string(block) + " of inode " +
-                                   std::to_string(inode_number_));
+                                   to_string(inode_));
     if (checksummed_) {
         const checksum_check check = check_extent_node_checksum(checksum_seed_, loaded.bytes.data(), volume_.block_size());
         if (!check.ok())
-            throw ext2fs::ext2fs_error("Extent block " + std::to_string(block) + " of inode " +
-                                       std::to_string(inode_number_) + check.text());
+            throw ext2fs::ext2fs_error("Extent block " + std::to_string(block) + " of inode " + to_string(inode_) +
+                                       check.text());
     }
     extent_node_bounds bounds;
     bounds.node_size = volume_.block_size();
@@ -130,6 +127,6 @@ const std::uint8_t* extent_map::node_below(std::uint32_t level, std::uint64_t bl
 
 void extent_map::damaged(std::uint64_t block, extent_damage damage) const {
     const std::string where = block == 0 ? "in the inode" : "in block " + std::to_string(block);
-    throw ext2fs::ext2fs_error("Damaged extent tree of inode " + std::to_string(inode_number_) + " " + where +
+    throw ext2fs::ext2fs_error("Damaged extent tree of inode " + to_string(inode_) + " " + where +
                                ": " + extent_damage_text(damage));
 }

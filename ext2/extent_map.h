@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "disk/block_number.h"
 #include "ext2/extent_node.h"
+#include "ext2/inode_number.h"
 #include "ext2/inode_image.h"
 
 class ext2_volume;
@@ -14,7 +16,7 @@ class extent_map {
 public:
     // Checks the root of the tree in the inode's i_block; throws
     // ext2fs::ext2fs_error for a damaged one.
-    extent_map(ext2_volume& volume, std::uint32_t inode_number, const inode_image& inode);
+    extent_map(ext2_volume& volume, inode_number n, const inode_image& inode);
     extent_map(const extent_map&) = delete;
     extent_map& operator=(const extent_map&) = delete;
 
@@ -22,7 +24,7 @@ public:
     // an uninitialised extent, which both read as zeros. Nodes below the root
     // are read through the cache and checked before use; throws
     // ext2fs::ext2fs_error for a damaged node or one that cannot be read.
-    std::uint32_t map_block(std::uint32_t logical);
+    block_number map_block(std::uint32_t logical);
 
 private:
     // A run of logical blocks with one answer: mapped from physical on, or zeros.
@@ -42,7 +44,7 @@ private:
     [[noreturn]] void damaged(std::uint64_t block, extent_damage damage) const;
 
     ext2_volume& volume_;
-    std::uint32_t inode_number_;
+    inode_number inode_;
     bool checksummed_ = false;  // nodes below the root carry a checksum
     std::uint32_t checksum_seed_ = 0;
     std::array<std::uint8_t, extent_root_size> root_{};

@@ -27,8 +27,8 @@ bool fill_directory_rows(list_rows& rows, ext2_volume& volume, std::int32_t part
                          std::uint32_t inode)
 {
     rows.clear();
-    const std::uint32_t directory = inode == 0 ? volume.root_inode() : inode;
-    return directory_walk(volume, directory, [&](const directory_child& child) {
+    const std::uint32_t directory = inode == 0 ? volume.root_inode().value : inode;
+    return directory_walk(volume, inode_number{directory}, [&](const directory_child& child) {
         list_row row;
         row.size = full_size(child.inode, child.extra);
         row.number = child.inode_number;

@@ -62,7 +62,7 @@ dir_entry partition_entry(const volume_entry& volume, std::size_t index)
     entry.partition_index = static_cast<std::int32_t>(index);
     entry.kind = item_kind::partition;
     entry.type_name = kind_name(entry.kind);
-    entry.inode_number = root.inode_number();
+    entry.inode_number = root.number().value;
     entry.inode = root.inode();
     entry.extra = root.extra();
     entry.name = volume.label;
@@ -75,7 +75,7 @@ std::optional<directory_child> find_child(ext2_volume& volume, std::uint32_t d, 
 {
     std::optional<directory_child> found;
     is_directory = directory_walk(
-        volume, d,
+        volume, inode_number{d},
         [&](const directory_child& child) {
             if (!found && child.name == name)
                 found = child;

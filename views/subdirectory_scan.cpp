@@ -10,10 +10,10 @@ std::uint32_t scan_subdirectories(ext2_volume& volume, std::uint32_t inode,
                                   const std::function<void(const directory_child&)>& add,
                                   const error_report& report)
 {
-    const std::uint32_t directory = inode == 0 ? volume.root_inode() : inode;
+    const std::uint32_t directory = inode == 0 ? volume.root_inode().value : inode;
     std::uint32_t count = 0;
     try {
-        directory_walk(volume, directory, [&](const directory_child& child) {
+        directory_walk(volume, inode_number{directory}, [&](const directory_child& child) {
             if (!inode_is_directory(child.inode))
                 return;
             add(child);

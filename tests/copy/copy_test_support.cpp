@@ -53,12 +53,12 @@ volume_lookup mounted_image::lookup() const {
 dir_entry item_at(ext2_volume& volume, const std::string& path) {
     dir_entry entry;
     entry.loaded = 1;
-    entry.inode_number = volume.root_inode();
+    entry.inode_number = volume.root_inode().value;
     std::stringstream parts(path);
     std::string part;
     while (std::getline(parts, part, '/')) {
         bool found = false;
-        directory_walk(volume, entry.inode_number, [&](const directory_child& child) {
+        directory_walk(volume, inode_number{entry.inode_number}, [&](const directory_child& child) {
             if (found || child.name != part) return;
             found = true;
             entry.inode_number = child.inode_number;

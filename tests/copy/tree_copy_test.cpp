@@ -89,7 +89,7 @@ TEST_P(tree_copy, partition_selection_becomes_a_folder_of_its_label) {
 
     EXPECT_EQ(dialog.errors, std::vector<std::string>{});
     EXPECT_EQ(entries.front().kind, item_kind::directory);
-    EXPECT_EQ(entries.front().inode_number, image.volume().root_inode());
+    EXPECT_EQ(entries.front().inode_number, image.volume().root_inode().value);
     auto expected = expected_below("");
     expected["lost+found"] = {true, 0, 0};
     EXPECT_EQ(list_tree(target + "/vol"), expected);

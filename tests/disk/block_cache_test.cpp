@@ -6,22 +6,22 @@
 
 namespace {
 
-constexpr std::uint64_t no_key = ~std::uint64_t{0};
+constexpr block_number no_key = no_block;
 
 TEST(block_cache, a_new_cache_fills_its_slots_in_index_order) {
     block_cache cache(1024, 8);
     for (std::uint32_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_FALSE(cache.contains(i * 1024));
-        cache.get(i * 1024);
-        EXPECT_EQ(cache.slot(i).key, i * 1024);
+        EXPECT_FALSE(cache.contains(block_number{i * 1024}));
+        cache.get(block_number{i * 1024});
+        EXPECT_EQ(cache.slot(i).key, block_number{i * 1024});
     }
     EXPECT_EQ(cache.index_size(), 8u);
 }
 
 TEST(block_cache, x_y_x_z_with_two_slots_keeps_x_and_drops_y) {
     block_cache cache(1024, 2);
-    const std::uint64_t x = 1024, y = 2048, z = 3072;
+    const block_number x{1024}, y{2048}, z{3072};
     std::uint8_t* x_buffer = cache.get(x);
     EXPECT_EQ(cache.slot(0).score, 40);
     cache.get(y);
@@ -41,11 +41,11 @@ TEST(block_cache, x_y_x_z_with_two_slots_keeps_x_and_drops_y) {
 
 TEST(block_cache, repeated_get_returns_the_same_buffer_and_changes_only_that_slot) {
     block_cache cache(1024, 4);
-    cache.get(0);
-    cache.get(1024);
+    cache.get(block_number{0});
+    cache.get(block_number{1024});
     const cache_slot before = {cache.slot(1).key, cache.slot(1).stamp, cache.slot(1).score, nullptr};
-    std::uint8_t* first = cache.get(0);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(cache.get(0), first);
+    std::uint8_t* first = cache.get(block_number{0});
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(cache.get(block_number{0}), first);
     EXPECT_EQ(cache.slot(0).score, 40 * 7 - 1) << "one aging from the miss of the second block";
     EXPECT_EQ(cache.slot(0).stamp, cache.access_count());
     EXPECT_EQ(cache.slot(1).score, before.score);
@@ -55,27 +55,27 @@ TEST(block_cache, repeated_get_returns_the_same_buffer_and_changes_only_that_slo
 
 TEST(block_cache, a_dropped_block_is_a_miss_again_and_its_buffer_is_reused) {
     block_cache cache(1024, 1);
-    std::uint8_t* buffer = cache.get(5 * 1024);
-    cache.get(6 * 1024);
-    EXPECT_FALSE(cache.contains(5 * 1024));
-    EXPECT_EQ(cache.get(5 * 1024), buffer) << "slot buffers stay with their slot";
-    EXPECT_FALSE(cache.contains(6 * 1024));
+    std::uint8_t* buffer = cache.get(block_number{5 * 1024});
+    cache.get(block_number{6 * 1024});
+    EXPECT_FALSE(cache.contains(block_number{5 * 1024}));
+    EXPECT_EQ(cache.get(block_number{5 * 1024}), buffer) << "slot buffers stay with their slot";
+    EXPECT_FALSE(cache.contains(block_number{6 * 1024}));
 }
 
 TEST(block_cache, a_block_used_often_outlives_many_newer_ones) {
     block_cache cache(1024, 2);
-    for (int i = 0; i < 3; ++i) cache.get(0);  // score 120
+    for (int i = 0; i < 3; ++i) cache.get(block_number{0});  // score 120
     // Each miss ages the busy block by one and reuses the other slot.
     for (std::uint64_t k = 1; k <= 80; ++k) {
-        cache.get(k * 1024);
-        ASSERT_TRUE(cache.contains(0)) << "after " << k << " misses";
+        cache.get(block_number{k * 1024});
+        ASSERT_TRUE(cache.contains(block_number{0})) << "after " << k << " misses";
         EXPECT_EQ(cache.slot(0).score, 120 - static_cast<int>(k));
     }
     EXPECT_EQ(cache.index_size(), 2u);
     // Both slots now hold 40: the tie goes to the one used longer ago.
-    cache.get(81 * 1024);
-    EXPECT_FALSE(cache.contains(0));
-    EXPECT_TRUE(cache.contains(80 * 1024));
+    cache.get(block_number{81 * 1024});
+    EXPECT_FALSE(cache.contains(block_number{0}));
+    EXPECT_TRUE(cache.contains(block_number{80 * 1024}));
 }
 
 }  // namespace

@@ -150,15 +150,15 @@ TEST(partition, cached_block_reads_cost_one_device_read) {
     EXPECT_EQ(p.cache()->slot_count(), 1024u);
     char buffer[1024];
     const int start = d.recorder.reads;
-    ASSERT_TRUE(p.read_blocks(4096, buffer, 1024, block_caching::on));
-    ASSERT_TRUE(p.read_blocks(4096, buffer, 1024, block_caching::on));
+    ASSERT_TRUE(p.read_blocks(block_number{4}, buffer, 1024, block_caching::on));
+    ASSERT_TRUE(p.read_blocks(block_number{4}, buffer, 1024, block_caching::on));
     EXPECT_EQ(d.recorder.reads - start, 1);
-    EXPECT_TRUE(p.cache()->contains(4096));
+    EXPECT_TRUE(p.cache()->contains(block_number{4}));
 
-    ASSERT_TRUE(p.read_blocks(8192, buffer, 1024, block_caching::off));
-    ASSERT_TRUE(p.read_blocks(8192, buffer, 1024, block_caching::off));
+    ASSERT_TRUE(p.read_blocks(block_number{8}, buffer, 1024, block_caching::off));
+    ASSERT_TRUE(p.read_blocks(block_number{8}, buffer, 1024, block_caching::off));
     EXPECT_EQ(d.recorder.reads - start, 3) << "uncached reads always go to the device";
-    EXPECT_FALSE(p.cache()->contains(8192));
+    EXPECT_FALSE(p.cache()->contains(block_number{8}));
     EXPECT_EQ(p.cache()->index_size(), 1u);
 }
 
@@ -167,11 +167,11 @@ TEST(partition, a_failed_fill_is_not_served_from_the_cache_later) {
     partition& p = d.open(0).partition(0);
     char buffer[1024];
     d.recorder.fail_reads = true;
-    EXPECT_FALSE(p.read_blocks(2048, buffer, 1024, block_caching::on));
-    EXPECT_FALSE(p.cache()->contains(2048));
+    EXPECT_FALSE(p.read_blocks(block_number{2}, buffer, 1024, block_caching::on));
+    EXPECT_FALSE(p.cache()->contains(block_number{2}));
     d.recorder.fail_reads = false;
     const int start = d.recorder.reads;
-    EXPECT_TRUE(p.read_blocks(2048, buffer, 1024, block_caching::on));
+    EXPECT_TRUE(p.read_blocks(block_number{2}, buffer, 1024, block_caching::on));
     EXPECT_EQ(d.recorder.reads - start, 1) << "the block is read again, not taken from the failed slot";
 }
 
@@ -188,13 +188,13 @@ TEST(partition, a_short_successful_read_leaves_zeros_after_the_bytes_read) {
         partition& p = d.open(0).partition(0);
         d.recorder.short_by = 300;
         std::vector<char> buffer(1024, '\xAB');
-        ASSERT_TRUE(p.read_blocks(1024, buffer.data(), 1024, r.caching));
+        ASSERT_TRUE(p.read_blocks(block_number{1}, buffer.data(), 1024, r.caching));
         EXPECT_EQ(std::string(buffer.data(), 724), std::string(724, 'x'));
         EXPECT_EQ(std::string(buffer.data() + 724, 300), std::string(300, '\0'));
         if (r.caching == block_caching::off) continue;
         d.recorder.short_by = 0;
         std::vector<char> again(1024, '\xAB');
-        ASSERT_TRUE(p.read_blocks(1024, again.data(), 1024, block_caching::on));
+        ASSERT_TRUE(p.read_blocks(block_number{1}, again.data(), 1024, block_caching::on));
         EXPECT_EQ(again, std::vector<char>(buffer.begin(), buffer.end())) << "the slot keeps the zeros";
     }
 }
@@ -232,8 +232,8 @@ TEST(partition, one_made_from_other_bytes_mounts_reads_and_caches_as_a_drive_s_d
     EXPECT_FALSE(p.read(-1024, buffer, 1024));
     EXPECT_TRUE(requests.empty()) << "the partition keeps reads inside its bounds";
 
-    ASSERT_TRUE(p.read_blocks(5 * 1024, buffer, 2048, block_caching::on));
-    ASSERT_TRUE(p.read_blocks(5 * 1024, buffer, 2048, block_caching::on));
+    ASSERT_TRUE(p.read_blocks(block_number{5}, buffer, 2048, block_caching::on));
+    ASSERT_TRUE(p.read_blocks(block_number{5}, buffer, 2048, block_caching::on));
     EXPECT_EQ(requests, (std::vector<std::int64_t>{5 * 1024, 6 * 1024}));
     EXPECT_EQ(buffer[0], 5);
     EXPECT_EQ(buffer[1024], 6);
@@ -244,16 +244,16 @@ TEST(partition, a_layer_under_the_cache_replaces_its_blocks_and_passes_the_rest_
     partition p({0x83, 1, drive_number{0}, "", ""}, std::make_unique<memory_bytes>(numbered_kilobytes(16), &requests),
                 mount_with_1k_blocks);
     std::uint8_t block[1024];
-    ASSERT_TRUE(p.read_blocks(2048, block, 1024, block_caching::on));
+    ASSERT_TRUE(p.read_blocks(block_number{2}, block, 1024, block_caching::on));
     ASSERT_EQ(block[0], 2);
 
     p.layer_bytes([](std::unique_ptr<partition_bytes> under) {
         return std::make_unique<one_block_layer>(std::move(under), 2048, std::vector<std::uint8_t>(1024, 0xEE));
     });
     EXPECT_EQ(p.size(), 16 * 1024);
-    ASSERT_TRUE(p.read_blocks(2048, block, 1024, block_caching::on));
+    ASSERT_TRUE(p.read_blocks(block_number{2}, block, 1024, block_caching::on));
     EXPECT_EQ(block[0], 0xEE) << "the block cached from below the layer is not served";
-    ASSERT_TRUE(p.read_blocks(3072, block, 1024, block_caching::on));
+    ASSERT_TRUE(p.read_blocks(block_number{3}, block, 1024, block_caching::on));
     EXPECT_EQ(block[0], 3);
     EXPECT_EQ(requests, (std::vector<std::int64_t>{2048, 3072}));
 }

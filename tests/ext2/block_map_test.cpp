@@ -96,7 +96,7 @@ protected:
 
     void SetUp() override {
         inode_image inode{};
-        ASSERT_TRUE(mounted.volume().read_inode(file.inode, inode.data()));
+        ASSERT_TRUE(mounted.volume().read_inode(inode_number{file.inode}, inode.data()));
         map.assign(inode);
     }
 
@@ -104,7 +104,7 @@ protected:
     std::vector<std::uint32_t> map_and_log(std::uint32_t l) {
         const std::size_t mark = mounted.device().reads.size();
         const std::uint32_t expected = file.data.count(l) ? file.data.at(l) : 0;
-        EXPECT_EQ(map.map_block(l), expected) << "logical " << l;
+        EXPECT_EQ(map.map_block(l).value, expected) << "logical " << l;
         return blocks_read_since(mounted.device(), mark);
     }
 
@@ -155,7 +155,7 @@ TEST_F(block_map_loading, answers_do_not_depend_on_the_lookup_before) {
     for (std::uint32_t l : order) {
         SCOPED_TRACE(l);
         const std::uint32_t expected = file.data.count(l) ? file.data.at(l) : 0;
-        EXPECT_EQ(map.map_block(l), expected);
+        EXPECT_EQ(map.map_block(l).value, expected);
     }
 }
 
@@ -163,28 +163,28 @@ TEST_F(block_map_loading, assign_drops_the_loaded_buffers) {
     map_and_log(12);
     map_and_log(65804);
     inode_image inode{};
-    ASSERT_TRUE(mounted.volume().read_inode(file.inode, inode.data()));
+    ASSERT_TRUE(mounted.volume().read_inode(inode_number{file.inode}, inode.data()));
     map.assign(inode);
     // The cache answers now, so only the answers are checked.
-    EXPECT_EQ(map.map_block(12), file.data.at(12));
-    EXPECT_EQ(map.map_block(131340), file.data.at(131340));
+    EXPECT_EQ(map.map_block(12).value, file.data.at(12));
+    EXPECT_EQ(map.map_block(131340).value, file.data.at(131340));
 }
 
 TEST(block_map, a_zero_index_pointer_is_a_hole_for_its_whole_range) {
     mapped_file file{65804};  // only the triple tree exists
     mounted_memory_volume mounted(file.builder.image());
     inode_image inode{};
-    ASSERT_TRUE(mounted.volume().read_inode(file.inode, inode.data()));
+    ASSERT_TRUE(mounted.volume().read_inode(inode_number{file.inode}, inode.data()));
     block_map map(mounted.volume());
     map.assign(inode);
     const std::size_t mark = mounted.device().reads.size();
-    EXPECT_EQ(map.map_block(12), 0u);
-    EXPECT_EQ(map.map_block(267), 0u);
-    EXPECT_EQ(map.map_block(268), 0u);
-    EXPECT_EQ(map.map_block(65803), 0u);
+    EXPECT_EQ(map.map_block(12).value, 0u);
+    EXPECT_EQ(map.map_block(267).value, 0u);
+    EXPECT_EQ(map.map_block(268).value, 0u);
+    EXPECT_EQ(map.map_block(65803).value, 0u);
     EXPECT_EQ(mounted.device().reads.size(), mark) << "no index block to read";
-    EXPECT_EQ(map.map_block(65804), file.data.at(65804));
-    EXPECT_EQ(map.map_block(131340), 0u) << "level 1 entry 1 is zero";
+    EXPECT_EQ(map.map_block(65804).value, file.data.at(65804));
+    EXPECT_EQ(map.map_block(131340).value, 0u) << "level 1 entry 1 is zero";
 }
 
 TEST(block_map, index_pointers_outside_the_volume_are_refused) {
@@ -193,7 +193,7 @@ TEST(block_map, index_pointers_outside_the_volume_are_refused) {
     file.builder.put_u32(file.builder.block_offset(file.builder.inode_block(file.inode, 13)), 2048);
     mounted_memory_volume mounted(file.builder.image());
     inode_image inode{};
-    ASSERT_TRUE(mounted.volume().read_inode(file.inode, inode.data()));
+    ASSERT_TRUE(mounted.volume().read_inode(inode_number{file.inode}, inode.data()));
     block_map map(mounted.volume());
     map.assign(inode);
     for (auto [logical, bad] : {std::pair{12u, 5000u}, std::pair{268u, 2048u}}) {
@@ -212,7 +212,7 @@ TEST(block_map, a_failed_index_read_throws_and_is_retried_later) {
     mapped_file file{12, 13, 268};
     mounted_memory_volume mounted(file.builder.image());
     inode_image inode{};
-    ASSERT_TRUE(mounted.volume().read_inode(file.inode, inode.data()));
+    ASSERT_TRUE(mounted.volume().read_inode(inode_number{file.inode}, inode.data()));
     block_map map(mounted.volume());
     map.assign(inode);
     const std::uint32_t single = file.builder.inode_block(file.inode, 12);
@@ -228,9 +228,9 @@ TEST(block_map, a_failed_index_read_throws_and_is_retried_later) {
             EXPECT_EQ(std::string(e.what()), "Can't read index block " + std::to_string(failing) + corrupt);
         }
         mounted.device().clear_failures();
-        EXPECT_EQ(map.map_block(logical), file.data.at(logical));
+        EXPECT_EQ(map.map_block(logical).value, file.data.at(logical));
     }
-    EXPECT_EQ(map.map_block(13), file.data.at(13));
+    EXPECT_EQ(map.map_block(13).value, file.data.at(13));
 }
 
 TEST(block_map, logical_blocks_beyond_the_triple_tree_are_refused) {

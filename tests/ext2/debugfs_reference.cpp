@@ -50,7 +50,7 @@ void list_tree(ext2_volume& volume, std::uint32_t d, const std::string& path, st
                std::set<std::uint32_t>& walked) {
     ASSERT_TRUE(walked.insert(d).second) << "directory inode " << d << " reached twice, at " << path;
     std::vector<directory_child> children;
-    ASSERT_TRUE(directory_walk(volume, d, [&](const directory_child& c) { children.push_back(c); }));
+    ASSERT_TRUE(directory_walk(volume, inode_number{d}, [&](const directory_child& c) { children.push_back(c); }));
     for (const directory_child& c : children) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%06o", static_cast<unsigned>(inode_mode(c.inode)));
@@ -65,7 +65,7 @@ void list_tree(ext2_volume& volume, std::uint32_t d, const std::string& path, st
 std::vector<listed_child> list_tree(ext2_volume& volume) {
     std::vector<listed_child> out;
     std::set<std::uint32_t> walked;
-    list_tree(volume, volume.root_inode(), "/", out, walked);
+    list_tree(volume, volume.root_inode().value, "/", out, walked);
     return out;
 }
 
@@ -82,7 +82,7 @@ void expect_content_matches_dump(ext2_volume& volume, const directory_child& c, 
     std::ifstream expected(dump, std::ios::binary);
     ASSERT_TRUE(expected) << dump;
     ext2_file_reader reader(volume, block_caching::off);
-    ASSERT_TRUE(reader.open(c.inode_number));
+    ASSERT_TRUE(reader.open(inode_number{c.inode_number}));
     constexpr std::uint64_t chunk = 262144;
     std::vector<char> ours(chunk), theirs(chunk);
     for (std::uint64_t at = 0; at < reader.size(); at += chunk) {
@@ -98,7 +98,7 @@ void expect_content_matches_dump(ext2_volume& volume, const directory_child& c, 
     // Small files once more through the cache, in one read, as directories are read.
     if (reader.size() <= 65536) {
         ext2_file_reader cached(volume, block_caching::on);
-        ASSERT_TRUE(cached.open(c.inode_number));
+        ASSERT_TRUE(cached.open(inode_number{c.inode_number}));
         std::vector<char> whole(reader.size());
         cached.read(0, whole.size(), whole.data());
         expected.clear();

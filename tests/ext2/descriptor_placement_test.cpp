@@ -81,7 +81,7 @@ TEST(descriptor_placement, meta_bg_puts_each_block_in_the_first_group_of_its_spa
 // block, as a mount wants them, and the root inode (the only one of group 1)
 // copied to the start of that group's table.
 void place_tables_in_their_groups(volume_builder& builder, std::uint32_t groups, std::uint64_t second_block) {
-    const std::uint32_t blocks = builder.get_u32(1024 + superblock_field::blocks_count);
+    const std::uint32_t blocks = builder.get_u32(superblock_offset + superblock_field::blocks_count);
     for (std::uint32_t g = 0; g < groups; ++g) {
         const std::uint64_t descriptor = (g < 32 ? 2 : second_block) * 1024 + (g % 32) * 32;
         const std::uint32_t last = std::min(8 * g + 8, blocks - 1);
@@ -113,7 +113,7 @@ TEST(modern_mount, meta_bg_descriptors_are_read_where_they_lie) {
         ASSERT_EQ(mounted.refusal(), "");
         EXPECT_EQ(mounted.volume().descriptor_block_numbers(), (std::vector<std::uint64_t>{2, c.second_block}));
         inode_image image{};
-        ASSERT_TRUE(mounted.volume().read_inode(33, image.data()));
+        ASSERT_TRUE(mounted.volume().read_inode(inode_number{33}, image.data()));
         EXPECT_EQ(inode_mode(image), 0120777);
     }
 }

@@ -27,7 +27,7 @@ walk_result walk(ext2_volume& volume, std::uint32_t d, const std::function<bool(
     walk_result result;
     try {
         result.is_directory = directory_walk(
-            volume, d,
+            volume, inode_number{d},
             [&](const directory_child& child) {
                 result.names.push_back(child.name);
                 result.inodes.push_back(child.inode_number);
@@ -73,7 +73,7 @@ TEST(directory_walk, yields_the_inode_image_of_each_child) {
     builder.make_directory(2, 2, {{file, "setuid"}});
     mounted_memory_volume mounted(builder.image());
     std::vector<directory_child> children;
-    ASSERT_TRUE(directory_walk(mounted.volume(), 2, [&](const directory_child& c) { children.push_back(c); }));
+    ASSERT_TRUE(directory_walk(mounted.volume(), inode_number{2}, [&](const directory_child& c) { children.push_back(c); }));
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(inode_mode(children[0].inode), 0104755);
     EXPECT_EQ(inode_size(children[0].inode), 5000u);

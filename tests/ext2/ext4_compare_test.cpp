@@ -109,7 +109,7 @@ TEST_P(ext4_image, kinds_sizes_times_and_contents_match_debugfs) {
         EXPECT_EQ(full_mtime(c.inode, c.extra), f.mtime);
         if (f.type != "regular" || f.size > (16u << 20)) continue;
         ext2_file_reader reader(image.volume(), block_caching::off);
-        ASSERT_TRUE(reader.open(c.inode_number));
+        ASSERT_TRUE(reader.open(inode_number{c.inode_number}));
         const content_layout expected = (f.flags & inode_flag::inline_data) ? content_layout::inline_data
                                         : (f.flags & inode_flag::extents)   ? content_layout::extents
                                                                             : content_layout::block_map;
@@ -156,7 +156,7 @@ TEST_P(ext4_image, the_5_gib_file_reads_as_its_source) {
     EXPECT_EQ(huge->extra.size_high, 1u) << "the high half, which classic mode leaves alone";
 
     ext2_file_reader reader(image.volume(), block_caching::off);
-    ASSERT_TRUE(reader.open(huge->inode_number));
+    ASSERT_TRUE(reader.open(inode_number{huge->inode_number}));
     std::ifstream source(images_dir() + "tree/huge", std::ios::binary);
     ASSERT_TRUE(source);
     // Windows around every piece of data, a hole, and the end.
@@ -210,7 +210,7 @@ TEST(ext4_inline, small_files_and_a_directory_live_in_their_inodes) {
     for (const listed_child& entry : tree) {
         if (!inode_is_regular(entry.child.inode)) continue;
         ext2_file_reader reader(image.volume(), block_caching::on);
-        ASSERT_TRUE(reader.open(entry.child.inode_number));
+        ASSERT_TRUE(reader.open(inode_number{entry.child.inode_number}));
         inline_files += reader.layout() == content_layout::inline_data;
     }
     EXPECT_GT(inline_files, 250);
@@ -218,7 +218,7 @@ TEST(ext4_inline, small_files_and_a_directory_live_in_their_inodes) {
     const directory_child* made = child_named(tree, "/", "made_by_debugfs");
     ASSERT_NE(made, nullptr);
     ext2_file_reader reader(image.volume(), block_caching::on);
-    ASSERT_TRUE(reader.open(made->inode_number));
+    ASSERT_TRUE(reader.open(inode_number{made->inode_number}));
     EXPECT_EQ(reader.layout(), content_layout::inline_data);
     EXPECT_NE(child_named(tree, "/made_by_debugfs", "second"), nullptr);
 }
@@ -229,7 +229,7 @@ TEST(ext4_whole_file, the_5_gib_file_read_end_to_end_equals_its_source) {
     const directory_child* huge = child_named(tree, "/", "huge");
     ASSERT_NE(huge, nullptr);
     ext2_file_reader reader(image.volume(), block_caching::off);
-    ASSERT_TRUE(reader.open(huge->inode_number));
+    ASSERT_TRUE(reader.open(inode_number{huge->inode_number}));
     std::ifstream source(images_dir() + "tree/huge", std::ios::binary);
     constexpr std::size_t chunk = 4u << 20;
     std::vector<char> ours(chunk), theirs(chunk);

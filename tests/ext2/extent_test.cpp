@@ -106,7 +106,7 @@ TEST(extents, holes_and_uninitialised_extents_read_as_zeros_in_a_root_leaf) {
         EXPECT_EQ(read_all(mounted.volume(), file.n, caching), file.content);
     }
     ext2_file_reader reader(mounted.volume(), block_caching::on);
-    ASSERT_TRUE(reader.open(file.n));
+    ASSERT_TRUE(reader.open(inode_number{file.n}));
     EXPECT_EQ(reader.layout(), content_layout::extents);
     std::string middle(1500, 'x');
     reader.read(2 * 1024 + 600, middle.size(), middle.data());
@@ -135,7 +135,7 @@ TEST(extents, classic_mode_reads_the_same_inode_as_a_block_map) {
         physical_disk disk(device, ext2_volume::mount_factory({mode}), mode);
         disk.open(drive_number{0});
         ext2_file_reader reader(dynamic_cast<ext2_volume&>(*disk.partition(0).fs()), block_caching::off);
-        ASSERT_TRUE(reader.open(n));
+        ASSERT_TRUE(reader.open(inode_number{n}));
         EXPECT_EQ(reader.layout(), mode == program_mode::modern ? content_layout::extents : content_layout::block_map);
     }
 }

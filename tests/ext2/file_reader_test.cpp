@@ -45,10 +45,10 @@ protected:
 TEST_P(file_read, ranges_inside_and_beyond_the_end) {
     mounted_memory_volume mounted(builder.image());
     ext2_file_reader reader(mounted.volume(), GetParam().caching);
-    ASSERT_TRUE(reader.open(file));
+    ASSERT_TRUE(reader.open(inode_number{file}));
     EXPECT_EQ(reader.size(), content.size());
     EXPECT_FALSE(reader.is_directory());
-    EXPECT_EQ(reader.inode_number(), file);
+    EXPECT_EQ(reader.number().value, file);
     struct {
         std::uint64_t position, count;
     } const cases[] = {{0, content.size()}, {100, 10},   {1000, 100},  {1024, 1024},       {1023, 2050},
@@ -77,7 +77,7 @@ TEST_P(file_read, holes_read_as_zeros) {
     builder.map_logical(sparse, 5, b);
     mounted_memory_volume mounted(builder.image());
     ext2_file_reader reader(mounted.volume(), GetParam().caching);
-    ASSERT_TRUE(reader.open(sparse));
+    ASSERT_TRUE(reader.open(inode_number{sparse}));
     const std::string all = read_range(reader, 0, 20 * 1024);
     EXPECT_EQ(all.substr(0, 5 * 1024), std::string(5 * 1024, '\0'));
     EXPECT_EQ(all.substr(5 * 1024, 1024), pattern(1024, 3));
@@ -87,7 +87,7 @@ TEST_P(file_read, holes_read_as_zeros) {
 TEST_P(file_read, a_failed_data_read_throws_instead_of_giving_the_previous_block) {
     mounted_memory_volume mounted(builder.image());
     ext2_file_reader reader(mounted.volume(), GetParam().caching);
-    ASSERT_TRUE(reader.open(file));
+    ASSERT_TRUE(reader.open(inode_number{file}));
     // Block 3 is read first, so that its bytes are in the reader's buffer.
     EXPECT_EQ(read_range(reader, 3 * 1024 + 10, 20), content.substr(3 * 1024 + 10, 20));
     const std::uint32_t failing = builder.inode_block(file, 4);
@@ -112,7 +112,7 @@ TEST_P(file_read, data_blocks_outside_the_volume_are_refused) {
     builder.set_inode_block(file, 2, 1024);
     mounted_memory_volume mounted(builder.image());
     ext2_file_reader reader(mounted.volume(), GetParam().caching);
-    ASSERT_TRUE(reader.open(file));
+    ASSERT_TRUE(reader.open(inode_number{file}));
     EXPECT_EQ(read_range(reader, 0, 2048), content.substr(0, 2048));
     std::vector<char> buffer(4096);
     try {
@@ -134,8 +134,8 @@ TEST(file_reader, open_0_is_the_root_directory) {
     volume_builder builder;
     mounted_memory_volume mounted(builder.image());
     ext2_file_reader reader(mounted.volume(), block_caching::on);
-    ASSERT_TRUE(reader.open(0));
-    EXPECT_EQ(reader.inode_number(), 2u);
+    ASSERT_TRUE(reader.open(inode_number{0}));
+    EXPECT_EQ(reader.number().value, 2u);
     EXPECT_TRUE(reader.is_directory());
     EXPECT_EQ(reader.size(), 1024u);
 }
@@ -144,8 +144,8 @@ TEST(file_reader, open_refuses_unreadable_numbers_and_stays_unopened) {
     volume_builder builder;
     mounted_memory_volume mounted(builder.image());
     ext2_file_reader reader(mounted.volume(), block_caching::on);
-    EXPECT_THROW(reader.open(1), ext2fs::ext2fs_error);
-    EXPECT_EQ(reader.inode_number(), 0u);
+    EXPECT_THROW(reader.open(inode_number{1}), ext2fs::ext2fs_error);
+    EXPECT_EQ(reader.number().value, 0u);
     char byte = 'x';
     reader.read(0, 1, &byte);
     EXPECT_EQ(byte, 'x');
@@ -157,7 +157,7 @@ TEST(file_reader, uncached_reads_join_contiguous_blocks_into_one_device_read) {
     const std::uint32_t file = builder.add_file(content);
     mounted_memory_volume mounted(builder.image());
     ext2_file_reader reader(mounted.volume(), block_caching::off);
-    ASSERT_TRUE(reader.open(file));
+    ASSERT_TRUE(reader.open(inode_number{file}));
     memory_device& device = mounted.device();
     // Load the index blocks first, so that only data reads are counted.
     read_range(reader, 199 * 1024, 1);
@@ -178,7 +178,7 @@ TEST(file_reader, cached_reads_go_block_by_block_through_the_cache) {
     const std::uint32_t file = builder.add_file(content);
     mounted_memory_volume mounted(builder.image());
     ext2_file_reader reader(mounted.volume(), block_caching::on);
-    ASSERT_TRUE(reader.open(file));
+    ASSERT_TRUE(reader.open(inode_number{file}));
     const std::size_t mark = mounted.device().reads.size();
     EXPECT_EQ(read_range(reader, 0, content.size()), content);
     EXPECT_EQ(mounted.device().reads.size() - mark, 8u);
@@ -201,7 +201,7 @@ TEST(file_reader, uncached_runs_stop_at_holes_and_at_jumps) {
     }
     mounted_memory_volume mounted(builder.image());
     ext2_file_reader reader(mounted.volume(), block_caching::off);
-    ASSERT_TRUE(reader.open(file));
+    ASSERT_TRUE(reader.open(inode_number{file}));
     const std::size_t mark = mounted.device().reads.size();
     const std::string all = read_range(reader, 0, 10 * 1024);
     for (std::uint32_t l = 0; l < 10; ++l) {

@@ -78,18 +78,18 @@ TEST_P(debugfs_image, deleted_entry_leaves_an_unused_record_that_is_passed_over)
     opened_image image(base + ".img");
     ext2_volume& volume = image.volume();
     std::uint32_t big = 0;
-    ASSERT_TRUE(directory_walk(volume, 2, [&](const directory_child& c) {
+    ASSERT_TRUE(directory_walk(volume, inode_number{2}, [&](const directory_child& c) {
         if (c.name == "big") big = c.inode_number;
     }));
     ext2_file_reader reader(volume, block_caching::on);
-    ASSERT_TRUE(reader.open(big));
+    ASSERT_TRUE(reader.open(inode_number{big}));
     std::vector<std::uint8_t> content(reader.size());
     reader.read(0, content.size(), content.data());
     ASSERT_GT(content.size(), volume.block_size());
     // The test's premise: the second block starts with a record of inode 0.
     EXPECT_EQ(load_le32(content.data() + volume.block_size()), 0u);
     int children = 0;
-    ASSERT_TRUE(directory_walk(volume, big, [&](const directory_child&) { ++children; }));
+    ASSERT_TRUE(directory_walk(volume, inode_number{big}, [&](const directory_child&) { ++children; }));
     EXPECT_EQ(children, 298);
 }
 
@@ -108,7 +108,7 @@ TEST_P(debugfs_image, modern_mode_reads_an_ext2_volume_as_classic_mode_does) {
         EXPECT_EQ(full_size(ours[i].child.inode, ours[i].child.extra), inode_size(theirs[i].child.inode));
         if (!inode_is_regular(ours[i].child.inode)) continue;
         ext2_file_reader reader(modern.volume(), block_caching::off);
-        ASSERT_TRUE(reader.open(ours[i].child.inode_number));
+        ASSERT_TRUE(reader.open(inode_number{ours[i].child.inode_number}));
         EXPECT_EQ(reader.layout(), content_layout::block_map);
     }
 }
@@ -132,7 +132,7 @@ TEST(mke2fs_geometry, a_block_beyond_4_gib_is_read_from_its_64_bit_offset) {
     ASSERT_GT(far.volume().blocks_count(), b);
     std::vector<char> block(4096);
     for (block_caching caching : {block_caching::off, block_caching::on}) {
-        ASSERT_TRUE(far.volume().read_block(b, block.data(), 4096, caching));
+        ASSERT_TRUE(far.volume().read_block(block_number{b}, block.data(), 4096, caching));
         EXPECT_EQ(std::string(block.data(), 18), "block beyond 4 GiB");
     }
 }

@@ -22,7 +22,7 @@ TEST(inline_data, file_content_from_i_block_then_system_data) {
         builder.set_inline(n, content);
         modern_volume mounted(builder.image());
         ext2_file_reader reader(mounted.volume(), block_caching::off);
-        ASSERT_TRUE(reader.open(n));
+        ASSERT_TRUE(reader.open(inode_number{n}));
         EXPECT_EQ(reader.layout(), content_layout::inline_data);
         EXPECT_EQ(read_all(mounted.volume(), n), content);
         if (size > 10) {
@@ -59,7 +59,7 @@ TEST(inline_data, a_directory_lists_its_records_in_i_block_and_in_system_data) {
     builder.make_directory(2, 2, {{dir, "inline"}});
     modern_volume mounted(builder.image());
     std::vector<std::string> names;
-    ASSERT_TRUE(directory_walk(mounted.volume(), dir, [&](const directory_child& child) {
+    ASSERT_TRUE(directory_walk(mounted.volume(), inode_number{dir}, [&](const directory_child& child) {
         names.push_back(child.name + ":" + std::to_string(child.inode_number));
     }));
     EXPECT_EQ(names, (std::vector<std::string>{"first:" + std::to_string(a), "second:" + std::to_string(b),

@@ -36,7 +36,7 @@ TEST(inode_extra, extra_isize_fits_the_record_or_is_refused) {
         modern_volume walked(builder.image());
         std::string outcome;
         try {
-            directory_walk(walked.volume(), 2, [](const directory_child&) {});
+            directory_walk(walked.volume(), inode_number{2}, [](const directory_child&) {});
         } catch (const ext2fs::ext2fs_error& e) {
             outcome = e.what();
         }
@@ -62,7 +62,7 @@ TEST(inode_extra, extra_time_fields_count_only_within_extra_isize) {
         modern_volume mounted(builder.image());
         inode_image image{};
         inode_extra extra;
-        ASSERT_TRUE(mounted.volume().read_inode(file, image.data(), &extra));
+        ASSERT_TRUE(mounted.volume().read_inode(inode_number{file}, image.data(), &extra));
         EXPECT_EQ(extra, c.expected);
     }
 }

@@ -25,7 +25,7 @@ std::string inode_error(std::uint32_t n, std::uint32_t count) {
 std::string read_inode_outcome(ext2_volume& volume, std::uint32_t n) {
     try {
         inode_image image{};
-        volume.read_inode(n, image.data());
+        volume.read_inode(inode_number{n}, image.data());
         return "";
     } catch (const ext2fs::ext2fs_error& e) {
         return e.what();
@@ -65,12 +65,12 @@ TEST(read_inode, inode_12_is_at_byte_384_of_the_second_table_block) {
     builder.set_inode(12, 0100600, 0x12345678);
     mounted_memory_volume mounted(builder.image());
     ext2_volume& volume = mounted.volume();
-    EXPECT_EQ(volume.inode_table_block(12), builder.inode_table() + 1);
+    EXPECT_EQ(volume.inode_table_block(inode_number{12}).value, builder.inode_table() + 1);
     EXPECT_EQ(builder.inode_offset(12), builder.block_offset(builder.inode_table() + 1) + 384);
 
     inode_image image{};
     const std::size_t before = mounted.device().reads.size();
-    ASSERT_TRUE(volume.read_inode(12, image.data()));
+    ASSERT_TRUE(volume.read_inode(inode_number{12}, image.data()));
     ASSERT_EQ(mounted.device().reads.size(), before + 1);
     EXPECT_EQ(mounted.device().reads.back().offset,
               static_cast<std::int64_t>(builder.block_offset(builder.inode_table() + 1)));
@@ -84,11 +84,11 @@ TEST(read_inode, inodes_of_one_table_block_cost_one_device_read) {
     const std::size_t before = mounted.device().reads.size();
     inode_image image{};
     // Inodes 9 to 16 share the second table block.
-    for (std::uint32_t n : {12u, 13u, 16u, 11u}) ASSERT_TRUE(mounted.volume().read_inode(n, image.data()));
-    ASSERT_TRUE(mounted.volume().read_inode(12, nullptr));
+    for (std::uint32_t n : {12u, 13u, 16u, 11u}) ASSERT_TRUE(mounted.volume().read_inode(inode_number{n}, image.data()));
+    ASSERT_TRUE(mounted.volume().read_inode(inode_number{12}, nullptr));
     EXPECT_EQ(mounted.device().reads.size(), before + 1);
     // Inode 17 is in the next table block.
-    ASSERT_TRUE(mounted.volume().read_inode(17, image.data()));
+    ASSERT_TRUE(mounted.volume().read_inode(inode_number{17}, image.data()));
     EXPECT_EQ(mounted.device().reads.size(), before + 2);
 }
 
@@ -113,10 +113,10 @@ TEST(read_inode, a_failed_table_read_is_false_and_does_not_poison_the_buffer) {
     device.fail_reads(table, table + 1024);
     inode_image image{};
     image.fill(0xAB);
-    EXPECT_FALSE(mounted.volume().read_inode(12, image.data()));
+    EXPECT_FALSE(mounted.volume().read_inode(inode_number{12}, image.data()));
     EXPECT_EQ(image[0], 0xAB) << "the destination is not written";
     device.clear_failures();
-    ASSERT_TRUE(mounted.volume().read_inode(12, image.data()));
+    ASSERT_TRUE(mounted.volume().read_inode(inode_number{12}, image.data()));
     EXPECT_EQ(inode_size(image), 777u);
 }
 
@@ -128,12 +128,12 @@ TEST(read_inode, open_throws_when_the_inode_cannot_be_read) {
     mounted.device().fail_reads(table, table + 8 * 1024);
     ext2_file_reader reader(mounted.volume(), block_caching::on);
     try {
-        reader.open(file);
+        reader.open(inode_number{file});
         FAIL() << "open did not throw";
     } catch (const ext2fs::ext2fs_error& e) {
         EXPECT_EQ(std::string(e.what()), "Can't read inode " + std::to_string(file) + corrupt);
     }
-    EXPECT_EQ(reader.inode_number(), 0u);
+    EXPECT_EQ(reader.number().value, 0u);
     EXPECT_EQ(reader.size(), 0u);
 }
 
@@ -145,14 +145,14 @@ TEST(read_block, block_bounds) {
     for (std::uint32_t b : {0u, 512u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(b);
         try {
-            mounted.volume().read_block(b, buffer.data(), 1024, block_caching::on);
+            mounted.volume().read_block(block_number{b}, buffer.data(), 1024, block_caching::on);
             ADD_FAILURE() << "no error";
         } catch (const ext2fs::ext2fs_error& e) {
             EXPECT_EQ(std::string(e.what()),
                       "Attempting to read block " + std::to_string(b) + " (block count: 512)" + corrupt);
         }
     }
-    ASSERT_TRUE(mounted.volume().read_block(511, buffer.data(), 1024, block_caching::off));
+    ASSERT_TRUE(mounted.volume().read_block(block_number{511}, buffer.data(), 1024, block_caching::off));
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 10), "last block");
 }
 
@@ -162,12 +162,12 @@ TEST(read_block, cached_reads_are_served_from_the_cache_uncached_ones_are_not) {
     std::vector<std::uint8_t> buffer(1024);
     memory_device& device = mounted.device();
     const std::size_t before = device.reads.size();
-    ASSERT_TRUE(mounted.volume().read_block(300, buffer.data(), 1024, block_caching::on));
-    ASSERT_TRUE(mounted.volume().read_block(300, buffer.data(), 1024, block_caching::on));
+    ASSERT_TRUE(mounted.volume().read_block(block_number{300}, buffer.data(), 1024, block_caching::on));
+    ASSERT_TRUE(mounted.volume().read_block(block_number{300}, buffer.data(), 1024, block_caching::on));
     EXPECT_EQ(device.reads.size(), before + 1);
     const std::uint64_t accesses = mounted.partition().cache()->access_count();
-    ASSERT_TRUE(mounted.volume().read_block(301, buffer.data(), 1024, block_caching::off));
-    ASSERT_TRUE(mounted.volume().read_block(301, buffer.data(), 1024, block_caching::off));
+    ASSERT_TRUE(mounted.volume().read_block(block_number{301}, buffer.data(), 1024, block_caching::off));
+    ASSERT_TRUE(mounted.volume().read_block(block_number{301}, buffer.data(), 1024, block_caching::off));
     EXPECT_EQ(device.reads.size(), before + 3);
     EXPECT_EQ(mounted.partition().cache()->access_count(), accesses);
 }

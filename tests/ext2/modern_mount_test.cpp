@@ -114,7 +114,7 @@ TEST(modern_mount, classic_mode_looks_at_no_feature_and_no_wider_inode) {
     builder.set_features(0, 0x10000, 0);
     builder.set_superblock_u16(superblock_field::inode_size, 128);
     mounted_memory_volume classic(builder.image());
-    EXPECT_FALSE(classic.volume().modern());
+    EXPECT_EQ(classic.volume().capabilities(), volume_capabilities{});
     EXPECT_EQ(classic.volume().mount_warning(), "");
 }
 

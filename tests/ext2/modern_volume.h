@@ -48,7 +48,7 @@ inline std::string pattern(std::size_t size, int seed = 0) {
 
 inline std::string read_all(ext2_volume& volume, std::uint32_t n, block_caching caching = block_caching::off) {
     ext2_file_reader reader(volume, caching);
-    reader.open(n);
+    reader.open(inode_number{n});
     std::string bytes(reader.size(), '\x5A');
     reader.read(0, reader.size(), bytes.data());
     return bytes;

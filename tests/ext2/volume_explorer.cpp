@@ -29,7 +29,7 @@ void note_error(exploration& result, const std::exception& e) {
 // its first block through the cache, as a directory would be read.
 void read_file(ext2_volume& volume, std::uint32_t inode, const exploration_limits& limits, exploration& result) {
     ext2_file_reader reader(volume, block_caching::off);
-    reader.open(inode);
+    reader.open(inode_number{inode});
     const std::uint64_t end = std::min(reader.size(), limits.bytes_per_file);
     std::vector<std::uint8_t> chunk(262144);
     for (std::uint64_t at = 0; at < end; at += chunk.size()) {
@@ -39,7 +39,7 @@ void read_file(ext2_volume& volume, std::uint32_t inode, const exploration_limit
         result.digest = crc32c(result.digest, chunk.data(), static_cast<std::size_t>(n));
     }
     ext2_file_reader cached(volume, block_caching::on);
-    cached.open(inode);
+    cached.open(inode_number{inode});
     cached.read(0, std::min<std::uint64_t>(cached.size(), volume.block_size()), chunk.data());
     ++result.files_read;
 }
@@ -81,7 +81,7 @@ exploration explore_volume(device_api& api, const exploration_limits& limits, pr
     }
     auto& volume = static_cast<ext2_volume&>(*disk.partition(0).fs());
 
-    std::deque<std::uint32_t> pending{volume.root_inode()};
+    std::deque<std::uint32_t> pending{volume.root_inode().value};
     std::set<std::uint32_t> walked;
     while (!pending.empty() && result.directories < limits.directories) {
         const std::uint32_t d = pending.front();
@@ -92,7 +92,7 @@ exploration explore_volume(device_api& api, const exploration_limits& limits, pr
         std::uint32_t records = 0;
         try {
             directory_walk(
-                volume, d, [&](const directory_child& c) { children.push_back(c); },
+                volume, inode_number{d}, [&](const directory_child& c) { children.push_back(c); },
                 [&] { return ++records <= limits.records_per_directory; });
         } catch (const ext2fs::ext2fs_error& e) {
             note_error(result, e);

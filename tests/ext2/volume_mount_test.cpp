@@ -154,7 +154,7 @@ TEST_P(mount_geometry, reads_superblock_then_descriptors_and_sizes_the_cache) {
     EXPECT_EQ(mounted.partition().cache()->slot_count(), c.cache_slots);
     EXPECT_EQ(mounted.volume().descriptors_per_block(), c.block_size / 32);
     EXPECT_EQ(mounted.volume().inodes_per_block(), c.block_size / 128);
-    EXPECT_EQ(mounted.volume().root_inode(), 2u);
+    EXPECT_EQ(mounted.volume().root_inode().value, 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(block_sizes, mount_geometry,

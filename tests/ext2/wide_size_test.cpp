@@ -43,11 +43,11 @@ TEST(wide_sizes, i_size_high_counts_for_regular_files_and_largedir_directories) 
         auto& volume = dynamic_cast<ext2_volume&>(*disk.partition(0).fs());
         inode_image image{};
         inode_extra extra;
-        ASSERT_TRUE(volume.read_inode(c.n, image.data(), &extra));
+        ASSERT_TRUE(volume.read_inode(inode_number{c.n}, image.data(), &extra));
         EXPECT_EQ(extra.size_high, c.size_high);
         if (c.n != file) continue;
         ext2_file_reader reader(volume, block_caching::off);
-        ASSERT_TRUE(reader.open(file));
+        ASSERT_TRUE(reader.open(inode_number{file}));
         EXPECT_EQ(reader.size(), std::uint64_t{c.size_high} << 32 | 4);
     }
 }
@@ -63,7 +63,7 @@ TEST(wide_sizes, a_block_map_file_past_4_gib_reads_its_blocks_there) {
     builder.map_logical(n, 4194304, data);
     modern_volume mounted(builder.image());
     ext2_file_reader reader(mounted.volume(), block_caching::off);
-    ASSERT_TRUE(reader.open(n));
+    ASSERT_TRUE(reader.open(inode_number{n}));
     EXPECT_EQ(reader.size(), (1ull << 32) + 10);
     std::string tail(12, '\x5A');
     reader.read(1ull << 32, 12, tail.data());

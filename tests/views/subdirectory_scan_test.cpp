@@ -81,7 +81,7 @@ TEST(subdirectory_scan, directories_only_in_record_order)
     }
     SCOPED_TRACE("0 is the root directory");
     const scan_outcome root = scan(volume, 0);
-    EXPECT_EQ(root.names, scan(volume, volume.root_inode()).names);
+    EXPECT_EQ(root.names, scan(volume, volume.root_inode().value).names);
     for (const char* name : {"usr", "empty", "lost+found", "gaps"})
         EXPECT_NE(std::find(root.names.begin(), root.names.end(), name), root.names.end()) << name;
     EXPECT_EQ(std::find(root.names.begin(), root.names.end(), "readme"), root.names.end());

@@ -200,7 +200,7 @@ bool selection_commands::read_inode(std::size_t volume_index, std::uint32_t inod
     // A device read that fails would leave the image of an earlier item in place.
     // The extra fields carry sizes past 4 GiB and wide times of modern volumes.
     entry.extra = {};
-    if (!volumes_[volume_index].volume->read_inode(inode, entry.inode.data(), &entry.extra))
+    if (!volumes_[volume_index].volume->read_inode(inode_number{inode}, entry.inode.data(), &entry.extra))
         throw ext2fs::ext2fs_error("Can't read inode " + std::to_string(inode));
     entry.inode_number = inode;
     return true;
@@ -223,7 +223,7 @@ bool selection_commands::entry_from_tree_item(HTREEITEM item, dir_entry& entry)
 
     const bool partition = is_partition_image(*image);
     const std::uint32_t inode =
-        partition ? volumes_[*volume].volume->root_inode() : static_cast<std::uint32_t>(tree_.value_of(item));
+        partition ? volumes_[*volume].volume->root_inode().value : static_cast<std::uint32_t>(tree_.value_of(item));
     try {
         read_inode(*volume, inode, entry);
     } catch (const ext2fs::ext2fs_error& e) {
