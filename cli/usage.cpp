@@ -69,7 +69,10 @@ std::string usage_text()
     text +=
         "\n"
         "ITEM is a partition label followed by a path: LABEL[/dir/.../name],\n"
-        "for example Harddisk0_Partition1/usr/bin. In an ITEM, \\xHH (two hex\n"
+        "for example Harddisk0_Partition1/usr/bin. In modern mode an LVM2 logical\n"
+        "volume is a partition labelled as /dev/mapper names it, VG-LV with each\n"
+        "dash inside either name doubled: ubuntu--vg-ubuntu--lv/etc for volume\n"
+        "ubuntu-lv of group ubuntu-vg. In an ITEM, \\xHH (two hex\n"
         "digits) is that byte and \\\\ one backslash; any other backslash is itself.\n"
         "ls shows names in this form: control bytes and bytes that are not UTF-8\n"
         "as \\xHH, and a name cut with \"...\" where a terminal is too narrow.\n"

@@ -10,6 +10,7 @@ namespace {
 constexpr std::uint32_t cache_bytes = 1048576;
 
 std::string name_of(const partition_labels& labels) {
+    if (!labels.name.empty()) return labels.name;
     char text[96];
     std::snprintf(text, sizeof text, "Harddisk%u_Partition%u", unsigned{labels.drive.value}, labels.number);
     return text;

@@ -28,6 +28,8 @@ struct partition_labels {
     drive_number drive;
     std::string type_name;
     std::string location;  // the system's device name, "\Device\Harddisk0\Partition1"
+    // The label in lists and ITEMs; when empty, "Harddisk0_Partition1" from drive and number.
+    std::string name;
 };
 
 // Makes the layer to put over the bytes under it; the layer keeps their size.

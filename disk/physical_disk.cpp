@@ -1,5 +1,6 @@
 #include "disk/physical_disk.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -13,6 +14,8 @@
 #include "disk/device_partition_bytes.h"
 #include "disk/drive_layout_ex.h"
 #include "disk/gpt_layout.h"
+#include "disk/lvm/lvm_physical_volume.h"
+#include "disk/lvm/lvm_volume_bytes.h"
 #include "disk/partition.h"
 #include "disk/partition_type_names.h"
 
@@ -26,6 +29,25 @@ constexpr std::uint32_t ext2_probe_size = 4096;
 constexpr std::uint32_t ext2_magic_offset = 1080;  // the superblock's s_magic
 constexpr std::uint16_t ext2_magic = 0xEF53;
 constexpr std::uint32_t partition_sector_size = 512;
+
+bool is_container(std::uint8_t type) { return type == 0x05 || type == 0x0F || type == 0x85; }
+
+// A range of the drive read through the drive's own handle.
+class drive_range_reader final : public lvm_sector_reader {
+public:
+    drive_range_reader(device_api& api, win32::handle_t handle, std::int64_t base)
+        : api_(api), handle_(handle), base_(base) {}
+    bool read(std::uint64_t offset, void* buffer, std::uint32_t length) override {
+        std::uint32_t got = 0;
+        return api_.set_file_pointer(handle_, base_ + static_cast<std::int64_t>(offset)) &&
+               api_.read_file(handle_, buffer, length, &got) && got == length;
+    }
+
+private:
+    device_api& api_;
+    win32::handle_t handle_;
+    std::int64_t base_;
+};
 
 }  // namespace
 
@@ -61,6 +83,8 @@ void physical_disk::close() {
         handle_ = win32::invalid_handle_value;
     }
     while (!partitions_.empty()) partitions_.pop_back();
+    physical_volumes_.clear();
+    lvm_refusals_.clear();
 }
 
 ::partition& physical_disk::partition(std::int32_t index) const {
@@ -120,12 +144,18 @@ void physical_disk::make_partitions_ex(const std::vector<std::uint8_t>& buffer) 
     const std::uint64_t room = (buffer.size() - win32::layout_ex_header_size) / win32::layout_ex_entry_size;
     std::uint64_t count = load_le32(buffer.data() + win32::layout_ex_count);
     if (count > room) count = room;
+    bool any_partition = false;
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint8_t* entry =
             buffer.data() + win32::layout_ex_header_size + i * win32::layout_ex_entry_size;
         const std::uint32_t style = load_le32(entry + win32::layout_ex_entry_style);
         const auto offset = static_cast<std::int64_t>(load_le64(entry + win32::layout_ex_entry_starting_offset));
         const auto length = static_cast<std::int64_t>(load_le64(entry + win32::layout_ex_entry_length));
+        const std::uint8_t mbr_type = entry[win32::layout_ex_mbr_type];
+        if (style == win32::partition_style_mbr && (mbr_type == 0 || is_container(mbr_type))) continue;
+        any_partition = true;
+        // A physical volume, whatever its partition's type says, is no Linux volume itself.
+        if (find_physical_volume(offset, length)) continue;
         bool linux_partition = false;
         if (style == win32::partition_style_mbr) {
             linux_partition = entry[win32::layout_ex_mbr_type] == linux_native;
@@ -138,6 +168,25 @@ void physical_disk::make_partitions_ex(const std::vector<std::uint8_t>& buffer) 
         }
         if (linux_partition) add_partition(load_le32(entry + win32::layout_ex_entry_number), length);
     }
+    // A drive without partitions may be a physical volume from its first sector.
+    if (!any_partition) find_physical_volume(0, -1);
+}
+
+bool physical_disk::find_physical_volume(std::int64_t starting_offset, std::int64_t length) {
+    if (starting_offset < 0) return false;
+    drive_range_reader reader(api_, handle_, starting_offset);
+    try {
+        // The whole drive's size is not known here; its label's is.
+        const std::uint64_t limit = length < 0 ? ~std::uint64_t{0} >> 1 : static_cast<std::uint64_t>(length);
+        std::optional<lvm_physical_volume> pv = read_lvm_physical_volume(reader, limit);
+        if (!pv) return false;
+        const std::uint64_t size = length < 0 ? pv->label.device_size : limit;
+        physical_volumes_.push_back(
+            {std::move(*pv), lvm_pv_place{drive_number_.value, static_cast<std::uint64_t>(starting_offset), size}});
+    } catch (const lvm_error& e) {
+        lvm_refusals_.push_back(e);
+    }
+    return true;
 }
 
 bool physical_disk::carries_ext2_magic(std::int64_t starting_offset, std::int64_t length) {
@@ -161,6 +210,17 @@ void physical_disk::add_partition(std::uint32_t number, std::int64_t length) {
     std::snprintf(location, sizeof location, "\\Device\\Harddisk%u\\Partition%u", unsigned{drive_number_.value},
                   number);
     auto bytes = std::make_unique<device_partition_bytes>(api_, number, location, length, partition_sector_size);
-    partition_labels labels{linux_native, number, drive_number_, partition_type_name_of(linux_native), location};
+    partition_labels labels{linux_native, number, drive_number_, partition_type_name_of(linux_native), location, {}};
     partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
+}
+
+::partition& physical_disk::add_logical_volume(const lvm_volume_plan& plan) {
+    std::uint32_t number = 1;
+    for (const auto& p : partitions_) number = std::max(number, p->number() + 1);
+    // Typed as Linux partitions are, so that the scan lists its volume with theirs.
+    partition_labels labels{linux_native, number, drive_number_, "Linux LVM logical volume",
+                            "/dev/" + plan.vg_name + "/" + plan.lv_name, plan.label};
+    auto bytes = std::make_unique<lvm_volume_bytes>(api_, plan.map);
+    partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
+    return *partitions_.back();
 }

@@ -9,6 +9,8 @@
 #include "disk/device_api.h"
 #include "disk/drive_number.h"
 #include "disk/file_system.h"
+#include "disk/lvm/lvm_error.h"
+#include "disk/lvm/lvm_volume_set.h"
 
 class partition;
 
@@ -36,12 +38,23 @@ public:
     const file_system_factory& make_file_system() const noexcept { return make_file_system_; }
     program_mode mode() const noexcept { return mode_; }
 
+    // Modern mode: the LVM2 physical volumes found at the start of partitions
+    // (or of the drive, when it has none), and the labels or metadata found
+    // damaged. Their partitions are not mounted as Linux volumes.
+    const std::vector<lvm_found_pv>& physical_volumes() const noexcept { return physical_volumes_; }
+    const std::vector<lvm_error>& lvm_refusals() const noexcept { return lvm_refusals_; }
+
+    // A logical volume that can be read (its plan has a map), as a partition
+    // after the drive's own, mounted as they are. Lets the mount's errors through.
+    ::partition& add_logical_volume(const lvm_volume_plan& plan);
+
 private:
     bool read_layout();
     bool request_layout(std::uint32_t code, std::vector<std::uint8_t>& buffer);
     void make_partitions(const std::vector<std::uint8_t>& layout);
     void make_partitions_ex(const std::vector<std::uint8_t>& layout);
     bool carries_ext2_magic(std::int64_t starting_offset, std::int64_t length);
+    bool find_physical_volume(std::int64_t starting_offset, std::int64_t length);
     void add_partition(std::uint32_t number, std::int64_t length);
 
     device_api& api_;
@@ -51,4 +64,6 @@ private:
     std::string device_path_;
     ::drive_number drive_number_;
     std::vector<std::unique_ptr<::partition>> partitions_;
+    std::vector<lvm_found_pv> physical_volumes_;
+    std::vector<lvm_error> lvm_refusals_;
 };

@@ -12,6 +12,8 @@
 #include "ext2/descriptor_bounds.h"
 #include "ext2/descriptor_placement.h"
 #include "ext2/inode_fields.h"
+#include "ext2/journal_recovery.h"
+#include "ext2/journal_replay_bytes.h"
 
 namespace {
 
@@ -30,6 +32,33 @@ constexpr std::uint32_t bigalloc = 0x200;  // s_feature_ro_compat: blocks_per_gr
 
 ext2_volume::ext2_volume(partition& owner, volume_options options)
     : file_system(owner), options_(options), capabilities_(capabilities_for(options.mode)) {
+    load_geometry();
+    if (features_.has_incompat(feature::needs_recovery)) replay_journal();
+    // On the volume as the journal leaves it.
+    if (capabilities_.verified_metadata) {
+        check_descriptors();
+        check_root();
+    }
+}
+
+// The journal is read through the volume as it stands; what it replays is laid
+// under the cache, and the superblock and descriptors are read again through it.
+void ext2_volume::replay_journal() {
+    journal_recovery recovery = recover_journal(*this);
+    if (recovery.overlay) {
+        owner_.layer_bytes([&recovery](std::unique_ptr<partition_bytes> under) -> std::unique_ptr<partition_bytes> {
+            return std::make_unique<journal_replay_bytes>(std::move(under), std::move(recovery.overlay));
+        });
+        load_geometry();
+    }
+    mount_warning_ = recovery.warning;
+}
+
+void ext2_volume::load_geometry() {
+    descriptor_blocks_.clear();
+    descriptor_block_numbers_.clear();
+    descriptor_size_ = group_descriptor_size;
+    inode_block_number_ = no_inode_block;
     // A failed read may leave part of the image written; start again from zeros
     // so that the magic test, not stale bytes, decides.
     if (!owner_.read(superblock_offset, superblock_.data(), superblock_size)) superblock_.fill(0);
@@ -81,11 +110,6 @@ ext2_volume::ext2_volume(partition& owner, volume_options options)
     if (capabilities_.group_bounds) check_modern_group_bounds();
     load_descriptor_blocks();
     inode_block_buffer_.resize(static_cast<std::size_t>(inodes_per_block_) * inode_size_);
-    if (capabilities_.verified_metadata) {
-        check_descriptors();
-        check_root();
-    }
-    if (features_.has_incompat(feature::needs_recovery)) mount_warning_ = needs_recovery_warning;
 }
 
 ext2_volume::~ext2_volume() = default;
@@ -242,7 +266,8 @@ void ext2_volume::read_descriptor_block(std::uint64_t b) {
 
 block_number ext2_volume::inode_table_block(inode_number number) const {
     const std::uint32_t n = number.value;
-    const bool reserved_readable = n == 2 || n == 3 || n == 4;
+    // The journal inode is read to replay the journal.
+    const bool reserved_readable = n == 2 || n == 3 || n == 4 || (n != 0 && number == journal_inode());
     if ((!reserved_readable && n < first_inode_) || n == 0 || n > inodes_count())
         refuse("Attempting to read inode " + std::to_string(n) + " (inode count: " +
                std::to_string(inodes_count()) + ")");

@@ -49,6 +49,10 @@ public:
     const std::string& mount_warning() const noexcept { return mount_warning_; }
 
     inode_number root_inode() const noexcept { return inode_number{ext2_root_inode}; }
+    // s_journal_inum of a volume with an internal journal; 0 without one.
+    inode_number journal_inode() const noexcept {
+        return inode_number{features_.has_compat(feature::has_journal) ? sb_journal_inum(superblock_) : 0};
+    }
 
     // The inode table block holding inode n; throws for a number that cannot be read.
     block_number inode_table_block(inode_number n) const;
@@ -98,6 +102,8 @@ public:
     const superblock_image& superblock() const noexcept { return superblock_; }
 
 private:
+    void load_geometry();
+    void replay_journal();
     void check_modern_superblock();
     void check_modern_group_bounds() const;
     void check_superblock_geometry() const;

@@ -7,6 +7,7 @@
 
 #include "base/crc32.h"
 #include "ext2/journal_format.h"
+#include "ext2/page_aligned_buffer.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ std::string hex(std::uint32_t v) {
     return text;
 }
 
-// The log is read front to back: one read per megabyte, not per block.
+// The log is read front to back: one read per megabyte, not per block, into
+// a buffer on a page boundary.
 class log_window {
 public:
     log_window(const journal_block_reader& read, std::uint32_t block_size, std::uint32_t length)
@@ -48,7 +50,7 @@ private:
     std::uint32_t block_size_;
     std::uint32_t length_;
     std::uint32_t capacity_;
-    std::vector<std::uint8_t> bytes_;
+    page_aligned_buffer bytes_;
     std::uint32_t first_ = 0;
     std::uint32_t count_ = 0;
 };

@@ -31,6 +31,7 @@ inline constexpr std::uint32_t inode_size = 88;
 inline constexpr std::uint32_t feature_compat = 92;
 inline constexpr std::uint32_t feature_incompat = 96;
 inline constexpr std::uint32_t feature_ro_compat = 100;
+inline constexpr std::uint32_t journal_inum = 224;
 inline constexpr std::uint32_t desc_size = 254;
 inline constexpr std::uint32_t first_meta_bg = 260;
 inline constexpr std::uint32_t blocks_count_hi = 336;
@@ -54,6 +55,7 @@ inline std::uint16_t sb_inode_size(const superblock_image& s) noexcept { return 
 inline std::uint32_t sb_feature_compat(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::feature_compat]); }
 inline std::uint32_t sb_feature_incompat(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::feature_incompat]); }
 inline std::uint32_t sb_feature_ro_compat(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::feature_ro_compat]); }
+inline std::uint32_t sb_journal_inum(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::journal_inum]); }
 inline std::uint16_t sb_desc_size(const superblock_image& s) noexcept { return load_le16(&s[superblock_field::desc_size]); }
 inline std::uint32_t sb_first_meta_bg(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::first_meta_bg]); }
 inline std::uint32_t sb_blocks_count_hi(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::blocks_count_hi]); }

@@ -7,6 +7,7 @@
 
 namespace feature {
 // s_feature_compat
+inline constexpr std::uint32_t has_journal = 0x4;
 inline constexpr std::uint32_t sparse_super2 = 0x200;
 // s_feature_incompat
 inline constexpr std::uint32_t compression = 0x1;
@@ -50,8 +51,3 @@ struct volume_features {
 // The refusal of a volume with incompatible features outside the readable
 // ones, naming each of them; none when every one can be read.
 std::optional<std::string> unreadable_features_text(std::uint32_t incompat);
-
-// The one-line warning for a volume whose journal has not been replayed.
-inline constexpr const char* needs_recovery_warning =
-    "The journal of this volume needs recovery (feature needs_recovery): it is read as it stands, "
-    "without the changes still in its journal";

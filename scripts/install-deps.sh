@@ -7,7 +7,7 @@ packages=(
   cmake make g++ googletest python3
   g++-mingw-w64-x86-64 wine wine64
   xvfb x11-apps x11-utils imagemagick xdotool
-  e2fsprogs fdisk 7zip time xfsprogs qemu-utils
+  e2fsprogs fdisk 7zip time xfsprogs qemu-utils lvm2
   zlib1g-dev libz-mingw-w64-dev
   clang libclang-rt-14-dev
 )

@@ -47,9 +47,10 @@ stage_fuzz() {
   configure fuzz
   cmake --build build/fuzz -j "$jobs" --target fuzz_targets
   # Each target runs once over every input of its corpus; tools/fuzz/CMakeLists.txt
-  # pairs them (fuzz_corpora.txt in the build).
+  # pairs them (fuzz_corpora.txt in the build). Whole inputs: libFuzzer would cut
+  # the larger disk images at 1 MiB otherwise.
   while read -r target corpus; do
-    "build/fuzz/tools/fuzz/$target" -runs=0 "$root/tests/data/$corpus"
+    "build/fuzz/tools/fuzz/$target" -runs=0 -max_len=16777216 "$root/tests/data/$corpus"
   done < build/fuzz/tools/fuzz/fuzz_corpora.txt
 }
 

@@ -21,6 +21,36 @@ void report_refused(const physical_disk& disk, const error_report& report)
             report(error_while_text(refused->reason(), "scaning disks."));
 }
 
+// The logical volumes of the PVs found over all drives, each group's after
+// the partitions of the first drive that holds one of its PVs.
+void add_logical_volumes(const disk_list& disks, const error_report& report)
+{
+    std::vector<lvm_found_pv> found;
+    for (std::size_t d = 0; d < disks.size(); ++d) {
+        for (const lvm_error& e : disks[d].lvm_refusals())
+            report(error_while_text(e, "scaning disks."));
+        const auto& pvs = disks[d].physical_volumes();
+        found.insert(found.end(), pvs.begin(), pvs.end());
+    }
+    for (const lvm_volume_plan& plan : plan_logical_volumes(found)) {
+        if (plan.refusal) {
+            report(error_while_text(*plan.refusal, "scaning disks."));
+            continue;
+        }
+        for (std::size_t d = 0; d < disks.size(); ++d) {
+            if (disks[d].drive_number().value != plan.device)
+                continue;
+            try {
+                const partition& added = disks[d].add_logical_volume(plan);
+                if (const auto* refused = dynamic_cast<const refused_file_system*>(added.fs()))
+                    report(error_while_text(refused->reason(), "scaning disks."));
+            } catch (const ext2fs::ext2fs_error& e) {
+                report(error_while_text(e, "scaning disks."));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void scan_disks(device_api& api, program_mode mode, file_system_factory mount, disk_list& disks,
@@ -38,10 +68,12 @@ void scan_disks(device_api& api, program_mode mode, file_system_factory mount, d
         } catch (const win32::win32_error& e) {
             if (const auto text = drive_open_error_text(e))
                 report(*text);
-            return;
+            break;
         }
         disks.append(std::move(disk));
     }
+    if (mode == program_mode::modern)
+        add_logical_volumes(disks, report);
 }
 
 std::size_t scan_partitions(const disk_list& disks, volume_list& volumes, const error_report& report,

@@ -22,7 +22,8 @@ inline constexpr std::uint32_t max_drive_count = 256;
 // mounting with mount, until one cannot be opened. A drive whose partition fails
 // to mount is kept with the partitions made before it, and the scan goes on. A
 // partition that holds a refused_file_system (the modern mount's way) is
-// reported in its turn.
+// reported in its turn. In modern mode the LVM2 logical volumes on the PVs of
+// all drives then follow as partitions; those that cannot be read are reported.
 void scan_disks(device_api& api, program_mode mode, file_system_factory mount, disk_list& disks,
                 const error_report& report);
 

@@ -407,16 +407,35 @@ check_eq "ext4 in classic mode: refused" \
   "$(head -n 1 err)"
 check_eq "ext4 in classic mode: no volume" "$no_linux" "$(tail -n 1 err)"
 
-# A volume whose journal needs recovery is read with a warning, and the exit code stays 0.
+# A volume marked as needing recovery is read with a warning, and the exit code
+# stays 0. dumpe2fs shows no has_journal on this one: there is nothing to replay.
 cp bare.img recovering.img
 tune2fs -q -O extent,has_journal recovering.img >/dev/null 2>&1
 debugfs -w -R "feature needs_recovery" recovering.img >/dev/null 2>&1
 run -i "$(native_path "$work/recovering.img")" ls --tsv "$L0/deep"
 check_eq "needs recovery: exit code" 0 "$rc"
 check_eq "needs recovery: one warning line" \
-  "$L0: The journal of this volume needs recovery (feature needs_recovery): it is read as it stands, without the changes still in its journal" \
+  "$L0: The journal of this volume needs recovery (feature needs_recovery): it has no journal (feature has_journal) to replay, and the volume is read as it stands" \
   "$(cat err)"
 check_eq "needs recovery: listed" a "$(cut -f6 out)"
+
+# A committed transaction still only in the journal (written by debugfs, the
+# home blocks untouched) is replayed in memory: the file it made is read.
+mke2fs -q -F -t ext4 -b 1024 replay.img 8192 >/dev/null
+cp replay.img replay_after.img
+printf 'replayed from the journal\n' > replay.src
+debugfs -w -R "write replay.src /from_journal" replay_after.img >/dev/null 2>&1
+blocks=$(cmp -l replay.img replay_after.img | awk '{ print int(($1 - 1) / 1024) }' | uniq | paste -sd, -)
+: > replay.data
+for b in ${blocks//,/ }; do dd if=replay_after.img bs=1024 skip="$b" count=1 status=none >> replay.data; done
+printf 'jo\njw -b %s replay.data\njc\n' "$blocks" | debugfs -w -f - replay.img >/dev/null 2>&1
+sequence=$(debugfs -R logdump replay.img 2>/dev/null | sed -n 's/^Journal starts at block [0-9]*, transaction //p')
+run -i "$(native_path "$work/replay.img")" cat "$L0/from_journal"
+check_eq "replayed journal: exit code" 0 "$rc"
+check_eq "replayed journal: the file it made" "replayed from the journal" "$(cat out)"
+check_eq "replayed journal: one warning line" \
+  "$L0: The journal of this volume needs recovery (feature needs_recovery): 1 transaction was replayed in memory, up to sequence $sequence" \
+  "$(cat err)"
 
 # A volume with a feature it cannot read is refused by name; the partition
 # after it on the same drive still shows.

@@ -2,6 +2,7 @@
 // one place each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -72,6 +73,27 @@ TEST(crc32c, gives_the_standard_check_value_and_chains) {
     EXPECT_EQ(~crc32c(~0u, check, 9), 0xE3069283u);
     // ext4 feeds a checksum in pieces: the pieces must give the whole's register.
     EXPECT_EQ(crc32c(crc32c(~0u, check, 4), check + 4, 5), crc32c(~0u, check, 9));
+}
+
+// RFC 3720's CRC-32C examples, read from an odd address as well, and a long
+// buffer fed in pieces that end off eight-byte boundaries.
+TEST(crc32c, gives_the_iscsi_examples_at_any_alignment_and_in_any_pieces) {
+    std::vector<std::uint8_t> buffer(33 + 3 * 4099);
+    for (std::size_t start : {0u, 1u}) {
+        std::uint8_t* p = buffer.data() + start;
+        std::fill(p, p + 32, 0x00);
+        EXPECT_EQ(~crc32c(~0u, p, 32), 0x8A9136AAu);
+        std::fill(p, p + 32, 0xFF);
+        EXPECT_EQ(~crc32c(~0u, p, 32), 0x62A8AB43u);
+        for (int i = 0; i < 32; ++i) p[i] = static_cast<std::uint8_t>(i);
+        EXPECT_EQ(~crc32c(~0u, p, 32), 0x46DD794Eu);
+    }
+    for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    const std::uint32_t whole = crc32c(~0u, buffer.data(), buffer.size());
+    std::uint32_t pieces = ~0u;
+    for (std::size_t at = 0, n = 1; at < buffer.size(); at += n, n = n * 3 + 1)
+        pieces = crc32c(pieces, buffer.data() + at, std::min(n, buffer.size() - at));
+    EXPECT_EQ(pieces, whole);
 }
 
 TEST(gpt_guid, the_types_read_as_they_are_written) {

@@ -213,7 +213,7 @@ TEST(partition, cache_slots_follow_the_block_size) {
 
 TEST(partition, one_made_from_other_bytes_mounts_reads_and_caches_as_a_drive_s_does) {
     std::vector<std::int64_t> requests;
-    partition_labels labels{0x83, 7, drive_number{3}, "Linux native file system (ext2fs/xiafs)", "vg0/lv0"};
+    partition_labels labels{0x83, 7, drive_number{3}, "Linux native file system (ext2fs/xiafs)", "vg0/lv0", ""};
     partition* seen_by_mount = nullptr;
     const file_system_factory mount = [&](partition& owner) {
         seen_by_mount = &owner;
@@ -241,7 +241,7 @@ TEST(partition, one_made_from_other_bytes_mounts_reads_and_caches_as_a_drive_s_d
 
 TEST(partition, a_layer_under_the_cache_replaces_its_blocks_and_passes_the_rest_down) {
     std::vector<std::int64_t> requests;
-    partition p({0x83, 1, drive_number{0}, "", ""}, std::make_unique<memory_bytes>(numbered_kilobytes(16), &requests),
+    partition p({0x83, 1, drive_number{0}, "", "", ""}, std::make_unique<memory_bytes>(numbered_kilobytes(16), &requests),
                 mount_with_1k_blocks);
     std::uint8_t block[1024];
     ASSERT_TRUE(p.read_blocks(block_number{2}, block, 1024, block_caching::on));

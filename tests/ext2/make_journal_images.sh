@@ -13,6 +13,7 @@
 #                  superblock
 #   kernel_wrapped.commits  the transactions debugfs's logdump finds
 set -euo pipefail
+trap 'echo "make_journal_images.sh: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../support/debugfs_reference.sh"
 out="$1"
@@ -144,8 +145,9 @@ step csum_v2 2 "write new_b /made/b"
 write_journal csum_v2 "-c -v 2"
 finish_case csum_v2
 
-# ext3 on 1 KiB blocks: block maps, a 32-bit journal without checksums.
-start_case ext3_1k -t ext3 -b 1024
+# ext3 on 1 KiB blocks and 128-byte inodes (classic mode reads it too): block
+# maps, a 32-bit journal without checksums.
+start_case ext3_1k -t ext3 -b 1024 -I 128
 step ext3_1k 1 "mkdir /made" "write new_a /made/a"
 step ext3_1k 2 "write new_b /made/b" "rm /file_70000"
 write_journal ext3_1k ""
@@ -161,6 +163,23 @@ commit=$(debugfs -R "logdump" bad_commit.img 2>/dev/null |
 poke bad_commit.img $(( $(journal_block bad_commit.img "$commit") + 0x10 )) 125
 finish_case bad_commit
 
+# One transaction grows the volume by a group, as an online resize does: read
+# right only with the superblock and descriptors read again through the
+# replay. Every inode is in use before, so the new directory's lies in the new group.
+start_case grown -t ext4 -b 1024 -N 64 -O ^metadata_csum
+{ echo "mkdir /fill"; for i in $(seq 1 60); do echo "write new_c /fill/f$i"; done; } > grown.fill.cmd
+debugfs -w -f grown.fill.cmd grown.img >/dev/null 2>&1
+truncate -s 24M grown.img
+cp grown.img grown.s0
+cp grown.s0 grown.s1
+e2fsck -fy grown.s1 >/dev/null 2>&1 || [ $? -le 1 ]
+resize2fs grown.s1 24M >/dev/null 2>&1
+printf '%s\n' "mkdir /grown" "write new_a /grown/a" > grown.step.cmd
+debugfs -w -f grown.step.cmd grown.s1 >/dev/null 2>&1
+echo "jw -b $(changed grown.s0 grown.s1 grown.t1) grown.t1" >> grown.jw.cmd
+write_journal grown ""
+finish_case grown
+
 # A journal superblock without its magic number: nothing can be replayed.
 start_case bad_superblock -t ext4 -b 4096 -O ^metadata_csum
 step bad_superblock 1 "mkdir /made" "write new_a /made/a"
@@ -172,16 +191,20 @@ finish_case bad_superblock asis
 # 1 KiB blocks, written in batches until the live log wraps, then shut down.
 mke2fs -q -F -t ext4 -b 1024 -J size=1 -d tree kernel_wrapped.img 16M >/dev/null 2>&1
 mkdir -p mnt
-mount -o loop kernel_wrapped.img mnt
 trap 'umount "$out/mnt" 2>/dev/null || true' EXIT
+trap 'exit 1' INT TERM
+# Other fixtures set up loop devices at the same time: a lost race is tried again.
+for attempt in 1 2 3 4 5; do mount -o loop kernel_wrapped.img mnt && break; sleep 1; done
+mountpoint -q mnt
 wrapped=
 for batch in $(seq 1 200); do
   mkdir -p "mnt/batch_$batch"
   for i in $(seq 1 20); do pattern $((batch * 37 + i)) "$i" > "mnt/batch_$batch/f$i"; done
   sync
-  found=$(debugfs -c -R logdump kernel_wrapped.img 2>/dev/null)
+  # Read while mounted, the log may be caught mid-write: no answer is no answer yet.
+  found=$(debugfs -c -R logdump kernel_wrapped.img 2>/dev/null || true)
   first=$(sed -n 's/^Journal starts at block \([0-9]*\).*/\1/p' <<< "$found")
-  last=$(grep 'Found expected' <<< "$found" | tail -1 | awk '{ print $NF }')
+  last=$(grep 'Found expected' <<< "$found" | tail -1 | awk '{ print $NF }' || true)
   # Wrapped, and the next batch's writes start beyond the end.
   if [ -n "$last" ] && [ "$last" -lt "$first" ]; then wrapped=yes; fi
   if [ -n "$wrapped" ] && [ "$batch" -ge 3 ]; then break; fi
@@ -190,9 +213,14 @@ done
 pattern 3000 11 > mnt/after_the_last_sync
 xfs_io -x -c "shutdown -f" mnt
 umount mnt
-trap - EXIT
+trap - EXIT INT TERM
 dumpe2fs -h kernel_wrapped.img 2>/dev/null | grep -q needs_recovery
-debugfs -R logdump kernel_wrapped.img 2>/dev/null | grep -c 'type 2 (commit block)' > kernel_wrapped.commits
+debugfs -R logdump kernel_wrapped.img 2>/dev/null > kernel_wrapped.logdump
+grep -c 'type 2 (commit block)' kernel_wrapped.logdump > kernel_wrapped.commits
+# The log as the shutdown left it still runs across the end.
+[ "$(grep 'Found expected' kernel_wrapped.logdump | tail -1 | awk '{ print $NF }')" -lt \
+  "$(sed -n 's/^Journal starts at block \([0-9]*\).*/\1/p' kernel_wrapped.logdump)" ]
+rm kernel_wrapped.logdump
 finish_case kernel_wrapped
 
 rm -rf tree mnt new_a new_b new_c new_magic

@@ -1,17 +1,22 @@
-// The journal scan and overlay on their own, against e2fsck's replay: every
-// block of the volume as it stands, with the scan's copies laid over it from
-// the journal's own content, equals that block of the replayed copy.
+// Journals that need recovery against e2fsck's replay of the same volumes: the
+// scan and overlay on their own, block by block, and the volume mounted in
+// modern mode through the whole stack against what debugfs says of the
+// replayed copy; classic mode reads the volume as it stands.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "ext2/ext2_file_reader.h"
+#include "ext2/inode_fields.h"
 #include "ext2/journal_overlay.h"
 #include "ext2/journal_scan.h"
 #include "ext2/superblock_fields.h"
+#include "tests/ext2/debugfs_reference.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -38,10 +43,18 @@ struct journal_case {
     const char* damage;  // a part of the damage text; empty for a log read to its end
 };
 
-class journal_scan_case : public ::testing::TestWithParam<journal_case> {};
+class journal_case_test : public ::testing::TestWithParam<journal_case> {
+protected:
+    std::string base = images_dir() + GetParam().name;
 
-TEST_P(journal_scan_case, laid_over_the_volume_it_gives_the_replayed_copy) {
-    const std::string base = images_dir() + GetParam().name;
+    std::uint32_t transactions() const {
+        return GetParam().transactions == as_logdump_counts
+                   ? static_cast<std::uint32_t>(std::stoul(text_of(base + ".commits")))
+                   : GetParam().transactions;
+    }
+};
+
+TEST_P(journal_case_test, laid_over_the_volume_the_scan_gives_the_replayed_copy) {
     const std::vector<std::uint8_t> volume = bytes_of(base + ".img");
     const std::vector<std::uint8_t> replayed = bytes_of(base + ".ref.img");
     const std::vector<std::uint8_t> journal = bytes_of(base + ".journal");
@@ -58,13 +71,10 @@ TEST_P(journal_scan_case, laid_over_the_volume_it_gives_the_replayed_copy) {
     };
     const journal_replay replay =
         scan_journal(read, {block_size, volume.size() / block_size, journal.size() / block_size});
-    const std::uint32_t transactions = GetParam().transactions == as_logdump_counts
-                                           ? static_cast<std::uint32_t>(std::stoul(text_of(base + ".commits")))
-                                           : GetParam().transactions;
     if (GetParam().transactions == as_logdump_counts) {
-        EXPECT_GT(transactions, 1u);
+        EXPECT_GT(transactions(), 1u);
     }
-    EXPECT_EQ(replay.transactions, transactions);
+    EXPECT_EQ(replay.transactions, transactions());
     if (*GetParam().damage)
         EXPECT_NE(replay.damage.find(GetParam().damage), std::string::npos) << replay.damage;
     else
@@ -97,11 +107,64 @@ TEST_P(journal_scan_case, laid_over_the_volume_it_gives_the_replayed_copy) {
     }
 }
 
+std::map<std::uint32_t, std::vector<std::string>> read_inodes(const std::string& path) {
+    std::map<std::uint32_t, std::vector<std::string>> inodes;
+    for (auto& row : read_tsv(path)) inodes[static_cast<std::uint32_t>(std::stoul(row.at(0)))] = row;
+    return inodes;
+}
+
+TEST_P(journal_case_test, mounted_it_lists_and_reads_as_debugfs_reads_the_replayed_copy) {
+    opened_image image(base + ".img", program_mode::modern);
+    ext2_volume& volume = image.volume();
+    const std::string& warning = volume.mount_warning();
+    EXPECT_EQ(warning.rfind("The journal of this volume needs recovery (feature needs_recovery): ", 0), 0u) << warning;
+    if (transactions() > 0) {
+        EXPECT_NE(warning.find(std::to_string(transactions()) + " transaction"), std::string::npos) << warning;
+    }
+    EXPECT_NE(warning.find(GetParam().damage), std::string::npos) << warning;
+
+    const std::vector<listed_child> ours = list_tree(volume);
+    const std::vector<std::string> theirs = listing_lines(base + ".listing");
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i].line, theirs[i]);
+
+    const auto inodes = read_inodes(base + ".inodes");
+    int files = 0;
+    for (const listed_child& entry : ours) {
+        const directory_child& c = entry.child;
+        SCOPED_TRACE(entry.line);
+        const auto found = inodes.find(c.inode_number);
+        ASSERT_NE(found, inodes.end());
+        const std::vector<std::string>& row = found->second;
+        ASSERT_EQ(row.size(), 4u);
+        EXPECT_EQ(kind_from_mode(inode_mode(c.inode)), kind_of_debugfs_type(row[1]));
+        EXPECT_EQ(full_size(c.inode, c.extra), std::stoull(row[2]));
+        EXPECT_EQ(full_mtime(c.inode, c.extra), std::stoll(row[3]));
+        if (row[1] != "regular" || row[2] == "0") continue;
+        expect_content_matches_dump(volume, c, base + ".dump/" + std::to_string(c.inode_number));
+        ++files;
+    }
+    EXPECT_GE(files, 4);
+}
+
+// Classic mode looks at no feature: the volume as it stands, without a warning.
+TEST(journal_classic, an_ext3_volume_needing_recovery_is_read_as_it_stands) {
+    const std::string base = images_dir() + "ext3_1k";
+    opened_image image(base + ".img", program_mode::classic);
+    EXPECT_EQ(image.volume().mount_warning(), "");
+    const std::vector<listed_child> ours = list_tree(image.volume());
+    const std::vector<std::string> theirs = listing_lines(base + ".asis.listing");
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i].line, theirs[i]);
+    EXPECT_NE(theirs, listing_lines(base + ".listing")) << "the replay would change the listing";
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    journals, journal_scan_case,
+    journals, journal_case_test,
     ::testing::Values(journal_case{"several", 3, ""}, journal_case{"revoke", 3, ""},
                       journal_case{"uncommitted", 1, ""}, journal_case{"csum_v3", 2, ""},
                       journal_case{"csum_v2", 2, ""}, journal_case{"ext3_1k", 2, ""},
+                      journal_case{"grown", 1, ""},
                       journal_case{"bad_commit", 1, "the commit block of transaction 2"},
                       journal_case{"bad_superblock", 0, "no journal magic number"},
                       journal_case{"kernel_wrapped", as_logdump_counts, ""}),
