@@ -5,6 +5,8 @@
 
 // The bytes read in `code_page` (CP_UTF8, CP_ACP, ...); empty when they cannot be.
 std::wstring wide_of(std::string_view text, unsigned code_page);
+// The UTF-16 text in `code_page`; empty when it cannot be.
+std::string bytes_of(std::wstring_view text, unsigned code_page);
 std::string utf8_of(std::wstring_view text);
 // The bytes as the ANSI calls read them, in UTF-8.
 std::string utf8_of_ansi(std::string_view bytes);

@@ -15,17 +15,19 @@ std::wstring wide_of(std::string_view text, unsigned code_page)
     return wide;
 }
 
-std::string utf8_of(std::wstring_view text)
+std::string bytes_of(std::wstring_view text, unsigned code_page)
 {
     if (text.empty())
         return {};
     const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+        WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     if (size <= 0)
         return {};
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
-    return utf8;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+    return bytes;
 }
+
+std::string utf8_of(std::wstring_view text) { return bytes_of(text, CP_UTF8); }
 
 std::string utf8_of_ansi(std::string_view bytes) { return utf8_of(wide_of(bytes, CP_ACP)); }

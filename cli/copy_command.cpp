@@ -80,11 +80,7 @@ int copy_command(cli_session& session, const command_arguments& args) {
     if (entries.empty()) return exit_error_reported;
 
     const volume_list& volumes = session.volumes();
-    const volume_lookup volume_at = [&volumes](std::int32_t index) -> ext2_volume& {
-        if (index < 0 || static_cast<std::size_t>(index) >= volumes.size())
-            throw std::out_of_range("Invalid partition");
-        return *volumes[static_cast<std::size_t>(index)].volume;
-    };
+    const volume_lookup volume_at = [&volumes](std::int32_t index) -> ext2_volume& { return volumes.volume_at(index); };
 
     // The tool asks only where someone can answer, unless told to ask.
     const bool typing = standard_input_is_terminal();

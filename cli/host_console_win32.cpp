@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/command_line.h"
+#include "base/wide_text.h"
 #include "cli/host_console.h"
 #include "disk/win32_device_api.h"
 
@@ -21,37 +22,6 @@ std::unique_ptr<device_api> physical_drive_api()
 }
 
 namespace {
-
-std::string utf8_of(const wchar_t* text)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1)
-        return {};
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-    out.pop_back();  // the terminating zero
-    return out;
-}
-
-std::wstring wide_of(const std::string& utf8)
-{
-    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    if (size <= 1)
-        return {};
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, out.data(), size);
-    out.pop_back();
-    return out;
-}
-
-// Frees what CommandLineToArgvW allocated.
-struct local_memory {
-    explicit local_memory(void* p) : pointer(p) {}
-    ~local_memory() { LocalFree(pointer); }
-    local_memory(const local_memory&) = delete;
-    local_memory& operator=(const local_memory&) = delete;
-    void* pointer;
-};
 
 // The console behind a C stream, or none when it goes elsewhere.
 HANDLE console_of(std::FILE* stream)
@@ -78,27 +48,15 @@ BOOL WINAPI on_control(DWORD event) {
 
 std::vector<std::string> command_line_arguments(int argc, char** argv)
 {
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!wide)
-        return {argv + 1, argv + argc};
-    local_memory release(wide);
-    std::vector<std::string> args;
-    for (int i = 1; i < count; ++i)
-        args.push_back(utf8_of(wide[i]));
-    return args;
+    if (auto wide = wide_command_line_arguments())
+        return std::move(*wide);
+    return {argv + 1, argv + argc};
 }
 
 std::string host_path_of(const std::string& argument)
 {
-    const std::wstring wide = wide_of(argument);
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1)
-        return argument;
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, out.data(), size, nullptr, nullptr);
-    out.pop_back();
-    return out;
+    std::string ansi = bytes_of(wide_of(argument, CP_UTF8), CP_ACP);
+    return ansi.empty() ? argument : ansi;
 }
 
 std::optional<std::string> image_file_problem(const std::string& host_path)
@@ -130,9 +88,7 @@ bool write_out(std::FILE* stream, std::string_view bytes)
     // The C runtime would pass the bytes through the console's code page.
     // Bytes that are not UTF-8 show as the replacement character.
     std::fflush(stream);
-    const int size = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(size, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), size);
+    const std::wstring wide = wide_of(bytes, CP_UTF8);
     for (std::size_t done = 0; done < wide.size();) {
         DWORD written = 0;
         const DWORD count = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 16384));

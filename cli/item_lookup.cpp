@@ -21,7 +21,7 @@ std::optional<dir_entry> look_up_item(cli_session& session, const std::string& a
 
 ext2_volume& volume_of(cli_session& session, const dir_entry& entry)
 {
-    return *session.volumes()[static_cast<std::size_t>(entry.partition_index)].volume;
+    return session.volumes().volume_at(entry.partition_index);
 }
 
 std::string path_of(const dir_entry& entry)

@@ -17,7 +17,7 @@
 #include "views/attributes_text.h"
 #include "views/date_text.h"
 #include "views/error_texts.h"
-#include "views/item_kind.h"
+#include "views/kind_names.h"
 #include "views/size_text.h"
 
 namespace {

@@ -7,12 +7,8 @@
 #include "cli/exit_codes.h"
 #include "cli/item_lookup.h"
 #include "cli/usage.h"
-#include "disk/partition.h"
 #include "ext2/ext2_volume.h"
-#include "ext2/inode_fields.h"
-#include "views/attributes_text.h"
-#include "views/date_text.h"
-#include "views/size_text.h"
+#include "views/item_properties.h"
 
 namespace {
 
@@ -25,29 +21,29 @@ void add_line(std::string& out, const char* label, const std::string& value)
 }
 
 // The partition page: name, type, device path, size in MB.
-std::string partition_page(const dir_entry& entry, const partition& p)
+std::string partition_page(const partition_properties& fields)
 {
     std::string out;
-    add_line(out, "Name:", entry.name);
-    add_line(out, "Type:", p.type_name());
-    add_line(out, "Location:", p.location());
-    add_line(out, "Size:", megabyte_text(static_cast<std::uint64_t>(p.size())));
+    add_line(out, "Name:", fields.name);
+    add_line(out, "Type:", fields.type);
+    add_line(out, "Location:", fields.location);
+    add_line(out, "Size:", fields.size);
     return out;
 }
 
-// The file page, in the order of its fields; "Created:" is the inode change time.
-std::string file_page(const dir_entry& entry, program_mode mode)
+// The file page, in the order of its fields.
+std::string file_page(const file_properties& fields)
 {
     std::string out;
-    add_line(out, "Name:", entry.name);
-    add_line(out, "Type:", entry.type_name ? entry.type_name : "");
-    add_line(out, "Location:", entry.location);
-    add_line(out, "Size:", std::to_string(full_size(entry.inode, entry.extra)));
-    add_line(out, "Created:", long_date_text(full_ctime(entry.inode, entry.extra), mode));
-    add_line(out, "Modified:", long_date_text(full_mtime(entry.inode, entry.extra), mode));
-    add_line(out, "Access:", long_date_text(full_atime(entry.inode, entry.extra), mode));
-    add_line(out, "Attributes:", attributes_text(inode_mode(entry.inode)));
-    add_line(out, "Inode no:", std::to_string(entry.inode_number));
+    add_line(out, "Name:", fields.name);
+    add_line(out, "Type:", fields.type);
+    add_line(out, "Location:", fields.location);
+    add_line(out, "Size:", fields.size);
+    add_line(out, "Created:", fields.created);
+    add_line(out, "Modified:", fields.modified);
+    add_line(out, "Access:", fields.accessed);
+    add_line(out, "Attributes:", fields.attributes);
+    add_line(out, "Inode no:", fields.inode);
     return out;
 }
 
@@ -63,8 +59,8 @@ int stat_command(cli_session& session, const command_arguments& args)
     if (!entry)
         return exit_error_reported;
     if (entry->kind == item_kind::partition)
-        session.write(partition_page(*entry, volume_of(session, *entry).owner()));
+        session.write(partition_page(partition_properties_of(*entry, volume_of(session, *entry).owner())));
     else
-        session.write(file_page(*entry, volume_of(session, *entry).options().mode));
+        session.write(file_page(file_properties_of(*entry, volume_of(session, *entry).options().mode)));
     return exit_success;
 }

@@ -49,7 +49,6 @@ void copy_job::reserve_for_directory(std::uint32_t directory_bytes) {
 
 void copy_job::prepare_partition(std::size_t position) {
     dir_entry& entry = entries_[position];
-    entry.loaded = 1;
     try {
         ext2_volume& volume = volumes_(entry.partition_index);
         entry.inode_number = volume.root_inode().value;
@@ -90,7 +89,6 @@ bool copy_job::scan_directory(std::size_t position) {
             volume, ::inode_number{inode_number},
             [&](const directory_child& child) {
                 dir_entry added;
-                added.loaded = 1;
                 added.partition_index = partition_index;
                 added.inode_number = child.inode_number;
                 added.inode = child.inode;

@@ -10,7 +10,6 @@
 #include "ext2/item_kind.h"
 
 struct dir_entry {
-    std::uint8_t loaded = 0;
     std::int32_t partition_index = 0;
     const char* type_name = nullptr;
     std::uint32_t inode_number = 0;

@@ -9,6 +9,8 @@ namespace {
 constexpr std::uint32_t ctime_extra_offset = 132;
 constexpr std::uint32_t mtime_extra_offset = 136;
 constexpr std::uint32_t atime_extra_offset = 140;
+constexpr std::uint32_t crtime_offset = 144;
+constexpr std::uint32_t crtime_extra_offset = 148;
 
 std::uint32_t field_if_present(const std::uint8_t* record, std::uint32_t extra_isize, std::uint32_t offset) noexcept {
     const std::uint32_t end = inode_extra_isize_offset + extra_isize;
@@ -37,6 +39,11 @@ std::int64_t full_mtime(const inode_image& inode, const inode_extra& extra) noex
     return extended_seconds(inode_mtime(inode), extra.mtime_extra);
 }
 
+std::optional<std::int64_t> full_crtime(const inode_extra& extra) noexcept {
+    if (!extra.has_crtime) return std::nullopt;
+    return extended_seconds(static_cast<std::int32_t>(extra.crtime), extra.crtime_extra);
+}
+
 extra_damage check_extra_isize(std::uint16_t extra_isize, std::uint32_t inode_size) noexcept {
     if (extra_isize % 4 != 0) return extra_damage::misaligned;
     if (inode_extra_isize_offset + std::uint32_t{extra_isize} > inode_size) return extra_damage::past_the_record;
@@ -51,5 +58,8 @@ inode_extra decode_inode_extra(const std::uint8_t* record, std::uint32_t inode_s
     extra.ctime_extra = field_if_present(record, extra_isize, ctime_extra_offset);
     extra.mtime_extra = field_if_present(record, extra_isize, mtime_extra_offset);
     extra.atime_extra = field_if_present(record, extra_isize, atime_extra_offset);
+    extra.has_crtime = crtime_offset + 4 <= inode_extra_isize_offset + extra_isize;
+    extra.crtime = field_if_present(record, extra_isize, crtime_offset);
+    extra.crtime_extra = field_if_present(record, extra_isize, crtime_extra_offset);
     return extra;
 }

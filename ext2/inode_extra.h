@@ -4,6 +4,7 @@
 // 32-bit ones of the image.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "ext2/inode_image.h"
 
@@ -12,6 +13,10 @@ struct inode_extra {
     std::uint32_t atime_extra = 0;  // i_atime_extra: epoch bits 0-1, nanoseconds above
     std::uint32_t ctime_extra = 0;
     std::uint32_t mtime_extra = 0;
+    // i_crtime, the creation time, which only records with room for it hold.
+    bool has_crtime = false;
+    std::uint32_t crtime = 0;
+    std::uint32_t crtime_extra = 0;
 
     friend bool operator==(const inode_extra&, const inode_extra&) = default;
 };
@@ -21,6 +26,8 @@ std::uint64_t full_size(const inode_image& inode, const inode_extra& extra) noex
 std::int64_t full_atime(const inode_image& inode, const inode_extra& extra) noexcept;
 std::int64_t full_ctime(const inode_image& inode, const inode_extra& extra) noexcept;
 std::int64_t full_mtime(const inode_image& inode, const inode_extra& extra) noexcept;
+// The creation time; nothing when the record has none.
+std::optional<std::int64_t> full_crtime(const inode_extra& extra) noexcept;
 
 // Seconds from a 32-bit time field and its extra field: the field is signed,
 // and the extra's two epoch bits count further spans of 2^32 seconds, which

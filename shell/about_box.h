@@ -21,7 +21,7 @@ public:
     explicit about_box(link_opener opener = open_with_shell);
     ~about_box() override;
 
-    // Runs dialog 100 modally, owned by `owner`; IDOK or IDCANCEL, -1 when it cannot be shown.
+    // Runs dialog IDD_ABOUT_BOX modally, owned by `owner`; IDOK or IDCANCEL, -1 when it cannot be shown.
     INT_PTR run(HWND owner);
 
     // The process-wide link states.

@@ -33,7 +33,7 @@ public:
     // the window could not be made.
     bool create() noexcept;
 
-    // The show operations and the pane layout that other Parts call.
+    // The show operations and the pane layout that the commands and the views call.
     void show_tool_bar(bool show);
     void show_status_bar(bool show);
     void lay_out_panes();

@@ -44,7 +44,7 @@ int run_program(HINSTANCE instance, int show, app_settings& settings, device_api
     } catch (const win32::win32_error&) {
         result = -1;
     } catch (const std::exception&) {
-        // Every Part catches its own errors; one that got this far must not crash.
+        // Each piece catches its own errors; one that got this far must not crash.
         result = -1;
     }
     kit::app_module().term();

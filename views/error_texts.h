@@ -1,4 +1,9 @@
 // The sentences in which the views report a failure to the user.
+//
+// The classic texts here and elsewhere keep the spelling of the program's first
+// release on purpose: "occured", "scaning", "creat", "Makeing", "complited",
+// "mast", "Incompatable", "determinate". Users and their scripts match them, and
+// the tests compare them byte for byte; do not correct them.
 #pragma once
 #include <optional>
 #include <string>

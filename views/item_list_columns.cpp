@@ -38,8 +38,10 @@ const char* list_cell_texts::text(const list_row& row, list_layout layout, int c
     if (layout == list_layout::partitions) {
         switch (column) {
         case 0: return row.name.c_str();
-        case 1:
-            return volumes[static_cast<std::size_t>(row.partition_index)].owner().type_name().c_str();
+        case 1: {
+            const volume_entry* found = volumes.find(row.partition_index);
+            return found ? found->owner().type_name().c_str() : "";
+        }
         case 2: return formatted(megabyte_text(row.size));
         default: return "";
         }
@@ -49,7 +51,8 @@ const char* list_cell_texts::text(const list_row& row, list_layout layout, int c
     case 1: return formatted(size_text(row.size));
     case 2: return kind_name(row.kind);
     case 3: {
-        const ext2_volume* volume = volumes[static_cast<std::size_t>(row.partition_index)].volume;
+        const volume_entry* found = volumes.find(row.partition_index);
+        const ext2_volume* volume = found ? found->volume : nullptr;
         const program_mode mode = volume ? volume->options().mode : program_mode::classic;
         return formatted(list_date_text(row.mtime, mode));
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "views/item_kind.h"
+#include "views/kind_names.h"
 
 class ext2_volume;
 class volume_list;

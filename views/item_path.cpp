@@ -8,7 +8,7 @@
 #include "ext2/ext2_file_reader.h"
 #include "ext2/ext2_volume.h"
 #include "ext2/inode_fields.h"
-#include "views/item_kind.h"
+#include "views/kind_names.h"
 
 namespace {
 
@@ -58,7 +58,6 @@ dir_entry partition_entry(const volume_entry& volume, std::size_t index)
     ext2_file_reader root(*volume.volume, block_caching::on);
     root.open(volume.volume->root_inode());
     dir_entry entry;
-    entry.loaded = 1;
     entry.partition_index = static_cast<std::int32_t>(index);
     entry.kind = item_kind::partition;
     entry.type_name = kind_name(entry.kind);

@@ -2,6 +2,7 @@
 // partition index that items carry to reach their volume.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ public:
     std::size_t size() const noexcept { return entries_.size(); }
     bool empty() const noexcept { return entries_.empty(); }
     const volume_entry& operator[](std::size_t i) const { return entries_[i]; }
+    // The entry a partition index names; null when it names none (an index read
+    // from outside, or one from a list since rebuilt).
+    const volume_entry* find(std::int32_t partition_index) const noexcept;
+    // The volume a partition index names, for the copy engine's lookup; an index
+    // that names none throws std::out_of_range.
+    ext2_volume& volume_at(std::int32_t partition_index) const;
     auto begin() const noexcept { return entries_.begin(); }
     auto end() const noexcept { return entries_.end(); }
 

@@ -286,9 +286,16 @@ expected_tsv bare.img / | awk -F'\t' '$6 == "readme"' > expected
 check_files "ls --tsv of a file lists the file" expected out
 
 # ---------------------------------------------------------------- properties
+# The creation time debugfs shows for an inode; nothing where the record has none.
+crtime_of() {  # image inode
+  debugfs -R "stat <$2>" "$1" 2>/dev/null | awk "$debugfs_time_functions"'/^ *crtime:/ { print seconds($2) }'
+}
+# Modern mode shows the creation time as "Created:" where the inode has one,
+# classic mode (and modern without one) the inode change time.
 stat_reference() {  # image dir name label-path location
   debugfs_children "$1" "$2" | while IFS=$'\t' read -r ino mode name size c a m; do
     [ "$name" == "$3" ] || continue
+    if [ "$classic" = 0 ]; then born=$(crtime_of "$1" "$ino"); [ -n "$born" ] && c=$born; fi
     printf 'Name: %s\nType: %s\nLocation: %s\nSize: %s\nCreated: %s\nModified: %s\nAccess: %s\nAttributes: %s\nInode no: %s\n' \
       "$name" "$(kind_of "$mode")" "$4" "$size" "$(long_date_of "$c")" "$(long_date_of "$m")" \
       "$(long_date_of "$a")" "$(attributes_of "$mode")" "$ino"
@@ -362,6 +369,7 @@ write huge.src huge
 sif /empty mtime @4107819967
 sif /empty atime @13569465600
 sif /readme atime @-777909600
+sif /one crtime @1234567890
 CMDS
 E4=Harddisk0_Partition1
 ext4=$(native_path "$work/ext4.img")
@@ -389,6 +397,12 @@ done
 run -i "$ext4" stat "$E4/empty"
 grep -q '^Modified: .*2100' out || fail "ext4: stat of a time past 2038 does not show 2100"
 grep -q '^Access: .*2400' out || fail "ext4: stat of a time with epoch 3 does not show 2400"
+# The fixture's premise: a creation time apart from the change time, so that
+# showing the one for the other would show.
+run -i "$ext4" stat "$E4/one"
+born=$(crtime_of ext4.img "$(debugfs -R 'stat /one' ext4.img 2>/dev/null | awk '/^Inode:/ { print $2; exit }')")
+[ "$born" = 1234567890 ] || fail "ext4: debugfs does not show the creation time the fixture set ($born)"
+grep -q "^Created: $(long_date_of 1234567890)\$" out || fail "ext4: stat of /one does not show its creation time as Created"
 for name in readme empty one k1023 k1025 direct_limit double_index sparse deep/a/b/c/d/file -dash \
             many/entry_number_123; do
   run -i "$ext4" cat "$E4/$name"

@@ -14,7 +14,7 @@
 #include "ext2/inode_fields.h"
 #include "tests/copy/host_file_time.h"
 #include "tests/support/test_env.h"
-#include "views/item_kind.h"
+#include "views/kind_names.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -52,7 +52,6 @@ volume_lookup mounted_image::lookup() const {
 
 dir_entry item_at(ext2_volume& volume, const std::string& path) {
     dir_entry entry;
-    entry.loaded = 1;
     entry.inode_number = volume.root_inode().value;
     std::stringstream parts(path);
     std::string part;
@@ -78,7 +77,6 @@ dir_entry item_at(ext2_volume& volume, const std::string& path) {
 
 dir_entry partition_item(const std::string& label) {
     dir_entry entry;
-    entry.loaded = 1;
     entry.kind = item_kind::partition;
     entry.type_name = kind_name(item_kind::partition);
     entry.name = label;

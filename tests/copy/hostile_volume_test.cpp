@@ -151,7 +151,6 @@ TEST(unreadable_data, is_reported_and_written_as_zeros_not_as_an_earlier_chunk) 
 TEST(unopenable_inode, is_reported_and_leaves_an_empty_target) {
     mounted_image image("tree_1k.img");
     dir_entry ghost;
-    ghost.loaded = 1;
     ghost.kind = item_kind::regular_file;
     ghost.inode_number = image.volume().inodes_count() + 1000;
     ghost.name = "ghost.txt";

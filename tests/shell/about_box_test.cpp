@@ -1,5 +1,5 @@
 // The About box under Wine: its texts, the links' targets, colours, cursor and procedures,
-// the ways it closes, and command 57664 of the frame. Pictures of it are left under the
+// the ways it closes, and command ID_APP_ABOUT of the frame. Pictures of it are left under the
 // build folder for people to look at.
 #include <windows.h>
 
@@ -549,7 +549,7 @@ TEST_F(about_box_test, pictures_of_the_box_with_fresh_and_used_links)
     EXPECT_EQ(seen[1].web_blue, 0);
 }
 
-// Command 57664 of the real frame, shown so that it is the active window.
+// Command ID_APP_ABOUT of the real frame, shown so that it is the active window.
 using about_command = frame_fixture;
 
 TEST_F(about_command, shows_the_box_owned_by_the_active_window_and_centred_over_it)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/command_line.h"
 #include "disk/image_device_api.h"
 #include "resources/resource_ids.h"
 #include "shell/app_settings.h"
@@ -21,18 +22,13 @@
 
 namespace {
 
+// The argument after the program's name at `index` (1 is the first), or empty.
 std::string argument(int index)
 {
-    int count = 0;
-    std::string out;
-    if (LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        if (index < count) {
-            for (const wchar_t* c = arguments[index]; *c; ++c)
-                out.push_back(static_cast<char>(*c));
-        }
-        LocalFree(arguments);
-    }
-    return out;
+    const auto arguments = wide_command_line_arguments();
+    if (!arguments || index < 1 || static_cast<std::size_t>(index) > arguments->size())
+        return {};
+    return (*arguments)[static_cast<std::size_t>(index) - 1];
 }
 
 // Process-wide, like the real front ends': read before WinMain, written after it.

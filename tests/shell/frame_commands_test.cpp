@@ -34,7 +34,7 @@ bool radio_marked(HMENU menu, UINT command)
     return (item.fType & MFT_RADIOCHECK) && (item.fState & MFS_CHECKED);
 }
 
-// Menu 212 as the views attach it: the frame applies its states when it pops up.
+// Menu IDR_ARRANGE_FILES_MENU as the views attach it: the frame applies its states when it pops up.
 class arrange_menu {
 public:
     arrange_menu() : menu_(LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_ARRANGE_FILES_MENU))) {}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/app_settings.h"
+#include "shell/mode_setting.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace {
@@ -160,5 +161,41 @@ TEST_P(settings_reading, value_is_read_by_the_rule_and_written_back_as_a_dword)
 
 INSTANTIATE_TEST_SUITE_P(rule, settings_reading, ::testing::ValuesIn(read_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// fennrook.exe is modern unless "--classic" comes first or ModernMode is a REG_DWORD of 0;
+// the switch is read, never written.
+TEST(mode_setting, only_a_leading_classic_flag_or_a_dword_of_0_makes_classic)
+{
+    const struct {
+        const char* name;
+        DWORD type;  // 0: no value
+        std::vector<BYTE> data;
+        std::vector<std::string> arguments;
+        program_mode expected;
+    } cases[] = {
+        {"no_value", 0, {}, {}, program_mode::modern},
+        {"dword_0", REG_DWORD, dword_bytes(0), {}, program_mode::classic},
+        {"dword_1", REG_DWORD, dword_bytes(1), {}, program_mode::modern},
+        {"dword_2", REG_DWORD, dword_bytes(2), {}, program_mode::modern},
+        {"string_0", REG_SZ, {'0', 0}, {}, program_mode::modern},
+        {"two_bytes_of_0", REG_BINARY, {0, 0}, {}, program_mode::modern},
+        {"classic_flag", REG_DWORD, dword_bytes(1), {"--classic"}, program_mode::classic},
+        {"classic_flag_later", 0, {}, {"x.img", "--classic"}, program_mode::modern},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell_test::scratch_key key(std::string("mode_") + c.name);
+        if (c.type != 0)
+            key.set_raw("", "ModernMode", c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+        EXPECT_EQ(drives_program_mode(c.arguments, key.path()), c.expected);
+        if (c.type != 0) {
+            EXPECT_EQ(key.type_of("", "ModernMode"), c.type) << "the switch is never written";
+        } else {
+            EXPECT_EQ(key.type_of("", "ModernMode"), std::nullopt) << "the switch is never written";
+        }
+    }
+    shell_test::scratch_key absent("mode_absent_key");
+    EXPECT_EQ(read_mode_setting(absent.path() + "\\none"), program_mode::modern);
+}
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "views/item_kind.h"
+#include "views/kind_names.h"
 
 namespace {
 

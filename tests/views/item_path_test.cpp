@@ -10,7 +10,7 @@
 #include "ext2/inode_fields.h"
 #include "tests/views/scan_images.h"
 #include "views/disk_scan.h"
-#include "views/item_kind.h"
+#include "views/kind_names.h"
 #include "views/item_path.h"
 
 namespace {
@@ -66,7 +66,6 @@ TEST_P(item_path_found, fills_the_entry_as_the_views_do)
     const found_case& c = GetParam();
     ASSERT_EQ(volumes().size(), 1u);
     const dir_entry e = resolve_item_path(volumes(), c.path);
-    EXPECT_EQ(e.loaded, 1);
     EXPECT_EQ(e.partition_index, 0);
     EXPECT_EQ(e.kind, c.kind);
     EXPECT_STREQ(e.type_name, kind_name(c.kind));

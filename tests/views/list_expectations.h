@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "views/item_kind.h"
+#include "views/kind_names.h"
 
 // One entry of /kinds as the list shows it, beside what debugfs gives.
 struct shown_entry {

@@ -12,10 +12,12 @@ mke2fs -q -F -t ext4 -O inline_data -d tree ext4.img 16M >/dev/null 2>&1
 truncate -s $((5 * 1024 * 1024 * 1024)) huge.src
 printf 'end' | dd of=huge.src bs=1 seek=$((5 * 1024 * 1024 * 1024 - 3)) conv=notrunc status=none
 debugfs -w -R "write huge.src huge" ext4.img >/dev/null 2>&1
-# A time past 2038 lives in the inode's extra epoch bits; one before 1970 is negative.
+# A time past 2038 lives in the inode's extra epoch bits; one before 1970 is negative;
+# a creation time apart from the change time shows which of the two a page takes.
 debugfs -w -f - ext4.img >/dev/null 2>&1 <<'EOF2'
 write tree/small.txt future.txt
 sif future.txt mtime @4107819967
+sif future.txt crtime @1234567890
 write tree/small.txt past.txt
 sif past.txt mtime -100
 EOF2

@@ -37,7 +37,6 @@ int main(int argc, char** argv) {
     }
 
     std::vector<dir_entry> entries(1);
-    entries[0].loaded = 1;
     entries[0].kind = item_kind::partition;
     entries[0].name = part.name();
     const std::string target = argv[2];

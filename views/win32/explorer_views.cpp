@@ -9,7 +9,7 @@
 #include "ext2/ext2_volume.h"
 #include "resources/resource_ids.h"
 #include "views/disk_scan.h"
-#include "views/item_kind.h"
+#include "views/kind_names.h"
 #include "views/subdirectory_scan.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// file_page: the "General" page (dialog 209) of a file, directory, link or any item
+// file_page: the "General" page (IDD_FILE_PAGE) of a file, directory, link or any item
 // that is not a partition: name, type, location, size, the three times, attributes,
 // inode number and the kind's picture.
 #pragma once

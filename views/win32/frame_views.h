@@ -42,7 +42,7 @@ public:
 
     // The frame's window exists and every child window is made; before the start message.
     virtual void attach(const frame_context& frame) = 0;
-    // The start message (1025): operating-system check, disk scan, tree root.
+    // The start message (main_frame::start_message): operating-system check, disk scan, tree root.
     virtual void start_scan() = 0;
     // Every WM_NOTIFY reaches here first; true keeps it from the frame-window base.
     virtual bool notify(NMHDR& header, LRESULT& result) = 0;

@@ -1,4 +1,4 @@
-// item_list_view: the item list of the right pane (control 1001), filled from the
+// item_list_view: the item list of the right pane (IDC_ITEM_LIST), filled from the
 // rows of views/item_list_rows.h and answering the list's notifications.
 #pragma once
 #include <windows.h>

@@ -1,4 +1,4 @@
-// partition_page: the "General" page (dialog 210) of a partition: its label, the
+// partition_page: the "General" page (IDD_PARTITION_PAGE) of a partition: its label, the
 // name of its partition type, its device path, its length and the drive's picture.
 #pragma once
 #include <windows.h>

@@ -19,8 +19,8 @@ void show_property_sheet(HWND parent, const dir_entry& entry, const volume_list&
         page = std::make_unique<partition_page>(entry, volumes, large_images);
         template_id = IDD_PARTITION_PAGE;
     } else {
-        const bool known = entry.partition_index >= 0 && static_cast<std::size_t>(entry.partition_index) < volumes.size();
-        const ext2_volume* volume = known ? volumes[static_cast<std::size_t>(entry.partition_index)].volume : nullptr;
+        const volume_entry* found = volumes.find(entry.partition_index);
+        const ext2_volume* volume = found ? found->volume : nullptr;
         page = std::make_unique<file_page>(entry, large_images, volume ? volume->options().mode : program_mode::classic);
     }
     // The sheet takes the page handle over and destroys it with itself; the page

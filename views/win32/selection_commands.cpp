@@ -13,7 +13,7 @@
 #include "ext2/ext2_volume.h"
 #include "ext2/inode_fields.h"
 #include "resources/resource_ids.h"
-#include "views/item_kind.h"
+#include "views/kind_names.h"
 #include "views/size_text.h"
 #include "views/volume_list.h"
 #include "views/win32/folder_browser.h"
@@ -212,7 +212,6 @@ bool selection_commands::entry_from_tree_item(HTREEITEM item, dir_entry& entry)
         item = TreeView_GetSelection(frame_.navigation_tree);
     if (!item)
         return false;
-    entry.loaded = 0;
     const std::optional<std::string> text = tree_.text(item);
     const std::optional<int> image = tree_.image_of(item);
     if (!text || !image || item == tree_.root())
@@ -235,14 +234,13 @@ bool selection_commands::entry_from_tree_item(HTREEITEM item, dir_entry& entry)
     entry.kind = partition ? item_kind::partition : kind_from_mode(inode_mode(entry.inode));
     entry.type_name = kind_name(entry.kind);
     entry.location = tree_.item_path(tree_.parent(item));
-    entry.loaded = 1;
     return true;
 }
 
 bool selection_commands::entry_from_row(const list_row& row, dir_entry& entry)
 {
     if (row.kind != item_kind::partition) {
-        if (row.partition_index < 0 || static_cast<std::size_t>(row.partition_index) >= volumes_.size())
+        if (!volumes_.find(row.partition_index))
             return false;
         try {
             read_inode(static_cast<std::size_t>(row.partition_index), row.number, entry);
@@ -260,7 +258,6 @@ bool selection_commands::entry_from_row(const list_row& row, dir_entry& entry)
     entry.kind = row.kind;
     entry.type_name = kind_name(row.kind);
     entry.location = tree_.item_path(list_.container());
-    entry.loaded = 1;
     return true;
 }
 
@@ -326,11 +323,7 @@ void selection_commands::copy_to(const kit::command&)
     host_target_files target_files(mode_);
     copy_progress_dialog dialog(
         entries, target,
-        [&volumes](std::int32_t index) -> ext2_volume& {
-            if (index < 0 || static_cast<std::size_t>(index) >= volumes.size())
-                throw std::out_of_range("Invalid partition");
-            return *volumes[static_cast<std::size_t>(index)].volume;
-        },
+        [&volumes](std::int32_t index) -> ext2_volume& { return volumes.volume_at(index); },
         target_files, error_box_, copy_options{mode_});
     dialog.show(frame_.frame);
 }

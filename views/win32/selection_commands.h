@@ -1,7 +1,7 @@
 // selection_commands: what the views do with a selection: the status bar's count
 // and total with the counters behind them, the context menus of the tree and the
 // list with the context item, the entries made for tree items and list rows, and
-// the commands "P&roperties" (32777) and "&Copy to ..." (32797).
+// the commands "P&roperties" (ID_PROPERTIES) and "&Copy to ..." (ID_COPY_TO).
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -31,14 +31,14 @@ public:
 
     // The list was filled anew: no row is selected.
     void list_filled();
-    // Part 0: the count ("%u object(s) selected", or every row's "%u object(s)");
-    // part 1: the kilobyte total of the selection, or of every row.
+    // The status bar's first field: the count ("%u object(s) selected", or every
+    // row's "%u object(s)"); its second: the kilobyte total of the selection, or of every row.
     void update_status(std::uint32_t count, std::uint64_t bytes);
 
     // Right-clicks of the tree and the list and the list's selection changes;
     // false for every other notification.
     bool notify(NMHDR& header, LRESULT& result);
-    // 32777 and 32797; false for every other command.
+    // ID_PROPERTIES and ID_COPY_TO; false for every other command.
     bool command(const kit::command& c);
     // A pane got the keyboard focus.
     void pane_focused(HWND pane);

@@ -169,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(kinds, property_sheets, testing::ValuesIn(sheet_cases()
                          [](const auto& info) { return std::string(info.param.description); });
 
 // The fields of a modern volume's file: a size past 4 GiB and a time past 2038,
-// which the 32-bit fields alone would show as 1 GiB and 1964.
+// which the 32-bit fields alone would show as 1 GiB and 1964, and the creation
+// time the fixture set, which the change time would not show.
 using modern_property_sheets = selection_fixture;
 
 TEST_F(modern_property_sheets, show_sizes_and_times_beyond_the_32_bit_fields)
@@ -181,7 +182,9 @@ TEST_F(modern_property_sheets, show_sizes_and_times_beyond_the_32_bit_fields)
         std::map<int, std::string> fields;
     } rows[] = {
         {"huge", {{IDC_PAGE_SIZE, "5368709120"}}},
-        {"future.txt", {{IDC_PAGE_MODIFIED, long_date_text(std::int64_t{4107819967}, program_mode::modern)}}},
+        {"future.txt",
+         {{IDC_PAGE_MODIFIED, long_date_text(std::int64_t{4107819967}, program_mode::modern)},
+          {IDC_PAGE_CREATED, long_date_text(std::int64_t{1234567890}, program_mode::modern)}}},
     };
     show_folder({"Harddisk0_Partition1"});
     for (const auto& r : rows) {

@@ -16,7 +16,7 @@
 #include "kit/strings.h"
 #include "kit/toolbar.h"
 #include "resources/resource_ids.h"
-#include "tests/shell/dialog_template.h"
+#include "tests/kit/dialog_template.h"
 
 namespace {
 

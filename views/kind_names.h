@@ -1,4 +1,4 @@
-// item_kind display tables: the name and sort rank of each kind.
+// kind_names: the name each item kind shows as, and its rank when sorting by type.
 #pragma once
 #include "ext2/item_kind.h"
 

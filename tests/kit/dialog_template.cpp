@@ -1,5 +1,5 @@
 // dialog_template: the DLGTEMPLATEEX layout, read field by field from little-endian offsets.
-#include "tests/shell/dialog_template.h"
+#include "tests/kit/dialog_template.h"
 
 #include <span>
 

@@ -1,5 +1,5 @@
-// item_kind display tables.
-#include "views/item_kind.h"
+// kind_names: the tables, indexed by the kind's value.
+#include "views/kind_names.h"
 
 const char* const kind_names[item_kind_count] = {
     "regular file",     "directory", "link",   "character device", "block device",

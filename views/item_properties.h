@@ -1,0 +1,34 @@
+// item_properties: the fields of an item's property page as texts, in the page's
+// order; the window's pages and the console tool's stat show the same ones.
+#pragma once
+#include <string>
+
+#include "base/program_mode.h"
+#include "ext2/dir_entry.h"
+
+class partition;
+
+struct file_properties {
+    std::string name;
+    std::string type;
+    std::string location;
+    std::string size;
+    // The creation time in modern mode where the inode records one; else, as
+    // the first release showed it, the inode change time.
+    std::string created;
+    std::string modified;
+    std::string accessed;
+    std::string attributes;
+    std::string inode;
+};
+
+struct partition_properties {
+    std::string name;
+    std::string type;
+    std::string location;
+    std::string size;
+};
+
+// `mode` is the entry's volume's: how far its sizes and times reach.
+file_properties file_properties_of(const dir_entry& entry, program_mode mode);
+partition_properties partition_properties_of(const dir_entry& entry, const partition& owner);
