@@ -19,9 +19,11 @@ bool group_has_superblock(std::uint32_t g, const descriptor_placement& placement
 
 std::uint64_t descriptor_block_location(std::uint32_t i, const descriptor_placement& placement) noexcept {
     const std::uint64_t first = placement.first_data_block;
-    if (!placement.meta_bg || i < placement.first_meta_bg) return first + 1 + i;
+    const std::uint64_t after_superblock = placement.superblock_block.value_or(placement.first_data_block) + 1;
+    if (!placement.meta_bg || i < placement.first_meta_bg) return after_superblock + i;
     // Descriptor block i describes groups i * per-block on, and lies in the first of them.
     const std::uint64_t group = std::uint64_t{i} * placement.descriptors_per_block;
+    if (group == 0) return after_superblock;
     const std::uint64_t start = first + group * placement.blocks_per_group;
     if (group > 0xFFFFFFFFu) return start;
     return start + (group_has_superblock(static_cast<std::uint32_t>(group), placement) ? 1 : 0);

@@ -4,9 +4,13 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 
 struct descriptor_placement {
     std::uint32_t first_data_block = 0;
+    // The superblock's own block when it is not the first data block: block 1
+    // of a 1 KiB volume whose bigalloc makes the first data block 0.
+    std::optional<std::uint32_t> superblock_block;
     std::uint32_t blocks_per_group = 0;
     std::uint32_t descriptors_per_block = 0;
     bool meta_bg = false;

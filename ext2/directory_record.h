@@ -7,7 +7,7 @@ inline constexpr std::uint32_t directory_record_header_size = 8;
 
 struct directory_record_header {
     std::uint32_t inode = 0;
-    std::uint16_t rec_len = 0;
+    std::uint32_t rec_len = 0;  // as stored; a walk may widen it to a whole 64 KiB block
     std::uint8_t name_len = 0;
 };
 

@@ -73,6 +73,9 @@ bool directory_walk(ext2_volume& volume, inode_number d,
 
     const directory_block_checker checker(volume, reader);
     directory_content content(reader, checker, volume.block_size());
+    const std::uint32_t block_size = volume.block_size();
+    // 16 bits cannot say 65536: the kernel stores a record spanning such a block as 0xFFFF (or 0).
+    const bool whole_block_records = volume.capabilities().whole_block_records && block_size == 65536;
     // An inline directory names its parent first, without a record.
     std::uint64_t position = reader.layout() == content_layout::inline_data ? inline_directory_header_size : 0;
     while (position < size) {
@@ -82,7 +85,9 @@ bool directory_walk(ext2_volume& volume, inode_number d,
                                        " at byte " + std::to_string(position) +
                                        ": the record header runs past the end of the directory");
         const std::uint8_t* bytes = content.bytes_to(position + directory_record_header_size);
-        const directory_record_header record = decode_directory_record(bytes + position);
+        directory_record_header record = decode_directory_record(bytes + position);
+        if (whole_block_records && position % block_size == 0 && (record.rec_len == 0 || record.rec_len == 0xFFFF))
+            record.rec_len = block_size;
         switch (check_directory_record(record, position, size)) {
             case record_damage::none: break;
             case record_damage::zero_length: damaged_record(self, position, record, "rec_len is 0");

@@ -79,6 +79,9 @@ bool ext2_file_reader::open(inode_number n) {
 
     modern_content content;
     if (volume_.capabilities().content_layouts) {
+        if (inode_flags(image) & inode_flag::encrypted)
+            throw ext2fs::ext2fs_error("Inode " + to_string(n) +
+                                       " is encrypted: its contents cannot be read without its key");
         content = modern_content_of(volume_, n, record, image);
         // Such a size would have a copy write holes without end.
         if (size > content.capacity)

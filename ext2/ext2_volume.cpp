@@ -26,7 +26,6 @@ using ext2fs::ext2fs_error;
 }
 
 constexpr std::uint32_t max_descriptor_size = 1024;
-constexpr std::uint32_t bigalloc = 0x200;  // s_feature_ro_compat: blocks_per_group counts clusters' blocks
 
 }  // namespace
 
@@ -64,6 +63,7 @@ void ext2_volume::load_geometry() {
     if (!owner_.read(superblock_offset, superblock_.data(), superblock_size)) superblock_.fill(0);
 
     if (sb_magic(superblock_) != ext2_magic) refuse("Can't find an ext2 filesystem.");
+    blocks_count_ = sb_blocks_count(superblock_);
 
     if (capabilities_.verified_metadata) {
         checksums_ = volume_checksums_of(superblock_);
@@ -142,10 +142,8 @@ void ext2_volume::check_modern_superblock() {
             !std::has_single_bit(descriptor_size_))
             refuse("Unsupported group descriptor size " + std::to_string(descriptor_size_) +
                    ": a power of two from 64 to 1024 is needed");
-        if (const std::uint32_t high = sb_blocks_count_hi(superblock_); high != 0)
-            refuse("The volume has " +
-                   std::to_string(std::uint64_t{high} << 32 | sb_blocks_count(superblock_)) +
-                   " blocks; volumes of 2^32 blocks or more are not read");
+        if (capabilities_.wide_block_numbers)
+            blocks_count_ |= std::uint64_t{sb_blocks_count_hi(superblock_)} << 32;
     }
 }
 
@@ -154,7 +152,7 @@ void ext2_volume::check_modern_superblock() {
 void ext2_volume::check_modern_group_bounds() const {
     const std::uint64_t bitmap_bits = std::uint64_t{block_size_} * 8;
     const std::uint32_t blocks_per_group = sb_blocks_per_group(superblock_);
-    if (blocks_per_group < 8 || (!features_.has_ro_compat(bigalloc) && blocks_per_group > bitmap_bits))
+    if (blocks_per_group < 8 || (!features_.has_ro_compat(feature::bigalloc) && blocks_per_group > bitmap_bits))
         refuse("The superblock gives " + std::to_string(blocks_per_group) +
                " blocks per group, outside 8 to " + std::to_string(bitmap_bits));
     if (sb_inodes_per_group(superblock_) > bitmap_bits)
@@ -163,7 +161,7 @@ void ext2_volume::check_modern_group_bounds() const {
 }
 
 void ext2_volume::check_superblock_geometry() const {
-    const std::uint32_t blocks = sb_blocks_count(superblock_);
+    const std::uint64_t blocks = blocks_count_;
     const std::uint32_t blocks_per_group = sb_blocks_per_group(superblock_);
     if (blocks_per_group == 0) refuse("The superblock gives 0 blocks per group");
     if (inodes_per_group_ == 0) refuse("The superblock gives 0 inodes per group");
@@ -214,15 +212,19 @@ void ext2_volume::check_root() {
 }
 
 void ext2_volume::load_descriptor_blocks() {
-    const std::uint64_t blocks = sb_blocks_count(superblock_);
+    const std::uint64_t blocks = blocks_count_;
     const std::uint64_t blocks_per_group = sb_blocks_per_group(superblock_);
     // In 64 bits: near 2^32 blocks the 32-bit sum would wrap to a handful of groups.
     const std::uint64_t groups = (blocks - first_data_block_ + blocks_per_group - 1) / blocks_per_group;
     const std::uint64_t table_blocks = (groups + descriptors_per_block_ - 1) / descriptors_per_block_;
-    const std::uint64_t table_start = static_cast<std::uint64_t>(first_data_block_) + 1;
+    // The table follows the superblock's own block, which is block 1 of a 1 KiB
+    // volume even where bigalloc makes the first data block 0.
+    const std::uint32_t superblock_block = capabilities_.features ? superblock_offset / block_size_ : first_data_block_;
+    const std::uint64_t table_start = std::uint64_t{superblock_block} + 1;
 
     descriptor_placement placement;
     placement.first_data_block = first_data_block_;
+    placement.superblock_block = superblock_block;
     placement.blocks_per_group = static_cast<std::uint32_t>(blocks_per_group);
     placement.descriptors_per_block = descriptors_per_block_;
     placement.meta_bg = features_.has_incompat(feature::meta_bg);
@@ -283,9 +285,7 @@ block_number ext2_volume::inode_table_block(inode_number number) const {
     if (!capabilities_.wide_block_numbers) return block_number{std::uint32_t{gd_inode_table(descriptor) + block_in_table}};
     const std::uint64_t table =
         descriptor_size_ >= wide_group_descriptor_size ? gd_inode_table_wide(descriptor) : gd_inode_table(descriptor);
-    const std::uint64_t b = table + block_in_table;
-    if (b > 0xFFFFFFFFu) refuse_block(b, blocks_count());
-    return block_number{b};
+    return block_number{table + block_in_table};
 }
 
 bool ext2_volume::load_inode_block(inode_number n) {

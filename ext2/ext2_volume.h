@@ -80,7 +80,8 @@ public:
     // Throws the block error unless b names a block of the volume.
     void check_block(block_number b) const;
 
-    std::uint32_t blocks_count() const noexcept { return sb_blocks_count(superblock_); }
+    // With 64bit on a modern volume, both halves.
+    std::uint64_t blocks_count() const noexcept { return blocks_count_; }
     std::uint32_t inodes_count() const noexcept { return sb_inodes_count(superblock_); }
     std::uint32_t first_inode() const noexcept { return first_inode_; }
     std::uint32_t inodes_per_group() const noexcept { return inodes_per_group_; }
@@ -97,7 +98,7 @@ public:
     std::uint32_t inode_size() const noexcept { return inode_size_; }
     // Bytes the volume spans: blocks count times block size.
     std::uint64_t volume_bytes() const noexcept {
-        return static_cast<std::uint64_t>(blocks_count()) * block_size_;
+        return blocks_count() * block_size_;
     }
     const superblock_image& superblock() const noexcept { return superblock_; }
 
@@ -132,6 +133,7 @@ private:
     std::uint32_t inodes_per_block_ = 0;
     std::uint32_t inodes_per_group_ = 0;
     std::uint32_t first_data_block_ = 0;
+    std::uint64_t blocks_count_ = 0;
     std::uint32_t inode_size_ = ext2_inode_size;
     std::uint32_t groups_count_ = 0;
     block_number inode_block_number_ = no_inode_block;

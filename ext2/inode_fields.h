@@ -19,6 +19,7 @@ inline constexpr std::uint32_t size_high = 108;  // read by modern volumes only
 
 // i_flags bits that change how a modern volume reads the content.
 namespace inode_flag {
+inline constexpr std::uint32_t encrypted = 0x800;
 inline constexpr std::uint32_t extents = 0x80000;
 inline constexpr std::uint32_t inline_data = 0x10000000;
 }  // namespace inode_flag

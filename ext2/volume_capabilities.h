@@ -21,6 +21,9 @@ struct volume_capabilities {
     // Linux refuses to mount it: a root that is not a directory with a size,
     // descriptors placing their tables outside the blocks they may use.
     bool verified_metadata = false;
+    // Directory record lengths as the kernel reads them: 0 and 0xFFFF in a
+    // 64 KiB block stand for the whole block.
+    bool whole_block_records = false;
 
     friend bool operator==(const volume_capabilities&, const volume_capabilities&) = default;
 };
@@ -28,5 +31,5 @@ struct volume_capabilities {
 // Classic reads plain ext2 only; modern reads all of the above.
 constexpr volume_capabilities capabilities_for(program_mode mode) noexcept {
     const bool modern = mode == program_mode::modern;
-    return {modern, modern, modern, modern, modern, modern};
+    return {modern, modern, modern, modern, modern, modern, modern};
 }

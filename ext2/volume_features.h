@@ -28,15 +28,17 @@ inline constexpr std::uint32_t encrypt = 0x10000;
 inline constexpr std::uint32_t casefold = 0x20000;
 // s_feature_ro_compat
 inline constexpr std::uint32_t sparse_super = 0x1;
+inline constexpr std::uint32_t bigalloc = 0x200;
 }  // namespace feature
 
 // The incompatible features this reader reads: the rest of what they change
 // lies outside what it looks at (the journal, checksums, hashes, extended
-// attributes other than inline data, the multi-mount block).
+// attributes other than inline data, the multi-mount block); encrypt marks
+// files one by one, and those are refused when opened.
 inline constexpr std::uint32_t readable_incompat_features =
     feature::filetype | feature::needs_recovery | feature::meta_bg | feature::extents | feature::bit64 |
     feature::mmp | feature::flex_bg | feature::ea_inode | feature::csum_seed | feature::largedir |
-    feature::inline_data | feature::casefold;
+    feature::inline_data | feature::encrypt | feature::casefold;
 
 struct volume_features {
     std::uint32_t compat = 0;

@@ -455,12 +455,13 @@ check_eq "replayed journal: one warning line" \
 # after it on the same drive still shows.
 truncate -s 12M two.img
 printf 'label: dos\nstart=2048, size=8192, type=83\nstart=10240, size=8192, type=83\n' | sfdisk -q two.img >/dev/null
-mke2fs -q -F -t ext4 -O encrypt -E offset=$((2048 * 512)) two.img 4096 >/dev/null 2>&1
+# (An external journal: encrypt, once the example here, is read file by file now.)
+mke2fs -q -F -O journal_dev -E offset=$((2048 * 512)) two.img 4096 >/dev/null 2>&1
 mke2fs -q -F -t ext4 -d tree/deep -E offset=$((10240 * 512)) two.img 4096 >/dev/null 2>&1
 run -i "$(native_path "$work/two.img")" ls
 check_eq "unreadable feature: exit code" 1 "$rc"
 check_eq "unreadable feature: named" \
-  "Error 'The volume uses features this program cannot read: encrypt (encrypted contents), may be your filesystem corrupt.' occured while scaning disks." \
+  "Error 'The volume uses features this program cannot read: journal_dev (an external journal, not a file system), may be your filesystem corrupt.' occured while scaning disks." \
   "$(cat err)"
 check_eq "unreadable feature: the next partition shows" Harddisk0_Partition2 "$(awk '{ print $1 }' out)"
 run --classic -i "$(native_path "$work/two.img")" ls

@@ -45,8 +45,8 @@ const modern_mount_case modern_mount_cases[] = {
     // builder does not write (checksum_test reads mke2fs's).
     {"readable_features", [](volume_builder& b) { b.set_features(0xFFFFFFFF, 0x2E756, 0xFFFFF9EF); }, ""},
     {"needs_recovery_mounts", [](volume_builder& b) { b.set_features(0x4, 0x4, 0); }, ""},
-    {"encrypt", [](volume_builder& b) { b.set_features(0, 0x10042, 0); },
-     unreadable + "encrypt (encrypted contents)" + corrupt},
+    // Files are refused one by one where they carry the encrypt flag.
+    {"encrypt_mounts", [](volume_builder& b) { b.set_features(0, 0x10042, 0); }, ""},
     {"compression", [](volume_builder& b) { b.set_features(0, 0x1, 0); },
      unreadable + "compression (compressed contents)" + corrupt},
     {"journal_dev", [](volume_builder& b) { b.set_features(0, 0x8, 0); },
@@ -57,13 +57,13 @@ const modern_mount_case modern_mount_cases[] = {
      unreadable + "incompatible feature 0x40000" + corrupt},
     {"every_unreadable_one_named", [](volume_builder& b) { b.set_features(0, 0x80010009, 0); },
      unreadable + "compression (compressed contents), journal_dev (an external journal, not a file system), "
-                  "encrypt (encrypted contents), incompatible feature 0x80000000" + corrupt},
+                  "incompatible feature 0x80000000" + corrupt},
     {"features_checked_before_the_inode_size",
      [](volume_builder& b) {
-         b.set_features(0, 0x10000, 0);
+         b.set_features(0, 0x1, 0);
          b.set_superblock_u16(superblock_field::inode_size, 96);
      },
-     unreadable + "encrypt (encrypted contents)" + corrupt},
+     unreadable + "compression (compressed contents)" + corrupt},
 
     {"descriptor_size_64", [](volume_builder& b) { b.set_features(0, 0x80, 0); b.set_superblock_u16(superblock_field::desc_size, 64); }, ""},
     {"descriptor_size_32_with_64bit", [](volume_builder& b) { b.set_features(0, 0x80, 0); b.set_superblock_u16(superblock_field::desc_size, 32); },
@@ -78,7 +78,8 @@ const modern_mount_case modern_mount_cases[] = {
          b.set_superblock_u16(superblock_field::desc_size, 64);
          b.set_superblock_u32(superblock_field::blocks_count_hi, 1);
      },
-     "The volume has 4294967808 blocks; volumes of 2^32 blocks or more are not read" + corrupt},
+     // Read as 2^32 + 512 blocks: more descriptors than the first group holds.
+     "The group descriptor table (32769 blocks) does not fit the first group of 8192 blocks" + corrupt},
     {"blocks_count_high_half_ignored_without_64bit", [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_count_hi, 1); }, ""},
 
     {"zero_blocks_per_group_as_classic", [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_per_group, 0); },
