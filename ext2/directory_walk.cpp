@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/ext2fs_error.h"
+#include "ext2/directory_checksum.h"
 #include "ext2/directory_record.h"
 #include "ext2/ext2_file_reader.h"
 #include "ext2/ext2_volume.h"
@@ -17,8 +18,8 @@ namespace {
 // The directory's content, read through the cache as far as the walk has needed it.
 class directory_content {
 public:
-    directory_content(ext2_file_reader& reader, std::uint32_t block_size)
-        : reader_(reader), block_size_(block_size) {}
+    directory_content(ext2_file_reader& reader, const directory_block_checker& checker, std::uint32_t block_size)
+        : reader_(reader), checker_(checker), block_size_(block_size) {}
 
     // Makes bytes [0, end) available; end is at most the size.
     const std::uint8_t* bytes_to(std::uint64_t end) {
@@ -30,6 +31,11 @@ public:
             bytes_.resize(static_cast<std::size_t>(want));
             try {
                 reader_.read(have, want - have, bytes_.data() + have);
+                // have is a whole number of blocks: each block is checked once.
+                std::uint64_t at = have;
+                for (; at + block_size_ <= want; at += block_size_)
+                    checker_.check(static_cast<std::uint32_t>(at / block_size_), bytes_.data() + at);
+                if (at < want) checker_.check_partial(static_cast<std::uint32_t>(at / block_size_), reader_.size());
             } catch (...) {
                 bytes_.resize(have);
                 throw;
@@ -40,6 +46,7 @@ public:
 
 private:
     ext2_file_reader& reader_;
+    const directory_block_checker& checker_;
     std::uint32_t block_size_;
     std::vector<std::uint8_t> bytes_;
 };
@@ -65,7 +72,8 @@ bool directory_walk(ext2_volume& volume, inode_number d,
         throw ext2fs::ext2fs_error("Directory inode " + to_string(self) + " claims " +
                                    std::to_string(size) + " bytes, more than its volume holds");
 
-    directory_content content(reader, volume.block_size());
+    const directory_block_checker checker(volume, reader);
+    directory_content content(reader, checker, volume.block_size());
     const std::uint32_t block_size = volume.block_size();
     // 16 bits cannot say 65536: the kernel stores a record spanning such a block as 0xFFFF (or 0).
     const bool whole_block_records = volume.capabilities().whole_block_records && block_size == 65536;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "base/ext2fs_error.h"
 #include "disk/partition.h"
 #include "disk/refused_file_system.h"
+#include "ext2/descriptor_bounds.h"
 #include "ext2/descriptor_placement.h"
 #include "ext2/inode_fields.h"
 #include "ext2/journal_recovery.h"
@@ -31,6 +33,11 @@ ext2_volume::ext2_volume(partition& owner, volume_options options)
     : file_system(owner), options_(options), capabilities_(capabilities_for(options.mode)) {
     load_geometry();
     if (features_.has_incompat(feature::needs_recovery)) replay_journal();
+    // On the volume as the journal leaves it.
+    if (capabilities_.verified_metadata) {
+        check_descriptors();
+        check_root();
+    }
 }
 
 // The journal is read through the volume as it stands; what it replays is laid
@@ -58,6 +65,14 @@ void ext2_volume::load_geometry() {
     if (sb_magic(superblock_) != ext2_magic) refuse("Can't find an ext2 filesystem.");
     blocks_count_ = sb_blocks_count(superblock_);
 
+    if (capabilities_.verified_metadata) {
+        checksums_ = volume_checksums_of(superblock_);
+        // Before any other field is believed.
+        if (checksums_.metadata) {
+            const checksum_check check = check_superblock_checksum(superblock_);
+            if (!check.ok()) refuse("The superblock" + check.text());
+        }
+    }
     if (capabilities_.features) {
         features_ = {sb_feature_compat(superblock_), sb_feature_incompat(superblock_),
                      sb_feature_ro_compat(superblock_)};
@@ -155,6 +170,47 @@ void ext2_volume::check_superblock_geometry() const {
                " blocks, not more than its first data block " + std::to_string(first_data_block_));
 }
 
+// A descriptor that fails its checksum makes only its own group unreadable; one
+// that checks out (or has none) and places its tables outside the blocks they
+// may use refuses the volume, as Linux refuses to mount it.
+void ext2_volume::check_descriptors() {
+    group_bounds bounds;
+    bounds.first_data_block = first_data_block_;
+    bounds.blocks_per_group = sb_blocks_per_group(superblock_);
+    bounds.blocks_count = blocks_count();
+    bounds.inode_table_blocks =
+        static_cast<std::uint32_t>((std::uint64_t{inodes_per_group_} * inode_size_ + block_size_ - 1) / block_size_);
+    bounds.anywhere_in_volume = features_.has_incompat(feature::flex_bg) || features_.has_ro_compat(bigalloc);
+    descriptor_faults_.assign(groups_count_, std::string());
+    for (std::uint32_t g = 0; g < groups_count_; ++g) {
+        const std::uint8_t* descriptor =
+            descriptor_blocks_[g / descriptors_per_block_].data() + (g % descriptors_per_block_) * descriptor_size_;
+        if (checksums_.descriptors != descriptor_checksum::none) {
+            const checksum_check check = check_descriptor_checksum(checksums_, g, descriptor);
+            if (!check.ok()) {
+                descriptor_faults_[g] = "The descriptor of group " + std::to_string(g) + " (in block " +
+                                        std::to_string(descriptor_block_numbers_[g / descriptors_per_block_]) +
+                                        ")" + check.text();
+                continue;
+            }
+        }
+        const std::string fault = descriptor_bounds_fault(descriptor, descriptor_size_, g, bounds);
+        if (!fault.empty()) refuse("The group descriptors are damaged: " + fault);
+    }
+}
+
+// Linux mounts no volume whose root is not a directory with content.
+void ext2_volume::check_root() {
+    inode_image root{};
+    if (!read_inode(root_inode(), root.data())) refuse("Can't read the root directory (inode 2)");
+    if (!inode_is_directory(root)) {
+        char mode[16];
+        std::snprintf(mode, sizeof mode, "%#o", static_cast<unsigned>(inode_mode(root)));
+        refuse(std::string("The root inode (2) is not a directory (mode ") + mode + ")");
+    }
+    if (::inode_size(root) == 0) refuse("The root directory (inode 2) has size 0");
+}
+
 void ext2_volume::load_descriptor_blocks() {
     const std::uint64_t blocks = blocks_count_;
     const std::uint64_t blocks_per_group = sb_blocks_per_group(superblock_);
@@ -221,6 +277,8 @@ block_number ext2_volume::inode_table_block(inode_number number) const {
     if (group >= groups_count_)
         refuse("Inode " + std::to_string(n) + " lies in group " + std::to_string(group) +
                ", beyond the " + std::to_string(groups_count_) + " groups of the volume");
+    if (group < descriptor_faults_.size() && !descriptor_faults_[group].empty())
+        refuse(descriptor_faults_[group] + ": inode " + std::to_string(n) + " cannot be read");
     const std::uint8_t* descriptor = descriptor_blocks_[group / descriptors_per_block_].data() +
                                      (group % descriptors_per_block_) * descriptor_size_;
     const std::uint32_t block_in_table = ((n - 1) % inodes_per_group_) / inodes_per_block_;
@@ -254,6 +312,7 @@ const std::uint8_t* ext2_volume::inode_slot(inode_number n) const noexcept {
 bool ext2_volume::read_inode(inode_number n, std::uint8_t* destination, inode_extra* extra) {
     if (!load_inode_block(n)) return false;
     const std::uint8_t* record = inode_slot(n);
+    check_inode_record(n, record);
     // Decoded first: a damaged record leaves the destination as it was.
     if (extra) *extra = extra_of(n, record);
     if (destination) std::memcpy(destination, record, inode_image_size);
@@ -263,8 +322,16 @@ bool ext2_volume::read_inode(inode_number n, std::uint8_t* destination, inode_ex
 bool ext2_volume::read_inode_record(inode_number n, std::vector<std::uint8_t>& record) {
     if (!load_inode_block(n)) return false;
     const std::uint8_t* slot = inode_slot(n);
+    check_inode_record(n, slot);
     record.assign(slot, slot + inode_size_);
     return true;
+}
+
+void ext2_volume::check_inode_record(inode_number n, const std::uint8_t* record) const {
+    if (!checksums_.inodes) return;
+    const checksum_check check = check_inode_checksum(checksums_, n.value, record, inode_size_);
+    if (!check.ok())
+        refuse("Inode " + to_string(n) + " (in block " + to_string(inode_block_number_) + ")" + check.text());
 }
 
 inode_extra ext2_volume::extra_of(inode_number n, const std::uint8_t* record) const {

@@ -11,6 +11,7 @@
 #include "disk/file_system.h"
 #include "ext2/inode_extra.h"
 #include "ext2/inode_number.h"
+#include "ext2/metadata_checksum.h"
 #include "ext2/superblock_fields.h"
 #include "ext2/volume_capabilities.h"
 #include "ext2/volume_features.h"
@@ -41,6 +42,9 @@ public:
     // Decided at mount from the options; what the readers go by.
     const volume_capabilities& capabilities() const noexcept { return capabilities_; }
     const volume_features& features() const noexcept { return features_; }
+    // What the volume's metadata checksums are; none where they are not read
+    // (classic mode).
+    const volume_checksums& checksums() const noexcept { return checksums_; }
     // One line for the user about how the volume is read; empty for most.
     const std::string& mount_warning() const noexcept { return mount_warning_; }
 
@@ -105,6 +109,9 @@ private:
     void check_modern_group_bounds() const;
     void check_superblock_geometry() const;
     void load_descriptor_blocks();
+    void check_descriptors();
+    void check_root();
+    void check_inode_record(inode_number n, const std::uint8_t* record) const;
     void read_descriptor_block(std::uint64_t b);
     const std::uint8_t* inode_slot(inode_number n) const noexcept;
     bool load_inode_block(inode_number n);
@@ -112,6 +119,9 @@ private:
     volume_options options_;
     volume_capabilities capabilities_;
     volume_features features_;
+    volume_checksums checksums_;
+    // Per group: why its descriptor cannot be used, "" when it can.
+    std::vector<std::string> descriptor_faults_;
     std::string mount_warning_;
     superblock_image superblock_{};
     std::vector<std::uint8_t> inode_block_buffer_;

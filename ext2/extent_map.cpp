@@ -7,6 +7,7 @@
 #include "base/ext2fs_error.h"
 #include "ext2/ext2_volume.h"
 #include "ext2/inode_fields.h"
+#include "ext2/metadata_checksum.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ std::uint32_t last_at_or_below(std::uint32_t count, std::uint32_t logical, Decod
 }  // namespace
 
 extent_map::extent_map(ext2_volume& volume, inode_number n, const inode_image& inode)
-    : volume_(volume), inode_(n) {
+    : volume_(volume), inode_(n), checksummed_(volume.checksums().metadata) {
+    if (checksummed_) checksum_seed_ = inode_checksum_seed(volume.checksums(), n.value, inode_generation(inode.data()));
     std::memcpy(root_.data(), inode.data() + inode_field::block, extent_root_size);
     extent_node_bounds bounds;
     bounds.node_size = extent_root_size;
@@ -106,6 +108,12 @@ const std::uint8_t* extent_map::node_below(std::uint32_t level, std::uint64_t bl
                             block_caching::on))
         throw ext2fs::ext2fs_error("Can't read extent block " + std::to_string(block) + " of inode " +
                                    to_string(inode_));
+    if (checksummed_) {
+        const checksum_check check = check_extent_node_checksum(checksum_seed_, loaded.bytes.data(), volume_.block_size());
+        if (!check.ok())
+            throw ext2fs::ext2fs_error("Extent block " + std::to_string(block) + " of inode " + to_string(inode_) +
+                                       check.text());
+    }
     extent_node_bounds bounds;
     bounds.node_size = volume_.block_size();
     bounds.expected_depth = depth;

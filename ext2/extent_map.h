@@ -45,6 +45,8 @@ private:
 
     ext2_volume& volume_;
     inode_number inode_;
+    bool checksummed_ = false;  // nodes below the root carry a checksum
+    std::uint32_t checksum_seed_ = 0;
     std::array<std::uint8_t, extent_root_size> root_{};
     std::vector<loaded_node> path_;  // path_[d]: the node d levels below the root
     known_run run_;

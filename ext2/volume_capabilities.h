@@ -17,6 +17,10 @@ struct volume_capabilities {
     bool wide_block_numbers = false;
     // Blocks and inodes per group bounded by one bitmap block.
     bool group_bounds = false;
+    // Metadata checksums verified as they are read, and a volume refused where
+    // Linux refuses to mount it: a root that is not a directory with a size,
+    // descriptors placing their tables outside the blocks they may use.
+    bool verified_metadata = false;
     // Directory record lengths as the kernel reads them: 0 and 0xFFFF in a
     // 64 KiB block stand for the whole block.
     bool whole_block_records = false;
@@ -27,5 +31,5 @@ struct volume_capabilities {
 // Classic reads plain ext2 only; modern reads all of the above.
 constexpr volume_capabilities capabilities_for(program_mode mode) noexcept {
     const bool modern = mode == program_mode::modern;
-    return {modern, modern, modern, modern, modern, modern};
+    return {modern, modern, modern, modern, modern, modern, modern};
 }

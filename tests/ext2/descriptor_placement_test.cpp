@@ -1,6 +1,7 @@
 // Where group descriptors lie: backups by feature, meta_bg, wide descriptors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,6 +76,21 @@ TEST(descriptor_placement, meta_bg_puts_each_block_in_the_first_group_of_its_spa
     EXPECT_EQ(descriptor_block_location(2, p), 1 + 18ull * 8192);
 }
 
+// Groups of 8 blocks on 1 KiB blocks, one inode each, 32 descriptors to a
+// block: every group's bitmaps and one-block inode table in its own last
+// block, as a mount wants them, and the root inode (the only one of group 1)
+// copied to the start of that group's table.
+void place_tables_in_their_groups(volume_builder& builder, std::uint32_t groups, std::uint64_t second_block) {
+    const std::uint32_t blocks = builder.get_u32(superblock_offset + superblock_field::blocks_count);
+    for (std::uint32_t g = 0; g < groups; ++g) {
+        const std::uint64_t descriptor = (g < 32 ? 2 : second_block) * 1024 + (g % 32) * 32;
+        const std::uint32_t last = std::min(8 * g + 8, blocks - 1);
+        for (std::uint32_t field : {0u, 4u, 8u}) builder.put_u32(descriptor + field, last);
+    }
+    for (std::uint32_t i = 0; i < 256; i += 4)
+        builder.put_u32(16 * 1024 + i, builder.get_u32(builder.inode_offset(2) + i));
+}
+
 // A 1 KiB volume of 64 groups of 8 blocks, one inode per group: two descriptor
 // blocks, the second placed by meta_bg; inode 33, the first of group 32, is
 // found through it.
@@ -90,9 +106,9 @@ TEST(modern_mount, meta_bg_descriptors_are_read_where_they_lie) {
         builder.set_superblock_u32(superblock_field::blocks_per_group, 8);
         builder.set_superblock_u32(superblock_field::inodes_per_group, 1);
         builder.set_features(0, 0x10, c.ro_compat);
-        const std::uint32_t table = 400;
-        builder.put_u32(c.second_block * 1024 + 8, table);  // group 32's inode table
-        builder.put_u16(table * 1024, 0120777);             // inode 33: a link
+        place_tables_in_their_groups(builder, 64, c.second_block);
+        const std::uint32_t table = 8 * 32 + 8;  // group 32's
+        builder.put_u16(table * 1024, 0120777);  // inode 33: a link
         modern_volume mounted(builder.image());
         ASSERT_EQ(mounted.refusal(), "");
         EXPECT_EQ(mounted.volume().descriptor_block_numbers(), (std::vector<std::uint64_t>{2, c.second_block}));
@@ -109,6 +125,7 @@ TEST(modern_mount, a_meta_bg_descriptor_block_beyond_the_volume_is_refused) {
     builder.set_features(0, 0x10, 0);
     builder.set_superblock_u32(superblock_field::blocks_count, 260);  // 33 groups: block 1 would lie in group 32 at 258, past 259
     builder.set_superblock_u32(superblock_field::inodes_count, 33);
+    place_tables_in_their_groups(builder, 33, 258);
     EXPECT_EQ(modern_volume(builder.image()).refusal(), "");
     builder.set_superblock_u32(superblock_field::blocks_count, 258);  // 33 groups still, the last a single block
     EXPECT_EQ(modern_volume(builder.image()).refusal(),
@@ -124,17 +141,12 @@ TEST(modern_mount, wide_descriptors_give_the_inode_table_its_high_half) {
     ASSERT_EQ(mounted.refusal(), "");
     EXPECT_EQ(mounted.volume().descriptor_size(), 64u);
     EXPECT_EQ(read_all(mounted.volume(), file), "through a 64-byte descriptor");
+    // Past 2^32, the table lies outside the volume: no mount reads it.
     builder.put_u32(builder.block_offset(builder.descriptor_block()) + 40, 1);
-    modern_volume high(builder.image());
-    try {
-        inode_image image{};
-        high.volume().read_inode(inode_number{file}, image.data());
-        ADD_FAILURE() << "read an inode table past 2^32";
-    } catch (const ext2fs::ext2fs_error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Attempting to read block " + std::to_string((1ull << 32) + builder.inode_table() + (file - 1) / 4) +
-                      " (block count: 512)" + corrupt);
-    }
+    const std::uint64_t table = (1ull << 32) + builder.inode_table();
+    EXPECT_EQ(modern_volume(builder.image()).refusal(),
+              "The group descriptors are damaged: the inode table of group 0 (blocks " + std::to_string(table) +
+                  " to " + std::to_string(table + 15) + ") lies outside blocks 1 to 511" + corrupt);
 }
 
 }  // namespace

@@ -105,6 +105,28 @@ const inline_damage_case inline_damage_cases[] = {
     {"value_in_another_inode",
      [](volume_builder& b, std::uint32_t n) { b.put_u32(b.inode_offset(n) + 164 + 4, 13); },
      "Damaged inline data of inode 11: the system.data value is kept in another inode" + corrupt},
+    // security.selinux first: its 23-byte entry is stepped over as 24, rounded
+    // up to 4, to the system.data entry after it.
+    {"security_selinux_first",
+     [](volume_builder& b, std::uint32_t n) {
+         const std::uint64_t first = b.inode_offset(n) + 164;
+         std::vector<std::uint32_t> value;  // the 40 bytes of system.data after the 20-byte entry and end marker
+         for (std::uint32_t i = 0; i < 40; i += 4) value.push_back(b.get_u32(first + 24 + i));
+         for (std::uint32_t i = 0; i < 92; i += 4) b.put_u32(first + i, 0);
+         b.put_u8(first, 7);  // name length
+         b.put_u8(first + 1, 6);  // the security index
+         b.put_u16(first + 2, 88);
+         b.put_u32(first + 8, 4);
+         b.put_bytes(first + 16, "selinux");
+         b.put_u8(first + 24, 4);
+         b.put_u8(first + 24 + 1, 7);
+         b.put_u16(first + 24 + 2, 48);
+         b.put_u32(first + 24 + 8, 40);
+         b.put_bytes(first + 24 + 16, "data");
+         for (std::uint32_t i = 0; i < 40; i += 4) b.put_u32(first + 48 + i, value[i / 4]);
+         b.put_bytes(first + 88, std::string("s0\0\0", 4));
+     },
+     ""},
     {"other_attribute_first",
      [](volume_builder& b, std::uint32_t n) { b.put_u8(b.inode_offset(n) + 165, 1); },  // user.data, not system.data
      "Inode 11 claims 100 bytes, more than its inline data holds (60)" + corrupt},

@@ -175,4 +175,48 @@ poke modern_inline_size_huge $((hello + 4)) 4 200
 poke modern_inline_dir_rec_len_0 $((sub + 40 + 4 + 4)) 2 0
 poke modern_inline_dir_record_past $((sub + 40 + 4 + 4)) 2 400
 
+# ---------------------------------------------------------------- checksummed volumes
+# A volume with metadata_csum whose directory of 80 entries e2fsck -D indexes,
+# and one with gdt_csum; the damaged copies are cases tools/damage/damage_run.sh
+# found over them (-k), each now reported by the checksum it breaks.
+rm -rf tree
+mkdir -p tree/dir
+printf 'hello\n' > tree/hello
+: > tree/frag
+for i in 0 1 2 3 4 5; do printf 'piece %s' "$i" | dd of=tree/frag bs=1 seek=$((i * 3072)) conv=notrunc status=none; done
+(cd tree/dir && seq -w 1 80 | sed 's/^/entry_with_a_long_name_/' | xargs touch)
+touch -h -d '2020-01-01 00:00:00 UTC' tree tree/* tree/dir/*
+for variant in csum gdt; do
+  features=^has_journal,^resize_inode
+  [ "$variant" = gdt ] && features="$features,^metadata_csum,^64bit,uninit_bg"
+  rm -f "$variant.img"
+  E2FSPROGS_FAKE_TIME=1577836800 mke2fs -q -F -t ext4 -b 1024 -I 256 -N 128 -m 0 -O "$features" \
+    -U 11111111-2222-3333-4444-555555555555 -E hash_seed=11111111-2222-3333-4444-555555555555 \
+    -d tree "$variant.img" 256 >/dev/null 2>&1
+  E2FSPROGS_FAKE_TIME=1577836800 e2fsck -fyD "$variant.img" >/dev/null 2>&1 || [ $? -le 1 ]
+  # e2fsck stamps the indexed directory and the superblock with the clock.
+  # mke2fs gives every inode the clock as its ctime, and e2fsck stamps the
+  # directory it indexes and the superblock.
+  { (cd tree && find . | sed 's|^\.||; s|^$|/|') | while read -r p; do
+      for t in atime ctime mtime; do echo "sif \"$p\" $t 20200101000000"; done
+    done
+    echo "sif <11> ctime 20200101000000"
+    echo "ssv wtime 20200101000000"; echo "ssv lastcheck 20200101000000"; } > times.cmd
+  E2FSPROGS_FAKE_TIME=1577836800 debugfs -w -f times.cmd "$variant.img" >/dev/null 2>&1
+  cp "$variant.img" "$out/${variant}_valid.img"
+done
+base_image=csum.img
+dir_inode=$(inode_of /dir)
+# Found by tools/damage/damage_run.sh -k over csum_valid.img, seed 16.
+poke csum_superblock $((1208)) 1 159
+poke csum_descriptor $((2100)) 1 182
+poke csum_inode $((40332)) 1 216
+poke csum_extent_block $((27115)) 1 116
+poke csum_directory_block $((9095)) 1 61
+# The htree root of /dir and a leaf below it, each changed in one entry.
+poke csum_htree_root $(($(block_of "$dir_inode" 0) * 1024 + 40)) 1 0x5A
+poke csum_htree_leaf $(($(block_of "$dir_inode" 2) * 1024 + 8)) 1 0x5A
+base_image=gdt.img
+poke gdt_descriptor $((2060)) 1 43
+
 echo "wrote $(ls "$out"/*.img | wc -l) images to $out"

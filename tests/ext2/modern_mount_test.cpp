@@ -30,8 +30,9 @@ const std::string bad_inode_size = ": a power of two from 128 to the block size 
 
 const modern_mount_case modern_mount_cases[] = {
     {"inode_size_256", [](volume_builder&) {}, ""},
-    {"inode_size_128", [](volume_builder& b) { b.set_superblock_u16(superblock_field::inode_size, 128); }, ""},
-    {"inode_size_1024_of_a_1024_block", [](volume_builder& b) { b.set_superblock_u16(superblock_field::inode_size, 1024); }, ""},
+    // Volumes laid out for these sizes: the root must be found where the size puts it.
+    {"inode_size_128", [](volume_builder& b) { b = volume_builder(1024, 512, 64, 128); }, ""},
+    {"inode_size_1024_of_a_1024_block", [](volume_builder& b) { b = volume_builder(1024, 512, 64, 1024); }, ""},
     {"inode_size_96", [](volume_builder& b) { b.set_superblock_u16(superblock_field::inode_size, 96); },
      "Unsupported inode size 96" + bad_inode_size},
     {"inode_size_384_not_a_power_of_two", [](volume_builder& b) { b.set_superblock_u16(superblock_field::inode_size, 384); },
@@ -40,7 +41,9 @@ const modern_mount_case modern_mount_cases[] = {
      "Unsupported inode size 2048" + bad_inode_size},
     {"bad_magic_first", [](volume_builder& b) { b.put_u8(superblock_offset + superblock_field::magic, 0); }, "Can't find an ext2 filesystem." + corrupt},
 
-    {"readable_features", [](volume_builder& b) { b.set_features(0xFFFFFFFF, 0x2E756, 0xFFFFFDFF); }, ""},
+    // But gdt_csum and metadata_csum, whose volumes carry checksums this
+    // builder does not write (checksum_test reads mke2fs's).
+    {"readable_features", [](volume_builder& b) { b.set_features(0xFFFFFFFF, 0x2E756, 0xFFFFF9EF); }, ""},
     {"needs_recovery_mounts", [](volume_builder& b) { b.set_features(0x4, 0x4, 0); }, ""},
     // Files are refused one by one where they carry the encrypt flag.
     {"encrypt_mounts", [](volume_builder& b) { b.set_features(0, 0x10042, 0); }, ""},

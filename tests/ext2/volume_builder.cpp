@@ -20,6 +20,10 @@ volume_builder::volume_builder(std::uint32_t block_size, std::uint32_t blocks, s
     set_superblock_u32(superblock_field::rev_level, 1);
     set_superblock_u32(superblock_field::first_ino, 11);
     set_superblock_u16(superblock_field::inode_size, static_cast<std::uint16_t>(inode_size));
+    // The bitmaps at the end, where no allocation reaches; nothing reads them,
+    // but a modern mount wants them inside the group.
+    put_u32(block_offset(descriptor_block()), blocks - 2);
+    put_u32(block_offset(descriptor_block()) + 4, blocks - 1);
     put_u32(block_offset(descriptor_block()) + 8, inode_table());
     const std::uint32_t table_blocks = (inodes * inode_size + block_size - 1) / block_size;
     next_block_ = inode_table() + table_blocks;
@@ -31,7 +35,7 @@ std::uint64_t volume_builder::inode_offset(std::uint32_t n) const {
 }
 
 std::uint32_t volume_builder::allocate_blocks(std::uint32_t count) {
-    if (next_block_ + count > blocks_) throw std::runtime_error("volume_builder: out of blocks");
+    if (next_block_ + count > blocks_ - 2) throw std::runtime_error("volume_builder: out of blocks");
     const std::uint32_t first = next_block_;
     next_block_ += count;
     return first;

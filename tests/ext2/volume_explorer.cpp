@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/crc32.h"
 #include "base/ext2fs_error.h"
+#include "base/little_endian.h"
 #include "disk/partition.h"
 #include "disk/physical_disk.h"
 #include "disk/refused_file_system.h"
@@ -34,11 +36,23 @@ void read_file(ext2_volume& volume, std::uint32_t inode, const exploration_limit
         const std::uint64_t n = std::min<std::uint64_t>(chunk.size(), end - at);
         reader.read(at, n, chunk.data());
         result.bytes_read += n;
+        result.digest = crc32c(result.digest, chunk.data(), static_cast<std::size_t>(n));
     }
     ext2_file_reader cached(volume, block_caching::on);
     cached.open(inode_number{inode});
     cached.read(0, std::min<std::uint64_t>(cached.size(), volume.block_size()), chunk.data());
     ++result.files_read;
+}
+
+void add_child(exploration& result, const directory_child& c) {
+    std::uint8_t fields[28];
+    store_le32(fields, c.inode_number);
+    store_le32(fields + 4, inode_mode(c.inode));
+    store_le64(fields + 8, full_size(c.inode, c.extra));
+    store_le64(fields + 16, static_cast<std::uint64_t>(full_mtime(c.inode, c.extra)));
+    store_le32(fields + 24, static_cast<std::uint32_t>(c.name.size()));
+    result.digest = crc32c(result.digest, fields, sizeof fields);
+    result.digest = crc32c(result.digest, c.name.data(), c.name.size());
 }
 
 }  // namespace
@@ -86,6 +100,7 @@ exploration explore_volume(device_api& api, const exploration_limits& limits, pr
         // The children met before a failure are used too.
         for (const directory_child& c : children) {
             ++result.children;
+            add_child(result, c);
             if (inode_is_directory(c.inode)) {
                 pending.push_back(c.inode_number);
             } else if (inode_is_regular(c.inode)) {

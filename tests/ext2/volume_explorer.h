@@ -20,6 +20,9 @@ struct exploration {
     std::uint32_t children = 0;
     std::uint32_t files_read = 0;
     std::uint64_t bytes_read = 0;
+    // CRC-32C over what a listing and a copy show, in walk order: each child's
+    // name, inode number, mode, size and modification time, and the bytes read.
+    std::uint32_t digest = 0;
 
     // The outcome with the counts: "clean; 3 directories, 7 children, 3 files".
     std::string summary() const;
