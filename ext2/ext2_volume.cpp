@@ -180,7 +180,7 @@ void ext2_volume::check_descriptors() {
     bounds.blocks_count = blocks_count();
     bounds.inode_table_blocks =
         static_cast<std::uint32_t>((std::uint64_t{inodes_per_group_} * inode_size_ + block_size_ - 1) / block_size_);
-    bounds.anywhere_in_volume = features_.has_incompat(feature::flex_bg) || features_.has_ro_compat(bigalloc);
+    bounds.anywhere_in_volume = features_.has_incompat(feature::flex_bg) || features_.has_ro_compat(feature::bigalloc);
     descriptor_faults_.assign(groups_count_, std::string());
     for (std::uint32_t g = 0; g < groups_count_; ++g) {
         const std::uint8_t* descriptor =
