@@ -16,14 +16,11 @@ struct local_free {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> wide_command_line_arguments()
-{
+std::optional<std::vector<std::string>> wide_command_line_arguments() {
     int count = 0;
     const std::unique_ptr<LPWSTR, local_free> arguments(CommandLineToArgvW(GetCommandLineW(), &count));
-    if (!arguments)
-        return std::nullopt;
+    if (!arguments) return std::nullopt;
     std::vector<std::string> utf8;
-    for (int i = 1; i < count; ++i)
-        utf8.push_back(utf8_of(arguments.get()[i]));
+    for (int i = 1; i < count; ++i) utf8.push_back(utf8_of(arguments.get()[i]));
     return utf8;
 }

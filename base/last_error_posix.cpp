@@ -56,18 +56,26 @@ std::string system_error_text(std::uint32_t code) {
 std::uint32_t code_from_errno(int err) noexcept {
     switch (err) {
         case 0: return 0;
-        case ENOENT: case ENXIO: case ENODEV: return error_file_not_found;
+        case ENOENT:
+        case ENXIO:
+        case ENODEV: return error_file_not_found;
         case ENOTDIR: return error_path_not_found;
-        case EACCES: case EPERM: case EISDIR: return error_access_denied;
+        case EACCES:
+        case EPERM:
+        case EISDIR: return error_access_denied;
         case EROFS: return 19;
         case EBADF: return error_invalid_handle;
         case ENOMEM: return error_not_enough_memory;
         case EIO: return error_read_fault;
-        case EMFILE: case ENFILE: return 4;
-        case EBUSY: case ETXTBSY: return 32;
+        case EMFILE:
+        case ENFILE: return 4;
+        case EBUSY:
+        case ETXTBSY: return 32;
         case EEXIST: return error_file_exists;
         case EINVAL: return error_invalid_parameter;
-        case ENOSPC: case EDQUOT: case EFBIG: return error_disk_full;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return error_disk_full;
         case ENAMETOOLONG: return error_filename_exced_range;
         case ENOTEMPTY: return error_dir_not_empty;
         default: return 31;

@@ -12,8 +12,7 @@ enum class program_mode {
 inline constexpr const char* classic_flag = "--classic";
 
 // Removes the leading "--classic" arguments; classic when there was one.
-inline program_mode take_mode_flag(std::vector<std::string>& args)
-{
+inline program_mode take_mode_flag(std::vector<std::string>& args) {
     program_mode mode = program_mode::modern;
     while (!args.empty() && args.front() == classic_flag) {
         mode = program_mode::classic;

@@ -3,26 +3,20 @@
 
 #include <windows.h>
 
-std::wstring wide_of(std::string_view text, unsigned code_page)
-{
-    if (text.empty())
-        return {};
+std::wstring wide_of(std::string_view text, unsigned code_page) {
+    if (text.empty()) return {};
     const int size = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (size <= 0)
-        return {};
+    if (size <= 0) return {};
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
     MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
     return wide;
 }
 
-std::string bytes_of(std::wstring_view text, unsigned code_page)
-{
-    if (text.empty())
-        return {};
+std::string bytes_of(std::wstring_view text, unsigned code_page) {
+    if (text.empty()) return {};
     const int size =
         WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    if (size <= 0)
-        return {};
+    if (size <= 0) return {};
     std::string bytes(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
     return bytes;

@@ -20,16 +20,14 @@ namespace {
 // As the copy engine reads: big chunks at rising positions, data around the cache.
 constexpr std::uint64_t chunk_size = 256 * 1024;
 
-std::string_view bytes_of(const page_aligned_buffer& buffer, std::uint64_t count)
-{
+std::string_view bytes_of(const page_aligned_buffer& buffer, std::uint64_t count) {
     return {reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(count)};
 }
 
 // After a chunk failed: its blocks one by one, so that every byte that can be
 // read is written before the failure is reported. False at the failing block.
 bool salvage_chunk(cli_session& session, ext2_file_reader& reader, std::uint64_t position, std::uint64_t count,
-                   std::uint32_t block_size, page_aligned_buffer& buffer, const std::string& name)
-{
+                   std::uint32_t block_size, page_aligned_buffer& buffer, const std::string& name) {
     const std::uint64_t end = position + count;
     while (position < end) {
         const std::uint64_t n = std::min<std::uint64_t>(block_size - position % block_size, end - position);
@@ -39,8 +37,7 @@ bool salvage_chunk(cli_session& session, ext2_file_reader& reader, std::uint64_t
             session.report(error_while_text(e, "reading file '" + name + "'."));
             return false;
         }
-        if (!session.write(bytes_of(buffer, n)))
-            return false;
+        if (!session.write(bytes_of(buffer, n))) return false;
         position += n;
     }
     return true;
@@ -48,15 +45,11 @@ bool salvage_chunk(cli_session& session, ext2_file_reader& reader, std::uint64_t
 
 }  // namespace
 
-int cat_command(cli_session& session, const command_arguments& args)
-{
-    if (args.size() != 1)
-        return usage_error("cat takes one ITEM");
-    if (!args[0].empty() && args[0][0] == '-')
-        return usage_error("cat: unknown option '" + args[0] + "'");
+int cat_command(cli_session& session, const command_arguments& args) {
+    if (args.size() != 1) return usage_error("cat takes one ITEM");
+    if (!args[0].empty() && args[0][0] == '-') return usage_error("cat: unknown option '" + args[0] + "'");
     const auto entry = look_up_item(session, args[0]);
-    if (!entry)
-        return exit_error_reported;
+    if (!entry) return exit_error_reported;
     const std::string name = path_of(*entry);
     if (entry->kind != item_kind::regular_file) {
         session.report("'" + name + "' is not a regular file");
@@ -84,8 +77,7 @@ int cat_command(cli_session& session, const command_arguments& args)
             salvage_chunk(session, reader, position, n, volume.block_size(), buffer, name);
             return exit_error_reported;
         }
-        if (!session.write(bytes_of(buffer, n)))
-            return exit_error_reported;
+        if (!session.write(bytes_of(buffer, n))) return exit_error_reported;
         position += n;
     }
     return exit_success;

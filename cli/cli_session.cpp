@@ -8,15 +8,12 @@
 #include "views/disk_scan.h"
 
 cli_session::cli_session(std::unique_ptr<device_api> drives, program_mode mode, std::FILE* out, std::FILE* err)
-    : drives_(std::move(drives)), mode_(mode), out_(out), err_(err)
-{
-}
+    : drives_(std::move(drives)), mode_(mode), out_(out), err_(err) {}
 
 // The volumes point into the disks, and the disks use the device api.
 cli_session::~cli_session() = default;
 
-const volume_list& cli_session::volumes()
-{
+const volume_list& cli_session::volumes() {
     if (!scanned_) {
         scanned_ = true;
         const error_report report_here = [this](const std::string& text) { report(text); };
@@ -31,20 +28,17 @@ const volume_list& cli_session::volumes()
         scan_disks(*drives_, mode_, ext2_volume::mount_factory({mode_}), disks_, unreadable_here);
         scan_partitions(disks_, volumes_, report_here);
         for (const volume_entry& v : volumes_)
-            if (!v.volume->mount_warning().empty())
-                note(v.label + ": " + v.volume->mount_warning());
+            if (!v.volume->mount_warning().empty()) note(v.label + ": " + v.volume->mount_warning());
     }
     return volumes_;
 }
 
-void cli_session::report(const std::string& text)
-{
+void cli_session::report(const std::string& text) {
     error_reported_ = true;
     note(text);
 }
 
-void cli_session::note(const std::string& text)
-{
+void cli_session::note(const std::string& text) {
     // Rows already written come first when both streams go to one place.
     std::fflush(out_);
     // Names inside messages come from the volumes: none may act on the terminal.
@@ -52,10 +46,8 @@ void cli_session::note(const std::string& text)
     std::fflush(err_);
 }
 
-bool cli_session::write(std::string_view bytes)
-{
-    if (write_failed_)
-        return false;
+bool cli_session::write(std::string_view bytes) {
+    if (write_failed_) return false;
     if (!write_out(out_, bytes)) {
         write_failed_ = true;
         report("Can't write the standard output");
@@ -64,10 +56,8 @@ bool cli_session::write(std::string_view bytes)
     return true;
 }
 
-bool cli_session::flush()
-{
-    if (write_failed_)
-        return false;
+bool cli_session::flush() {
+    if (write_failed_) return false;
     if (std::fflush(out_) != 0) {
         write_failed_ = true;
         report("Can't write the standard output");

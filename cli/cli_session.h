@@ -30,8 +30,7 @@ public:
     // What holds each drive's bytes when it is a virtual machine's disk ("dynamic
     // VHDX"), by drive number; empty for raw images and physical drives.
     void set_drive_kinds(std::vector<std::string> kinds) { drive_kinds_ = std::move(kinds); }
-    std::string drive_kind(std::size_t drive) const
-    {
+    std::string drive_kind(std::size_t drive) const {
         return drive < drive_kinds_.size() ? drive_kinds_[drive] : std::string();
     }
 

@@ -32,9 +32,8 @@ public:
 
     // A redrawn line is kept within line_width columns (0: no limit), so that
     // it never wraps and its carriage return still reaches its start.
-    console_copy_dialog(std::FILE* err, progress_display display, std::size_t line_width,
-                        overwrite_policy overwrite, retry_policy retry, line_source read_line,
-                        byte_count copied_bytes);
+    console_copy_dialog(std::FILE* err, progress_display display, std::size_t line_width, overwrite_policy overwrite,
+                        retry_policy retry, line_source read_line, byte_count copied_bytes);
     console_copy_dialog(const console_copy_dialog&) = delete;
     console_copy_dialog& operator=(const console_copy_dialog&) = delete;
 

@@ -75,8 +75,7 @@ int copy_command(cli_session& session, const command_arguments& args) {
     if (!parsed) return usage_error(error);
     // The arguments are UTF-8; a classic copy takes its folder as the ANSI calls read it.
     const copy_options options{session.mode()};
-    const std::string target =
-        options.mode == program_mode::classic ? host_path_of(parsed->target) : parsed->target;
+    const std::string target = options.mode == program_mode::classic ? host_path_of(parsed->target) : parsed->target;
     host_target_files target_files(options.mode);
     if (!target_files.folder_exists(target)) {
         session.report("The target folder '" + parsed->target + "' does not exist");

@@ -9,44 +9,35 @@ namespace {
 
 constexpr char hex_digits[] = "0123456789abcdef";
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
 // A \xHH escape starts at text[at]: a backslash, 'x' and two hex digits.
-bool byte_escape_at(std::string_view text, std::size_t at)
-{
+bool byte_escape_at(std::string_view text, std::size_t at) {
     return at + 3 < text.size() && text[at] == '\\' && text[at + 1] == 'x' && hex_value(text[at + 2]) >= 0 &&
            hex_value(text[at + 3]) >= 0;
 }
 
-void append_byte_escape(std::string& out, unsigned char byte)
-{
+void append_byte_escape(std::string& out, unsigned char byte) {
     out += "\\x";
     out += hex_digits[byte >> 4];
     out += hex_digits[byte & 0x0F];
 }
 
 // C0 and C1 controls and DEL: bytes and characters a terminal acts on.
-bool is_control(std::string_view character)
-{
+bool is_control(std::string_view character) {
     const auto lead = static_cast<unsigned char>(character[0]);
-    if (character.size() == 1)
-        return lead < 0x20 || lead == 0x7F;
+    if (character.size() == 1) return lead < 0x20 || lead == 0x7F;
     return lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
 }
 
 }  // namespace
 
-std::string tsv_field(std::string_view text)
-{
+std::string tsv_field(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
@@ -64,8 +55,7 @@ std::string tsv_field(std::string_view text)
 namespace {
 
 // Whether the character at name[at] is listed as \xHH escapes; its length in step.
-bool listed_as_bytes(std::string_view name, std::size_t at, std::size_t& step)
-{
+bool listed_as_bytes(std::string_view name, std::size_t at, std::size_t& step) {
     step = utf8_character_length(name.substr(at));
     if (step == 0) {
         step = 1;
@@ -76,8 +66,7 @@ bool listed_as_bytes(std::string_view name, std::size_t at, std::size_t& step)
 
 }  // namespace
 
-std::string listed_name(std::string_view name)
-{
+std::string listed_name(std::string_view name) {
     std::string out;
     out.reserve(name.size());
     for (std::size_t i = 0, step = 0; i < name.size(); i += step) {
@@ -91,8 +80,7 @@ std::string listed_name(std::string_view name)
             continue;
         }
         if (listed_as_bytes(name, i, step)) {
-            for (std::size_t k = 0; k < step; ++k)
-                append_byte_escape(out, static_cast<unsigned char>(name[i + k]));
+            for (std::size_t k = 0; k < step; ++k) append_byte_escape(out, static_cast<unsigned char>(name[i + k]));
             continue;
         }
         out.append(name.substr(i, step));
@@ -100,32 +88,27 @@ std::string listed_name(std::string_view name)
     return out;
 }
 
-std::string terminal_lines(std::string_view text)
-{
+std::string terminal_lines(std::string_view text) {
     std::string out;
     for (std::size_t start = 0; start <= text.size();) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         std::string_view line = text.substr(start, end - start);
-        if (end < text.size() && !line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        if (end < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
         for (std::size_t i = 0, step = 0; i < line.size(); i += step) {
             if (listed_as_bytes(line, i, step)) {
-                for (std::size_t k = 0; k < step; ++k)
-                    append_byte_escape(out, static_cast<unsigned char>(line[i + k]));
+                for (std::size_t k = 0; k < step; ++k) append_byte_escape(out, static_cast<unsigned char>(line[i + k]));
             } else {
                 out.append(line.substr(i, step));
             }
         }
-        if (end == text.size())
-            break;
+        if (end == text.size()) break;
         out += '\n';
         start = end + 1;
     }
     return out;
 }
 
-std::string item_argument(std::string_view text)
-{
+std::string item_argument(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {

@@ -22,39 +22,25 @@ extern "C" void on_interrupt(int) { interrupt_seen.store(true); }
 
 }  // namespace
 
-std::unique_ptr<device_api> physical_drive_api()
-{
-    return nullptr;
-}
+std::unique_ptr<device_api> physical_drive_api() { return nullptr; }
 
-std::vector<std::string> command_line_arguments(int argc, char** argv)
-{
-    return {argv + 1, argv + argc};
-}
+std::vector<std::string> command_line_arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
 
-std::string host_path_of(const std::string& argument)
-{
-    return argument;
-}
+std::string host_path_of(const std::string& argument) { return argument; }
 
-std::optional<std::string> image_file_problem(const std::string& host_path)
-{
+std::optional<std::string> image_file_problem(const std::string& host_path) {
     struct stat info {};
-    if (::stat(host_path.c_str(), &info) != 0)
-        return std::strerror(errno);
-    if (S_ISDIR(info.st_mode))
-        return std::strerror(EISDIR);
+    if (::stat(host_path.c_str(), &info) != 0) return std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
     const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::strerror(errno);
+    if (fd < 0) return std::strerror(errno);
     ::close(fd);
     return std::nullopt;
 }
 
 void set_binary_stdout() {}
 
-bool write_out(std::FILE* stream, std::string_view bytes)
-{
+bool write_out(std::FILE* stream, std::string_view bytes) {
     return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
 }
 
@@ -62,12 +48,10 @@ bool standard_input_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
 
 bool standard_error_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
-std::optional<std::size_t> terminal_width(std::FILE* stream)
-{
+std::optional<std::size_t> terminal_width(std::FILE* stream) {
     const int fd = ::fileno(stream);
-    winsize size {};
-    if (fd < 0 || ::isatty(fd) != 1 || ::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
-        return std::nullopt;
+    winsize size{};
+    if (fd < 0 || ::isatty(fd) != 1 || ::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;
     return size.ws_col;
 }
 

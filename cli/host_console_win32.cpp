@@ -16,23 +16,17 @@
 #include "cli/host_console.h"
 #include "disk/win32_device_api.h"
 
-std::unique_ptr<device_api> physical_drive_api()
-{
-    return std::make_unique<win32_device_api>();
-}
+std::unique_ptr<device_api> physical_drive_api() { return std::make_unique<win32_device_api>(); }
 
 namespace {
 
 // The console behind a C stream, or none when it goes elsewhere.
-HANDLE console_of(std::FILE* stream)
-{
+HANDLE console_of(std::FILE* stream) {
     const int fd = _fileno(stream);
-    if (fd < 0)
-        return nullptr;
+    if (fd < 0) return nullptr;
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     DWORD mode = 0;
-    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
-        return nullptr;
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return nullptr;
     return handle;
 }
 
@@ -46,45 +40,35 @@ BOOL WINAPI on_control(DWORD event) {
 
 }  // namespace
 
-std::vector<std::string> command_line_arguments(int argc, char** argv)
-{
-    if (auto wide = wide_command_line_arguments())
-        return std::move(*wide);
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
+    if (auto wide = wide_command_line_arguments()) return std::move(*wide);
     return {argv + 1, argv + argc};
 }
 
-std::string host_path_of(const std::string& argument)
-{
+std::string host_path_of(const std::string& argument) {
     std::string ansi = bytes_of(wide_of(argument, CP_UTF8), CP_ACP);
     return ansi.empty() ? argument : ansi;
 }
 
-std::optional<std::string> image_file_problem(const std::string& host_path)
-{
+std::optional<std::string> image_file_problem(const std::string& host_path) {
     // The 64-bit call: images past 2 GiB would fail the plain one.
     struct _stat64 info {};
-    if (_stat64(host_path.c_str(), &info) != 0)
-        return std::strerror(errno);
-    if ((info.st_mode & _S_IFMT) == _S_IFDIR)
-        return std::strerror(EISDIR);
+    if (_stat64(host_path.c_str(), &info) != 0) return std::strerror(errno);
+    if ((info.st_mode & _S_IFMT) == _S_IFDIR) return std::strerror(EISDIR);
     const int fd = _open(host_path.c_str(), _O_RDONLY | _O_BINARY);
-    if (fd < 0)
-        return std::strerror(errno);
+    if (fd < 0) return std::strerror(errno);
     _close(fd);
     return std::nullopt;
 }
 
-void set_binary_stdout()
-{
+void set_binary_stdout() {
     std::fflush(stdout);
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
-bool write_out(std::FILE* stream, std::string_view bytes)
-{
+bool write_out(std::FILE* stream, std::string_view bytes) {
     const HANDLE console = console_of(stream);
-    if (!console)
-        return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    if (!console) return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
     // The C runtime would pass the bytes through the console's code page.
     // Bytes that are not UTF-8 show as the replacement character.
     std::fflush(stream);
@@ -92,22 +76,18 @@ bool write_out(std::FILE* stream, std::string_view bytes)
     for (std::size_t done = 0; done < wide.size();) {
         DWORD written = 0;
         const DWORD count = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 16384));
-        if (!WriteConsoleW(console, wide.data() + done, count, &written, nullptr) || written == 0)
-            return false;
+        if (!WriteConsoleW(console, wide.data() + done, count, &written, nullptr) || written == 0) return false;
         done += written;
     }
     return true;
 }
 
-std::optional<std::size_t> terminal_width(std::FILE* stream)
-{
+std::optional<std::size_t> terminal_width(std::FILE* stream) {
     const HANDLE console = console_of(stream);
-    CONSOLE_SCREEN_BUFFER_INFO info {};
-    if (!console || !GetConsoleScreenBufferInfo(console, &info))
-        return std::nullopt;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!console || !GetConsoleScreenBufferInfo(console, &info)) return std::nullopt;
     const int width = info.srWindow.Right - info.srWindow.Left + 1;
-    if (width <= 0)
-        return std::nullopt;
+    if (width <= 0) return std::nullopt;
     return static_cast<std::size_t>(width);
 }
 

@@ -6,8 +6,7 @@
 #include "views/error_texts.h"
 #include "views/item_path.h"
 
-std::optional<dir_entry> look_up_item(cli_session& session, const std::string& argument)
-{
+std::optional<dir_entry> look_up_item(cli_session& session, const std::string& argument) {
     try {
         return resolve_item_path(session.volumes(), item_argument(argument));
     } catch (const item_path_error& e) {
@@ -19,12 +18,8 @@ std::optional<dir_entry> look_up_item(cli_session& session, const std::string& a
     return std::nullopt;
 }
 
-ext2_volume& volume_of(cli_session& session, const dir_entry& entry)
-{
+ext2_volume& volume_of(cli_session& session, const dir_entry& entry) {
     return session.volumes().volume_at(entry.partition_index);
 }
 
-std::string path_of(const dir_entry& entry)
-{
-    return listed_name(entry.location + entry.name);
-}
+std::string path_of(const dir_entry& entry) { return listed_name(entry.location + entry.name); }

@@ -30,14 +30,11 @@ constexpr std::size_t tsv_flush_size = 64 * 1024;
 
 // On a terminal the rows fit its width, the names cut where needed; the last
 // column is kept free, as a console wraps a line that fills it.
-void fit_to_terminal(column_text& table, std::size_t name_column)
-{
-    if (const auto width = terminal_width(stdout))
-        table.fit(*width > 1 ? *width - 1 : *width, name_column);
+void fit_to_terminal(column_text& table, std::size_t name_column) {
+    if (const auto width = terminal_width(stdout)) table.fit(*width > 1 ? *width - 1 : *width, name_column);
 }
 
-void list_partitions(cli_session& session, listing_format format)
-{
+void list_partitions(cli_session& session, listing_format format) {
     const volume_list& volumes = session.volumes();
     if (format == listing_format::tsv) {
         std::string out;
@@ -54,8 +51,7 @@ void list_partitions(cli_session& session, listing_format format)
     for (const volume_entry& v : volumes)
         any_container = any_container || !session.drive_kind(v.owner().drive().value).empty();
     std::vector<column_alignment> columns{column_alignment::left, column_alignment::left, column_alignment::right};
-    if (any_container)
-        columns.push_back(column_alignment::left);
+    if (any_container) columns.push_back(column_alignment::left);
     column_text table(columns);
     for (const volume_entry& v : volumes) {
         const partition& p = v.owner();
@@ -77,13 +73,10 @@ public:
         : session_(session),
           format_(format),
           mode_(mode),
-          table_({column_alignment::left, column_alignment::right, column_alignment::left,
-                  column_alignment::left, column_alignment::right})
-    {
-    }
+          table_({column_alignment::left, column_alignment::right, column_alignment::left, column_alignment::left,
+                  column_alignment::right}) {}
 
-    void add(std::uint32_t inode_number, const std::string& name, const inode_image& inode, const inode_extra& extra)
-    {
+    void add(std::uint32_t inode_number, const std::string& name, const inode_image& inode, const inode_extra& extra) {
         const item_kind kind = kind_from_mode(inode_mode(inode));
         const std::uint64_t size = full_size(inode, extra);
         const std::int64_t mtime = full_mtime(inode, extra);
@@ -91,8 +84,7 @@ public:
             pending_ += std::to_string(inode_number) + '\t' + kind_name(kind) + '\t' +
                         attributes_text(inode_mode(inode)) + '\t' + std::to_string(size) + '\t' +
                         std::to_string(mtime) + '\t' + tsv_field(name) + '\n';
-            if (pending_.size() >= tsv_flush_size)
-                write_pending();
+            if (pending_.size() >= tsv_flush_size) write_pending();
             return;
         }
         table_.add_row({listed_name(name), size_text(size), kind_name(kind), list_date_text(mtime, mode_),
@@ -100,8 +92,7 @@ public:
     }
 
     // Everything added so far, also when the listing stopped part way.
-    void finish()
-    {
+    void finish() {
         if (format_ == listing_format::columns) {
             fit_to_terminal(table_, 0);
             pending_ = table_.text();
@@ -110,8 +101,7 @@ public:
     }
 
 private:
-    void write_pending()
-    {
+    void write_pending() {
         session_.write(pending_);
         pending_.clear();
     }
@@ -123,11 +113,9 @@ private:
     std::string pending_;
 };
 
-int list_item(cli_session& session, const std::string& path, listing_format format)
-{
+int list_item(cli_session& session, const std::string& path, listing_format format) {
     const auto entry = look_up_item(session, path);
-    if (!entry)
-        return exit_error_reported;
+    if (!entry) return exit_error_reported;
     ext2_volume& volume = volume_of(session, *entry);
     item_rows rows(session, format, volume.options().mode);
     if (entry->kind != item_kind::partition && entry->kind != item_kind::directory) {
@@ -140,8 +128,7 @@ int list_item(cli_session& session, const std::string& path, listing_format form
     try {
         directory_walk(volume, inode_number{entry->inode_number}, [&](const directory_child& child) {
             rows.add(child.inode_number, child.name, child.inode, child.extra);
-            if (child.stray_dot)
-                strays.push_back(child.name + "' (inode " + std::to_string(child.inode_number) + ")");
+            if (child.stray_dot) strays.push_back(child.name + "' (inode " + std::to_string(child.inode_number) + ")");
         });
     } catch (const ext2fs::ext2fs_error& e) {
         rows.finish();
@@ -157,8 +144,7 @@ int list_item(cli_session& session, const std::string& path, listing_format form
 
 }  // namespace
 
-int ls_command(cli_session& session, const command_arguments& args)
-{
+int ls_command(cli_session& session, const command_arguments& args) {
     listing_format format = listing_format::columns;
     std::optional<std::string> item;
     for (const std::string& arg : args) {
@@ -172,8 +158,7 @@ int ls_command(cli_session& session, const command_arguments& args)
             item = arg;
     }
     // The rows end in "\n" on every system.
-    if (format == listing_format::tsv)
-        set_binary_stdout();
+    if (format == listing_format::tsv) set_binary_stdout();
     if (!item) {
         list_partitions(session, format);
         return exit_success;

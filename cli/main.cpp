@@ -20,10 +20,8 @@ namespace {
 // The images as drives, each checked first: the scan ends at the first drive
 // that cannot be opened, which would hide a missing image and the ones after it.
 std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, program_mode mode,
-                                       std::vector<std::string>& kinds, std::string& problem)
-{
-    if (images.empty())
-        return physical_drive_api();
+                                       std::vector<std::string>& kinds, std::string& problem) {
+    if (images.empty()) return physical_drive_api();
     std::vector<std::string> paths;
     for (const std::string& image : images) {
         paths.push_back(host_path_of(image));
@@ -34,11 +32,9 @@ std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, p
             try {
                 kinds.push_back(container::open_disk_image(paths.back())->kind());
             } catch (const win32::win32_error& e) {
-                if (!reason || e.code() == container::error_sharing_violation)
-                    reason = e.what();
+                if (!reason || e.code() == container::error_sharing_violation) reason = e.what();
             } catch (const std::exception& e) {
-                if (!reason)
-                    reason = e.what();
+                if (!reason) reason = e.what();
             }
         }
         if (reason) {
@@ -51,12 +47,10 @@ std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, p
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string error;
     const auto args = parse_tool_arguments(command_line_arguments(argc, argv), error);
-    if (!args)
-        return usage_error(error);
+    if (!args) return usage_error(error);
     if (args->help) {
         print_usage(stdout);
         return exit_success;
@@ -66,15 +60,12 @@ int main(int argc, char** argv)
         return exit_success;
     }
     const command_row* command = find_command(args->command);
-    if (!command)
-        return usage_error("unknown command '" + args->command + "'");
+    if (!command) return usage_error("unknown command '" + args->command + "'");
     std::string problem;
     std::vector<std::string> kinds;
     auto drives = drives_for(args->images, args->mode, kinds, problem);
-    if (!problem.empty())
-        return argument_error(problem);
-    if (!drives)
-        return usage_error("no image given: the physical drives can be read on Windows only");
+    if (!problem.empty()) return argument_error(problem);
+    if (!drives) return usage_error("no image given: the physical drives can be read on Windows only");
 
     cli_session session(std::move(drives), args->mode, stdout, stderr);
     session.set_drive_kinds(std::move(kinds));
@@ -86,9 +77,7 @@ int main(int argc, char** argv)
         session.report(e.what());
         return exit_error_reported;
     }
-    if (code == exit_success && !session.flush())
-        return exit_error_reported;
-    if (code == exit_success && session.error_reported())
-        return exit_error_reported;
+    if (code == exit_success && !session.flush()) return exit_error_reported;
+    if (code == exit_success && session.error_reported()) return exit_error_reported;
     return code;
 }

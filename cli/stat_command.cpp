@@ -13,8 +13,7 @@
 
 namespace {
 
-void add_line(std::string& out, const char* label, const std::string& value)
-{
+void add_line(std::string& out, const char* label, const std::string& value) {
     out += label;
     out += ' ';
     out += value;
@@ -22,8 +21,7 @@ void add_line(std::string& out, const char* label, const std::string& value)
 }
 
 // The partition page: name, type, device path, size in MB.
-std::string partition_page(const partition_properties& fields)
-{
+std::string partition_page(const partition_properties& fields) {
     std::string out;
     add_line(out, "Name:", listed_name(fields.name));
     add_line(out, "Type:", fields.type);
@@ -33,8 +31,7 @@ std::string partition_page(const partition_properties& fields)
 }
 
 // The file page, in the order of its fields.
-std::string file_page(const file_properties& fields)
-{
+std::string file_page(const file_properties& fields) {
     std::string out;
     add_line(out, "Name:", listed_name(fields.name));
     add_line(out, "Type:", fields.type);
@@ -50,15 +47,11 @@ std::string file_page(const file_properties& fields)
 
 }  // namespace
 
-int stat_command(cli_session& session, const command_arguments& args)
-{
-    if (args.size() != 1)
-        return usage_error("stat takes one ITEM");
-    if (!args[0].empty() && args[0][0] == '-')
-        return usage_error("stat: unknown option '" + args[0] + "'");
+int stat_command(cli_session& session, const command_arguments& args) {
+    if (args.size() != 1) return usage_error("stat takes one ITEM");
+    if (!args[0].empty() && args[0][0] == '-') return usage_error("stat: unknown option '" + args[0] + "'");
     const auto entry = look_up_item(session, args[0]);
-    if (!entry)
-        return exit_error_reported;
+    if (!entry) return exit_error_reported;
     if (entry->kind == item_kind::partition)
         session.write(partition_page(partition_properties_of(*entry, volume_of(session, *entry).owner())));
     else

@@ -8,8 +8,7 @@
 #include "cli/exit_codes.h"
 #include "cli/host_console.h"
 
-std::optional<tool_arguments> parse_tool_arguments(std::vector<std::string> argv, std::string& error)
-{
+std::optional<tool_arguments> parse_tool_arguments(std::vector<std::string> argv, std::string& error) {
     tool_arguments parsed;
     parsed.mode = take_mode_flag(argv);
     std::size_t i = 0;
@@ -43,8 +42,7 @@ std::optional<tool_arguments> parse_tool_arguments(std::vector<std::string> argv
     return parsed;
 }
 
-std::string usage_text()
-{
+std::string usage_text() {
     std::string text =
         "usage: fennrook-cli [--classic] [-i IMAGE]... COMMAND [ARGS]\n"
         "\n"
@@ -102,19 +100,14 @@ std::string usage_text()
     return text;
 }
 
-void print_usage(std::FILE* to)
-{
-    write_out(to, usage_text());
-}
+void print_usage(std::FILE* to) { write_out(to, usage_text()); }
 
-int usage_error(const std::string& message)
-{
+int usage_error(const std::string& message) {
     write_out(stderr, "fennrook-cli: " + message + "\n\n" + usage_text());
     return exit_usage_error;
 }
 
-int argument_error(const std::string& message)
-{
+int argument_error(const std::string& message) {
     write_out(stderr, "fennrook-cli: " + message + "\n");
     return exit_usage_error;
 }

@@ -30,7 +30,7 @@ bool classic_target_policy::make_directory(std::size_t position) {
 
 bool classic_target_policy::create_target(file_copy_state& state, std::size_t position, bool& skipped) {
     creation_mode mode = job_.overwrite_answer_ == overwrite_answer::yes_to_all ? creation_mode::create_always
-                                                                                 : creation_mode::create_new;
+                                                                                : creation_mode::create_new;
     for (;;) {
         const win32::handle_t handle = job_.target_files_.create_file(state.target_file_path, mode);
         if (handle != win32::invalid_handle_value) {

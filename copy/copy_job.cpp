@@ -59,15 +59,13 @@ std::uint32_t copy_job::run() {
             const std::string text = error_while_text(failure, "copying.");
             report_.end_early(text);
             requests_.report_error(text);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     if (!files_done_) {
         if (cancel_requested_.load(std::memory_order_acquire)) report_.end_early("the copy was cancelled");
         try {
             report_not_reached();
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     requests_.close_when_done();
     if (state) state->end();

@@ -4,8 +4,7 @@
 #include "base/last_error.h"
 #include "base/trace_error.h"
 
-file_copy_state::file_copy_state(target_file_system& target_files)
-    : files(target_files) {}
+file_copy_state::file_copy_state(target_file_system& target_files) : files(target_files) {}
 
 file_copy_state::~file_copy_state() { end(); }
 

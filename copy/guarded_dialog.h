@@ -27,9 +27,7 @@ public:
     overwrite_answer ask_overwrite(const std::string& target_path) {
         return cancelled() ? overwrite_answer::abort : dialog_.ask_overwrite(target_path);
     }
-    int ask_retry(const std::string& text) {
-        return cancelled() ? retry_answer::cancel : dialog_.ask_retry(text);
-    }
+    int ask_retry(const std::string& text) { return cancelled() ? retry_answer::cancel : dialog_.ask_retry(text); }
     // After a cancel the run ends at its next check point anyway.
     void report_error(const std::string& text) {
         if (!cancelled()) dialog_.report_error(text);

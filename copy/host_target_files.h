@@ -34,8 +34,7 @@ public:
     win32::handle_t create_file(const std::string& path, creation_mode mode) override {
         return files_->create_file(path, mode);
     }
-    bool write_file(win32::handle_t file, const void* data, std::uint32_t length,
-                    std::uint32_t* written) override {
+    bool write_file(win32::handle_t file, const void* data, std::uint32_t length, std::uint32_t* written) override {
         return files_->write_file(file, data, length, written);
     }
     bool set_end_of_file(win32::handle_t file) override { return files_->set_end_of_file(file); }
@@ -45,9 +44,7 @@ public:
     void close_handle(win32::handle_t file) override { files_->close_handle(file); }
     bool delete_file(const std::string& path) override { return files_->delete_file(path); }
     std::string utf8_of_ansi(const std::string& name) override { return files_->utf8_of_ansi(name); }
-    std::optional<existing_item> find_existing(const std::string& path) override {
-        return files_->find_existing(path);
-    }
+    std::optional<existing_item> find_existing(const std::string& path) override { return files_->find_existing(path); }
     bool set_directory_time(const std::string& path, std::uint64_t filetime) override {
         return files_->set_directory_time(path, filetime);
     }

@@ -23,9 +23,14 @@ std::string host_path(const std::string& path) {
 std::uint32_t target_error_code(int err, std::uint32_t exists_code) noexcept {
     switch (err) {
         case EEXIST: return exists_code;
-        case ENOENT: case ENOTDIR: return win32::error_path_not_found;
-        case EACCES: case EPERM: case EISDIR: return win32::error_access_denied;
-        case ENOSPC: case EDQUOT: case EFBIG: return win32::error_disk_full;
+        case ENOENT:
+        case ENOTDIR: return win32::error_path_not_found;
+        case EACCES:
+        case EPERM:
+        case EISDIR: return win32::error_access_denied;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return win32::error_disk_full;
         default: return win32::code_from_errno(err);
     }
 }
@@ -52,8 +57,7 @@ class posix_target_files final : public host_file_system {
 public:
     bool create_directory(const std::string& path) override;
     win32::handle_t create_file(const std::string& path, creation_mode mode) override;
-    bool write_file(win32::handle_t file, const void* data, std::uint32_t length,
-                    std::uint32_t* written) override;
+    bool write_file(win32::handle_t file, const void* data, std::uint32_t length, std::uint32_t* written) override;
     bool set_end_of_file(win32::handle_t file) override;
     bool set_last_write_time(win32::handle_t file, std::uint64_t filetime) override;
     void close_handle(win32::handle_t file) override;
@@ -66,9 +70,7 @@ public:
 
 }  // namespace
 
-std::unique_ptr<host_file_system> make_host_file_system(program_mode) {
-    return std::make_unique<posix_target_files>();
-}
+std::unique_ptr<host_file_system> make_host_file_system(program_mode) { return std::make_unique<posix_target_files>(); }
 
 bool posix_target_files::create_directory(const std::string& path) {
     if (::mkdir(host_path(path).c_str(), 0777) == 0) return true;
@@ -93,7 +95,7 @@ win32::handle_t posix_target_files::create_file(const std::string& path, creatio
 }
 
 bool posix_target_files::write_file(win32::handle_t file, const void* data, std::uint32_t length,
-                                   std::uint32_t* written) {
+                                    std::uint32_t* written) {
     const int fd = descriptor(file);
     const off_t start = ::lseek(fd, 0, SEEK_CUR);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -145,7 +147,7 @@ bool posix_target_files::delete_file(const std::string& path) {
 }
 
 std::optional<existing_item> posix_target_files::find_existing(const std::string& path) {
-    struct stat status{};
+    struct stat status {};
     if (::lstat(host_path(path).c_str(), &status) != 0) {
         fail(errno);
         return std::nullopt;
@@ -169,6 +171,6 @@ bool posix_target_files::set_directory_time(const std::string& path, std::uint64
 }
 
 bool posix_target_files::folder_exists(const std::string& folder) {
-    struct stat status{};
+    struct stat status {};
     return ::stat(host_path(folder).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }

@@ -165,8 +165,8 @@ bool modern_target_policy::create_target(file_copy_state& state, std::size_t pos
         if (handle == win32::invalid_handle_value) {
             const win32::win32_error failure("Error occured while creating file", code);
             skipped = true;
-            return pass_over_target(
-                position, error_while_text(failure, "creating file '" + state.target_file_path + "'."), code);
+            return pass_over_target(position,
+                                    error_while_text(failure, "creating file '" + state.target_file_path + "'."), code);
         }
         state.handle = target_file(files, handle);
         if (taken_over)
@@ -211,8 +211,8 @@ void modern_target_policy::note_distinct_name(std::size_t position, const std::s
                      "copied as '" + job_.targets_.full_path(position) + "': its name meets '" + earlier_path +
                          "', written before by this copy");
     job_.requests_.report_note("The name of '" + job_.entries_[position].name + "' meets '" + earlier_path +
-                               "', written before by this copy; it is copied as '" +
-                               job_.targets_.full_path(position) + "'.");
+                               "', written before by this copy; it is copied as '" + job_.targets_.full_path(position) +
+                               "'.");
 }
 
 void modern_target_policy::set_folder_times() {

@@ -30,8 +30,7 @@ enum class existing_target { replace, keep, stop };
 // existing target is asked about again.
 template <class Ask>
 existing_target decide_existing_target(overwrite_answer& remembered, Ask&& ask) {
-    if (remembered != overwrite_answer::yes_to_all && remembered != overwrite_answer::no_to_all)
-        remembered = ask();
+    if (remembered != overwrite_answer::yes_to_all && remembered != overwrite_answer::no_to_all) remembered = ask();
     switch (remembered) {
         case overwrite_answer::yes: remembered = overwrite_answer::no; return existing_target::replace;
         case overwrite_answer::yes_to_all: return existing_target::replace;

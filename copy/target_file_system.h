@@ -31,8 +31,7 @@ public:
     // FILE_FLAG_SEQUENTIAL_SCAN, no template); invalid_handle_value on failure.
     virtual win32::handle_t create_file(const std::string& path, creation_mode mode) = 0;
     // WriteFile at the current position.
-    virtual bool write_file(win32::handle_t file, const void* data, std::uint32_t length,
-                            std::uint32_t* written) = 0;
+    virtual bool write_file(win32::handle_t file, const void* data, std::uint32_t length, std::uint32_t* written) = 0;
     // SetEndOfFile at the current position.
     virtual bool set_end_of_file(win32::handle_t file) = 0;
     // SetFileTime with the last-write time only; the others stay as they are.

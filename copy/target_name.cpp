@@ -24,10 +24,8 @@ constexpr std::array<std::uint8_t, 256> refused_by_windows() {
 constexpr auto component_name_table = identity_with({'\0', ':', '\\', '/'});
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
            });
 }
 
@@ -46,8 +44,7 @@ bool is_device_stem(std::string_view stem, bool utf8) {
     for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"})
         if (equal_ignoring_case(stem, device)) return true;
     if (stem.size() >= 4 && is_port_digit(stem.substr(3), utf8))
-        return equal_ignoring_case(stem.substr(0, 3), "COM") ||
-               equal_ignoring_case(stem.substr(0, 3), "LPT");
+        return equal_ignoring_case(stem.substr(0, 3), "COM") || equal_ignoring_case(stem.substr(0, 3), "LPT");
     return false;
 }
 

@@ -3,9 +3,7 @@
 
 #include <algorithm>
 
-
-target_tree::target_tree(const std::vector<dir_entry>& entries, const std::string& target_folder,
-                         target_naming& naming)
+target_tree::target_tree(const std::vector<dir_entry>& entries, const std::string& target_folder, target_naming& naming)
     : entries_(entries), target_folder_(target_folder), naming_(naming) {}
 
 void target_tree::begin_list(std::size_t count) {
@@ -20,8 +18,8 @@ void target_tree::add_child(std::size_t parent) {
 }
 
 void target_tree::end_children(std::size_t directory, std::size_t first, std::size_t end) {
-    runs_.push_back({static_cast<std::uint32_t>(directory), static_cast<std::uint32_t>(first),
-                     static_cast<std::uint32_t>(end)});
+    runs_.push_back(
+        {static_cast<std::uint32_t>(directory), static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end)});
 }
 
 std::string_view target_tree::volume_component(std::size_t i) const {

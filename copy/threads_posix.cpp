@@ -53,8 +53,7 @@ struct manual_reset_event::platform_event {
     }
 };
 
-manual_reset_event::manual_reset_event(initial_state state)
-    : event_(std::make_unique<platform_event>()) {
+manual_reset_event::manual_reset_event(initial_state state) : event_(std::make_unique<platform_event>()) {
     event_->state = state == initial_state::set;
 }
 
@@ -92,8 +91,14 @@ first_event wait_for_either(const manual_reset_event& first, const manual_reset_
             waiter.signalled = false;
         }
         // A set between these tests and the wait below has signalled the waiter.
-        if (first.event_->current()) { which = first_event::first; break; }
-        if (second.event_->current()) { which = first_event::second; break; }
+        if (first.event_->current()) {
+            which = first_event::first;
+            break;
+        }
+        if (second.event_->current()) {
+            which = first_event::second;
+            break;
+        }
         std::unique_lock lock(waiter.mutex);
         waiter.woken.wait(lock, [&] { return waiter.signalled; });
     }
@@ -159,8 +164,7 @@ bool worker_thread::wait(std::uint32_t milliseconds) {
             return false;
         }
     }
-    if (thread_->thread.joinable() && thread_->thread.get_id() != std::this_thread::get_id())
-        thread_->thread.join();
+    if (thread_->thread.joinable() && thread_->thread.get_id() != std::this_thread::get_id()) thread_->thread.join();
     return true;
 }
 

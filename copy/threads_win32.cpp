@@ -12,8 +12,7 @@ struct manual_reset_event::platform_event {
     }
 };
 
-manual_reset_event::manual_reset_event(initial_state state)
-    : event_(std::make_unique<platform_event>()) {
+manual_reset_event::manual_reset_event(initial_state state) : event_(std::make_unique<platform_event>()) {
     event_->handle = CreateEventA(nullptr, TRUE, state == initial_state::set ? TRUE : FALSE, nullptr);
 }
 
@@ -60,8 +59,8 @@ bool worker_thread::start() {
     // The runtime's own thread start, so that its per-thread data is set up;
     // suspended until the handle is kept, as run may ask for its own priority.
     thread_ = std::make_unique<platform_thread>();
-    const std::uintptr_t handle = _beginthreadex(nullptr, 0, &platform_thread::entry, this,
-                                                 CREATE_SUSPENDED, &thread_->identifier);
+    const std::uintptr_t handle =
+        _beginthreadex(nullptr, 0, &platform_thread::entry, this, CREATE_SUSPENDED, &thread_->identifier);
     if (handle == 0) {
         thread_.reset();
         return false;
@@ -73,8 +72,7 @@ bool worker_thread::start() {
 
 bool worker_thread::wait(std::uint32_t milliseconds) {
     if (!thread_) return true;
-    return WaitForSingleObject(thread_->handle, milliseconds == 0 ? INFINITE : milliseconds) ==
-           WAIT_OBJECT_0;
+    return WaitForSingleObject(thread_->handle, milliseconds == 0 ? INFINITE : milliseconds) == WAIT_OBJECT_0;
 }
 
 bool worker_thread::set_priority(int priority) {

@@ -6,8 +6,7 @@
 
 class win32_target_handles : public host_file_system {
 public:
-    bool write_file(win32::handle_t file, const void* data, std::uint32_t length,
-                    std::uint32_t* written) override;
+    bool write_file(win32::handle_t file, const void* data, std::uint32_t length, std::uint32_t* written) override;
     bool set_end_of_file(win32::handle_t file) override;
     bool set_last_write_time(win32::handle_t file, std::uint64_t filetime) override;
     void close_handle(win32::handle_t file) override;

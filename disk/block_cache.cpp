@@ -38,8 +38,7 @@ std::uint32_t block_cache::choose_victim() {
         cache_slot& slot = slots_[i];
         slot.score -= 1;
         const cache_slot& best = slots_[candidate];
-        if (slot.score < best.score || (slot.score == best.score && slot.stamp < best.stamp))
-            candidate = i;
+        if (slot.score < best.score || (slot.score == best.score && slot.stamp < best.stamp)) candidate = i;
     }
     cache_slot& victim = slots_[candidate];
     if (victim.key != no_block) index_.erase(victim.key);

@@ -48,17 +48,15 @@ public:
     virtual win32::handle_t create_file(const std::string& path, std::uint32_t share_mode) = 0;
 
     // DeviceIoControl with no input buffer.
-    virtual bool device_io_control(win32::handle_t handle, std::uint32_t code, void* out,
-                                   std::uint32_t out_size, std::uint32_t* returned) = 0;
+    virtual bool device_io_control(win32::handle_t handle, std::uint32_t code, void* out, std::uint32_t out_size,
+                                   std::uint32_t* returned) = 0;
 
-    virtual bool define_dos_device(std::uint32_t flags, const std::string& name,
-                                   const std::string& target) = 0;
+    virtual bool define_dos_device(std::uint32_t flags, const std::string& name, const std::string& target) = 0;
 
     // SetFilePointer with FILE_BEGIN and both halves of the position.
     virtual bool set_file_pointer(win32::handle_t handle, std::int64_t position) = 0;
 
-    virtual bool read_file(win32::handle_t handle, void* buffer, std::uint32_t length,
-                           std::uint32_t* read) = 0;
+    virtual bool read_file(win32::handle_t handle, void* buffer, std::uint32_t length, std::uint32_t* read) = 0;
 
     virtual void close_handle(win32::handle_t handle) = 0;
 };

@@ -15,11 +15,9 @@ device_partition_bytes::device_partition_bytes(device_api& api, std::uint32_t nu
     std::snprintf(device_name, sizeof device_name, "PARTITION_READ_%u", number);
     if (!api_.define_dos_device(win32::ddd_raw_target_path, device_name, location))
         trace_error("Partition Error: ", win32::last_error());
-    handle_ = api_.create_file(std::string("\\\\.\\") + device_name,
-                               win32::file_share_read | win32::file_share_write);
+    handle_ = api_.create_file(std::string("\\\\.\\") + device_name, win32::file_share_read | win32::file_share_write);
     // The name exists only around the open, so every drive's partition 1 can use it in turn.
-    if (!api_.define_dos_device(win32::ddd_raw_target_path | win32::ddd_remove_definition, device_name,
-                                location))
+    if (!api_.define_dos_device(win32::ddd_raw_target_path | win32::ddd_remove_definition, device_name, location))
         trace_error("Partition Error: ", win32::last_error());
     if (handle_ == win32::invalid_handle_value) throw win32::win32_error("Can't open partition");
 }

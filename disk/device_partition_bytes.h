@@ -11,8 +11,8 @@
 class device_partition_bytes final : public partition_bytes {
 public:
     // Throws win32::win32_error "Can't open partition".
-    device_partition_bytes(device_api& api, std::uint32_t number, const std::string& location,
-                           std::int64_t size, std::uint32_t sector_size);
+    device_partition_bytes(device_api& api, std::uint32_t number, const std::string& location, std::int64_t size,
+                           std::uint32_t sector_size);
     ~device_partition_bytes() override;
     device_partition_bytes(const device_partition_bytes&) = delete;
     device_partition_bytes& operator=(const device_partition_bytes&) = delete;

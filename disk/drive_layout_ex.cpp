@@ -19,8 +19,7 @@ std::uint8_t* entry_at(std::vector<std::uint8_t>& bytes, std::size_t i) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_drive_layout_ex(const std::vector<layout_entry>& entries,
-                                                 std::uint32_t signature) {
+std::vector<std::uint8_t> encode_drive_layout_ex(const std::vector<layout_entry>& entries, std::uint32_t signature) {
     std::vector<std::uint8_t> bytes = empty_layout(win32::partition_style_mbr, entries.size());
     store_le32(bytes.data() + win32::layout_ex_mbr_signature, signature);
     for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -45,8 +45,7 @@ inline constexpr std::uint32_t layout_ex_gpt_name = 72;
 
 // The MBR style: the same entries, empty slots and containers included, as the
 // older layout.
-std::vector<std::uint8_t> encode_drive_layout_ex(const std::vector<layout_entry>& entries,
-                                                 std::uint32_t signature);
+std::vector<std::uint8_t> encode_drive_layout_ex(const std::vector<layout_entry>& entries, std::uint32_t signature);
 
 // The GPT style: one entry per partition of a table that was found.
 std::vector<std::uint8_t> encode_drive_layout_ex(const gpt_layout& table);

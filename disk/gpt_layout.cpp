@@ -46,8 +46,8 @@ bool has_signature_at(host_file& image, std::uint64_t offset) {
            load_le64(bytes) == efi_part_signature;
 }
 
-std::string header_fault_text(const char* which, std::uint64_t lba, gpt_header_damage damage,
-                              const gpt_header& h, std::uint64_t sector_count, std::uint32_t sector_size) {
+std::string header_fault_text(const char* which, std::uint64_t lba, gpt_header_damage damage, const gpt_header& h,
+                              std::uint64_t sector_count, std::uint32_t sector_size) {
     const std::string at = format("%s GPT header at sector %" PRIu64 ": ", which, lba);
     switch (damage) {
         case gpt_header_damage::none: break;
@@ -79,8 +79,7 @@ std::string header_fault_text(const char* which, std::uint64_t lba, gpt_header_d
     return at;
 }
 
-std::string entry_fault_text(std::uint32_t slot, gpt_entry_damage damage, const gpt_entry& e,
-                             const gpt_header& h) {
+std::string entry_fault_text(std::uint32_t slot, gpt_entry_damage damage, const gpt_entry& e, const gpt_header& h) {
     const std::string at = format("GPT entry %" PRIu32 ": ", slot);
     if (damage == gpt_entry_damage::ends_before_start)
         return at + format("its last sector %" PRIu64 " comes before its first %" PRIu64, e.last_lba, e.first_lba);
@@ -115,8 +114,8 @@ bool read_table_at(host_file& image, std::uint64_t lba, std::uint64_t sector_cou
 }  // namespace
 
 std::string guid_text(const gpt_guid& g) {
-    return format("%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", g[3], g[2], g[1], g[0],
-                  g[5], g[4], g[7], g[6], g[8], g[9], g[10], g[11], g[12], g[13], g[14], g[15]);
+    return format("%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", g[3], g[2], g[1], g[0], g[5],
+                  g[4], g[7], g[6], g[8], g[9], g[10], g[11], g[12], g[13], g[14], g[15]);
 }
 
 gpt_header decode_gpt_header(const std::uint8_t* p) noexcept {
@@ -145,8 +144,7 @@ std::uint64_t entry_array_sectors(const gpt_header& header, std::uint32_t sector
 gpt_header_damage check_gpt_header(const gpt_header& h, const std::uint8_t* sector, std::uint64_t lba,
                                    std::uint64_t sector_count, std::uint32_t sector_size) noexcept {
     if (h.signature != efi_part_signature) return gpt_header_damage::bad_signature;
-    if (h.header_size < gpt_header_min_size || h.header_size > sector_size ||
-        h.header_size > gpt_large_sector_size)
+    if (h.header_size < gpt_header_min_size || h.header_size > sector_size || h.header_size > gpt_large_sector_size)
         return gpt_header_damage::bad_header_size;
     std::uint8_t copy[gpt_large_sector_size];
     std::memcpy(copy, sector, h.header_size);

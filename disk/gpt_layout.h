@@ -102,12 +102,12 @@ struct gpt_partition {
 };
 
 struct gpt_layout {
-    bool found = false;        // a sound header and entry array, primary or backup
+    bool found = false;  // a sound header and entry array, primary or backup
     bool from_backup = false;
     std::uint32_t sector_size = gpt_sector_size;  // of the sectors its numbers count
-    gpt_header header;         // the header read, when found
-    std::vector<gpt_partition> partitions;  // the used entries that passed their checks
-    std::vector<std::string> faults;        // every fault met, in the order met
+    gpt_header header;                            // the header read, when found
+    std::vector<gpt_partition> partitions;        // the used entries that passed their checks
+    std::vector<std::string> faults;              // every fault met, in the order met
 };
 
 // Reads the table of an image whose sector 0 is a protective boot record, in

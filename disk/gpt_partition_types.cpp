@@ -82,8 +82,8 @@ constexpr gpt_partition_type types[] = {
 std::span<const gpt_partition_type> gpt_partition_types() noexcept { return types; }
 
 const gpt_partition_type* find_gpt_type(const gpt_guid& type) noexcept {
-    const auto* row = std::find_if(std::begin(types), std::end(types),
-                                   [&](const gpt_partition_type& t) { return t.guid == type; });
+    const auto* row =
+        std::find_if(std::begin(types), std::end(types), [&](const gpt_partition_type& t) { return t.guid == type; });
     return row == std::end(types) ? nullptr : row;
 }
 

@@ -14,6 +14,5 @@ public:
     // What holds the bytes when it is not the file itself ("dynamic VHDX"); empty for a raw file.
     virtual std::string kind() const { return {}; }
     // Reads up to length bytes at offset; fewer at the end of the file. False on a failure.
-    virtual bool read_at(std::uint64_t offset, void* buffer, std::uint32_t length,
-                         std::uint32_t* got) = 0;
+    virtual bool read_at(std::uint64_t offset, void* buffer, std::uint32_t length, std::uint32_t* got) = 0;
 };

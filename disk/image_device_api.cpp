@@ -43,9 +43,9 @@ std::vector<partition_extent> partitions_of(host_file& image) {
         const gpt_layout table = read_gpt_layout(image);
         if (table.found) {
             for (const gpt_partition& p : table.partitions)
-                partitions.push_back({p.number, static_cast<std::int64_t>(p.entry.first_lba * table.sector_size),
-                                      static_cast<std::int64_t>((p.entry.last_lba - p.entry.first_lba + 1) *
-                                                                table.sector_size)});
+                partitions.push_back(
+                    {p.number, static_cast<std::int64_t>(p.entry.first_lba * table.sector_size),
+                     static_cast<std::int64_t>((p.entry.last_lba - p.entry.first_lba + 1) * table.sector_size)});
             return partitions;
         }
     }
@@ -63,8 +63,7 @@ std::uint32_t sector_size_of(host_file& image) {
 
 // Copies a layout out as the system does: whole, or the error and no word on
 // the size needed.
-bool give_layout(const std::vector<std::uint8_t>& layout, void* out, std::uint32_t out_size,
-                 std::uint32_t* returned) {
+bool give_layout(const std::vector<std::uint8_t>& layout, void* out, std::uint32_t out_size, std::uint32_t* returned) {
     if (out_size < layout.size()) {
         win32::set_last_error(win32::error_insufficient_buffer);
         return false;
@@ -159,8 +158,8 @@ image_device_api::open_device* image_device_api::find(win32::handle_t handle) {
     return &found->second;
 }
 
-bool image_device_api::device_io_control(win32::handle_t handle, std::uint32_t code, void* out,
-                                         std::uint32_t out_size, std::uint32_t* returned) {
+bool image_device_api::device_io_control(win32::handle_t handle, std::uint32_t code, void* out, std::uint32_t out_size,
+                                         std::uint32_t* returned) {
     open_device* device = find(handle);
     if (!device) return false;
     *returned = 0;
@@ -206,8 +205,7 @@ bool image_device_api::device_io_control(win32::handle_t handle, std::uint32_t c
     return false;
 }
 
-bool image_device_api::define_dos_device(std::uint32_t flags, const std::string& name,
-                                         const std::string& target) {
+bool image_device_api::define_dos_device(std::uint32_t flags, const std::string& name, const std::string& target) {
     if (flags & win32::ddd_remove_definition) {
         if (dos_devices_.erase(name) == 0) {
             win32::set_last_error(win32::error_file_not_found);
@@ -230,8 +228,7 @@ bool image_device_api::set_file_pointer(win32::handle_t handle, std::int64_t pos
     return true;
 }
 
-bool image_device_api::read_file(win32::handle_t handle, void* buffer, std::uint32_t length,
-                                 std::uint32_t* read) {
+bool image_device_api::read_file(win32::handle_t handle, void* buffer, std::uint32_t length, std::uint32_t* read) {
     *read = 0;
     open_device* device = find(handle);
     if (!device) return false;
@@ -242,8 +239,7 @@ bool image_device_api::read_file(win32::handle_t handle, void* buffer, std::uint
         return false;
     }
     std::uint32_t got = 0;
-    if (!device->file->read_at(static_cast<std::uint64_t>(device->base + device->position), buffer,
-                               length, &got))
+    if (!device->file->read_at(static_cast<std::uint64_t>(device->base + device->position), buffer, length, &got))
         return false;
     if (got < length) {
         win32::set_last_error(win32::error_handle_eof);

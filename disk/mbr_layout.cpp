@@ -97,8 +97,7 @@ bool has_protective_mbr(host_file& image) {
     return false;
 }
 
-std::vector<std::uint8_t> encode_drive_layout(const std::vector<layout_entry>& entries,
-                                              std::uint32_t signature) {
+std::vector<std::uint8_t> encode_drive_layout(const std::vector<layout_entry>& entries, std::uint32_t signature) {
     std::vector<std::uint8_t> bytes(win32::layout_header_size + entries.size() * win32::layout_entry_size);
     store_le32(bytes.data(), static_cast<std::uint32_t>(entries.size()));
     store_le32(bytes.data() + 4, signature);
@@ -110,9 +109,9 @@ std::vector<std::uint8_t> encode_drive_layout(const std::vector<layout_entry>& e
         store_le32(p + win32::layout_entry_hidden_sectors, static_cast<std::uint32_t>(e.starting_offset / sector));
         store_le32(p + win32::layout_entry_number, e.number);
         p[win32::layout_entry_type] = e.type;
-        p[25] = 0;                                  // BootIndicator
-        p[26] = e.type != 0 ? 1 : 0;                // RecognizedPartition
-        p[27] = 0;                                  // RewritePartition
+        p[25] = 0;                    // BootIndicator
+        p[26] = e.type != 0 ? 1 : 0;  // RecognizedPartition
+        p[27] = 0;                    // RewritePartition
     }
     return bytes;
 }

@@ -26,5 +26,4 @@ std::vector<layout_entry> read_image_layout(host_file& image);
 bool has_protective_mbr(host_file& image);
 
 // DRIVE_LAYOUT_INFORMATION: PartitionCount, Signature, then 32-byte entries.
-std::vector<std::uint8_t> encode_drive_layout(const std::vector<layout_entry>& entries,
-                                              std::uint32_t signature);
+std::vector<std::uint8_t> encode_drive_layout(const std::vector<layout_entry>& entries, std::uint32_t signature);

@@ -18,8 +18,7 @@ std::string name_of(const partition_labels& labels) {
 
 }  // namespace
 
-partition::partition(partition_labels labels, std::unique_ptr<partition_bytes> bytes,
-                     const file_system_factory& mount)
+partition::partition(partition_labels labels, std::unique_ptr<partition_bytes> bytes, const file_system_factory& mount)
     : labels_(std::move(labels)), name_(name_of(labels_)), bytes_(std::move(bytes)) {
     file_system_ = mount(*this);
 }

@@ -23,7 +23,7 @@
 
 // What the partition shows of itself in lists, labels and property pages.
 struct partition_labels {
-    std::uint32_t type = 0;  // the boot record's type byte, 0x83 for every Linux partition
+    std::uint32_t type = 0;    // the boot record's type byte, 0x83 for every Linux partition
     std::uint32_t number = 0;  // as the system numbers the partitions of its drive
     drive_number drive;
     std::string type_name;
@@ -33,8 +33,7 @@ struct partition_labels {
 };
 
 // Makes the layer to put over the bytes under it; the layer keeps their size.
-using partition_bytes_layer =
-    std::function<std::unique_ptr<partition_bytes>(std::unique_ptr<partition_bytes> under)>;
+using partition_bytes_layer = std::function<std::unique_ptr<partition_bytes>(std::unique_ptr<partition_bytes> under)>;
 
 class partition {
 public:

@@ -71,8 +71,8 @@ bool physical_disk::open(::drive_number n) {
     drive_number_ = n;
     device_path_ += std::to_string(drive_number_.value);
 
-    handle_ = api_.create_file(device_path_, win32::file_share_read | win32::file_share_write |
-                                                 win32::file_share_delete);
+    handle_ =
+        api_.create_file(device_path_, win32::file_share_read | win32::file_share_write | win32::file_share_delete);
     if (handle_ == win32::invalid_handle_value)
         throw win32::win32_error("Can't open physical drive '" + device_path_ + "'");
 
@@ -152,8 +152,7 @@ void physical_disk::make_partitions(const std::vector<std::uint8_t>& buffer) {
     std::uint64_t count = load_le32(buffer.data());
     if (count > room) count = room;
     for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint8_t* entry =
-            buffer.data() + win32::layout_header_size + i * win32::layout_entry_size;
+        const std::uint8_t* entry = buffer.data() + win32::layout_header_size + i * win32::layout_entry_size;
         if (entry[win32::layout_entry_type] != linux_native) continue;
         add_partition(load_le32(entry + win32::layout_entry_number),
                       static_cast<std::int64_t>(load_le64(entry + win32::layout_entry_length)));
@@ -166,8 +165,7 @@ void physical_disk::make_partitions_ex(const std::vector<std::uint8_t>& buffer) 
     if (count > room) count = room;
     bool any_partition = false;
     for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint8_t* entry =
-            buffer.data() + win32::layout_ex_header_size + i * win32::layout_ex_entry_size;
+        const std::uint8_t* entry = buffer.data() + win32::layout_ex_header_size + i * win32::layout_ex_entry_size;
         const std::uint32_t style = load_le32(entry + win32::layout_ex_entry_style);
         const auto offset = static_cast<std::int64_t>(load_le64(entry + win32::layout_ex_entry_starting_offset));
         const auto length = static_cast<std::int64_t>(load_le64(entry + win32::layout_ex_entry_length));
@@ -239,8 +237,9 @@ void physical_disk::add_partition(std::uint32_t number, std::int64_t length) {
     std::uint32_t number = 1;
     for (const auto& p : partitions_) number = std::max(number, p->number() + 1);
     // Typed as Linux partitions are, so that the scan lists its volume with theirs.
-    partition_labels labels{linux_native, number, drive_number_, "Linux LVM logical volume",
-                            "/dev/" + plan.vg_name + "/" + plan.lv_name, plan.label};
+    partition_labels labels{
+        linux_native, number, drive_number_, "Linux LVM logical volume", "/dev/" + plan.vg_name + "/" + plan.lv_name,
+        plan.label};
     auto bytes = std::make_unique<lvm_volume_bytes>(api_, plan.map);
     partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
     return *partitions_.back();

@@ -58,8 +58,7 @@ block_path block_path_of(std::uint32_t logical, std::uint32_t pointers_per_block
     return path;
 }
 
-block_map::block_map(ext2_volume& volume)
-    : volume_(volume), pointers_per_block_(volume.block_size() / 4) {}
+block_map::block_map(ext2_volume& volume) : volume_(volume), pointers_per_block_(volume.block_size() / 4) {}
 
 void block_map::assign(const inode_image& inode) {
     for (int i = 0; i < inode_block_count; ++i) i_block_[i] = inode_block(inode, i);
@@ -108,8 +107,7 @@ std::uint32_t block_map::look_up(std::uint32_t logical) {
     const block_path path = block_path_of(logical, pointers_per_block_);
     const std::uint32_t p = pointers_per_block_;
     switch (path.level) {
-        case block_level::direct:
-            return i_block_[path.entries[0]];
+        case block_level::direct: return i_block_[path.entries[0]];
         case block_level::single:
             if (!single_.loaded) load(single_, i_block_[single_index_slot]);
             remember(single_, logical, path.entries[0]);
@@ -144,9 +142,7 @@ std::uint32_t block_map::look_up(std::uint32_t logical) {
             remember(triple_level3_, logical, path.entries[2]);
             return entry(triple_level3_, path.entries[2]);
         }
-        case block_level::beyond:
-            break;
+        case block_level::beyond: break;
     }
-    throw ext2fs::ext2fs_error("Logical block " + std::to_string(logical) +
-                               " lies beyond the triple index");
+    throw ext2fs::ext2fs_error("Logical block " + std::to_string(logical) + " lies beyond the triple index");
 }

@@ -14,8 +14,8 @@ std::uint64_t field(const std::uint8_t* descriptor, std::uint32_t descriptor_siz
 
 }  // namespace
 
-std::string descriptor_bounds_fault(const std::uint8_t* descriptor, std::uint32_t descriptor_size,
-                                    std::uint32_t group, const group_bounds& bounds) {
+std::string descriptor_bounds_fault(const std::uint8_t* descriptor, std::uint32_t descriptor_size, std::uint32_t group,
+                                    const group_bounds& bounds) {
     std::uint64_t first = bounds.first_data_block;
     std::uint64_t last = bounds.blocks_count - 1;
     if (!bounds.anywhere_in_volume) {

@@ -18,5 +18,5 @@ struct group_bounds {
 // The fault in words ("the inode table of group 3 (blocks 9000 to 9511) lies
 // outside blocks 8193 to 16384"), or "" for a descriptor that places them well.
 // descriptor_size decides whether the high halves (64 bytes and more) count.
-std::string descriptor_bounds_fault(const std::uint8_t* descriptor, std::uint32_t descriptor_size,
-                                    std::uint32_t group, const group_bounds& bounds);
+std::string descriptor_bounds_fault(const std::uint8_t* descriptor, std::uint32_t descriptor_size, std::uint32_t group,
+                                    const group_bounds& bounds);

@@ -54,14 +54,13 @@ private:
 [[noreturn]] void damaged_record(inode_number d, std::uint64_t position, const directory_record_header& r,
                                  const char* fault) {
     throw ext2fs::ext2fs_error("Damaged record in directory inode " + to_string(d) + " at byte " +
-                               std::to_string(position) + " (rec_len " + std::to_string(r.rec_len) +
-                               ", name_len " + std::to_string(r.name_len) + "): " + fault);
+                               std::to_string(position) + " (rec_len " + std::to_string(r.rec_len) + ", name_len " +
+                               std::to_string(r.name_len) + "): " + fault);
 }
 
 }  // namespace
 
-bool directory_walk(ext2_volume& volume, inode_number d,
-                    const std::function<void(const directory_child&)>& child,
+bool directory_walk(ext2_volume& volume, inode_number d, const std::function<void(const directory_child&)>& child,
                     const std::function<bool()>& keep_going) {
     ext2_file_reader reader(volume, block_caching::on);
     reader.open(d);
@@ -69,8 +68,8 @@ bool directory_walk(ext2_volume& volume, inode_number d,
     const inode_number self = reader.number();
     const std::uint64_t size = reader.size();
     if (size > volume.volume_bytes())
-        throw ext2fs::ext2fs_error("Directory inode " + to_string(self) + " claims " +
-                                   std::to_string(size) + " bytes, more than its volume holds");
+        throw ext2fs::ext2fs_error("Directory inode " + to_string(self) + " claims " + std::to_string(size) +
+                                   " bytes, more than its volume holds");
 
     const directory_block_checker checker(volume, reader);
     directory_content content(reader, checker, volume.block_size());
@@ -85,8 +84,8 @@ bool directory_walk(ext2_volume& volume, inode_number d,
     while (position < size) {
         if (keep_going && !keep_going()) break;
         if (size - position < directory_record_header_size)
-            throw ext2fs::ext2fs_error("Damaged record in directory inode " + to_string(self) +
-                                       " at byte " + std::to_string(position) +
+            throw ext2fs::ext2fs_error("Damaged record in directory inode " + to_string(self) + " at byte " +
+                                       std::to_string(position) +
                                        ": the record header runs past the end of the directory");
         const std::uint8_t* bytes = content.bytes_to(position + directory_record_header_size);
         directory_record_header record = decode_directory_record(bytes + position);

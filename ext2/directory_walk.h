@@ -31,6 +31,5 @@ struct directory_child {
 // record, and for a directory larger than its volume; the children yielded
 // before the throw stay yielded. The content is read as the records need it, so
 // a damaged size makes no allocation of its own.
-bool directory_walk(ext2_volume& volume, inode_number d,
-                    const std::function<void(const directory_child&)>& child,
+bool directory_walk(ext2_volume& volume, inode_number d, const std::function<void(const directory_child&)>& child,
                     const std::function<bool()>& keep_going = {});

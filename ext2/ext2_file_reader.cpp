@@ -30,8 +30,7 @@ std::vector<std::uint8_t> inline_bytes_of(inode_number n, const std::vector<std:
     const inline_damage damage =
         find_inline_value(record.data(), static_cast<std::uint32_t>(record.size()), extra_isize, value);
     if (damage != inline_damage::none)
-        throw ext2fs::ext2fs_error("Damaged inline data of inode " + to_string(n) + ": " +
-                                   inline_damage_text(damage));
+        throw ext2fs::ext2fs_error("Damaged inline data of inode " + to_string(n) + ": " + inline_damage_text(damage));
     std::vector<std::uint8_t> bytes(record.begin() + inode_field::block,
                                     record.begin() + inode_field::block + inline_block_bytes);
     bytes.insert(bytes.end(), record.begin() + value.offset, record.begin() + value.offset + value.size);
@@ -70,8 +69,7 @@ ext2_file_reader::~ext2_file_reader() = default;
 bool ext2_file_reader::open(inode_number n) {
     if (n.value == 0) n = volume_.root_inode();
     std::vector<std::uint8_t> record;
-    if (!volume_.read_inode_record(n, record))
-        throw ext2fs::ext2fs_error("Can't read inode " + to_string(n));
+    if (!volume_.read_inode_record(n, record)) throw ext2fs::ext2fs_error("Can't read inode " + to_string(n));
     inode_image image{};
     std::memcpy(image.data(), record.data(), image.size());
     const inode_extra extra = volume_.extra_of(n, record.data());
@@ -85,11 +83,10 @@ bool ext2_file_reader::open(inode_number n) {
         content = modern_content_of(volume_, n, record, image);
         // Such a size would have a copy write holes without end.
         if (size > content.capacity)
-            throw ext2fs::ext2fs_error("Inode " + to_string(n) + " claims " + std::to_string(size) +
-                                       " bytes, more than its " +
-                                       (content.layout == content_layout::inline_data ? "inline data holds ("
-                                                                                       : "block mapping reaches (") +
-                                       std::to_string(content.capacity) + ")");
+            throw ext2fs::ext2fs_error(
+                "Inode " + to_string(n) + " claims " + std::to_string(size) + " bytes, more than its " +
+                (content.layout == content_layout::inline_data ? "inline data holds (" : "block mapping reaches (") +
+                std::to_string(content.capacity) + ")");
     }
     inode_ = image;
     extra_ = extra;
@@ -121,8 +118,8 @@ void ext2_file_reader::read(std::uint64_t position, std::uint64_t count, void* d
     const std::uint64_t first_block = position / block_size;
     // open bounds a modern size by what the layout maps; a classic one is 32-bit.
     if (first_block + (n + block_size - 1) / block_size > 0xFFFFFFFFu)
-        throw ext2fs::ext2fs_error("Reading inode " + to_string(number_) + " at byte " +
-                                   std::to_string(position) + " goes beyond logical block 4294967295");
+        throw ext2fs::ext2fs_error("Reading inode " + to_string(number_) + " at byte " + std::to_string(position) +
+                                   " goes beyond logical block 4294967295");
     const auto logical = static_cast<std::uint32_t>(first_block);
     const auto first_offset = static_cast<std::uint32_t>(position % block_size);
     if (caching_ == block_caching::on)
@@ -133,8 +130,7 @@ void ext2_file_reader::read(std::uint64_t position, std::uint64_t count, void* d
 
 void ext2_file_reader::fail_read(block_number first, std::uint64_t count) const {
     std::string blocks = count == 1 ? "block " + to_string(first)
-                                    : "blocks " + to_string(first) + " to " +
-                                          std::to_string(first.value + count - 1);
+                                    : "blocks " + to_string(first) + " to " + std::to_string(first.value + count - 1);
     throw ext2fs::ext2fs_error("Can't read " + blocks + " of inode " + to_string(number_));
 }
 
@@ -187,8 +183,7 @@ void ext2_file_reader::read_uncached(std::uint32_t logical, std::uint32_t first_
                 flush();
                 volume_.check_block(b);
             }
-            const bool extends = run_count > 0 && run_count < max_run_blocks &&
-                                 run_first.value + run_count == b.value;
+            const bool extends = run_count > 0 && run_count < max_run_blocks && run_first.value + run_count == b.value;
             if (!extends) {
                 flush();
                 run_first = b;

@@ -114,9 +114,7 @@ void ext2_volume::load_geometry() {
 
 ext2_volume::~ext2_volume() = default;
 
-std::unique_ptr<file_system> ext2_volume::mount(partition& owner) {
-    return std::make_unique<ext2_volume>(owner);
-}
+std::unique_ptr<file_system> ext2_volume::mount(partition& owner) { return std::make_unique<ext2_volume>(owner); }
 
 file_system_factory ext2_volume::mount_factory(volume_options options) {
     return [options](partition& owner) -> std::unique_ptr<file_system> {
@@ -142,8 +140,7 @@ void ext2_volume::check_modern_superblock() {
             !std::has_single_bit(descriptor_size_))
             refuse("Unsupported group descriptor size " + std::to_string(descriptor_size_) +
                    ": a power of two from 64 to 1024 is needed");
-        if (capabilities_.wide_block_numbers)
-            blocks_count_ |= std::uint64_t{sb_blocks_count_hi(superblock_)} << 32;
+        if (capabilities_.wide_block_numbers) blocks_count_ |= std::uint64_t{sb_blocks_count_hi(superblock_)} << 32;
     }
 }
 
@@ -153,8 +150,8 @@ void ext2_volume::check_modern_group_bounds() const {
     const std::uint64_t bitmap_bits = std::uint64_t{block_size_} * 8;
     const std::uint32_t blocks_per_group = sb_blocks_per_group(superblock_);
     if (blocks_per_group < 8 || (!features_.has_ro_compat(feature::bigalloc) && blocks_per_group > bitmap_bits))
-        refuse("The superblock gives " + std::to_string(blocks_per_group) +
-               " blocks per group, outside 8 to " + std::to_string(bitmap_bits));
+        refuse("The superblock gives " + std::to_string(blocks_per_group) + " blocks per group, outside 8 to " +
+               std::to_string(bitmap_bits));
     if (sb_inodes_per_group(superblock_) > bitmap_bits)
         refuse("The superblock gives " + std::to_string(sb_inodes_per_group(superblock_)) +
                " inodes per group, more than " + std::to_string(bitmap_bits));
@@ -166,8 +163,8 @@ void ext2_volume::check_superblock_geometry() const {
     if (blocks_per_group == 0) refuse("The superblock gives 0 blocks per group");
     if (inodes_per_group_ == 0) refuse("The superblock gives 0 inodes per group");
     if (blocks <= first_data_block_)
-        refuse("The superblock gives " + std::to_string(blocks) +
-               " blocks, not more than its first data block " + std::to_string(first_data_block_));
+        refuse("The superblock gives " + std::to_string(blocks) + " blocks, not more than its first data block " +
+               std::to_string(first_data_block_));
 }
 
 // A descriptor that fails its checksum makes only its own group unreadable; one
@@ -189,8 +186,8 @@ void ext2_volume::check_descriptors() {
             const checksum_check check = check_descriptor_checksum(checksums_, g, descriptor);
             if (!check.ok()) {
                 descriptor_faults_[g] = "The descriptor of group " + std::to_string(g) + " (in block " +
-                                        std::to_string(descriptor_block_numbers_[g / descriptors_per_block_]) +
-                                        ")" + check.text();
+                                        std::to_string(descriptor_block_numbers_[g / descriptors_per_block_]) + ")" +
+                                        check.text();
                 continue;
             }
         }
@@ -243,8 +240,7 @@ void ext2_volume::load_descriptor_blocks() {
                " blocks) does not fit the first group of " + std::to_string(blocks_per_group) + " blocks");
     if (table_start + following > blocks)
         refuse("The group descriptor table (" + std::to_string(following) + " blocks from block " +
-               std::to_string(table_start) + ") does not fit the volume's " + std::to_string(blocks) +
-               " blocks");
+               std::to_string(table_start) + ") does not fit the volume's " + std::to_string(blocks) + " blocks");
     groups_count_ = static_cast<std::uint32_t>(groups);
 
     // One buffer per block actually read: a count the device cannot back
@@ -271,18 +267,19 @@ block_number ext2_volume::inode_table_block(inode_number number) const {
     // The journal inode is read to replay the journal.
     const bool reserved_readable = n == 2 || n == 3 || n == 4 || (n != 0 && number == journal_inode());
     if ((!reserved_readable && n < first_inode_) || n == 0 || n > inodes_count())
-        refuse("Attempting to read inode " + std::to_string(n) + " (inode count: " +
-               std::to_string(inodes_count()) + ")");
+        refuse("Attempting to read inode " + std::to_string(n) + " (inode count: " + std::to_string(inodes_count()) +
+               ")");
     const std::uint32_t group = (n - 1) / inodes_per_group_;
     if (group >= groups_count_)
-        refuse("Inode " + std::to_string(n) + " lies in group " + std::to_string(group) +
-               ", beyond the " + std::to_string(groups_count_) + " groups of the volume");
+        refuse("Inode " + std::to_string(n) + " lies in group " + std::to_string(group) + ", beyond the " +
+               std::to_string(groups_count_) + " groups of the volume");
     if (group < descriptor_faults_.size() && !descriptor_faults_[group].empty())
         refuse(descriptor_faults_[group] + ": inode " + std::to_string(n) + " cannot be read");
-    const std::uint8_t* descriptor = descriptor_blocks_[group / descriptors_per_block_].data() +
-                                     (group % descriptors_per_block_) * descriptor_size_;
+    const std::uint8_t* descriptor =
+        descriptor_blocks_[group / descriptors_per_block_].data() + (group % descriptors_per_block_) * descriptor_size_;
     const std::uint32_t block_in_table = ((n - 1) % inodes_per_group_) / inodes_per_block_;
-    if (!capabilities_.wide_block_numbers) return block_number{std::uint32_t{gd_inode_table(descriptor) + block_in_table}};
+    if (!capabilities_.wide_block_numbers)
+        return block_number{std::uint32_t{gd_inode_table(descriptor) + block_in_table}};
     const std::uint64_t table =
         descriptor_size_ >= wide_group_descriptor_size ? gd_inode_table_wide(descriptor) : gd_inode_table(descriptor);
     return block_number{table + block_in_table};

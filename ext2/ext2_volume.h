@@ -97,9 +97,7 @@ public:
     const std::vector<std::uint64_t>& descriptor_block_numbers() const noexcept { return descriptor_block_numbers_; }
     std::uint32_t inode_size() const noexcept { return inode_size_; }
     // Bytes the volume spans: blocks count times block size.
-    std::uint64_t volume_bytes() const noexcept {
-        return blocks_count() * block_size_;
-    }
+    std::uint64_t volume_bytes() const noexcept { return blocks_count() * block_size_; }
     const superblock_image& superblock() const noexcept { return superblock_; }
 
 private:

@@ -59,9 +59,8 @@ void extent_map::look_up(std::uint32_t logical) {
     for (std::uint32_t level = 0;; ++level) {
         const extent_header header = decode_extent_header(node);
         if (header.depth == 0) {
-            const std::uint32_t i = last_at_or_below(header.entries, logical, [&](std::uint32_t k) {
-                return decode_extent_leaf(node, k).first_logical;
-            });
+            const std::uint32_t i = last_at_or_below(
+                header.entries, logical, [&](std::uint32_t k) { return decode_extent_leaf(node, k).first_logical; });
             known_run run;
             if (i < header.entries) {
                 const extent_leaf leaf = decode_extent_leaf(node, i);
@@ -82,9 +81,8 @@ void extent_map::look_up(std::uint32_t logical) {
             run_ = run;
             return;
         }
-        const std::uint32_t i = last_at_or_below(header.entries, logical, [&](std::uint32_t k) {
-            return decode_extent_index(node, k).first_logical;
-        });
+        const std::uint32_t i = last_at_or_below(
+            header.entries, logical, [&](std::uint32_t k) { return decode_extent_index(node, k).first_logical; });
         if (i == header.entries) {
             // Before the first index entry (or none at all): nothing maps it.
             const std::uint64_t end = header.entries > 0 ? decode_extent_index(node, 0).first_logical : upper;
@@ -104,12 +102,12 @@ const std::uint8_t* extent_map::node_below(std::uint32_t level, std::uint64_t bl
     if (loaded.block == block) return loaded.bytes.data();
     loaded.block = 0;
     loaded.bytes.resize(volume_.block_size());
-    if (!volume_.read_block(block_number{block}, loaded.bytes.data(), volume_.block_size(),
-                            block_caching::on))
+    if (!volume_.read_block(block_number{block}, loaded.bytes.data(), volume_.block_size(), block_caching::on))
         throw ext2fs::ext2fs_error("Can't read extent block " + std::to_string(block) + " of inode " +
                                    to_string(inode_));
     if (checksummed_) {
-        const checksum_check check = check_extent_node_checksum(checksum_seed_, loaded.bytes.data(), volume_.block_size());
+        const checksum_check check =
+            check_extent_node_checksum(checksum_seed_, loaded.bytes.data(), volume_.block_size());
         if (!check.ok())
             throw ext2fs::ext2fs_error("Extent block " + std::to_string(block) + " of inode " + to_string(inode_) +
                                        check.text());
@@ -127,6 +125,6 @@ const std::uint8_t* extent_map::node_below(std::uint32_t level, std::uint64_t bl
 
 void extent_map::damaged(std::uint64_t block, extent_damage damage) const {
     const std::string where = block == 0 ? "in the inode" : "in block " + std::to_string(block);
-    throw ext2fs::ext2fs_error("Damaged extent tree of inode " + to_string(inode_) + " " + where +
-                               ": " + extent_damage_text(damage));
+    throw ext2fs::ext2fs_error("Damaged extent tree of inode " + to_string(inode_) + " " + where + ": " +
+                               extent_damage_text(damage));
 }

@@ -39,19 +39,19 @@ extent_leaf decode_extent_leaf(const std::uint8_t* node, std::uint32_t i) noexce
 enum class extent_damage {
     none,
     bad_magic,
-    max_beyond_node,      // eh_max more than the node can hold
+    max_beyond_node,  // eh_max more than the node can hold
     entries_beyond_max,
-    too_deep,             // the root deeper than any tree the format allows
-    wrong_depth,          // a node below another that is not one level lower
+    too_deep,     // the root deeper than any tree the format allows
+    wrong_depth,  // a node below another that is not one level lower
     empty_extent,
-    out_of_order,         // entries not ascending, or extents overlapping
-    past_logical_range,   // an extent reaching beyond logical block 2^32 - 1
-    outside_volume,       // a block outside [first data block + 1, blocks count)
+    out_of_order,        // entries not ascending, or extents overlapping
+    past_logical_range,  // an extent reaching beyond logical block 2^32 - 1
+    outside_volume,      // a block outside [first data block + 1, blocks count)
 };
 
 struct extent_node_bounds {
-    std::uint32_t node_size = 0;       // bytes: 60 for the root, one block below it
-    int expected_depth = -1;           // -1 for the root, whose own depth decides
+    std::uint32_t node_size = 0;  // bytes: 60 for the root, one block below it
+    int expected_depth = -1;      // -1 for the root, whose own depth decides
     std::uint64_t first_valid_block = 1;
     std::uint64_t blocks_count = 0;
 };

@@ -13,9 +13,7 @@ constexpr std::uint8_t system_name_index = 7;
 constexpr char data_name[] = "data";
 constexpr std::uint32_t data_name_length = 4;
 
-std::uint32_t entry_size(std::uint8_t name_length) noexcept {
-    return (entry_header_size + name_length + 3u) & ~3u;
-}
+std::uint32_t entry_size(std::uint8_t name_length) noexcept { return (entry_header_size + name_length + 3u) & ~3u; }
 
 }  // namespace
 

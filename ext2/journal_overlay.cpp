@@ -18,8 +18,7 @@ bool journal_overlay::lay_over(std::int64_t offset, std::uint8_t* buffer, std::u
     std::vector<std::uint8_t> copy;
     for (; it != blocks_.end() && it->volume_block * block_size_ < end; ++it) {
         copy.resize(block_size_);
-        if (!device(static_cast<std::int64_t>(it->device_block * block_size_), copy.data(), block_size_))
-            return false;
+        if (!device(static_cast<std::int64_t>(it->device_block * block_size_), copy.data(), block_size_)) return false;
         if (it->escaped) {
             const std::uint8_t magic[4] = {0xC0, 0x3B, 0x39, 0x98};
             std::memcpy(copy.data(), magic, sizeof magic);

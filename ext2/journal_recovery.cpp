@@ -53,8 +53,7 @@ journal_recovery recover_journal(ext2_volume& volume) {
     try {
         ext2_file_reader journal(volume, block_caching::off);
         journal.open(inode);
-        if (journal.layout() == content_layout::inline_data)
-            throw ext2fs::ext2fs_error("its content is inline data");
+        if (journal.layout() == content_layout::inline_data) throw ext2fs::ext2fs_error("its content is inline data");
         const journal_block_reader read = [&](std::uint32_t first, std::uint32_t count, std::uint8_t* out) {
             try {
                 journal.read(std::uint64_t{first} * block_size, std::uint64_t{count} * block_size, out);
@@ -72,8 +71,7 @@ journal_recovery recover_journal(ext2_volume& volume) {
             if (at.value != 0) blocks.push_back({c.volume_block, at.value, c.escaped});
         }
     } catch (const ext2fs::ext2fs_error& e) {
-        recovery.warning = not_replayed("its journal inode " + to_string(inode) + " can't be read (" +
-                                        e.what() + ")");
+        recovery.warning = not_replayed("its journal inode " + to_string(inode) + " can't be read (" + e.what() + ")");
         return recovery;
     }
     recovery.warning = journal_replay_warning(replay);

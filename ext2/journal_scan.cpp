@@ -31,7 +31,9 @@ std::string hex(std::uint32_t v) {
 class log_window {
 public:
     log_window(const journal_block_reader& read, std::uint32_t block_size, std::uint32_t length)
-        : read_(read), block_size_(block_size), length_(length),
+        : read_(read),
+          block_size_(block_size),
+          length_(length),
           capacity_(std::max<std::uint32_t>(1, window_bytes / block_size)),
           bytes_(static_cast<std::size_t>(capacity_) * block_size) {}
 
@@ -121,8 +123,8 @@ private:
             return damaged("the journal superblock gives " + std::to_string(max_len_) +
                            " blocks, more than the journal inode's " + std::to_string(volume_.journal_blocks));
         if (first_ == 0 || first_ >= max_len_)
-            return damaged("the journal superblock's first log block " + std::to_string(first_) +
-                           " lies outside its " + std::to_string(max_len_) + " blocks");
+            return damaged("the journal superblock's first log block " + std::to_string(first_) + " lies outside its " +
+                           std::to_string(max_len_) + " blocks");
         if (type == journal::superblock_v2) {
             incompat_ = load_be32(sb + journal::sb::feature_incompat);
         }
@@ -145,7 +147,8 @@ private:
             std::uint32_t fast = load_be32(sb + journal::sb::fast_commit_blocks);
             if (fast == 0) fast = journal::default_fast_commit_blocks;
             if (fast >= max_len_ - first_)
-                return damaged("the journal's " + std::to_string(fast) + " fast commit blocks leave no room for its log");
+                return damaged("the journal's " + std::to_string(fast) +
+                               " fast commit blocks leave no room for its log");
             log_end_ = max_len_ - fast;
         }
         if (start_ != 0 && (start_ < first_ || start_ >= log_end_))
@@ -187,8 +190,8 @@ private:
             }
             if (load_be32(block) != journal::magic || load_be32(block + 8) != expected) return;
             const std::uint32_t type = load_be32(block + 4);
-            const std::string where = " of transaction " + std::to_string(expected) + " at journal block " +
-                                      std::to_string(at);
+            const std::string where =
+                " of transaction " + std::to_string(expected) + " at journal block " + std::to_string(at);
             if (type == journal::descriptor) {
                 if (checksummed() && block_checksum(block, bs - 4) != load_be32(block + bs - 4)) {
                     damaged("the descriptor block" + where + " fails its checksum");
@@ -204,8 +207,8 @@ private:
                     std::uint64_t target = load_be32(tag);
                     if (has_incompat(journal::incompat_64bit)) target |= std::uint64_t{load_be32(tag + 8)} << 32;
                     if (target >= volume_.blocks_count) {
-                        damaged("a tag" + where + " names block " + std::to_string(target) +
-                                ", outside the volume's " + std::to_string(volume_.blocks_count) + " blocks");
+                        damaged("a tag" + where + " names block " + std::to_string(target) + ", outside the volume's " +
+                                std::to_string(volume_.blocks_count) + " blocks");
                         return;
                     }
                     if (!step(data)) {
@@ -219,10 +222,9 @@ private:
                             damaged("journal block " + std::to_string(data) + " can't be read");
                             return;
                         }
-                        std::uint8_t sequence[4] = {static_cast<std::uint8_t>(expected >> 24),
-                                                    static_cast<std::uint8_t>(expected >> 16),
-                                                    static_cast<std::uint8_t>(expected >> 8),
-                                                    static_cast<std::uint8_t>(expected)};
+                        std::uint8_t sequence[4] = {
+                            static_cast<std::uint8_t>(expected >> 24), static_cast<std::uint8_t>(expected >> 16),
+                            static_cast<std::uint8_t>(expected >> 8), static_cast<std::uint8_t>(expected)};
                         const std::uint32_t sum = crc32c(seeded(sequence, 4), copy, bs);
                         ok = v3 ? sum == load_be32(tag + 12) : (sum & 0xFFFF) == load_be16(tag + 4);
                     }
@@ -244,9 +246,8 @@ private:
                 }
                 revokes.push_back({at, expected});
             } else if (type == journal::commit) {
-                if (checksummed() &&
-                    block_checksum(block, journal::commit_checksum_offset) !=
-                        load_be32(block + journal::commit_checksum_offset)) {
+                if (checksummed() && block_checksum(block, journal::commit_checksum_offset) !=
+                                         load_be32(block + journal::commit_checksum_offset)) {
                     damaged("the commit block" + where + " fails its checksum");
                     return;
                 }

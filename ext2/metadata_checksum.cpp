@@ -97,7 +97,7 @@ volume_checksums volume_checksums_of(const superblock_image& superblock) noexcep
     v.metadata = (ro_compat & checksum_feature::metadata_csum) != 0;
     v.inodes = v.metadata && load_le32(&superblock[sb::creator_os]) == creator_linux;
     v.hashed_directories = (sb_feature_compat(superblock) & checksum_feature::dir_index) != 0;
-    v.descriptors = v.metadata ? descriptor_checksum::crc32c
+    v.descriptors = v.metadata                                 ? descriptor_checksum::crc32c
                     : (ro_compat & checksum_feature::gdt_csum) ? descriptor_checksum::crc16
                                                                : descriptor_checksum::none;
     v.descriptor_size = (incompat & incompat_bit64) ? sb_desc_size(superblock) : group_descriptor_size;
@@ -191,8 +191,8 @@ checksum_check check_directory_index_checksum(std::uint32_t inode_seed, const st
     const std::uint32_t first = record_length(block, block_size);
     if (first == block_size) {
         count_offset = dx_node_count_offset;
-    } else if (first == 12 && record_length(block + 12, block_size) == block_size - 12 &&
-               load_le32(block + 24) == 0 && block[29] == 8) {
+    } else if (first == 12 && record_length(block + 12, block_size) == block_size - 12 && load_le32(block + 24) == 0 &&
+               block[29] == 8) {
         count_offset = dx_root_count_offset;
     } else {
         return {checksum_fault::no_room, 0, 0};

@@ -30,9 +30,9 @@
 #include "ext2/superblock_fields.h"
 
 namespace checksum_feature {
-inline constexpr std::uint32_t dir_index = 0x20;        // s_feature_compat
-inline constexpr std::uint32_t gdt_csum = 0x10;         // s_feature_ro_compat
-inline constexpr std::uint32_t metadata_csum = 0x400;   // s_feature_ro_compat
+inline constexpr std::uint32_t dir_index = 0x20;       // s_feature_compat
+inline constexpr std::uint32_t gdt_csum = 0x10;        // s_feature_ro_compat
+inline constexpr std::uint32_t metadata_csum = 0x400;  // s_feature_ro_compat
 }  // namespace checksum_feature
 
 // i_flags of a hashed directory.
@@ -43,8 +43,8 @@ enum class descriptor_checksum { none, crc16, crc32c };
 // What the superblock says about its volume's checksums.
 struct volume_checksums {
     descriptor_checksum descriptors = descriptor_checksum::none;
-    bool metadata = false;  // inodes, extent nodes and directory blocks carry one
-    bool inodes = false;    // metadata, and the inode layout that has the fields (Linux's)
+    bool metadata = false;            // inodes, extent nodes and directory blocks carry one
+    bool inodes = false;              // metadata, and the inode layout that has the fields (Linux's)
     bool hashed_directories = false;  // dir_index: the index flag makes a directory hashed
     std::uint32_t seed = 0;
     std::uint32_t descriptor_size = group_descriptor_size;

@@ -38,28 +38,62 @@ inline constexpr std::uint32_t blocks_count_hi = 336;
 inline constexpr std::uint32_t backup_bgs = 588;  // two group numbers
 }  // namespace superblock_field
 
-inline std::uint32_t sb_inodes_count(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::inodes_count]); }
-inline std::uint32_t sb_blocks_count(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::blocks_count]); }
-inline std::uint32_t sb_first_data_block(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::first_data_block]); }
-inline std::uint32_t sb_log_block_size(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::log_block_size]); }
+inline std::uint32_t sb_inodes_count(const superblock_image& s) noexcept {
+    return load_le32(&s[superblock_field::inodes_count]);
+}
+inline std::uint32_t sb_blocks_count(const superblock_image& s) noexcept {
+    return load_le32(&s[superblock_field::blocks_count]);
+}
+inline std::uint32_t sb_first_data_block(const superblock_image& s) noexcept {
+    return load_le32(&s[superblock_field::first_data_block]);
+}
+inline std::uint32_t sb_log_block_size(const superblock_image& s) noexcept {
+    return load_le32(&s[superblock_field::log_block_size]);
+}
 inline std::int32_t sb_log_frag_size(const superblock_image& s) noexcept {
     return static_cast<std::int32_t>(load_le32(&s[superblock_field::log_frag_size]));
 }
-inline std::uint32_t sb_blocks_per_group(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::blocks_per_group]); }
-inline std::uint32_t sb_inodes_per_group(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::inodes_per_group]); }
+inline std::uint32_t sb_blocks_per_group(const superblock_image& s) noexcept {
+    return load_le32(&s[superblock_field::blocks_per_group]);
+}
+inline std::uint32_t sb_inodes_per_group(const superblock_image& s) noexcept {
+    return load_le32(&s[superblock_field::inodes_per_group]);
+}
 inline std::uint16_t sb_magic(const superblock_image& s) noexcept { return load_le16(&s[superblock_field::magic]); }
-inline std::uint32_t sb_rev_level(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::rev_level]); }
-inline std::uint32_t sb_first_ino(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::first_ino]); }
-inline std::uint16_t sb_inode_size(const superblock_image& s) noexcept { return load_le16(&s[superblock_field::inode_size]); }
+inline std::uint32_t sb_rev_level(const superblock_image& s) noexcept {
+    return load_le32(&s[superblock_field::rev_level]);
+}
+inline std::uint32_t sb_first_ino(const superblock_image& s) noexcept {
+    return load_le32(&s[superblock_field::first_ino]);
+}
+inline std::uint16_t sb_inode_size(const superblock_image& s) noexcept {
+    return load_le16(&s[superblock_field::inode_size]);
+}
 
-inline std::uint32_t sb_feature_compat(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::feature_compat]); }
-inline std::uint32_t sb_feature_incompat(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::feature_incompat]); }
-inline std::uint32_t sb_feature_ro_compat(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::feature_ro_compat]); }
-inline std::uint32_t sb_journal_inum(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::journal_inum]); }
-inline std::uint16_t sb_desc_size(const superblock_image& s) noexcept { return load_le16(&s[superblock_field::desc_size]); }
-inline std::uint32_t sb_first_meta_bg(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::first_meta_bg]); }
-inline std::uint32_t sb_blocks_count_hi(const superblock_image& s) noexcept { return load_le32(&s[superblock_field::blocks_count_hi]); }
-inline std::uint32_t sb_backup_bg(const superblock_image& s, int i) noexcept { return load_le32(&s[superblock_field::backup_bgs + 4 * i]); }
+inline std::uint32_t sb_feature_compat(const superblock_image& s) noexcept {
+    return load_le32(&s[superblock_field::feature_compat]);
+}
+inline std::uint32_t sb_feature_incompat(const superblock_image& s) noexcept {
+    return load_le32(&s[superblock_field::feature_incompat]);
+}
+inline std::uint32_t sb_feature_ro_compat(const superblock_image& s) noexcept {
+    return load_le32(&s[superblock_field::feature_ro_compat]);
+}
+inline std::uint32_t sb_journal_inum(const superblock_image& s) noexcept {
+    return load_le32(&s[superblock_field::journal_inum]);
+}
+inline std::uint16_t sb_desc_size(const superblock_image& s) noexcept {
+    return load_le16(&s[superblock_field::desc_size]);
+}
+inline std::uint32_t sb_first_meta_bg(const superblock_image& s) noexcept {
+    return load_le32(&s[superblock_field::first_meta_bg]);
+}
+inline std::uint32_t sb_blocks_count_hi(const superblock_image& s) noexcept {
+    return load_le32(&s[superblock_field::blocks_count_hi]);
+}
+inline std::uint32_t sb_backup_bg(const superblock_image& s, int i) noexcept {
+    return load_le32(&s[superblock_field::backup_bgs + 4 * i]);
+}
 
 // bg_inode_table of the descriptor that starts at p.
 inline std::uint32_t gd_inode_table(const std::uint8_t* descriptor) noexcept { return load_le32(descriptor + 8); }

@@ -36,9 +36,9 @@ inline constexpr std::uint32_t bigalloc = 0x200;
 // attributes other than inline data, the multi-mount block); encrypt marks
 // files one by one, and those are refused when opened.
 inline constexpr std::uint32_t readable_incompat_features =
-    feature::filetype | feature::needs_recovery | feature::meta_bg | feature::extents | feature::bit64 |
-    feature::mmp | feature::flex_bg | feature::ea_inode | feature::csum_seed | feature::largedir |
-    feature::inline_data | feature::encrypt | feature::casefold;
+    feature::filetype | feature::needs_recovery | feature::meta_bg | feature::extents | feature::bit64 | feature::mmp |
+    feature::flex_bg | feature::ea_inode | feature::csum_seed | feature::largedir | feature::inline_data |
+    feature::encrypt | feature::casefold;
 
 struct volume_features {
     std::uint32_t compat = 0;

@@ -12,37 +12,32 @@ namespace kit {
 namespace {
 
 // These return their value directly instead of through DWLP_MSGRESULT.
-bool returns_value_directly(UINT id) noexcept
-{
+bool returns_value_directly(UINT id) noexcept {
     switch (id) {
-    case WM_INITDIALOG:
-    case WM_CHARTOITEM:
-    case WM_COMPAREITEM:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-    case WM_QUERYDRAGICON:
-    case WM_VKEYTOITEM:
-        return true;
-    default:
-        return false;
+        case WM_INITDIALOG:
+        case WM_CHARTOITEM:
+        case WM_COMPAREITEM:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORSCROLLBAR:
+        case WM_CTLCOLORSTATIC:
+        case WM_QUERYDRAGICON:
+        case WM_VKEYTOITEM: return true;
+        default: return false;
     }
 }
 
 }  // namespace
 
-INT_PTR dialog::run_modal(HWND owner, UINT template_id)
-{
+INT_PTR dialog::run_modal(HWND owner, UINT template_id) {
     start_record start{0, this};
     return DialogBoxParamA(app_module().instance(), MAKEINTRESOURCEA(template_id), owner, dialog_procedure,
                            reinterpret_cast<LPARAM>(&start));
 }
 
-INT_PTR CALLBACK dialog::dialog_procedure(HWND window, UINT id, WPARAM wparam, LPARAM lparam)
-{
+INT_PTR CALLBACK dialog::dialog_procedure(HWND window, UINT id, WPARAM wparam, LPARAM lparam) {
     dialog* self = nullptr;
     if (id == WM_INITDIALOG) {
         const auto* start = reinterpret_cast<const start_record*>(lparam);
@@ -53,8 +48,7 @@ INT_PTR CALLBACK dialog::dialog_procedure(HWND window, UINT id, WPARAM wparam, L
     } else {
         self = reinterpret_cast<dialog*>(GetWindowLongPtrA(window, DWLP_USER));
     }
-    if (!self)
-        return FALSE;
+    if (!self) return FALSE;
 
     message m{window, id, wparam, lparam};
     LRESULT result = 0;
@@ -65,16 +59,13 @@ INT_PTR CALLBACK dialog::dialog_procedure(HWND window, UINT id, WPARAM wparam, L
         self->handle_ = nullptr;
     }
 
-    if (!handled)
-        return id == WM_INITDIALOG ? TRUE : FALSE;
-    if (returns_value_directly(id))
-        return static_cast<INT_PTR>(result);
+    if (!handled) return id == WM_INITDIALOG ? TRUE : FALSE;
+    if (returns_value_directly(id)) return static_cast<INT_PTR>(result);
     SetWindowLongPtrA(window, DWLP_MSGRESULT, result);
     return TRUE;
 }
 
-bool plain_dialog::process_message(message& m, LRESULT& result)
-{
+bool plain_dialog::process_message(message& m, LRESULT& result) {
     if (m.id == WM_INITDIALOG) {
         center_window(m.window, GetWindow(m.window, GW_OWNER));
         result = TRUE;
@@ -87,8 +78,7 @@ bool plain_dialog::process_message(message& m, LRESULT& result)
     return false;
 }
 
-HPROPSHEETPAGE property_page::create_page(UINT template_id) noexcept
-{
+HPROPSHEETPAGE property_page::create_page(UINT template_id) noexcept {
     PROPSHEETPAGEA page{};
     page.dwSize = sizeof page;
     page.dwFlags = PSP_USECALLBACK;
@@ -100,16 +90,14 @@ HPROPSHEETPAGE property_page::create_page(UINT template_id) noexcept
     return CreatePropertySheetPageA(&page);
 }
 
-UINT CALLBACK property_page::page_callback(HWND, UINT message, PROPSHEETPAGEA*)
-{
+UINT CALLBACK property_page::page_callback(HWND, UINT message, PROPSHEETPAGEA*) {
     // PSPCB_CREATE must agree for the page to be made; nothing else needs doing.
     return message == PSPCB_CREATE ? 1 : 0;
 }
 
 namespace {
 
-int CALLBACK sheet_callback(HWND, UINT message, LPARAM lparam)
-{
+int CALLBACK sheet_callback(HWND, UINT message, LPARAM lparam) {
     // The pages offer no context help; drop the caption's "?" button.
     if (message == PSCB_PRECREATE) {
         auto* dialog_template = reinterpret_cast<DLGTEMPLATE*>(lparam);
@@ -128,8 +116,7 @@ int CALLBACK sheet_callback(HWND, UINT message, LPARAM lparam)
 
 }  // namespace
 
-INT_PTR run_property_sheet(HWND parent, const char* title, HPROPSHEETPAGE* pages, UINT page_count) noexcept
-{
+INT_PTR run_property_sheet(HWND parent, const char* title, HPROPSHEETPAGE* pages, UINT page_count) noexcept {
     PROPSHEETHEADERA header{};
     header.dwSize = sizeof header;
     header.dwFlags = PSH_USECALLBACK | PSH_PROPTITLE;
@@ -143,8 +130,7 @@ INT_PTR run_property_sheet(HWND parent, const char* title, HPROPSHEETPAGE* pages
     return PropertySheetA(&header);
 }
 
-void center_window(HWND window, HWND over) noexcept
-{
+void center_window(HWND window, HWND over) noexcept {
     RECT own{};
     GetWindowRect(window, &own);
     HMONITOR monitor = MonitorFromWindow(over ? over : window, MONITOR_DEFAULTTONEAREST);
@@ -154,8 +140,7 @@ void center_window(HWND window, HWND over) noexcept
     const RECT area = info.rcWork;
 
     RECT target = area;
-    if (over && IsWindowVisible(over) && !IsIconic(over))
-        GetWindowRect(over, &target);
+    if (over && IsWindowVisible(over) && !IsIconic(over)) GetWindowRect(over, &target);
 
     const LONG width = own.right - own.left;
     const LONG height = own.bottom - own.top;

@@ -20,8 +20,7 @@ public:
     unique_handle(const unique_handle&) = delete;
     unique_handle& operator=(const unique_handle&) = delete;
     unique_handle(unique_handle&& other) noexcept : value_(other.release()) {}
-    unique_handle& operator=(unique_handle&& other) noexcept
-    {
+    unique_handle& operator=(unique_handle&& other) noexcept {
         reset(other.release());
         return *this;
     }
@@ -32,11 +31,9 @@ public:
     // Gives up ownership without closing.
     pointer release() noexcept { return std::exchange(value_, Traits::empty()); }
 
-    void reset(pointer value = Traits::empty()) noexcept
-    {
+    void reset(pointer value = Traits::empty()) noexcept {
         pointer old = std::exchange(value_, value);
-        if (old != Traits::empty())
-            Traits::close(old);
+        if (old != Traits::empty()) Traits::close(old);
     }
 
 private:
@@ -108,10 +105,8 @@ using library_handle = unique_handle<library_traits>;
 class window_dc {
 public:
     explicit window_dc(HWND window) noexcept : window_(window), dc_(GetDC(window)) {}
-    ~window_dc()
-    {
-        if (dc_)
-            ReleaseDC(window_, dc_);
+    ~window_dc() {
+        if (dc_) ReleaseDC(window_, dc_);
     }
     window_dc(const window_dc&) = delete;
     window_dc& operator=(const window_dc&) = delete;
@@ -128,10 +123,8 @@ private:
 class selected_object {
 public:
     selected_object(HDC dc, HGDIOBJ object) noexcept : dc_(dc), previous_(SelectObject(dc, object)) {}
-    ~selected_object()
-    {
-        if (previous_)
-            SelectObject(dc_, previous_);
+    ~selected_object() {
+        if (previous_) SelectObject(dc_, previous_);
     }
     selected_object(const selected_object&) = delete;
     selected_object& operator=(const selected_object&) = delete;

@@ -23,8 +23,7 @@ struct command {
     HWND control;
 };
 
-inline command command_of(const message& m) noexcept
-{
+inline command command_of(const message& m) noexcept {
     return {LOWORD(m.wparam), HIWORD(m.wparam), reinterpret_cast<HWND>(m.lparam)};
 }
 
@@ -68,11 +67,9 @@ struct context_menu_entry {
 
 // Runs the entries for the message in table order until one keeps it handled.
 template <typename Owner>
-bool dispatch(Owner& owner, std::span<const message_entry<Owner>> table, message& m, LRESULT& result)
-{
+bool dispatch(Owner& owner, std::span<const message_entry<Owner>> table, message& m, LRESULT& result) {
     for (const auto& entry : table) {
-        if (entry.id != m.id)
-            continue;
+        if (entry.id != m.id) continue;
         m.handled = true;
         const LRESULT r = (owner.*entry.handler)(m);
         if (m.handled) {
@@ -85,8 +82,7 @@ bool dispatch(Owner& owner, std::span<const message_entry<Owner>> table, message
 
 // Routes a command to the first entry whose range holds it; command handlers return 0.
 template <typename Owner>
-bool dispatch_command(Owner& owner, std::span<const command_entry<Owner>> table, const command& c)
-{
+bool dispatch_command(Owner& owner, std::span<const command_entry<Owner>> table, const command& c) {
     for (const auto& entry : table) {
         if (c.id >= entry.first && c.id <= entry.last) {
             (owner.*entry.handler)(c);
@@ -98,8 +94,7 @@ bool dispatch_command(Owner& owner, std::span<const command_entry<Owner>> table,
 
 // Hands a notification to the first entry for its control and code; false when none is.
 template <typename Owner>
-bool dispatch_notify(Owner& owner, std::span<const notify_entry<Owner>> table, NMHDR& header, LRESULT& result)
-{
+bool dispatch_notify(Owner& owner, std::span<const notify_entry<Owner>> table, NMHDR& header, LRESULT& result) {
     for (const auto& entry : table) {
         if (entry.control == header.idFrom && entry.code == header.code) {
             result = (owner.*entry.handler)(header);
@@ -111,8 +106,7 @@ bool dispatch_notify(Owner& owner, std::span<const notify_entry<Owner>> table, N
 
 // Hands a WM_CONTEXTMENU to the entry of the control it came from; false when none is.
 template <typename Owner>
-bool dispatch_context_menu(Owner& owner, std::span<const context_menu_entry<Owner>> table, const message& m)
-{
+bool dispatch_context_menu(Owner& owner, std::span<const context_menu_entry<Owner>> table, const message& m) {
     HWND window = reinterpret_cast<HWND>(m.wparam);
     const int control = window ? GetDlgCtrlID(window) : 0;
     const POINT screen{static_cast<short>(LOWORD(m.lparam)), static_cast<short>(HIWORD(m.lparam))};
@@ -130,9 +124,7 @@ template <typename Owner>
 class member_message_map final : public message_map {
 public:
     member_message_map(Owner& owner, std::span<const message_entry<Owner>> table) noexcept
-        : owner_(owner), table_(table)
-    {
-    }
+        : owner_(owner), table_(table) {}
     bool process_message(message& m, LRESULT& result) override { return dispatch(owner_, table_, m, result); }
 
 private:

@@ -5,14 +5,12 @@
 
 namespace kit {
 
-module& app_module() noexcept
-{
+module& app_module() noexcept {
     static module record;
     return record;
 }
 
-void module::term() noexcept
-{
+void module::term() noexcept {
     loops_.clear();
     instance_ = nullptr;
 }
@@ -21,14 +19,12 @@ void module::add_message_loop(message_loop& loop) { loops_[GetCurrentThreadId()]
 
 void module::remove_message_loop() noexcept { loops_.erase(GetCurrentThreadId()); }
 
-message_loop* module::message_loop_of_this_thread() const noexcept
-{
+message_loop* module::message_loop_of_this_thread() const noexcept {
     const auto found = loops_.find(GetCurrentThreadId());
     return found == loops_.end() ? nullptr : found->second;
 }
 
-void module::park_exception(std::exception_ptr error) noexcept
-{
+void module::park_exception(std::exception_ptr error) noexcept {
     if (message_loop* loop = message_loop_of_this_thread()) {
         loop->park_exception(std::move(error));
         return;

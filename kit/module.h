@@ -41,8 +41,7 @@ module& app_module() noexcept;
 // Runs work for a system callback. The system's frames cannot carry our
 // exceptions, so one is parked for the loop to rethrow; false when work threw.
 template <typename Work>
-bool run_guarded(Work&& work) noexcept
-{
+bool run_guarded(Work&& work) noexcept {
     try {
         work();
         return true;

@@ -39,8 +39,7 @@ public:
     HWND window() const noexcept { return window_; }
     WNDPROC previous() const noexcept { return previous_; }
 
-    LRESULT call_previous(UINT id, WPARAM wparam, LPARAM lparam) const noexcept
-    {
+    LRESULT call_previous(UINT id, WPARAM wparam, LPARAM lparam) const noexcept {
         return CallWindowProcA(previous_, window_, id, wparam, lparam);
     }
 

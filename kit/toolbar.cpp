@@ -10,8 +10,7 @@ namespace kit {
 
 namespace {
 
-std::uint16_t le16(std::span<const std::uint8_t> bytes, std::size_t offset)
-{
+std::uint16_t le16(std::span<const std::uint8_t> bytes, std::size_t offset) {
     return static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
 }
 
@@ -20,8 +19,7 @@ constexpr int first_separator_width = 4;
 constexpr int separator_width = 8;
 constexpr int button_padding = 7;
 
-TBBUTTON separator(int width)
-{
+TBBUTTON separator(int width) {
     TBBUTTON b{};
     b.iBitmap = width;
     b.fsStyle = BTNS_SEP;
@@ -30,45 +28,35 @@ TBBUTTON separator(int width)
 
 }  // namespace
 
-std::optional<toolbar_layout> decode_toolbar_resource(std::span<const std::uint8_t> bytes)
-{
-    if (bytes.size() < header_size || le16(bytes, 0) != 1)
-        return std::nullopt;
+std::optional<toolbar_layout> decode_toolbar_resource(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < header_size || le16(bytes, 0) != 1) return std::nullopt;
     const std::size_t count = le16(bytes, 6);
-    if (bytes.size() < header_size + 2 * count)
-        return std::nullopt;
+    if (bytes.size() < header_size + 2 * count) return std::nullopt;
     toolbar_layout layout;
     layout.image_width = le16(bytes, 2);
     layout.image_height = le16(bytes, 4);
-    for (std::size_t i = 0; i < count; ++i)
-        layout.items.push_back(le16(bytes, header_size + 2 * i));
+    for (std::size_t i = 0; i < count; ++i) layout.items.push_back(le16(bytes, header_size + 2 * i));
     return layout;
 }
 
-std::optional<toolbar_layout> load_toolbar_resource(UINT toolbar_id)
-{
+std::optional<toolbar_layout> load_toolbar_resource(UINT toolbar_id) {
     HINSTANCE instance = app_module().instance();
     HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(toolbar_id), MAKEINTRESOURCEA(toolbar_resource_type));
-    if (!found)
-        return std::nullopt;
+    if (!found) return std::nullopt;
     HGLOBAL loaded = LoadResource(instance, found);
     const void* data = loaded ? LockResource(loaded) : nullptr;
-    if (!data)
-        return std::nullopt;
+    if (!data) return std::nullopt;
     return decode_toolbar_resource({static_cast<const std::uint8_t*>(data), SizeofResource(instance, found)});
 }
 
-HWND create_toolbar(HWND parent, UINT toolbar_id, DWORD style, int control_id, image_list_handle& images)
-{
+HWND create_toolbar(HWND parent, UINT toolbar_id, DWORD style, int control_id, image_list_handle& images) {
     const std::optional<toolbar_layout> layout = load_toolbar_resource(toolbar_id);
-    if (!layout)
-        return nullptr;
+    if (!layout) return nullptr;
 
-    HWND toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr, style, 0, 0, 100, 100, parent,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id)),
-                                   app_module().instance(), nullptr);
-    if (!toolbar)
-        return nullptr;
+    HWND toolbar =
+        CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr, style, 0, 0, 100, 100, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id)), app_module().instance(), nullptr);
+    if (!toolbar) return nullptr;
     SendMessageA(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
 
     images = load_masked_image_list(toolbar_id, layout->image_width, 1);

@@ -30,8 +30,8 @@ public:
 
 protected:
     // Creates a window of a class from register_class; the object rides on WM_NCCREATE.
-    HWND create_window(const char* class_name, HWND parent, const placement& place, const char* title,
-                       DWORD style, DWORD ex_style, HMENU menu) noexcept;
+    HWND create_window(const char* class_name, HWND parent, const placement& place, const char* title, DWORD style,
+                       DWORD ex_style, HMENU menu) noexcept;
 
     // True when a handler took the message, with its result.
     virtual bool process_message(message& m, LRESULT& result) = 0;

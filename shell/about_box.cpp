@@ -30,16 +30,14 @@ const std::array<kit::message_entry<about_box>, 5> about_box::message_table{{
     {WM_DESTROY, &about_box::on_destroy},
 }};
 
-about_box::about_box(link_opener opener) : opener_(std::move(opener))
-{
+about_box::about_box(link_opener opener) : opener_(std::move(opener)) {
     if (!hand_of_process.loaded) {
         hand_of_process.cursor = load_link_cursor();
         hand_of_process.loaded = true;
     }
 }
 
-about_box::~about_box()
-{
+about_box::~about_box() {
     mail_link_.restore();
     web_link_.restore();
 }
@@ -50,13 +48,11 @@ about_link_states& about_box::link_states() noexcept { return link_states_of_pro
 
 HCURSOR about_box::hand_cursor() noexcept { return hand_of_process.cursor.get(); }
 
-bool about_box::process_message(kit::message& m, LRESULT& result)
-{
+bool about_box::process_message(kit::message& m, LRESULT& result) {
     return kit::dispatch<about_box>(*this, message_table, m, result);
 }
 
-LRESULT about_box::on_init_dialog(kit::message& m)
-{
+LRESULT about_box::on_init_dialog(kit::message& m) {
     kit::center_window(m.window, GetWindow(m.window, GW_OWNER));
     SetDlgItemTextA(m.window, IDC_ABOUT_VERSION, version_line().c_str());
     SetDlgItemTextA(m.window, IDC_ABOUT_DISCLAIMER, about_disclaimer);
@@ -66,8 +62,7 @@ LRESULT about_box::on_init_dialog(kit::message& m)
     return TRUE;
 }
 
-LRESULT about_box::on_control_colour(kit::message& m)
-{
+LRESULT about_box::on_control_colour(kit::message& m) {
     const HWND control = reinterpret_cast<HWND>(m.lparam);
     if (!is_link(control)) {
         m.handled = false;
@@ -79,8 +74,7 @@ LRESULT about_box::on_control_colour(kit::message& m)
     return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
 }
 
-LRESULT about_box::on_set_cursor(kit::message& m)
-{
+LRESULT about_box::on_set_cursor(kit::message& m) {
     // Without any hand the arrow stays: a hidden pointer over a link helps no one.
     if (!is_link(reinterpret_cast<HWND>(m.wparam)) || !hand_cursor()) {
         m.handled = false;
@@ -90,8 +84,7 @@ LRESULT about_box::on_set_cursor(kit::message& m)
     return TRUE;
 }
 
-LRESULT about_box::on_command(kit::message& m)
-{
+LRESULT about_box::on_command(kit::message& m) {
     const kit::command c = kit::command_of(m);
     if (c.id == IDCANCEL) {
         // Esc and the close box come with notifications of their own.
@@ -106,8 +99,7 @@ LRESULT about_box::on_command(kit::message& m)
     return 0;
 }
 
-LRESULT about_box::on_destroy(kit::message& m)
-{
+LRESULT about_box::on_destroy(kit::message& m) {
     // The links still exist here; they go after their dialog.
     mail_link_.restore();
     web_link_.restore();
@@ -115,18 +107,15 @@ LRESULT about_box::on_destroy(kit::message& m)
     return 0;
 }
 
-bool about_box::is_link(HWND window) const noexcept
-{
+bool about_box::is_link(HWND window) const noexcept {
     return window && (window == mail_link_.window() || window == web_link_.window());
 }
 
-link_state& about_box::state_of(HWND link) const noexcept
-{
+link_state& about_box::state_of(HWND link) const noexcept {
     return link == mail_link_.window() ? link_states_of_process.mail : link_states_of_process.web;
 }
 
-void about_box::open_link(HWND link)
-{
+void about_box::open_link(HWND link) {
     bool opened = false;
     if (link == mail_link_.window()) {
         const mail_link_text target = mail_link_target();
@@ -139,9 +128,7 @@ void about_box::open_link(HWND link)
     InvalidateRect(link, nullptr, FALSE);
 }
 
-LRESULT about_box::subclass_message(const kit::window_subclass& link, UINT id, WPARAM wparam, LPARAM lparam)
-{
-    if (id == WM_LBUTTONDOWN)
-        kit::run_guarded([&] { open_link(link.window()); });
+LRESULT about_box::subclass_message(const kit::window_subclass& link, UINT id, WPARAM wparam, LPARAM lparam) {
+    if (id == WM_LBUTTONDOWN) kit::run_guarded([&] { open_link(link.window()); });
     return link.call_previous(id, wparam, lparam);
 }

@@ -10,8 +10,7 @@ namespace {
 constexpr std::int32_t default_column_width = 100;
 constexpr std::int32_t default_left_width = 200;
 
-kit::registry_key open_or_create(HKEY parent, const char* path)
-{
+kit::registry_key open_or_create(HKEY parent, const char* path) {
     HKEY key = nullptr;
     if (!parent || RegCreateKeyExA(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
                                    nullptr) != ERROR_SUCCESS)
@@ -21,10 +20,8 @@ kit::registry_key open_or_create(HKEY parent, const char* path)
 
 // At most 4 bytes of any type; a missing value or a longer one is a failure. A
 // shorter one fills the low bytes and leaves the rest zero.
-std::optional<std::uint32_t> read_value(const kit::registry_key& key, const char* name)
-{
-    if (!key)
-        return std::nullopt;
+std::optional<std::uint32_t> read_value(const kit::registry_key& key, const char* name) {
+    if (!key) return std::nullopt;
     std::uint32_t data = 0;
     DWORD size = sizeof data;
     if (RegQueryValueExA(key.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS)
@@ -32,23 +29,19 @@ std::optional<std::uint32_t> read_value(const kit::registry_key& key, const char
     return data;
 }
 
-std::int32_t read_number(const kit::registry_key& key, const char* name, std::int32_t fallback)
-{
+std::int32_t read_number(const kit::registry_key& key, const char* name, std::int32_t fallback) {
     const auto value = read_value(key, name);
     return value ? static_cast<std::int32_t>(*value) : fallback;
 }
 
 // Only the number 1 means true.
-bool read_flag(const kit::registry_key& key, const char* name)
-{
+bool read_flag(const kit::registry_key& key, const char* name) {
     const auto value = read_value(key, name);
     return value ? *value == 1 : true;
 }
 
-void write_number(const kit::registry_key& key, const char* name, std::int32_t number)
-{
-    if (!key)
-        return;
+void write_number(const kit::registry_key& key, const char* name, std::int32_t number) {
+    if (!key) return;
     const auto data = static_cast<std::uint32_t>(number);
     RegSetValueExA(key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
 }
@@ -95,8 +88,7 @@ constexpr int scalar_value_count = static_cast<int>(std::size(scalar_values));
 
 }  // namespace
 
-app_settings::app_settings(const std::string& key_path)
-{
+app_settings::app_settings(const std::string& key_path) {
     auto& main_key = keys_[static_cast<std::size_t>(key_slot::main)];
     main_key = open_or_create(HKEY_CURRENT_USER, key_path.c_str());
     keys_[static_cast<std::size_t>(key_slot::left)] = open_or_create(main_key.get(), "left_view");
@@ -110,17 +102,15 @@ app_settings::app_settings(const std::string& key_path)
     }
     for (int i = 0; i < column_slots; ++i) {
         for (const column_values& c : column_value_stems)
-            (this->*c.widths)[i] = read_number(keys_[static_cast<std::size_t>(key_slot::right)], column_value_name(c.stem, i).text,
-                                               default_column_width);
+            (this->*c.widths)[i] = read_number(keys_[static_cast<std::size_t>(key_slot::right)],
+                                               column_value_name(c.stem, i).text, default_column_width);
     }
 }
 
-app_settings::~app_settings()
-{
+app_settings::~app_settings() {
     for (int step = 0; step < scalar_value_count; ++step) {
         for (const scalar_value& v : scalar_values) {
-            if (v.save_step != step)
-                continue;
+            if (v.save_step != step) continue;
             const kit::registry_key& key = keys_[static_cast<std::size_t>(v.key)];
             if (v.flag)
                 write_flag(key, v.name, this->*v.flag);
@@ -130,6 +120,7 @@ app_settings::~app_settings()
     }
     for (int i = 0; i < column_slots; ++i) {
         for (const column_values& c : column_value_stems)
-            write_number(keys_[static_cast<std::size_t>(key_slot::right)], column_value_name(c.stem, i).text, (this->*c.widths)[i]);
+            write_number(keys_[static_cast<std::size_t>(key_slot::right)], column_value_name(c.stem, i).text,
+                         (this->*c.widths)[i]);
     }
 }

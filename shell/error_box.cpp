@@ -3,15 +3,13 @@
 
 std::string error_box_text(const std::string& message) { return message + error_box_question; }
 
-int error_box(HWND owner, const std::string& message, const std::function<void()>& before_end)
-{
+int error_box(HWND owner, const std::string& message, const std::function<void()>& before_end) {
     const std::string text = error_box_text(message);
     const int answer = MessageBoxA(owner, text.c_str(), error_box_caption, MB_ICONSTOP | MB_YESNO);
     if (answer == IDYES) {
         // Straight to the system: no destructor runs, so the settings stay as they
         // were at start-up, and a running copy worker ends with the process.
-        if (before_end)
-            before_end();
+        if (before_end) before_end();
         ExitProcess(static_cast<UINT>(-1));
     }
     return answer;

@@ -12,8 +12,7 @@ namespace {
 app_settings settings;
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
-{
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     win32_device_api drives;
     const program_mode mode = drives_program_mode(wide_command_line_arguments().value_or(std::vector<std::string>{}),
                                                   app_settings::default_key_path);

@@ -28,7 +28,8 @@ const std::array<kit::message_entry<main_frame>, 14> main_frame::message_table{{
 
 namespace {
 
-constexpr std::uint16_t menu_and_toolbar = kit::ui_update_table::menu_popup_target | kit::ui_update_table::toolbar_target;
+constexpr std::uint16_t menu_and_toolbar =
+    kit::ui_update_table::menu_popup_target | kit::ui_update_table::toolbar_target;
 
 // The commands whose enabled and checked states the menus and the toolbar show.
 constexpr kit::update_entry update_entries[] = {
@@ -50,16 +51,14 @@ main_frame::main_frame(app_settings& settings, frame_views& views)
       update_table_(update_entries),
       settings_(settings),
       views_(views),
-      own_map_(*this, message_table)
-{
+      own_map_(*this, message_table) {
     chain_message_map(own_map_);
     chain_message_map(update_table_);
     splitter_.set_cursor(kit::cursor_handle(static_cast<HCURSOR>(LoadImageA(
         kit::app_module().instance(), MAKEINTRESOURCEA(IDC_SPLITTER_CURSOR), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE))));
 }
 
-main_frame::~main_frame()
-{
+main_frame::~main_frame() {
     // With every handler still in place, so that the tear-down runs.
     destroy();
     if (loop_) {
@@ -68,25 +67,21 @@ main_frame::~main_frame()
     }
 }
 
-bool main_frame::create() noexcept
-{
+bool main_frame::create() noexcept {
     return create_frame(class_name, IDR_MAIN_FRAME, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
                         WS_EX_WINDOWEDGE);
 }
 
-bool main_frame::pre_translate_message(MSG& message)
-{
+bool main_frame::pre_translate_message(MSG& message) {
     return accelerators() && TranslateAcceleratorA(handle(), accelerators(), &message);
 }
 
-bool main_frame::on_idle(int)
-{
+bool main_frame::on_idle(int) {
     update_table_.apply_to_toolbars();
     return false;
 }
 
-LRESULT main_frame::on_size(kit::message& m)
-{
+LRESULT main_frame::on_size(kit::message& m) {
     if (m.wparam != SIZE_MINIMIZED) {
         update_bars_layout();
         lay_out_panes();
@@ -95,8 +90,7 @@ LRESULT main_frame::on_size(kit::message& m)
     return 0;
 }
 
-LRESULT main_frame::on_set_cursor(kit::message& m)
-{
+LRESULT main_frame::on_set_cursor(kit::message& m) {
     if (reinterpret_cast<HWND>(m.wparam) == handle() && LOWORD(m.lparam) == HTCLIENT && splitter_.cursor()) {
         POINT at{};
         GetCursorPos(&at);
@@ -110,35 +104,30 @@ LRESULT main_frame::on_set_cursor(kit::message& m)
     return 0;
 }
 
-LRESULT main_frame::on_mouse_move(kit::message& m)
-{
+LRESULT main_frame::on_mouse_move(kit::message& m) {
     splitter_.move({GET_X_LPARAM(m.lparam), GET_Y_LPARAM(m.lparam)});
     return 0;
 }
 
-LRESULT main_frame::on_left_button_down(kit::message& m)
-{
+LRESULT main_frame::on_left_button_down(kit::message& m) {
     splitter_.press({GET_X_LPARAM(m.lparam), GET_Y_LPARAM(m.lparam)});
     m.handled = false;
     return 0;
 }
 
-LRESULT main_frame::on_left_button_up(kit::message& m)
-{
+LRESULT main_frame::on_left_button_up(kit::message& m) {
     splitter_.end(drag_end::lay_out_now);
     m.handled = false;
     return 0;
 }
 
-LRESULT main_frame::on_kill_focus(kit::message& m)
-{
+LRESULT main_frame::on_kill_focus(kit::message& m) {
     splitter_.end(drag_end::record_only);
     m.handled = false;
     return 0;
 }
 
-LRESULT main_frame::on_erase_background(kit::message& m)
-{
+LRESULT main_frame::on_erase_background(kit::message& m) {
     HDC dc = reinterpret_cast<HDC>(m.wparam);
     HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
     FillRect(dc, &splitter_.bar(), face);
@@ -146,14 +135,12 @@ LRESULT main_frame::on_erase_background(kit::message& m)
     return 0;
 }
 
-LRESULT main_frame::on_start(kit::message&)
-{
+LRESULT main_frame::on_start(kit::message&) {
     views_.start_scan();
     return 0;
 }
 
-LRESULT main_frame::on_destroy(kit::message& m)
-{
+LRESULT main_frame::on_destroy(kit::message& m) {
     views_.delete_disks();
     list_subclass_.restore();
     tree_subclass_.restore();
@@ -162,24 +149,19 @@ LRESULT main_frame::on_destroy(kit::message& m)
     return 0;
 }
 
-LRESULT main_frame::on_notify(kit::message& m)
-{
+LRESULT main_frame::on_notify(kit::message& m) {
     LRESULT result = 0;
-    if (views_.notify(*reinterpret_cast<NMHDR*>(m.lparam), result))
-        return result;
+    if (views_.notify(*reinterpret_cast<NMHDR*>(m.lparam), result)) return result;
     m.handled = false;
     return 0;
 }
 
-LRESULT main_frame::on_set_focus(kit::message&)
-{
-    if (focused_pane_)
-        SetFocus(focused_pane_);
+LRESULT main_frame::on_set_focus(kit::message&) {
+    if (focused_pane_) SetFocus(focused_pane_);
     return 0;
 }
 
-LRESULT main_frame::on_draw_item(kit::message& m)
-{
+LRESULT main_frame::on_draw_item(kit::message& m) {
     const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(m.lparam);
     if (item.CtlType != ODT_COMBOBOX) {
         m.handled = false;

@@ -32,8 +32,7 @@ const std::array<kit::command_entry<main_frame>, 12> main_frame::command_table{{
     {ID_COPY_TO, ID_COPY_TO, &main_frame::on_views_command},
 }};
 
-LRESULT main_frame::on_command(kit::message& m)
-{
+LRESULT main_frame::on_command(kit::message& m) {
     // Any other number goes on to default processing, which does nothing with it.
     m.handled = kit::dispatch_command<main_frame>(*this, command_table, kit::command_of(m));
     return 0;
@@ -45,14 +44,12 @@ void main_frame::on_toggle_tool_bar(const kit::command&) { show_tool_bar(!is_vis
 
 void main_frame::on_toggle_status_bar(const kit::command&) { show_status_bar(!is_visible_bar(status_bar())); }
 
-void main_frame::on_about(const kit::command&)
-{
+void main_frame::on_about(const kit::command&) {
     about_box about;
     about.run(GetActiveWindow());
 }
 
-void main_frame::on_view_command(const kit::command& c)
-{
+void main_frame::on_view_command(const kit::command& c) {
     set_view_mode(static_cast<view_mode>(c.id - ID_VIEW_LARGE_ICONS));
 }
 
@@ -60,21 +57,18 @@ void main_frame::on_auto_arrange(const kit::command&) { toggle_auto_arrange(); }
 
 void main_frame::on_views_command(const kit::command& c) { views_.command(c); }
 
-void main_frame::on_folder_box(const kit::command& c)
-{
-    if (c.code == CBN_SELCHANGE)
-        views_.command(c);
+void main_frame::on_folder_box(const kit::command& c) {
+    if (c.code == CBN_SELCHANGE) views_.command(c);
 }
 
-void main_frame::set_view_mode(view_mode mode)
-{
+void main_frame::set_view_mode(view_mode mode) {
     const int index = static_cast<int>(mode);
     settings_.view_type = index;
 
     const bool icon_view = mode == view_mode::large_icons || mode == view_mode::small_icons;
     update_table_.set_enabled(ID_AUTO_ARRANGE, icon_view);
     update_table_.set_check(ID_AUTO_ARRANGE, icon_view && settings_.auto_arrange_icons ? kit::check_state::checked
-                                                                                        : kit::check_state::unchecked);
+                                                                                       : kit::check_state::unchecked);
 
     for (int i = 0; i < 4; ++i)
         update_table_.set_check(static_cast<WORD>(ID_VIEW_LARGE_ICONS + i),
@@ -88,11 +82,9 @@ void main_frame::set_view_mode(view_mode mode)
     CheckMenuRadioItem(main_menu_, ID_VIEW_LARGE_ICONS, ID_VIEW_DETAILS, ID_VIEW_LARGE_ICONS + index, MF_BYCOMMAND);
 }
 
-void main_frame::toggle_auto_arrange()
-{
+void main_frame::toggle_auto_arrange() {
     settings_.auto_arrange_icons = !settings_.auto_arrange_icons;
     update_table_.set_check(ID_AUTO_ARRANGE,
                             settings_.auto_arrange_icons ? kit::check_state::checked : kit::check_state::unchecked);
-    if (settings_.auto_arrange_icons)
-        SendMessageA(item_list_, LVM_ARRANGE, LVA_DEFAULT, 0);
+    if (settings_.auto_arrange_icons) SendMessageA(item_list_, LVM_ARRANGE, LVA_DEFAULT, 0);
 }

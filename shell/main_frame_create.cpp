@@ -21,8 +21,7 @@ constexpr DWORD bar_style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIB
 
 HMENU control_id(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
-HWND create_child(DWORD ex_style, const char* class_name, const char* text, DWORD style, HWND parent, int id)
-{
+HWND create_child(DWORD ex_style, const char* class_name, const char* text, DWORD style, HWND parent, int id) {
     return CreateWindowExA(ex_style, class_name, text, style, 0, 0, 0, 0, parent, control_id(id),
                            kit::app_module().instance(), nullptr);
 }
@@ -31,8 +30,7 @@ void copy_font(HWND from, HWND to) { SendMessageA(to, WM_SETFONT, SendMessageA(f
 
 }  // namespace
 
-LRESULT main_frame::on_create(kit::message&)
-{
+LRESULT main_frame::on_create(kit::message&) {
     create_toolbar(IDR_MAIN_FRAME, bar_style | TBSTYLE_TOOLTIPS, IDC_TOOLBAR);
 
     create_status_bar(kit::load_string(IDS_IDLE_TEXT), bar_style | SBARS_SIZEGRIP, IDC_STATUS_BAR);
@@ -48,8 +46,7 @@ LRESULT main_frame::on_create(kit::message&)
     }
 
     // A child window that cannot be made stops here; the frame stays without the rest.
-    if (!create_panes())
-        return 0;
+    if (!create_panes()) return 0;
 
     splitter_.forget_drawn_tracker();
     splitter_.set_frame(handle());
@@ -77,19 +74,17 @@ LRESULT main_frame::on_create(kit::message&)
     show_tool_bar(settings_.show_tool_bar);
     show_status_bar(settings_.show_status_bar);
 
-    views_.attach(frame_context{handle(), navigation_tree_, item_list_, folder_box_, tree_title_, list_title_, status_,
-                                main_menu_, list_context_menu_, tree_context_menu_, tree_images_.get(), update_table_,
-                                view_settings{settings_.file_widths, settings_.parts_widths,
-                                              settings_.auto_arrange_icons}});
+    views_.attach(
+        frame_context{handle(), navigation_tree_, item_list_, folder_box_, tree_title_, list_title_, status_,
+                      main_menu_, list_context_menu_, tree_context_menu_, tree_images_.get(), update_table_,
+                      view_settings{settings_.file_widths, settings_.parts_widths, settings_.auto_arrange_icons}});
     PostMessageA(handle(), start_message, 0, 0);
     return 0;
 }
 
-bool main_frame::create_folder_box()
-{
+bool main_frame::create_folder_box() {
     HWND bar = toolbar();
-    if (!bar)
-        return false;
+    if (!bar) return false;
     TBBUTTON separator{};
     separator.idCommand = IDC_FOLDER_BOX;
     separator.fsStyle = BTNS_SEP;
@@ -101,13 +96,11 @@ bool main_frame::create_folder_box()
     SendMessageA(bar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
     SendMessageA(bar, TB_GETITEMRECT, folder_box_separators - 1, reinterpret_cast<LPARAM>(&last));
     const int right = (last.left + last.right) / 2;
-    folder_box_ = CreateWindowExA(0, WC_COMBOBOXA, nullptr,
-                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_OWNERDRAWFIXED | CBS_DROPDOWNLIST,
-                                  first.left, first.top, right - first.left,
-                                  first.bottom + folder_box_drop_height - first.top, bar, control_id(IDC_FOLDER_BOX),
-                                  kit::app_module().instance(), nullptr);
-    if (!folder_box_)
-        return false;
+    folder_box_ = CreateWindowExA(
+        0, WC_COMBOBOXA, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_OWNERDRAWFIXED | CBS_DROPDOWNLIST,
+        first.left, first.top, right - first.left, first.bottom + folder_box_drop_height - first.top, bar,
+        control_id(IDC_FOLDER_BOX), kit::app_module().instance(), nullptr);
+    if (!folder_box_) return false;
     copy_font(status_bar(), folder_box_);
     SendMessageA(folder_box_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), folder_box_field_height);
 
@@ -122,23 +115,19 @@ bool main_frame::create_folder_box()
     return true;
 }
 
-HWND main_frame::create_title_strip(const char* text, HWND font_source)
-{
-    HWND strip = create_child(WS_EX_STATICEDGE, WC_STATICA, text,
-                              WS_CHILD | WS_VISIBLE | SS_SUNKEN | SS_CENTERIMAGE | SS_NOPREFIX | SS_LEFTNOWORDWRAP,
-                              handle(), 0);
-    if (strip)
-        copy_font(font_source, strip);
+HWND main_frame::create_title_strip(const char* text, HWND font_source) {
+    HWND strip =
+        create_child(WS_EX_STATICEDGE, WC_STATICA, text,
+                     WS_CHILD | WS_VISIBLE | SS_SUNKEN | SS_CENTERIMAGE | SS_NOPREFIX | SS_LEFTNOWORDWRAP, handle(), 0);
+    if (strip) copy_font(font_source, strip);
     return strip;
 }
 
-bool main_frame::create_panes()
-{
+bool main_frame::create_panes() {
     // The list shares its image lists: the frame owns them and outlives the list.
     item_list_ = create_child(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
                               WS_CHILD | WS_VISIBLE | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, handle(), IDC_ITEM_LIST);
-    if (!item_list_)
-        return false;
+    if (!item_list_) return false;
     tree_images_ = kit::load_masked_image_list(IDB_TREE_IMAGES, 16, 5);
     small_list_images_ = kit::load_masked_image_list(IDB_LIST_SMALL_IMAGES, 16, 10);
     large_list_images_ = kit::load_masked_image_list(IDB_LIST_LARGE_IMAGES, 32, 10);
@@ -148,17 +137,14 @@ bool main_frame::create_panes()
     SetWindowLongPtrA(item_list_, GWL_STYLE, (style & ~LVS_TYPEMASK) | LVS_REPORT);
     ListView_SetExtendedListViewStyle(item_list_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
 
-    if (!(list_title_ = create_title_strip("", item_list_)))
-        return false;
+    if (!(list_title_ = create_title_strip("", item_list_))) return false;
 
-    navigation_tree_ = create_child(WS_EX_CLIENTEDGE, WC_TREEVIEWA, nullptr,
-                                    WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES, handle(),
-                                    IDC_NAVIGATION_TREE);
-    if (!navigation_tree_)
-        return false;
+    navigation_tree_ =
+        create_child(WS_EX_CLIENTEDGE, WC_TREEVIEWA, nullptr, WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES,
+                     handle(), IDC_NAVIGATION_TREE);
+    if (!navigation_tree_) return false;
 
-    if (!(tree_title_ = create_title_strip(" All Folders", navigation_tree_)))
-        return false;
+    if (!(tree_title_ = create_title_strip(" All Folders", navigation_tree_))) return false;
 
     // Measured on the strip's own device context, as the system gives it.
     {
@@ -171,8 +157,7 @@ bool main_frame::create_panes()
     return true;
 }
 
-void main_frame::subclass_panes()
-{
+void main_frame::subclass_panes() {
     list_subclass_.attach(item_list_, *this);
     tree_subclass_.attach(navigation_tree_, *this);
     folder_box_subclass_.attach(folder_box_, *this);

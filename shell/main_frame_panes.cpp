@@ -3,17 +3,13 @@
 #include "shell/main_frame.h"
 #include "views/win32/frame_views.h"
 
-HWND main_frame::next_pane(HWND pane) const noexcept
-{
-    if (pane == navigation_tree_)
-        return item_list_;
-    if (pane == item_list_)
-        return folder_box_;
+HWND main_frame::next_pane(HWND pane) const noexcept {
+    if (pane == navigation_tree_) return item_list_;
+    if (pane == item_list_) return folder_box_;
     return navigation_tree_;
 }
 
-LRESULT main_frame::subclass_message(const kit::window_subclass& pane, UINT id, WPARAM wparam, LPARAM lparam)
-{
+LRESULT main_frame::subclass_message(const kit::window_subclass& pane, UINT id, WPARAM wparam, LPARAM lparam) {
     if (id == WM_SETFOCUS) {
         focused_pane_ = pane.window();
         kit::run_guarded([&] { views_.pane_focused(pane.window()); });

@@ -16,8 +16,7 @@ app_settings settings;
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
-{
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     std::vector<std::string> paths = wide_command_line_arguments().value_or(std::vector<std::string>{});
     const program_mode mode = take_mode_flag(paths);
     image_device_api drives(std::move(paths), mode);

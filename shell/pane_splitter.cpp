@@ -3,8 +3,7 @@
 
 namespace {
 
-void invert_outline(HDC dc, const RECT& r) noexcept
-{
+void invert_outline(HDC dc, const RECT& r) noexcept {
     RECT inner = r;
     InflateRect(&inner, -1, -1);
     DrawFocusRect(dc, &r);
@@ -15,17 +14,13 @@ void invert_outline(HDC dc, const RECT& r) noexcept
 
 pane_splitter::pane_splitter(int position) : position_(position) {}
 
-int pane_splitter::clamp(int x, const RECT& client) noexcept
-{
-    if (x + min_pane_width + client.left + bar_width > client.right)
-        x = client.right - min_pane_width - bar_width;
-    if (x - min_pane_width < client.left)
-        x = client.left + min_pane_width;
+int pane_splitter::clamp(int x, const RECT& client) noexcept {
+    if (x + min_pane_width + client.left + bar_width > client.right) x = client.right - min_pane_width - bar_width;
+    if (x - min_pane_width < client.left) x = client.left + min_pane_width;
     return x;
 }
 
-void pane_splitter::place(const RECT& client, const RECT& area) noexcept
-{
+void pane_splitter::place(const RECT& client, const RECT& area) noexcept {
     bounds_ = client;
     position_ = clamp(position_, client);
     area_ = area;
@@ -34,10 +29,8 @@ void pane_splitter::place(const RECT& client, const RECT& area) noexcept
     right_pane_ = {position_ + bar_width, area.top, area.right, area.bottom};
 }
 
-void pane_splitter::press(POINT client_point) noexcept
-{
-    if (!on_bar(client_point))
-        return;
+void pane_splitter::press(POINT client_point) noexcept {
+    if (!on_bar(client_point)) return;
     dragging_ = true;
     last_drag_x_ = client_point.x;
     tracker_ = bar_;
@@ -48,25 +41,19 @@ void pane_splitter::press(POINT client_point) noexcept
     draw_tracker();
 }
 
-void pane_splitter::move(POINT client_point) noexcept
-{
-    if (!dragging_)
-        return;
+void pane_splitter::move(POINT client_point) noexcept {
+    if (!dragging_) return;
     const int x = clamp(client_point.x, bounds_);
-    if (x == last_drag_x_)
-        return;
+    if (x == last_drag_x_) return;
     OffsetRect(&tracker_, x - last_drag_x_, 0);
     last_drag_x_ = x;
     draw_tracker();
 }
 
-void pane_splitter::end(drag_end how) noexcept
-{
-    if (!dragging_)
-        return;
+void pane_splitter::end(drag_end how) noexcept {
+    if (!dragging_) return;
     dragging_ = false;
-    if (GetCapture() == frame_)
-        ReleaseCapture();
+    if (GetCapture() == frame_) ReleaseCapture();
     if (!IsRectEmpty(&drawn_tracker_)) {
         kit::window_dc screen(nullptr);
         invert_outline(screen.get(), drawn_tracker_);
@@ -75,17 +62,13 @@ void pane_splitter::end(drag_end how) noexcept
     RECT tracker = tracker_;
     MapWindowPoints(nullptr, frame_, reinterpret_cast<POINT*>(&tracker), 2);
     position_ = tracker.left;
-    if (how == drag_end::lay_out_now)
-        layout_changed();
+    if (how == drag_end::lay_out_now) layout_changed();
 }
 
-void pane_splitter::draw_tracker() noexcept
-{
+void pane_splitter::draw_tracker() noexcept {
     kit::window_dc screen(nullptr);
-    if (!screen)
-        return;
-    if (!IsRectEmpty(&drawn_tracker_))
-        invert_outline(screen.get(), drawn_tracker_);
+    if (!screen) return;
+    if (!IsRectEmpty(&drawn_tracker_)) invert_outline(screen.get(), drawn_tracker_);
     invert_outline(screen.get(), tracker_);
     drawn_tracker_ = tracker_;
 }

@@ -14,8 +14,7 @@
 #include "views/win32/explorer_views.h"
 #include "views/win32/frame_views.h"
 
-int run_main_frame(int show, app_settings& settings, frame_views& views)
-{
+int run_main_frame(int show, app_settings& settings, frame_views& views) {
     kit::message_loop loop;
     // Declared before the registration so that it goes after it: the loop leaves the
     // registry first, then the frame object is destroyed.
@@ -23,15 +22,13 @@ int run_main_frame(int show, app_settings& settings, frame_views& views)
     kit::loop_registration registered(loop);
 
     frame = std::make_unique<main_frame>(settings, views);
-    if (!frame->create())
-        return 0;
+    if (!frame->create()) return 0;
     ShowWindow(frame->handle(), show);
     RedrawWindow(frame->handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     return loop.run();
 }
 
-int run_program(HINSTANCE instance, int show, app_settings& settings, device_api& drives, program_mode mode)
-{
+int run_program(HINSTANCE instance, int show, app_settings& settings, device_api& drives, program_mode mode) {
     InitCommonControls();
     kit::app_module().init(instance);
     explorer_views views(drives, mode,

@@ -7,8 +7,7 @@
 
 namespace {
 
-std::tm to_tm(const calendar_time& t)
-{
+std::tm to_tm(const calendar_time& t) {
     std::tm tm{};
     tm.tm_year = t.year - 1900;
     tm.tm_mon = t.month - 1;
@@ -20,8 +19,7 @@ std::tm to_tm(const calendar_time& t)
     return tm;
 }
 
-std::string formatted(const calendar_time& t, const char* format)
-{
+std::string formatted(const calendar_time& t, const char* format) {
     const std::tm tm = to_tm(t);
     std::ostringstream out;
     out.imbue(user_locale());
@@ -31,18 +29,11 @@ std::string formatted(const calendar_time& t, const char* format)
 
 }  // namespace
 
-bool host_local_time(std::int64_t seconds, std::tm& out)
-{
+bool host_local_time(std::int64_t seconds, std::tm& out) {
     const auto t = static_cast<std::time_t>(seconds);
     return localtime_r(&t, &out) != nullptr;
 }
 
-std::string short_date_time_text(const calendar_time& t)
-{
-    return formatted(t, "%x %H:%M");
-}
+std::string short_date_time_text(const calendar_time& t) { return formatted(t, "%x %H:%M"); }
 
-std::string long_date_time_text(const calendar_time& t)
-{
-    return formatted(t, "%A, %d %B %Y %H:%M:%S");
-}
+std::string long_date_time_text(const calendar_time& t) { return formatted(t, "%A, %d %B %Y %H:%M:%S"); }

@@ -4,26 +4,22 @@
 #include "views/date_format.h"
 #include "views/local_time.h"
 
-std::string list_date_text(std::int32_t seconds)
-{
+std::string list_date_text(std::int32_t seconds) {
     const auto t = to_local_time(seconds);
     return t ? short_date_time_text(*t) : unrepresentable_date_text;
 }
 
-std::string long_date_text(std::int32_t seconds)
-{
+std::string long_date_text(std::int32_t seconds) {
     const auto t = to_local_time(seconds);
     return t ? long_date_time_text(*t) : unrepresentable_date_text;
 }
 
-std::string list_date_text(std::int64_t seconds, program_mode mode)
-{
+std::string list_date_text(std::int64_t seconds, program_mode mode) {
     const auto t = to_local_time(seconds, mode);
     return t ? short_date_time_text(*t) : unrepresentable_date_text;
 }
 
-std::string long_date_text(std::int64_t seconds, program_mode mode)
-{
+std::string long_date_text(std::int64_t seconds, program_mode mode) {
     const auto t = to_local_time(seconds, mode);
     return t ? long_date_time_text(*t) : unrepresentable_date_text;
 }

@@ -60,8 +60,7 @@ public:
 
     // The line of `item`, inserted after its parent's line (and theirs first) when
     // missing. Nothing for an item that does not lead up to the root.
-    std::optional<folder_box_place> ensure_entry(tree_item_id item, const folder_tree& tree,
-                                                 folder_box_control& box);
+    std::optional<folder_box_place> ensure_entry(tree_item_id item, const folder_tree& tree, folder_box_control& box);
 
     const std::vector<folder_box_entry>& entries() const noexcept { return entries_; }
     // The entry of a line; none outside the lines.

@@ -17,59 +17,49 @@ constexpr list_column partition_columns[] = {
 };
 
 constexpr list_column file_columns[] = {
-    {"Name", column_alignment::left},
-    {"Size", column_alignment::right},
-    {"Type", column_alignment::left},
-    {"Modified", column_alignment::left},
-    {"Attributes", column_alignment::right},
+    {"Name", column_alignment::left},     {"Size", column_alignment::right},       {"Type", column_alignment::left},
+    {"Modified", column_alignment::left}, {"Attributes", column_alignment::right},
 };
 
 }  // namespace
 
-std::span<const list_column> list_columns(list_layout layout) noexcept
-{
-    if (layout == list_layout::partitions)
-        return partition_columns;
+std::span<const list_column> list_columns(list_layout layout) noexcept {
+    if (layout == list_layout::partitions) return partition_columns;
     return file_columns;
 }
 
-const char* list_cell_texts::text(const list_row& row, list_layout layout, int column, const volume_list& volumes)
-{
+const char* list_cell_texts::text(const list_row& row, list_layout layout, int column, const volume_list& volumes) {
     if (layout == list_layout::partitions) {
         switch (column) {
-        case 0: return row.name.c_str();
-        case 1: {
-            const volume_entry* found = volumes.find(row.partition_index);
-            return found ? found->owner().type_name().c_str() : "";
-        }
-        case 2: return formatted(megabyte_text(row.size));
-        default: return "";
+            case 0: return row.name.c_str();
+            case 1: {
+                const volume_entry* found = volumes.find(row.partition_index);
+                return found ? found->owner().type_name().c_str() : "";
+            }
+            case 2: return formatted(megabyte_text(row.size));
+            default: return "";
         }
     }
     switch (column) {
-    case 0: return row.name.c_str();
-    case 1: return formatted(size_text(row.size));
-    case 2: return kind_name(row.kind);
-    case 3: {
-        const volume_entry* found = volumes.find(row.partition_index);
-        const ext2_volume* volume = found ? found->volume : nullptr;
-        const program_mode mode = volume ? volume->options().mode : program_mode::classic;
-        return formatted(list_date_text(row.mtime, mode));
-    }
-    case 4: return formatted(attributes_text(static_cast<std::uint16_t>(row.mode)));
-    default: return "";
+        case 0: return row.name.c_str();
+        case 1: return formatted(size_text(row.size));
+        case 2: return kind_name(row.kind);
+        case 3: {
+            const volume_entry* found = volumes.find(row.partition_index);
+            const ext2_volume* volume = found ? found->volume : nullptr;
+            const program_mode mode = volume ? volume->options().mode : program_mode::classic;
+            return formatted(list_date_text(row.mtime, mode));
+        }
+        case 4: return formatted(attributes_text(static_cast<std::uint16_t>(row.mode)));
+        default: return "";
     }
 }
 
-const char* list_cell_texts::formatted(std::string text)
-{
+const char* list_cell_texts::formatted(std::string text) {
     std::string& slot = formatted_[next_];
     next_ = (next_ + 1) % formatted_.size();
     slot = std::move(text);
     return slot.c_str();
 }
 
-std::string contents_title(const std::string& path)
-{
-    return " Contents of '" + path + "'";
-}
+std::string contents_title(const std::string& path) { return " Contents of '" + path + "'"; }

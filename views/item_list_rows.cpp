@@ -8,8 +8,7 @@
 #include "ext2/inode_fields.h"
 #include "views/volume_list.h"
 
-void fill_partition_rows(list_rows& rows, const volume_list& volumes)
-{
+void fill_partition_rows(list_rows& rows, const volume_list& volumes) {
     rows.clear();
     rows.reserve(volumes.size());
     for (std::size_t k = 0; k < volumes.size(); ++k) {
@@ -23,9 +22,7 @@ void fill_partition_rows(list_rows& rows, const volume_list& volumes)
     }
 }
 
-bool fill_directory_rows(list_rows& rows, ext2_volume& volume, std::int32_t partition_index,
-                         std::uint32_t inode)
-{
+bool fill_directory_rows(list_rows& rows, ext2_volume& volume, std::int32_t partition_index, std::uint32_t inode) {
     rows.clear();
     const std::uint32_t directory = inode == 0 ? volume.root_inode().value : inode;
     return directory_walk(volume, inode_number{directory}, [&](const directory_child& child) {

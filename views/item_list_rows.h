@@ -12,10 +12,10 @@ class ext2_volume;
 class volume_list;
 
 struct list_row {
-    std::uint64_t size = 0;        // a file's size (past 4 GiB on modern volumes), or a partition's length in bytes
-    std::uint32_t number = 0;      // inode number, or the partition's volume_list position
-    std::int64_t mtime = 0;        // Unix seconds (past 2038 on modern volumes); 0 for a partition
-    std::uint32_t mode = 0;        // the inode's 16-bit mode; 0 for a partition
+    std::uint64_t size = 0;    // a file's size (past 4 GiB on modern volumes), or a partition's length in bytes
+    std::uint32_t number = 0;  // inode number, or the partition's volume_list position
+    std::int64_t mtime = 0;    // Unix seconds (past 2038 on modern volumes); 0 for a partition
+    std::uint32_t mode = 0;    // the inode's 16-bit mode; 0 for a partition
     item_kind kind = item_kind::unknown;
     std::string name;
     std::int32_t partition_index = 0;
@@ -33,10 +33,8 @@ public:
     bool empty() const noexcept { return rows_.empty(); }
     const list_row& operator[](std::size_t r) const { return rows_[r]; }
     // The row an item value names, or null for a value that names none.
-    const list_row* find(std::intptr_t value) const noexcept
-    {
-        if (value < 0 || static_cast<std::size_t>(value) >= rows_.size())
-            return nullptr;
+    const list_row* find(std::intptr_t value) const noexcept {
+        if (value < 0 || static_cast<std::size_t>(value) >= rows_.size()) return nullptr;
         return &rows_[static_cast<std::size_t>(value)];
     }
     auto begin() const noexcept { return rows_.begin(); }
@@ -54,5 +52,4 @@ void fill_partition_rows(list_rows& rows, const volume_list& volumes);
 // uses. False, with no rows, when the inode is not a directory. Throws
 // ext2fs::ext2fs_error for a directory or child inode that cannot be read; the
 // rows appended before it stay.
-bool fill_directory_rows(list_rows& rows, ext2_volume& volume, std::int32_t partition_index,
-                         std::uint32_t inode);
+bool fill_directory_rows(list_rows& rows, ext2_volume& volume, std::int32_t partition_index, std::uint32_t inode);

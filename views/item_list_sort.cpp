@@ -7,26 +7,20 @@ namespace {
 
 // The larger value first.
 template <typename T>
-int larger_first(T a, T b) noexcept
-{
+int larger_first(T a, T b) noexcept {
     return a > b ? -1 : a < b ? 1 : 0;
 }
 
-int rank_of(item_kind kind) noexcept
-{
-    return type_rank[static_cast<int>(kind)];
-}
+int rank_of(item_kind kind) noexcept { return type_rank[static_cast<int>(kind)]; }
 
-int by_name(const list_row& a, const list_row& b)
-{
+int by_name(const list_row& a, const list_row& b) {
     const int order = compare_names(a.name, b.name);
     return order != 0 ? order : larger_first(rank_of(a.kind), rank_of(b.kind));
 }
 
 // A key of its own, then the names.
 template <typename T>
-int by_value(T a, T b, const list_row& ra, const list_row& rb)
-{
+int by_value(T a, T b, const list_row& ra, const list_row& rb) {
     const int order = larger_first(a, b);
     return order != 0 ? order : compare_names(ra.name, rb.name);
 }
@@ -44,38 +38,29 @@ constexpr row_order partition_orders[] = {by_name, by_type, by_size};
 
 }  // namespace
 
-int compare_rows(const list_row& a, const list_row& b, const sort_key& key)
-{
+int compare_rows(const list_row& a, const list_row& b, const sort_key& key) {
     const std::span<const row_order> orders =
         key.layout == list_layout::files ? std::span<const row_order>(file_orders) : partition_orders;
-    if (key.column < 0 || static_cast<std::size_t>(key.column) >= orders.size())
-        return 0;
+    if (key.column < 0 || static_cast<std::size_t>(key.column) >= orders.size()) return 0;
     return orders[static_cast<std::size_t>(key.column)](a, b) * key.direction;
 }
 
-void list_state::begin_showing(bool is_root) noexcept
-{
-    if (is_root == last_shown_root)
-        return;
+void list_state::begin_showing(bool is_root) noexcept {
+    if (is_root == last_shown_root) return;
     last_shown_root = is_root;
     sort_direction = 1;
-    if (is_root)
-        sort_column = 0;
+    if (is_root) sort_column = 0;
 }
 
-void list_state::click_column(int column) noexcept
-{
-    sort_by(column, column == sort_column ? -sort_direction : 1);
-}
+void list_state::click_column(int column) noexcept { sort_by(column, column == sort_column ? -sort_direction : 1); }
 
-int arrange_column(arrange_by by, list_layout layout) noexcept
-{
+int arrange_column(arrange_by by, list_layout layout) noexcept {
     const bool files = layout == list_layout::files;
     switch (by) {
-    case arrange_by::name: return 0;
-    case arrange_by::type: return files ? 2 : 1;
-    case arrange_by::size: return files ? 1 : 2;
-    case arrange_by::date: return 3;
+        case arrange_by::name: return 0;
+        case arrange_by::type: return files ? 2 : 1;
+        case arrange_by::size: return files ? 1 : 2;
+        case arrange_by::date: return 3;
     }
     return 0;
 }

@@ -27,8 +27,7 @@ struct list_state {
     // direction; going back to the root resets both.
     void begin_showing(bool is_root) noexcept;
     // The stored half of sort_list.
-    void sort_by(int column, int direction) noexcept
-    {
+    void sort_by(int column, int direction) noexcept {
         sort_column = column;
         sort_direction = direction;
     }

@@ -18,43 +18,34 @@ struct split_path {
     bool trailing_slash = false;
 };
 
-split_path split(const std::string& path)
-{
+split_path split(const std::string& path) {
     split_path parts;
     const auto slash = path.find('/');
     parts.label = path.substr(0, slash);
-    if (slash == std::string::npos)
-        return parts;
+    if (slash == std::string::npos) return parts;
     std::string rest = path.substr(slash + 1);
     if (!rest.empty() && rest.back() == '/') {
         parts.trailing_slash = true;
         rest.pop_back();
     }
-    if (rest.empty())
-        return parts;
+    if (rest.empty()) return parts;
     std::size_t begin = 0;
     for (;;) {
         const auto end = rest.find('/', begin);
         parts.names.push_back(rest.substr(begin, end - begin));
-        if (end == std::string::npos)
-            break;
+        if (end == std::string::npos) break;
         begin = end + 1;
     }
     return parts;
 }
 
-[[noreturn]] void no_such_item(const std::string& path)
-{
-    throw item_path_error("No such item '" + path + "'");
-}
+[[noreturn]] void no_such_item(const std::string& path) { throw item_path_error("No such item '" + path + "'"); }
 
-[[noreturn]] void not_a_directory(const std::string& path)
-{
+[[noreturn]] void not_a_directory(const std::string& path) {
     throw item_path_error("'" + path + "' is not a directory");
 }
 
-dir_entry partition_entry(const volume_entry& volume, std::size_t index)
-{
+dir_entry partition_entry(const volume_entry& volume, std::size_t index) {
     ext2_file_reader root(*volume.volume, block_caching::on);
     root.open(volume.volume->root_inode());
     dir_entry entry;
@@ -70,14 +61,12 @@ dir_entry partition_entry(const volume_entry& volume, std::size_t index)
 
 // The first child of directory d called name, or none.
 std::optional<directory_child> find_child(ext2_volume& volume, std::uint32_t d, const std::string& name,
-                                          bool& is_directory)
-{
+                                          bool& is_directory) {
     std::optional<directory_child> found;
     is_directory = directory_walk(
         volume, inode_number{d},
         [&](const directory_child& child) {
-            if (!found && child.name == name)
-                found = child;
+            if (!found && child.name == name) found = child;
         },
         [&] { return !found; });
     return found;
@@ -85,32 +74,25 @@ std::optional<directory_child> find_child(ext2_volume& volume, std::uint32_t d, 
 
 }  // namespace
 
-std::string child_item_path(const std::string& parent_path, const std::string& name)
-{
+std::string child_item_path(const std::string& parent_path, const std::string& name) {
     return parent_path + name + "/";
 }
 
-dir_entry resolve_item_path(const volume_list& volumes, const std::string& path)
-{
+dir_entry resolve_item_path(const volume_list& volumes, const std::string& path) {
     const split_path parts = split(path);
     std::size_t index = 0;
-    while (index < volumes.size() && volumes[index].label != parts.label)
-        ++index;
-    if (index == volumes.size())
-        no_such_item(path);
+    while (index < volumes.size() && volumes[index].label != parts.label) ++index;
+    if (index == volumes.size()) no_such_item(path);
 
     dir_entry entry = partition_entry(volumes[index], index);
     ext2_volume& volume = *volumes[index].volume;
     std::string current_path = child_item_path("", parts.label);  // of the directory searched next
     for (const std::string& name : parts.names) {
-        if (name.empty())
-            no_such_item(path);
+        if (name.empty()) no_such_item(path);
         bool is_directory = false;
         const auto child = find_child(volume, entry.inode_number, name, is_directory);
-        if (!is_directory)
-            not_a_directory(current_path.substr(0, current_path.size() - 1));
-        if (!child)
-            no_such_item(path);
+        if (!is_directory) not_a_directory(current_path.substr(0, current_path.size() - 1));
+        if (!child) no_such_item(path);
         entry.inode_number = child->inode_number;
         entry.inode = child->inode;
         entry.extra = child->extra;

@@ -12,26 +12,21 @@
 namespace {
 
 // A kind read from outside the known ones has no name.
-const char* type_text(const dir_entry& entry) noexcept
-{
-    if (entry.type_name)
-        return entry.type_name;
+const char* type_text(const dir_entry& entry) noexcept {
+    if (entry.type_name) return entry.type_name;
     const int value = static_cast<int>(entry.kind);
     return value >= 0 && value < item_kind_count ? kind_name(entry.kind) : "";
 }
 
-std::int64_t created_time(const dir_entry& entry, program_mode mode) noexcept
-{
+std::int64_t created_time(const dir_entry& entry, program_mode mode) noexcept {
     if (mode == program_mode::modern)
-        if (const auto born = full_crtime(entry.extra))
-            return *born;
+        if (const auto born = full_crtime(entry.extra)) return *born;
     return full_ctime(entry.inode, entry.extra);
 }
 
 }  // namespace
 
-file_properties file_properties_of(const dir_entry& entry, program_mode mode)
-{
+file_properties file_properties_of(const dir_entry& entry, program_mode mode) {
     // Classic volumes leave the extra fields zero, so these are the 32-bit values there.
     const inode_image& inode = entry.inode;
     const inode_extra& extra = entry.extra;
@@ -48,8 +43,7 @@ file_properties file_properties_of(const dir_entry& entry, program_mode mode)
     };
 }
 
-partition_properties partition_properties_of(const dir_entry& entry, const partition& owner)
-{
+partition_properties partition_properties_of(const dir_entry& entry, const partition& owner) {
     return {
         .name = entry.name,
         .type = owner.type_name(),

@@ -5,8 +5,7 @@
 
 namespace {
 
-calendar_time calendar_of(const std::tm& tm)
-{
+calendar_time calendar_of(const std::tm& tm) {
     calendar_time t;
     t.year = tm.tm_year + 1900;
     t.month = tm.tm_mon + 1;
@@ -27,38 +26,29 @@ constexpr std::int64_t runtime_floor = 2 * 86400;
 
 }  // namespace
 
-std::optional<calendar_time> to_local_time(std::int32_t seconds)
-{
-    if (seconds < 0)
-        return std::nullopt;
+std::optional<calendar_time> to_local_time(std::int32_t seconds) {
+    if (seconds < 0) return std::nullopt;
     std::tm tm{};
-    if (!host_local_time(seconds, tm))
-        return std::nullopt;
+    if (!host_local_time(seconds, tm)) return std::nullopt;
     calendar_time t = calendar_of(tm);
-    if (t.year < 1970)
-        return std::nullopt;
+    if (t.year < 1970) return std::nullopt;
     return t;
 }
 
-std::optional<calendar_time> to_local_time(std::int64_t seconds, program_mode mode)
-{
+std::optional<calendar_time> to_local_time(std::int64_t seconds, program_mode mode) {
     if (mode == program_mode::classic) {
-        if (seconds < INT32_MIN || seconds > INT32_MAX)
-            return std::nullopt;
+        if (seconds < INT32_MIN || seconds > INT32_MAX) return std::nullopt;
         return to_local_time(static_cast<std::int32_t>(seconds));
     }
     std::tm tm{};
-    if (host_local_time(seconds, tm))
-        return calendar_of(tm);
+    if (host_local_time(seconds, tm)) return calendar_of(tm);
     // What the runtime refuses (the Windows one takes nothing before 1970) is
     // converted a few cycles later; the zone's rules of that later year apply.
-    if (seconds < -1000 * seconds_per_400_years)
-        return std::nullopt;
+    if (seconds < -1000 * seconds_per_400_years) return std::nullopt;
     const std::int64_t cycles =
         seconds < runtime_floor ? (runtime_floor - seconds + seconds_per_400_years - 1) / seconds_per_400_years : 0;
     seconds += cycles * seconds_per_400_years;
-    if (!host_local_time(seconds, tm))
-        return std::nullopt;
+    if (!host_local_time(seconds, tm)) return std::nullopt;
     calendar_time t = calendar_of(tm);
     t.year -= static_cast<int>(cycles) * years_per_cycle;
     return t;

@@ -15,5 +15,4 @@ class ext2_volume;
 // "Error '...' occured while scaning directory." and ends the scan; what was
 // handed before stays handed and counted.
 std::uint32_t scan_subdirectories(ext2_volume& volume, std::uint32_t inode,
-                                  const std::function<void(const directory_child&)>& add,
-                                  const error_report& report);
+                                  const std::function<void(const directory_child&)>& add, const error_report& report);

@@ -3,8 +3,7 @@
 
 #include <stdexcept>
 
-const std::locale& user_locale()
-{
+const std::locale& user_locale() {
     static const std::locale locale = [] {
         try {
             return std::locale("");

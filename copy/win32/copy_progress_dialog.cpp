@@ -15,8 +15,7 @@ copy_progress_dialog::copy_progress_dialog(std::vector<dir_entry>& entries, cons
                                            kit::error_box_call error_box, copy_options options)
     : target_files_(target_files),
       error_box_(std::move(error_box)),
-      job_(std::make_unique<copy_job>(entries, target_folder, *this, std::move(volumes), target_files_,
-                                          options)) {
+      job_(std::make_unique<copy_job>(entries, target_folder, *this, std::move(volumes), target_files_, options)) {
     current_copy_job = job_.get();
 }
 
@@ -177,8 +176,8 @@ void copy_progress_dialog::set_progress(std::uint32_t position) {
 }
 
 overwrite_answer copy_progress_dialog::ask_overwrite(const std::string& target_path) {
-    return known_overwrite_answer(static_cast<int>(
-        SendMessageA(handle(), msg_ask_overwrite, reinterpret_cast<WPARAM>(target_path.c_str()), 0)));
+    return known_overwrite_answer(
+        static_cast<int>(SendMessageA(handle(), msg_ask_overwrite, reinterpret_cast<WPARAM>(target_path.c_str()), 0)));
 }
 
 int copy_progress_dialog::ask_retry(const std::string& text) {

@@ -39,9 +39,8 @@ public:
 
     // Creates the job (not yet started) and makes it current_copy_job. The entries,
     // the folder, the volumes and the target file system must outlive the dialog.
-    copy_progress_dialog(std::vector<dir_entry>& entries, const std::string& target_folder,
-                         volume_lookup volumes, target_file_system& target_files, kit::error_box_call error_box,
-                         copy_options options = {});
+    copy_progress_dialog(std::vector<dir_entry>& entries, const std::string& target_folder, volume_lookup volumes,
+                         target_file_system& target_files, kit::error_box_call error_box, copy_options options = {});
     ~copy_progress_dialog() override;
 
     // Shows dialog 214 modally over `owner`; returns once the copy has ended and its

@@ -16,8 +16,7 @@ public:
 
     bool create_directory(const std::string& path) override;
     win32::handle_t create_file(const std::string& path, creation_mode mode) override;
-    bool write_file(win32::handle_t file, const void* data, std::uint32_t length,
-                    std::uint32_t* written) override;
+    bool write_file(win32::handle_t file, const void* data, std::uint32_t length, std::uint32_t* written) override;
     bool set_end_of_file(win32::handle_t file) override;
     bool set_last_write_time(win32::handle_t file, std::uint64_t filetime) override;
     // Only handles this object gave out and has not discarded are closed.

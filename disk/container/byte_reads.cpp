@@ -6,8 +6,8 @@
 
 namespace container {
 
-void read_exact(host_file& file, std::uint64_t offset, void* buffer, std::uint32_t length,
-                const std::string& format, const char* what) {
+void read_exact(host_file& file, std::uint64_t offset, void* buffer, std::uint32_t length, const std::string& format,
+                const char* what) {
     std::uint32_t got = 0;
     if (!file.read_at(offset, buffer, length, &got))
         throw win32::win32_error(format + " image: cannot read the " + what);

@@ -10,14 +10,12 @@ namespace container {
 
 // Exactly length bytes at offset, or a damaged-image error naming the format and
 // the structure (what) when the file fails or ends first.
-void read_exact(host_file& file, std::uint64_t offset, void* buffer, std::uint32_t length,
-                const std::string& format, const char* what);
+void read_exact(host_file& file, std::uint64_t offset, void* buffer, std::uint32_t length, const std::string& format,
+                const char* what);
 std::vector<std::uint8_t> read_bytes(host_file& file, std::uint64_t offset, std::uint32_t length,
                                      const std::string& format, const char* what);
 
-inline std::uint16_t load_be16(const std::uint8_t* p) noexcept {
-    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
-}
+inline std::uint16_t load_be16(const std::uint8_t* p) noexcept { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
 inline std::uint32_t load_be32(const std::uint8_t* p) noexcept {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }

@@ -24,7 +24,8 @@ bool is_absolute_name(const std::string& name) {
 // Two names of one file compare equal: loops are found however the names are written.
 std::string identity_of(const std::string& path) {
     std::error_code ignored;
-    std::string key = std::filesystem::absolute(std::filesystem::path(path), ignored).lexically_normal().generic_string();
+    std::string key =
+        std::filesystem::absolute(std::filesystem::path(path), ignored).lexically_normal().generic_string();
     if (key.empty()) key = path;
 #ifdef _WIN32
     std::transform(key.begin(), key.end(), key.begin(),
@@ -36,9 +37,9 @@ std::string identity_of(const std::string& path) {
 std::unique_ptr<host_file> open_host_file(const std::string& path) {
     auto file = host_file::open_read(path);
     if (!file && win32::last_error() == error_sharing_violation)
-        throw win32::win32_error("the image file '" + path +
-                                     "' is locked by another program (a running virtual machine?)",
-                                 error_sharing_violation);
+        throw win32::win32_error(
+            "the image file '" + path + "' is locked by another program (a running virtual machine?)",
+            error_sharing_violation);
     return file;
 }
 
@@ -75,8 +76,7 @@ std::unique_ptr<host_file> image_links::open_named(const std::string& format, co
             return file;
         }
         if (win32::last_error() == error_sharing_violation)
-            throw win32::win32_error(format + " image: its " + what + " '" + path +
-                                         "' is locked by another program",
+            throw win32::win32_error(format + " image: its " + what + " '" + path + "' is locked by another program",
                                      error_sharing_violation);
         tried += (tried.empty() ? "'" : ", '") + path + "'";
     }

@@ -4,8 +4,8 @@
 
 namespace container {
 
-std::ptrdiff_t inflate_grain(const std::uint8_t* in, std::size_t in_size, std::uint8_t* out,
-                             std::size_t out_size, deflate_wrapping wrapping) {
+std::ptrdiff_t inflate_grain(const std::uint8_t* in, std::size_t in_size, std::uint8_t* out, std::size_t out_size,
+                             deflate_wrapping wrapping) {
     if (wrapping == deflate_wrapping::zlib) {
         // The zlib header is checked and stepped over, and the Adler-32 at the end
         // left unread: computing it would cost more than the inflating itself.

@@ -57,7 +57,8 @@ qcow2_header read_header(host_file& file) {
     const std::uint32_t crypt_method = load_be32(h + 32);
     if (crypt_method == 1) throw_refused(format, "the image is encrypted (AES)");
     if (crypt_method == 2) throw_refused(format, "the image is encrypted (LUKS)");
-    if (crypt_method != 0) throw_refused(format, "the image is encrypted (method " + std::to_string(crypt_method) + ")");
+    if (crypt_method != 0)
+        throw_refused(format, "the image is encrypted (method " + std::to_string(crypt_method) + ")");
     header.l1_size = load_be32(h + 36);
     header.l1_offset = load_be64(h + 40);
     const std::uint64_t cluster_size = 1ull << header.cluster_bits;
@@ -123,8 +124,8 @@ public:
         if (needed > header.l1_size) throw_damaged(format, "the L1 table is too small for the disk size");
         if (needed > file_->size() / 8 || header.l1_offset % 8 != 0)
             throw_damaged(format, "the L1 table lies outside the file");
-        const auto bytes = read_bytes(*file_, header.l1_offset, static_cast<std::uint32_t>(needed * 8), format,
-                                      "L1 table");
+        const auto bytes =
+            read_bytes(*file_, header.l1_offset, static_cast<std::uint32_t>(needed * 8), format, "L1 table");
         l1_.resize(needed);
         for (std::size_t i = 0; i < needed; ++i) l1_[i] = load_be64(&bytes[i * 8]);
     }
@@ -188,10 +189,11 @@ private:
             // The last compressed cluster may be counted past the end of the file.
             if (host >= file_->size()) throw_damaged(format, "a compressed cluster lies outside the file");
             size = std::min(size, file_->size() - host);
-            const auto packed = read_bytes(*file_, host, static_cast<std::uint32_t>(size), format, "compressed cluster");
+            const auto packed =
+                read_bytes(*file_, host, static_cast<std::uint32_t>(size), format, "compressed cluster");
             std::vector<std::uint8_t> bytes(cluster_size_);
-            const auto made = inflate_grain(packed.data(), packed.size(), bytes.data(), bytes.size(),
-                                            deflate_wrapping::raw);
+            const auto made =
+                inflate_grain(packed.data(), packed.size(), bytes.data(), bytes.size(), deflate_wrapping::raw);
             if (made < 0) throw_damaged(format, "a compressed cluster does not inflate");
             bytes.resize(static_cast<std::size_t>(made));
             return bytes;
@@ -212,9 +214,7 @@ private:
 
 }  // namespace
 
-bool is_qcow2(const std::uint8_t* head, std::size_t size) {
-    return size >= 4 && std::memcmp(head, "QFI\xfb", 4) == 0;
-}
+bool is_qcow2(const std::uint8_t* head, std::size_t size) { return size >= 4 && std::memcmp(head, "QFI\xfb", 4) == 0; }
 
 std::unique_ptr<host_file> open_qcow2(std::unique_ptr<host_file> file, const image_links& links) {
     const qcow2_header header = read_header(*file);

@@ -11,8 +11,7 @@ std::string utf8_of_utf16(const std::uint8_t* p, std::size_t bytes, bool big_end
     for (std::size_t i = 0; i + 1 < bytes; i += 2) {
         std::uint32_t c = unit(i);
         if (c == 0) break;
-        if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes && unit(i + 2) >= 0xDC00 &&
-            unit(i + 2) < 0xE000) {
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00u);
             i += 2;
         } else if (c >= 0xD800 && c < 0xE000) {

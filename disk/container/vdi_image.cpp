@@ -67,9 +67,7 @@ private:
 
 }  // namespace
 
-bool is_vdi(const std::uint8_t* head, std::size_t size) {
-    return size >= 0x48 && load_le32(head + 0x40) == signature;
-}
+bool is_vdi(const std::uint8_t* head, std::size_t size) { return size >= 0x48 && load_le32(head + 0x40) == signature; }
 
 std::unique_ptr<host_file> open_vdi(std::unique_ptr<host_file> file, const image_links&) {
     std::uint8_t h[0x190] = {};
@@ -92,7 +90,8 @@ std::unique_ptr<host_file> open_vdi(std::unique_ptr<host_file> file, const image
     const std::uint32_t blocks = load_le32(h + 0x180);
     if (block_size < 512 || block_size > (256u << 20) || block_size % 512 != 0 || block_extra > (1u << 20))
         throw_damaged(format, "a block size of " + std::to_string(block_size) + " bytes");
-    if (std::uint64_t{blocks} * block_size < size) throw_damaged(format, "the block map is too small for the disk size");
+    if (std::uint64_t{blocks} * block_size < size)
+        throw_damaged(format, "the block map is too small for the disk size");
     if (map_offset > file->size() || std::uint64_t{blocks} * 4 > file->size() - map_offset)
         throw_damaged(format, "the block map lies outside the file");
     return std::make_unique<vdi_disk>(std::move(file), size, std::move(kind), map_offset, data_offset, block_size,

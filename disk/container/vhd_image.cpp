@@ -70,9 +70,8 @@ private:
         const std::uint64_t at = std::uint64_t{sector} * 512;
         if (parent_) {
             // A run of sectors that are all here or all the parent's.
-            const auto& bitmap = bitmaps_.get(block, [&] {
-                return read_bytes(*file_, at, bitmap_size_, format, "sector bitmap");
-            });
+            const auto& bitmap =
+                bitmaps_.get(block, [&] { return read_bytes(*file_, at, bitmap_size_, format, "sector bitmap"); });
             auto here = [&](std::uint32_t s) { return (bitmap[s / 8] >> (7 - s % 8)) & 1; };
             const std::uint32_t first = in_block / 512;
             const bool mine = here(first);
@@ -168,13 +167,14 @@ std::unique_ptr<host_file> open_vhd(std::unique_ptr<host_file> file, const image
     const std::uint32_t block_size = load_be32(dynamic + 32);
     if (block_size < 4096 || block_size > (256u << 20) || (block_size & (block_size - 1)))
         throw_damaged(format, "a block size of " + std::to_string(block_size) + " bytes");
-    if (std::uint64_t{entries} * block_size < size) throw_damaged(format, "the block table is too small for the disk size");
+    if (std::uint64_t{entries} * block_size < size)
+        throw_damaged(format, "the block table is too small for the disk size");
     if (table_offset > file->size() || std::uint64_t{entries} * 4 > file->size() - table_offset)
         throw_damaged(format, "the block table lies outside the file");
     std::unique_ptr<host_file> parent;
     if (type == type_differencing) parent = links.open_parent(format, parent_names(*file, dynamic));
-    return std::make_unique<sparse_vhd>(std::move(file), size, parent ? "differencing VHD" : "dynamic VHD", table_offset,
-                                        entries, block_size, std::move(parent));
+    return std::make_unique<sparse_vhd>(std::move(file), size, parent ? "differencing VHD" : "dynamic VHD",
+                                        table_offset, entries, block_size, std::move(parent));
 }
 
 }  // namespace container

@@ -27,16 +27,28 @@ constexpr std::size_t bitmap_cache_bytes = 8u << 20;
 
 using guid = std::uint8_t[16];
 // GUIDs as the file stores them: the first three fields little-endian.
-constexpr guid bat_region = {0x66, 0x77, 0xC2, 0x2D, 0x23, 0xF6, 0x00, 0x42, 0x9D, 0x64, 0x11, 0x5E, 0x9B, 0xFD, 0x4A, 0x08};
-constexpr guid metadata_region = {0x06, 0xA2, 0x7C, 0x8B, 0x90, 0x47, 0x9A, 0x4B, 0xB8, 0xFE, 0x57, 0x5F, 0x05, 0x0F, 0x88, 0x6E};
-constexpr guid file_parameters = {0x37, 0x67, 0xA1, 0xCA, 0x36, 0xFA, 0x43, 0x4D, 0xB3, 0xB6, 0x33, 0xF0, 0xAA, 0x44, 0xE7, 0x6B};
-constexpr guid virtual_disk_size = {0x24, 0x42, 0xA5, 0x2F, 0x1B, 0xCD, 0x76, 0x48, 0xB2, 0x11, 0x5D, 0xBE, 0xD8, 0x3B, 0xF4, 0xB8};
-constexpr guid logical_sector_size = {0x1D, 0xBF, 0x41, 0x81, 0x6F, 0xA9, 0x09, 0x47, 0xBA, 0x47, 0xF2, 0x33, 0xA8, 0xFA, 0xAB, 0x5F};
-constexpr guid parent_locator = {0x2D, 0x5F, 0xD3, 0xA8, 0x0B, 0xB3, 0x4D, 0x45, 0xAB, 0xF7, 0xD3, 0xD8, 0x48, 0x34, 0xAB, 0x0C};
-constexpr guid vhdx_locator_type = {0xB7, 0xEF, 0x4A, 0xB0, 0x9E, 0xD1, 0x81, 0x4A, 0xB7, 0x89, 0x25, 0xB8, 0xE9, 0x44, 0x59, 0x13};
+constexpr guid bat_region = {0x66, 0x77, 0xC2, 0x2D, 0x23, 0xF6, 0x00, 0x42,
+                             0x9D, 0x64, 0x11, 0x5E, 0x9B, 0xFD, 0x4A, 0x08};
+constexpr guid metadata_region = {0x06, 0xA2, 0x7C, 0x8B, 0x90, 0x47, 0x9A, 0x4B,
+                                  0xB8, 0xFE, 0x57, 0x5F, 0x05, 0x0F, 0x88, 0x6E};
+constexpr guid file_parameters = {0x37, 0x67, 0xA1, 0xCA, 0x36, 0xFA, 0x43, 0x4D,
+                                  0xB3, 0xB6, 0x33, 0xF0, 0xAA, 0x44, 0xE7, 0x6B};
+constexpr guid virtual_disk_size = {0x24, 0x42, 0xA5, 0x2F, 0x1B, 0xCD, 0x76, 0x48,
+                                    0xB2, 0x11, 0x5D, 0xBE, 0xD8, 0x3B, 0xF4, 0xB8};
+constexpr guid logical_sector_size = {0x1D, 0xBF, 0x41, 0x81, 0x6F, 0xA9, 0x09, 0x47,
+                                      0xBA, 0x47, 0xF2, 0x33, 0xA8, 0xFA, 0xAB, 0x5F};
+constexpr guid parent_locator = {0x2D, 0x5F, 0xD3, 0xA8, 0x0B, 0xB3, 0x4D, 0x45,
+                                 0xAB, 0xF7, 0xD3, 0xD8, 0x48, 0x34, 0xAB, 0x0C};
+constexpr guid vhdx_locator_type = {0xB7, 0xEF, 0x4A, 0xB0, 0x9E, 0xD1, 0x81, 0x4A,
+                                    0xB7, 0x89, 0x25, 0xB8, 0xE9, 0x44, 0x59, 0x13};
 
 enum block_state : std::uint8_t {
-    not_present = 0, undefined = 1, zero = 2, unmapped = 3, fully_present = 6, partially_present = 7
+    not_present = 0,
+    undefined = 1,
+    zero = 2,
+    unmapped = 3,
+    fully_present = 6,
+    partially_present = 7
 };
 
 bool same(const std::uint8_t* a, const guid& b) { return std::memcmp(a, b, 16) == 0; }
@@ -93,7 +105,8 @@ void read_regions(host_file& file, region& bat, region& metadata) {
             else if (load_le32(e + 28) & 1)
                 throw_refused(format, "an unknown required region");
         }
-        if (bat.length == 0 || metadata.length == 0) throw_damaged(format, "the region table lacks the BAT or the metadata");
+        if (bat.length == 0 || metadata.length == 0)
+            throw_damaged(format, "the region table lacks the BAT or the metadata");
         if (bat.offset > file.size() || bat.length > file.size() - bat.offset || metadata.offset > file.size() ||
             metadata.length > file.size() - metadata.offset)
             throw_damaged(format, "a region lies outside the file");
@@ -112,7 +125,8 @@ struct vhdx_metadata {
 };
 
 std::vector<std::string> parse_locator(const std::vector<std::uint8_t>& item) {
-    if (item.size() < 20 || !same(item.data(), vhdx_locator_type)) throw_refused(format, "an unknown parent locator type");
+    if (item.size() < 20 || !same(item.data(), vhdx_locator_type))
+        throw_refused(format, "an unknown parent locator type");
     const std::uint16_t count = load_le16(&item[18]);
     if (20ull + 12ull * count > item.size()) throw_damaged(format, "the parent locator runs past its item");
     std::string relative, absolute;
@@ -211,28 +225,21 @@ private:
         const std::uint64_t entry = bat_entry(block + block / chunk_ratio_);
         const std::uint64_t at = (entry >> 20) * mib;
         switch (entry & 7) {
-        case fully_present:
-            read_data(*file_, format, at + in_block, out, count);
-            break;
-        case not_present:
-        case undefined:
-            read_parent_or_zeros(parent_.get(), format, offset, out, count);
-            break;
-        case zero:
-        case unmapped:
-            std::memset(out, 0, count);
-            break;
-        case partially_present: {
-            if (!parent_) throw_damaged(format, "a partially present block in a disk without a parent");
-            count = std::min(count, sector_size_ - in_block % sector_size_);
-            if (sector_in_file(block, in_block / sector_size_))
-                read_data(*file_, format, at + in_block, out, count);
-            else
-                read_parent_or_zeros(parent_.get(), format, offset, out, count);
-            break;
-        }
-        default:
-            throw_damaged(format, "a BAT entry in state " + std::to_string(entry & 7));
+            case fully_present: read_data(*file_, format, at + in_block, out, count); break;
+            case not_present:
+            case undefined: read_parent_or_zeros(parent_.get(), format, offset, out, count); break;
+            case zero:
+            case unmapped: std::memset(out, 0, count); break;
+            case partially_present: {
+                if (!parent_) throw_damaged(format, "a partially present block in a disk without a parent");
+                count = std::min(count, sector_size_ - in_block % sector_size_);
+                if (sector_in_file(block, in_block / sector_size_))
+                    read_data(*file_, format, at + in_block, out, count);
+                else
+                    read_parent_or_zeros(parent_.get(), format, offset, out, count);
+                break;
+            }
+            default: throw_damaged(format, "a BAT entry in state " + std::to_string(entry & 7));
         }
         return count;
     }
@@ -241,7 +248,8 @@ private:
         const std::uint64_t page = index * 8 / bat_page;
         const auto& bytes = bat_pages_.get(page, [&] {
             const std::uint64_t from = page * bat_page;
-            const std::uint32_t size = static_cast<std::uint32_t>(std::min<std::uint64_t>(bat_page, bat_.length - from));
+            const std::uint32_t size =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(bat_page, bat_.length - from));
             return read_bytes(*file_, bat_.offset + from, size, format, "BAT");
         });
         return load_le64(&bytes[index * 8 % bat_page]);
@@ -253,9 +261,8 @@ private:
         if ((entry & 7) != fully_present) throw_damaged(format, "a partially present block without its sector bitmap");
         const std::uint64_t bit = (block % chunk_ratio_) * (block_size_ / sector_size_) + sector_in_block;
         const std::uint64_t page_at = (entry >> 20) * mib + bit / 8 / bat_page * bat_page;
-        const auto& bytes = bitmaps_.get(page_at, [&] {
-            return read_bytes(*file_, page_at, bat_page, format, "sector bitmap");
-        });
+        const auto& bytes =
+            bitmaps_.get(page_at, [&] { return read_bytes(*file_, page_at, bat_page, format, "sector bitmap"); });
         return (bytes[bit / 8 % bat_page] >> (bit % 8)) & 1;
     }
 
@@ -271,9 +278,7 @@ private:
 
 }  // namespace
 
-bool is_vhdx(const std::uint8_t* head, std::size_t size) {
-    return size >= 8 && std::memcmp(head, "vhdxfile", 8) == 0;
-}
+bool is_vhdx(const std::uint8_t* head, std::size_t size) { return size >= 8 && std::memcmp(head, "vhdxfile", 8) == 0; }
 
 std::unique_ptr<host_file> open_vhdx(std::unique_ptr<host_file> file, const image_links& links) {
     const vhdx_header header = current_header(*file);

@@ -158,8 +158,8 @@ std::unique_ptr<host_file> replay_vhdx_log(std::unique_ptr<host_file> file, cons
             covered += next->length;
             run.push_back(&*next);
         }
-        const auto tail = std::find_if(run.begin(), run.end(),
-                                       [&](const log_entry* e) { return e->position == run.back()->tail; });
+        const auto tail =
+            std::find_if(run.begin(), run.end(), [&](const log_entry* e) { return e->position == run.back()->tail; });
         if (tail == run.end()) continue;
         if (active.empty() || run.back()->sequence > active.back()->sequence) active.assign(tail, run.end());
     }

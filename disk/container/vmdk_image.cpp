@@ -139,8 +139,8 @@ private:
             if (size == 0 || size > 2 * grain_size_ + 4096) throw_damaged(format, "a compressed grain's size");
             if (size + 12ull > packed.size()) packed = read_bytes(*file_, at, size + 12, format, "compressed grain");
             std::vector<std::uint8_t> bytes(grain_size_);
-            const auto made = inflate_grain(packed.data() + 12, size, bytes.data(), bytes.size(),
-                                            deflate_wrapping::zlib);
+            const auto made =
+                inflate_grain(packed.data() + 12, size, bytes.data(), bytes.size(), deflate_wrapping::zlib);
             if (made < 0) throw_damaged(format, "a compressed grain does not inflate");
             bytes.resize(static_cast<std::size_t>(made));
             return bytes;
@@ -177,14 +177,9 @@ private:
         const std::uint64_t in_extent = offset - e.start;
         const std::uint32_t count = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, e.length - in_extent));
         switch (e.kind) {
-        case extent::flat:
-            read_data(*e.file, format, e.file_offset + in_extent, out, count);
-            return count;
-        case extent::sparse:
-            return e.grains->read(in_extent, out, count, parent_.get(), offset);
-        case extent::zero:
-            std::memset(out, 0, count);
-            return count;
+            case extent::flat: read_data(*e.file, format, e.file_offset + in_extent, out, count); return count;
+            case extent::sparse: return e.grains->read(in_extent, out, count, parent_.get(), offset);
+            case extent::zero: std::memset(out, 0, count); return count;
         }
         return count;
     }
@@ -274,9 +269,7 @@ std::unique_ptr<host_file> open_with(descriptor d, std::vector<extent> extents, 
 
 }  // namespace
 
-bool is_vmdk_sparse(const std::uint8_t* head, std::size_t size) {
-    return size >= 4 && load_le32(head) == 0x564d444b;
-}
+bool is_vmdk_sparse(const std::uint8_t* head, std::size_t size) { return size >= 4 && load_le32(head) == 0x564d444b; }
 
 bool is_vmdk_descriptor(const std::uint8_t* head, std::size_t size) {
     static constexpr char mark[] = "# Disk DescriptorFile";
@@ -310,7 +303,8 @@ std::unique_ptr<host_file> open_vmdk_descriptor(std::unique_ptr<host_file> file,
     for (const descriptor::line& line : d.extents) {
         extent e;
         e.start = start;
-        if (line.sectors > (1ull << 40)) throw_damaged(format, "an extent of " + std::to_string(line.sectors) + " sectors");
+        if (line.sectors > (1ull << 40))
+            throw_damaged(format, "an extent of " + std::to_string(line.sectors) + " sectors");
         e.length = line.sectors * 512;
         if (line.type == "FLAT" || line.type == "VMFS") {
             e.kind = extent::flat;

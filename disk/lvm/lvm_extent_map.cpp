@@ -80,8 +80,8 @@ private:
             if (!pv) throw lvm_error("LVM " + where + " names an unknown physical volume " + area.name);
             const lvm_pv_place* place = place_of_(pv->uuid);
             if (!place)
-                throw lvm_error("LVM " + where + " lies on the missing physical volume " + pv->name + " (" +
-                                pv->uuid + ")");
+                throw lvm_error("LVM " + where + " lies on the missing physical volume " + pv->name + " (" + pv->uuid +
+                                ")");
             std::uint64_t end_extent = 0, data_start = 0, area_start = 0, area_end = 0;
             if (!add(area.start_extent, area_extents, end_extent) || end_extent > pv->pe_count ||
                 !multiply(pv->pe_start, lvm_sector_size, data_start) ||

@@ -39,8 +39,7 @@ std::string uuid_text(const std::uint8_t* raw) {
 std::vector<lvm_disk_area> read_areas(const std::uint8_t* sector, std::uint32_t& at) {
     std::vector<lvm_disk_area> areas;
     for (;;) {
-        if (at + area_entry_size > lvm_sector_size)
-            throw lvm_error("LVM label's area list runs past its sector");
+        if (at + area_entry_size > lvm_sector_size) throw lvm_error("LVM label's area list runs past its sector");
         const lvm_disk_area area{load_le64(sector + at), load_le64(sector + at + 8)};
         at += area_entry_size;
         if (area.offset == 0) return areas;
@@ -63,8 +62,7 @@ std::optional<lvm_pv_label> find_lvm_label(const std::uint8_t* head, std::size_t
         if (load_le32(sector + checksum_offset) !=
             lvm_checksum(sector + checksummed_from, lvm_sector_size - checksummed_from))
             throw lvm_error("LVM label checksum mismatch");
-        if (std::memcmp(sector + type_offset, label_type, 8) != 0)
-            throw lvm_error("LVM label is not of type LVM2 001");
+        if (std::memcmp(sector + type_offset, label_type, 8) != 0) throw lvm_error("LVM label is not of type LVM2 001");
         std::uint32_t at = load_le32(sector + content_offset_field);
         if (at < label_header_size || at > lvm_sector_size - uuid_size - 8)
             throw lvm_error("LVM label's physical volume header lies outside its sector");

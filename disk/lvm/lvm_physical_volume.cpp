@@ -49,8 +49,7 @@ std::optional<area_text> read_area(lvm_sector_reader& reader, const lvm_disk_are
 std::optional<lvm_physical_volume> read_lvm_physical_volume(lvm_sector_reader& reader, std::uint64_t size) {
     std::string head;
     if (size < read_alignment || !read_bytes(reader, 0, lvm_label_scan_size, head)) return std::nullopt;
-    std::optional<lvm_pv_label> label =
-        find_lvm_label(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
+    std::optional<lvm_pv_label> label = find_lvm_label(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
     if (!label) return std::nullopt;
 
     lvm_physical_volume pv{std::move(*label), std::nullopt, {}};

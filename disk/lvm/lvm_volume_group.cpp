@@ -126,8 +126,8 @@ lvm_volume_group volume_group_from_text(const std::string& text) {
     if (vg.extent_size == 0) missing(vg.name, "extent_size");
     for (const lvm_section& p : s.section("physical_volumes")->sections) {
         const std::string where = vg.name + "/" + p.name;
-        vg.pvs.push_back({p.name, string_of(p, "id", where), unsigned_of(p, "pe_start", where),
-                          unsigned_of(p, "pe_count", where)});
+        vg.pvs.push_back(
+            {p.name, string_of(p, "id", where), unsigned_of(p, "pe_start", where), unsigned_of(p, "pe_count", where)});
     }
     if (const lvm_section* lvs = s.section("logical_volumes"))
         for (const lvm_section& l : lvs->sections) vg.lvs.push_back(logical_volume_of(l, vg.name));

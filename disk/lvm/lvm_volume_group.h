@@ -22,7 +22,7 @@ struct lvm_text_segment {
     std::uint64_t start_extent = 0;
     std::uint64_t extent_count = 0;
     std::string type;
-    std::uint64_t stripe_size = 0;  // sectors; for more than one stripe
+    std::uint64_t stripe_size = 0;       // sectors; for more than one stripe
     std::vector<lvm_text_area> stripes;  // striped: PV areas
     std::vector<lvm_text_area> images;   // mirror and raid1: sub-volumes
     std::string cow_store;               // snapshot: the volume holding the changes

@@ -19,8 +19,8 @@ struct lvm_found_pv {
 struct lvm_volume_plan {
     std::string vg_name;
     std::string lv_name;
-    std::string label;            // the device-mapper name, "vg-lv"
-    std::uint32_t device = 0;     // the first drive that holds one of the group's PVs
+    std::string label;                          // the device-mapper name, "vg-lv"
+    std::uint32_t device = 0;                   // the first drive that holds one of the group's PVs
     std::shared_ptr<const lvm_extent_map> map;  // none when refused
     std::optional<lvm_error> refusal;
 };

@@ -19,7 +19,9 @@ TEST(display_width, counts_terminal_columns_not_bytes) {
     const row rows[] = {
         {"", 0},
         {"plain", 5},
-        {"gr\xc3\xbc\xc3\x9f" "e.txt", 9},           // two-byte characters
+        {"gr\xc3\xbc\xc3\x9f"
+         "e.txt",
+         9},                                          // two-byte characters
         {"\xe2\x82\xac", 1},                          // the euro sign, three bytes
         {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 6},  // three wide characters
         {"\xf0\x9f\x98\x80", 2},                      // an emoji, four bytes
@@ -37,14 +39,20 @@ TEST(display_width, counts_terminal_columns_not_bytes) {
 }
 
 TEST(display_width, cuts_keep_whole_characters) {
-    const std::string german = "gr\xc3\xbc\xc3\x9f" "e_und_mehr.txt";  // 18 columns
+    const std::string german =
+        "gr\xc3\xbc\xc3\x9f"
+        "e_und_mehr.txt";  // 18 columns
     EXPECT_EQ(cut_to_width(german, 18), german);
     EXPECT_EQ(cut_to_width(german, 7), "gr\xc3\xbc\xc3\x9f...");
     EXPECT_EQ(cut_to_width(german, 5), "gr...");
     EXPECT_EQ(cut_to_width(german, 2), "..");
     const std::string wide = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e";
     EXPECT_EQ(cut_to_width(wide, 5), "\xe6\x97\xa5...") << "a wide character does not fit in one column";
-    EXPECT_EQ(cut_to_width("e\xcc\x81" "abcdef", 4), "e\xcc\x81...") << "the mark stays with its letter";
+    EXPECT_EQ(cut_to_width("e\xcc\x81"
+                           "abcdef",
+                           4),
+              "e\xcc\x81...")
+        << "the mark stays with its letter";
     EXPECT_EQ(keep_end_within(german, 18), german);
     EXPECT_EQ(keep_end_within(german, 10), "...ehr.txt");
     EXPECT_EQ(keep_end_within(german, 18 - 1), "...e_und_mehr.txt");
@@ -68,7 +76,10 @@ TEST(escapes, tsv_fields_keep_rows_whole) {
         {"cr\rhere", "cr\\rhere"},
         {"C:\\Windows\\system32", "C:\\\\Windows\\\\system32"},
         {"\\t", "\\\\t"},
-        {"latin\xfc \x01\x7f gr\xc3\xbc\xc3\x9f" "e", "latin\xfc \x01\x7f gr\xc3\xbc\xc3\x9f" "e"},  // unchanged
+        {"latin\xfc \x01\x7f gr\xc3\xbc\xc3\x9f"
+         "e",
+         "latin\xfc \x01\x7f gr\xc3\xbc\xc3\x9f"
+         "e"},  // unchanged
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -83,20 +94,23 @@ TEST(escapes, listed_names_are_typed_back_as_items) {
     };
     const row rows[] = {
         {"plain", "plain"},
-        {"gr\xc3\xbc\xc3\x9f" "e.txt", "gr\xc3\xbc\xc3\x9f" "e.txt"},
+        {"gr\xc3\xbc\xc3\x9f"
+         "e.txt",
+         "gr\xc3\xbc\xc3\x9f"
+         "e.txt"},
         {"latin\xfc.txt", "latin\\xfc.txt"},
         {"tab\there", "tab\\x09here"},
         {"new\nline", "new\\x0aline"},
         {"esc\x1b[31m", "esc\\x1b[31m"},
         {"del\x7f", "del\\x7f"},
-        {"c1\xc2\x9b", "c1\\xc2\\x9b"},              // a C1 control as UTF-8
-        {"nbsp\xc2\xa0", "nbsp\xc2\xa0"},            // the first printable after them
+        {"c1\xc2\x9b", "c1\\xc2\\x9b"},    // a C1 control as UTF-8
+        {"nbsp\xc2\xa0", "nbsp\xc2\xa0"},  // the first printable after them
         {"C:\\Windows\\system32", "C:\\Windows\\system32"},
-        {"a\\x41", "a\\\\x41"},                       // would read as the byte 'A'
-        {"a\\x4", "a\\x4"},                           // would not
-        {"a\\\\b", "a\\\\\\b"},                       // the first would read as an escape
+        {"a\\x41", "a\\\\x41"},  // would read as the byte 'A'
+        {"a\\x4", "a\\x4"},      // would not
+        {"a\\\\b", "a\\\\\\b"},  // the first would read as an escape
         {"end\\", "end\\"},
-        {"a\\\xfc", "a\\\\\\xfc"},                 // before a byte written as an escape
+        {"a\\\xfc", "a\\\\\\xfc"},  // before a byte written as an escape
         {"a\\\t", "a\\\\\\x09"},
         {std::string("nul\0x", 5), "nul\\x00x"},
     };
@@ -131,7 +145,8 @@ TEST(escapes, item_arguments_undo_only_byte_escapes_and_doubled_backslashes) {
 
 TEST(escapes, every_byte_string_survives_listing_and_typing_back) {
     std::mt19937 random(20240611);
-    const char alphabet[] = {'\\', 'x', 'X', '4', '1', 'f', 'g', 'a', '\t', '\n', '\0', '\x7f', '\xc3', '\xbc', '\xfc', '\xe6'};
+    const char alphabet[] = {'\\', 'x',  'X',  '4',    '1',    'f',    'g',    'a',
+                             '\t', '\n', '\0', '\x7f', '\xc3', '\xbc', '\xfc', '\xe6'};
     for (int round = 0; round < 20000; ++round) {
         std::string name(random() % 12, ' ');
         for (char& c : name) c = alphabet[random() % sizeof alphabet];
@@ -145,11 +160,15 @@ TEST(escapes, every_byte_string_survives_listing_and_typing_back) {
 TEST(column_text, aligns_by_characters_and_fits_a_width_by_cutting_one_column) {
     column_text table({column_alignment::left, column_alignment::right, column_alignment::left});
     table.add_row({"plain", "2", "x"});
-    table.add_row({"gr\xc3\xbc\xc3\x9f" "e.txt", "12 KB", "y"});
+    table.add_row(
+        {"gr\xc3\xbc\xc3\x9f"
+         "e.txt",
+         "12 KB", "y"});
     table.add_row({"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "3", "z"});
     EXPECT_EQ(table.text(),
               "plain          2  x\n"
-              "gr\xc3\xbc\xc3\x9f" "e.txt  12 KB  y\n"
+              "gr\xc3\xbc\xc3\x9f"
+              "e.txt  12 KB  y\n"
               "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e         3  z\n");
 
     column_text wide({column_alignment::left, column_alignment::right});

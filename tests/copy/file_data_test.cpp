@@ -187,12 +187,30 @@ TEST(cancel, requests_after_it_are_not_made_and_the_partial_target_goes) {
         std::vector<std::string> untouched;
     };
     const std::vector<row> rows = {
-        {"between two chunks", {"top/small.txt", "top/big.bin", "progress/p100.bin"}, "progress", 1, 0,
-         {"small.txt"}, {"big.bin", "p100.bin"}, {}},
-        {"before an existing target would be asked about", {"answers/f1", "answers/f2", "answers/f3"}, "item", 2, 0,
-         {"f1"}, {"f3"}, {"f2"}},
-        {"before a full disk would be asked about", {"top/small.txt", "top/big.bin"}, "item", 2,
-         win32::error_disk_full, {"small.txt"}, {"big.bin"}, {}},
+        {"between two chunks",
+         {"top/small.txt", "top/big.bin", "progress/p100.bin"},
+         "progress",
+         1,
+         0,
+         {"small.txt"},
+         {"big.bin", "p100.bin"},
+         {}},
+        {"before an existing target would be asked about",
+         {"answers/f1", "answers/f2", "answers/f3"},
+         "item",
+         2,
+         0,
+         {"f1"},
+         {"f3"},
+         {"f2"}},
+        {"before a full disk would be asked about",
+         {"top/small.txt", "top/big.bin"},
+         "item",
+         2,
+         win32::error_disk_full,
+         {"small.txt"},
+         {"big.bin"},
+         {}},
     };
     mounted_image image("tree_1k.img");
     for (const row& r : rows) {

@@ -111,8 +111,9 @@ TEST(deep_nesting, ends_the_expansion_at_its_bound) {
     ASSERT_TRUE(job.prepare_file_list());
 
     ASSERT_EQ(dialog.errors.size(), 1u);
-    EXPECT_TRUE(starts_with(dialog.errors[0], "Error 'Directories nested deeper than 256 levels, may be your "
-                                              "filesystem corrupt.' occured while scaning directory '\\deep\\d\\d"));
+    EXPECT_TRUE(starts_with(dialog.errors[0],
+                            "Error 'Directories nested deeper than 256 levels, may be your "
+                            "filesystem corrupt.' occured while scaning directory '\\deep\\d\\d"));
     std::size_t deepest = 0;
     for (const dir_entry& entry : entries)
         deepest = std::max<std::size_t>(deepest, std::count(entry.name.begin(), entry.name.end(), '\\'));
@@ -131,8 +132,9 @@ TEST(damaged_directory, reports_the_scan_and_keeps_the_records_before) {
 
     ASSERT_EQ(dialog.errors.size(), 1u);
     EXPECT_TRUE(starts_with(dialog.errors[0], "Error '")) << dialog.errors[0];
-    EXPECT_TRUE(ends_with(dialog.errors[0], ", may be your filesystem corrupt.' occured while scaning directory "
-                                            "'\\dir_bad'."))
+    EXPECT_TRUE(ends_with(dialog.errors[0],
+                          ", may be your filesystem corrupt.' occured while scaning directory "
+                          "'\\dir_bad'."))
         << dialog.errors[0];
     EXPECT_EQ(names_in(target + "/dir_bad"), std::vector<std::string>{"first"});
 }
@@ -183,7 +185,8 @@ TEST(unopenable_inode, is_reported_and_makes_no_target) {
 
     ASSERT_EQ(dialog.errors.size(), 1u);
     EXPECT_TRUE(starts_with(dialog.errors[0], "Error '")) << dialog.errors[0];
-    EXPECT_TRUE(ends_with(dialog.errors[0], ", may be your filesystem corrupt.' occured while opening file 'ghost.txt'."))
+    EXPECT_TRUE(
+        ends_with(dialog.errors[0], ", may be your filesystem corrupt.' occured while opening file 'ghost.txt'."))
         << dialog.errors[0];
     EXPECT_FALSE(exists(target + "/ghost.txt")) << "an empty file would pass for its copy";
     EXPECT_EQ(read_file(target + "/small.txt"), "hello\n") << "the copy goes on";
@@ -199,30 +202,32 @@ TEST(target_failures, end_the_copy_with_the_message_of_the_phase) {
     };
     const std::string missing_text = win32::system_error_text(win32::error_path_not_found);
     const std::vector<row> rows = {
-        {"a directory that cannot be made", {"top/nested", "top/small.txt"},
+        {"a directory that cannot be made",
+         {"top/nested", "top/small.txt"},
          "Can't creat directory '{}\\nested', because: " + missing_text},
-        {"a file that cannot be created", {"top/small.txt", "top/epoch.txt"},
+        {"a file that cannot be created",
+         {"top/small.txt", "top/epoch.txt"},
          "Error 'Error occured while creating file, because: " + missing_text +
              "' occured while creating file '{}\\small.txt'."},
     };
     mounted_image image("tree_1k.img");
     for (const program_mode mode : {program_mode::classic, program_mode::modern})
-    for (const row& r : rows) {
-        SCOPED_TRACE(std::string(r.description) + (mode == program_mode::modern ? ", modern" : ", classic"));
-        std::vector<dir_entry> entries;
-        for (const std::string& item : r.items) entries.push_back(item_at(image.volume(), item));
-        const std::string parent = fresh_target_folder("target_failures");
-        const std::string missing = parent + "/not_there";
-        host_target_files files(mode);
-        recording_dialog dialog;
-        copy_job job(entries, missing, dialog, image.lookup(), files, copy_options{mode});
-        ASSERT_TRUE(run_to_end(job));
-        std::string expected = r.message;
-        expected.replace(expected.find("{}"), 2, missing);
-        EXPECT_EQ(dialog.errors, std::vector<std::string>{expected});
-        EXPECT_EQ(names_in(parent), std::vector<std::string>{}) << "nothing is made";
-        EXPECT_EQ(dialog.closes, 1);
-    }
+        for (const row& r : rows) {
+            SCOPED_TRACE(std::string(r.description) + (mode == program_mode::modern ? ", modern" : ", classic"));
+            std::vector<dir_entry> entries;
+            for (const std::string& item : r.items) entries.push_back(item_at(image.volume(), item));
+            const std::string parent = fresh_target_folder("target_failures");
+            const std::string missing = parent + "/not_there";
+            host_target_files files(mode);
+            recording_dialog dialog;
+            copy_job job(entries, missing, dialog, image.lookup(), files, copy_options{mode});
+            ASSERT_TRUE(run_to_end(job));
+            std::string expected = r.message;
+            expected.replace(expected.find("{}"), 2, missing);
+            EXPECT_EQ(dialog.errors, std::vector<std::string>{expected});
+            EXPECT_EQ(names_in(parent), std::vector<std::string>{}) << "nothing is made";
+            EXPECT_EQ(dialog.closes, 1);
+        }
 }
 
 // Below the target folder, a missing path is the item's own failure: a modern
@@ -239,12 +244,12 @@ TEST(target_failures, below_the_folder_leave_the_item_out_in_modern_mode) {
     ASSERT_TRUE(run_to_end(job));
 
     const std::string missing_text = win32::system_error_text(win32::error_path_not_found);
-    EXPECT_EQ(dialog.errors, (std::vector<std::string>{
-                                 "Can't creat directory '" + engine_path(target, "top/nested") +
-                                     "', because: " + missing_text,
-                                 "Error 'Error occured while creating file, because: " + missing_text +
-                                     "' occured while creating file '" + engine_path(target, "top/small.txt") + "'.",
-                             }));
+    EXPECT_EQ(dialog.errors,
+              (std::vector<std::string>{
+                  "Can't creat directory '" + engine_path(target, "top/nested") + "', because: " + missing_text,
+                  "Error 'Error occured while creating file, because: " + missing_text +
+                      "' occured while creating file '" + engine_path(target, "top/small.txt") + "'.",
+              }));
     EXPECT_EQ(names_in(target + "/top"),
               (std::vector<std::string>{"before_1970.txt", "big.bin", "chunked.bin", "colon_name.txt",
                                         "dir_with_colons", "empty.txt", "empty_dir", "epoch.txt", "sparse.bin"}));
@@ -340,7 +345,8 @@ TEST(full_target, ends_the_copy_and_tells_what_was_not_reached) {
     for (const program_mode mode : {program_mode::classic, program_mode::modern}) {
         SCOPED_TRACE(mode == program_mode::modern ? "modern" : "classic");
         std::vector<dir_entry> entries{item_at(image.volume(), "top/small.txt"), item_at(image.volume(), "top/big.bin"),
-                                       item_at(image.volume(), "top/epoch.txt"), item_at(image.volume(), "top/empty.txt")};
+                                       item_at(image.volume(), "top/epoch.txt"),
+                                       item_at(image.volume(), "top/empty.txt")};
         const std::string target = fresh_target_folder("full_target");
         scripted_target_files files(mode);
         // small.txt's one write, then big.bin's second chunk finds the target full.

@@ -69,8 +69,7 @@ TEST_P(pausing, halts_the_job_until_it_is_resumed_or_cancelled) {
     EXPECT_EQ(dialog.errors, std::vector<std::string>{});
 }
 
-const std::vector<std::string> every_phase = {"Prepare file list...", "Makeing directory tree...",
-                                              "Copying files..."};
+const std::vector<std::string> every_phase = {"Prepare file list...", "Makeing directory tree...", "Copying files..."};
 
 const pause_case pause_cases[] = {
     {"listing_resumed", "phase", false, every_phase, {"big.bin", "nested"}},

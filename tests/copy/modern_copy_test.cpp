@@ -50,8 +50,8 @@ struct copy_run {
 
 // Copies the items (paths on the image) into the folder in the given mode,
 // through the host's file system unless the test gives one.
-void copy_items(copy_run& run, const std::vector<std::string>& items, const std::string& folder,
-                program_mode mode, const char* image_name = "modern.img", target_file_system* through = nullptr) {
+void copy_items(copy_run& run, const std::vector<std::string>& items, const std::string& folder, program_mode mode,
+                const char* image_name = "modern.img", target_file_system* through = nullptr) {
     mounted_image image(image_name);
     for (const std::string& item : items) run.entries.push_back(item_at(image.volume(), item));
     host_target_files host(mode);
@@ -91,9 +91,14 @@ TEST(modern_names, refused_characters_are_mapped_by_one_table) {
         const char* target_name;
     };
     const row rows[] = {
-        {"what?.txt", "what_.txt"},     {"a<b>c|d\"e*f.txt", "a_b_c_d_e_f.txt"}, {"ctl\001x", "ctl_x"},
-        {"dot.", "dot_"},               {"space ", "space_"},                    {"con.txt", "con_.txt"},
-        {"COM\xC2\xB9.txt", "COM\xC2\xB9_.txt"}, {"colon:name", "colon_name"},
+        {"what?.txt", "what_.txt"},
+        {"a<b>c|d\"e*f.txt", "a_b_c_d_e_f.txt"},
+        {"ctl\001x", "ctl_x"},
+        {"dot.", "dot_"},
+        {"space ", "space_"},
+        {"con.txt", "con_.txt"},
+        {"COM\xC2\xB9.txt", "COM\xC2\xB9_.txt"},
+        {"colon:name", "colon_name"},
     };
     const std::string folder = fresh_target_folder("modern_refused");
     copy_run run;
@@ -170,8 +175,8 @@ TEST_P(names_that_meet, get_a_distinct_name_unless_the_target_was_there_before) 
     copy_run run;
     run.dialog.overwrite_answers.assign(c.answers.begin(), c.answers.end());
     const std::vector<std::string> items = c.without_case
-        ? std::vector<std::string>{"cases/Index.html", "cases/index.html"}
-        : std::vector<std::string>{"mapped/a:b.txt", "mapped/a_b.txt"};
+                                               ? std::vector<std::string>{"cases/Index.html", "cases/index.html"}
+                                               : std::vector<std::string>{"mapped/a:b.txt", "mapped/a_b.txt"};
     copy_items(run, items, folder, program_mode::modern, "modern.img", through);
 
     std::vector<std::string> asked;
@@ -200,28 +205,60 @@ constexpr overwrite_answer no_to_all = overwrite_answer::no_to_all;
 constexpr overwrite_answer abort_copy = overwrite_answer::abort;
 
 const meeting_case meeting_cases[] = {
-    {"mapped_into_an_empty_folder", false, {}, {}, {},
-     {{"a_b.txt", first_mapped}, {"a_b (2).txt", second_mapped}}, 1},
-    {"mapped_yes", false, {{"a_b.txt", "old\n"}}, {yes}, {"a_b.txt"},
-     {{"a_b.txt", first_mapped}, {"a_b (2).txt", second_mapped}}, 1},
-    {"mapped_yes_to_all", false, {{"a_b.txt", "old\n"}}, {yes_to_all}, {"a_b.txt"},
-     {{"a_b.txt", first_mapped}, {"a_b (2).txt", second_mapped}}, 1},
-    {"mapped_no_asks_again_for_the_second", false, {{"a_b.txt", "old\n"}}, {no, no}, {"a_b.txt", "a_b.txt"},
-     {{"a_b.txt", "old\n"}}, 0},
+    {"mapped_into_an_empty_folder", false, {}, {}, {}, {{"a_b.txt", first_mapped}, {"a_b (2).txt", second_mapped}}, 1},
+    {"mapped_yes",
+     false,
+     {{"a_b.txt", "old\n"}},
+     {yes},
+     {"a_b.txt"},
+     {{"a_b.txt", first_mapped}, {"a_b (2).txt", second_mapped}},
+     1},
+    {"mapped_yes_to_all",
+     false,
+     {{"a_b.txt", "old\n"}},
+     {yes_to_all},
+     {"a_b.txt"},
+     {{"a_b.txt", first_mapped}, {"a_b (2).txt", second_mapped}},
+     1},
+    {"mapped_no_asks_again_for_the_second",
+     false,
+     {{"a_b.txt", "old\n"}},
+     {no, no},
+     {"a_b.txt", "a_b.txt"},
+     {{"a_b.txt", "old\n"}},
+     0},
     {"mapped_no_to_all", false, {{"a_b.txt", "old\n"}}, {no_to_all}, {"a_b.txt"}, {{"a_b.txt", "old\n"}}, 0},
     {"mapped_abort", false, {{"a_b.txt", "old\n"}}, {abort_copy}, {"a_b.txt"}, {{"a_b.txt", "old\n"}}, 0},
-    {"mapped_a_distinct_name_there_before_is_asked_about", false,
-     {{"a_b.txt", "old\n"}, {"a_b (2).txt", "old 2\n"}}, {yes, yes}, {"a_b.txt", "a_b (2).txt"},
-     {{"a_b.txt", first_mapped}, {"a_b (2).txt", second_mapped}}, 1},
-    {"case_into_an_empty_folder", true, {}, {}, {},
-     {{"Index.html", first_cased}, {"index (2).html", second_cased}}, 1},
+    {"mapped_a_distinct_name_there_before_is_asked_about",
+     false,
+     {{"a_b.txt", "old\n"}, {"a_b (2).txt", "old 2\n"}},
+     {yes, yes},
+     {"a_b.txt", "a_b (2).txt"},
+     {{"a_b.txt", first_mapped}, {"a_b (2).txt", second_mapped}},
+     1},
+    {"case_into_an_empty_folder", true, {}, {}, {}, {{"Index.html", first_cased}, {"index (2).html", second_cased}}, 1},
     // A replaced target keeps the name it had; the second name meets it all the same.
-    {"case_yes", true, {{"INDEX.HTML", "old\n"}}, {yes}, {"Index.html"},
-     {{"INDEX.HTML", first_cased}, {"index (2).html", second_cased}}, 1},
-    {"case_yes_to_all", true, {{"INDEX.HTML", "old\n"}}, {yes_to_all}, {"Index.html"},
-     {{"INDEX.HTML", first_cased}, {"index (2).html", second_cased}}, 1},
-    {"case_no_asks_again_for_the_second", true, {{"INDEX.HTML", "old\n"}}, {no, no},
-     {"Index.html", "index.html"}, {{"INDEX.HTML", "old\n"}}, 0},
+    {"case_yes",
+     true,
+     {{"INDEX.HTML", "old\n"}},
+     {yes},
+     {"Index.html"},
+     {{"INDEX.HTML", first_cased}, {"index (2).html", second_cased}},
+     1},
+    {"case_yes_to_all",
+     true,
+     {{"INDEX.HTML", "old\n"}},
+     {yes_to_all},
+     {"Index.html"},
+     {{"INDEX.HTML", first_cased}, {"index (2).html", second_cased}},
+     1},
+    {"case_no_asks_again_for_the_second",
+     true,
+     {{"INDEX.HTML", "old\n"}},
+     {no, no},
+     {"Index.html", "index.html"},
+     {{"INDEX.HTML", "old\n"}},
+     0},
     {"case_no_to_all", true, {{"INDEX.HTML", "old\n"}}, {no_to_all}, {"Index.html"}, {{"INDEX.HTML", "old\n"}}, 0},
     {"case_abort", true, {{"INDEX.HTML", "old\n"}}, {abort_copy}, {"Index.html"}, {{"INDEX.HTML", "old\n"}}, 0},
 };
@@ -282,14 +319,13 @@ TEST(names_that_cannot_be_made, are_reported_and_passed_over_and_the_copy_goes_o
         << run.dialog.errors[0];
     const std::string creating = "Error 'Error occured while creating file, because: ";
     EXPECT_TRUE(starts_with(run.dialog.errors[1], creating)) << run.dialog.errors[1];
-    EXPECT_NE(run.dialog.errors[1].find("' occured while creating file '" + engine_path(folder, l254 + "_ (2)") +
-                                        "'."),
+    EXPECT_NE(run.dialog.errors[1].find("' occured while creating file '" + engine_path(folder, l254 + "_ (2)") + "'."),
               std::string::npos)
         << run.dialog.errors[1];
     EXPECT_TRUE(starts_with(run.dialog.errors[2], creating)) << run.dialog.errors[2];
-    EXPECT_NE(run.dialog.errors[2].find("' occured while creating file '" + engine_path(folder, "obstacles/plain") +
-                                        "'."),
-              std::string::npos)
+    EXPECT_NE(
+        run.dialog.errors[2].find("' occured while creating file '" + engine_path(folder, "obstacles/plain") + "'."),
+        std::string::npos)
         << run.dialog.errors[2];
     EXPECT_EQ(run.dialog.notes, std::vector<std::string>{}) << "no distinct name was made";
 
@@ -359,8 +395,8 @@ TEST(folder_times, are_the_folders_own_in_modern_mode_and_the_copys_in_classic) 
         const char* path;
         std::int64_t mtime;
     };
-    const row rows[] = {{"times", 1400000000}, {"times/a", 1300000000}, {"times/a/b", 1200000000},
-                        {"times/a/b/f.txt", 1000000000}};
+    const row rows[] = {
+        {"times", 1400000000}, {"times/a", 1300000000}, {"times/a/b", 1200000000}, {"times/a/b/f.txt", 1000000000}};
     const std::string modern_folder = fresh_target_folder("times_modern");
     copy_run modern;
     copy_items(modern, {"times"}, modern_folder, program_mode::modern);
@@ -387,11 +423,11 @@ TEST(classic_names, go_to_the_ansi_calls_as_bytes) {
     copy_items(run, {"utf8"}, folder, program_mode::classic);
     EXPECT_EQ(run.dialog.errors, std::vector<std::string>{});
     // Each UTF-8 byte read as one character of code page 1252, written here in UTF-8.
-    EXPECT_EQ(names_in(folder + "/utf8"), sorted({"M\xC3\x83\xC2\xBCller.txt",
-                                                  "\xC3\xA6\xE2\x80\x94\xC2\xA5\xC3\xA6\xC5\x93\xC2\xAC\xC3\xA8"
-                                                  "\xC2\xAA\xC5\xBE.txt",
-                                                  "emoji \xC3\xB0\xC5\xB8\xCB\x9C\xE2\x82\xAC.txt",
-                                                  "Ordner \xC3\x83\xC2\xA4"}));
+    EXPECT_EQ(names_in(folder + "/utf8"),
+              sorted({"M\xC3\x83\xC2\xBCller.txt",
+                      "\xC3\xA6\xE2\x80\x94\xC2\xA5\xC3\xA6\xC5\x93\xC2\xAC\xC3\xA8"
+                      "\xC2\xAA\xC5\xBE.txt",
+                      "emoji \xC3\xB0\xC5\xB8\xCB\x9C\xE2\x82\xAC.txt", "Ordner \xC3\x83\xC2\xA4"}));
     EXPECT_EQ(read_file(folder + "/utf8/M\xC3\x83\xC2\xBCller.txt"), "m\xC3\xBCller\n");
 
     // A refused character ends the copy at its name.
@@ -401,8 +437,7 @@ TEST(classic_names, go_to_the_ansi_calls_as_bytes) {
     ASSERT_EQ(ended.dialog.errors.size(), 1u);
     EXPECT_TRUE(starts_with(ended.dialog.errors[0], "Error 'Error occured while creating file, because: "))
         << ended.dialog.errors[0];
-    EXPECT_NE(ended.dialog.errors[0].find("' occured while creating file '" + engine_path(refused, "what?.txt") +
-                                          "'."),
+    EXPECT_NE(ended.dialog.errors[0].find("' occured while creating file '" + engine_path(refused, "what?.txt") + "'."),
               std::string::npos);
     EXPECT_EQ(names_in(refused), std::vector<std::string>{}) << "nothing after it is copied";
 #endif

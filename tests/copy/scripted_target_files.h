@@ -61,8 +61,7 @@ public:
         if (handle != win32::invalid_handle_value) paths_[handle] = path;
         return handle;
     }
-    bool write_file(win32::handle_t file, const void* data, std::uint32_t length,
-                    std::uint32_t* written) override {
+    bool write_file(win32::handle_t file, const void* data, std::uint32_t length, std::uint32_t* written) override {
         ++write_count_;
         if (write_count_ >= fail_from_ && write_count_ < fail_until_) {
             writes.push_back({paths_[file], length, false});

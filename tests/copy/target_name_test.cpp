@@ -129,8 +129,7 @@ const component_case modern_component_cases[] = {
     {"port_other_superscript_is_a_name", "COM\xC2\xB4", "COM\xC2\xB4"},
 };
 
-INSTANTIATE_TEST_SUITE_P(cases, modern_component_name_test, testing::ValuesIn(modern_component_cases),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(cases, modern_component_name_test, testing::ValuesIn(modern_component_cases), case_name);
 
 TEST(distinct_name, numbers_before_the_last_extension_of_a_file) {
     struct row {

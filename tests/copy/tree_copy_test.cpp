@@ -36,8 +36,7 @@ void expect_same_contents(const std::string& target_root, const std::string& sou
     }
 }
 
-const std::vector<std::string> all_phases = {"Prepare file list...", "Makeing directory tree...",
-                                             "Copying files..."};
+const std::vector<std::string> all_phases = {"Prepare file list...", "Makeing directory tree...", "Copying files..."};
 
 struct image_case {
     const char* description;

@@ -67,8 +67,7 @@ TEST_P(win32_error_text, is_message_because_and_the_system_text) {
 
 INSTANTIATE_TEST_SUITE_P(codes, win32_error_text,
                          ::testing::Values(code_case{"access_denied", 5}, code_case{"no_file", 2},
-                                           code_case{"disk_full", 112},
-                                           code_case{"unknown_code", 0x2BADF00D}),
+                                           code_case{"disk_full", 112}, code_case{"unknown_code", 0x2BADF00D}),
                          [](const auto& info) { return std::string(info.param.description); });
 
 TEST(win32_error, unknown_code_gives_the_fixed_description) {
@@ -99,9 +98,12 @@ TEST(win32_error, code_is_taken_at_construction_and_text_composed_once) {
 
 #ifndef _WIN32
 TEST(last_error_seam, maps_errno_to_the_codes_callers_test) {
-    struct row { int err; std::uint32_t code; };
-    const row rows[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EACCES, 5}, {EPERM, 5}, {EEXIST, 80},
-                        {ENOSPC, 112}, {EDQUOT, 112}, {ENAMETOOLONG, 206}};
+    struct row {
+        int err;
+        std::uint32_t code;
+    };
+    const row rows[] = {{ENOENT, 2},  {ENOTDIR, 3},  {EACCES, 5},   {EPERM, 5},
+                        {EEXIST, 80}, {ENOSPC, 112}, {EDQUOT, 112}, {ENAMETOOLONG, 206}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.err);
         EXPECT_EQ(win32::code_from_errno(r.err), r.code);

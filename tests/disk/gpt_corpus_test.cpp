@@ -47,8 +47,6 @@ std::string summary_of(const std::string& path) {
     return summary;
 }
 
-TEST(damaged_gpt_corpus, every_image_ends_as_expected) {
-    expect_corpus_outcomes(corpus_dir(), 16, summary_of);
-}
+TEST(damaged_gpt_corpus, every_image_ends_as_expected) { expect_corpus_outcomes(corpus_dir(), 16, summary_of); }
 
 }  // namespace

@@ -22,7 +22,6 @@
 
 namespace {
 
-
 struct mode_drive {
     mode_drive(const std::string& image, program_mode mode)
         : api({image}), recorder(api), disk(recorder, mount_nothing, mode) {}
@@ -211,8 +210,8 @@ TEST(gpt_drive, the_extended_layout_lists_every_used_entry_with_its_type) {
 // Modern mode asks for the extended layout; of an MBR disk it lists the same
 // tables, so the same partitions come of it.
 TEST(gpt_drive, mbr_disks_read_alike_in_both_modes) {
-    for (const char* image : {"fat_extended_two_linux.img", "no_linux.img", "linux_is_number_5.img",
-                              "thirty_logical.img"}) {
+    for (const char* image :
+         {"fat_extended_two_linux.img", "no_linux.img", "linux_is_number_5.img", "thirty_logical.img"}) {
         SCOPED_TRACE(image);
         mode_drive classic(disk_fixture(image), program_mode::classic);
         mode_drive modern(disk_fixture(image), program_mode::modern);
@@ -247,7 +246,8 @@ TEST(gpt_drive, a_layout_larger_than_128_entries_takes_the_second_request) {
 
 TEST(gpt_drive, a_damaged_primary_table_is_read_from_the_backup) {
     const std::string path = scratch_copy(disk_fixture("gpt_small.img"), "drive_primary.img");
-    edit_gpt_header(path, 1, [](sector_bytes& h) { h[0] = 'X'; }, crc_repair::none);
+    edit_gpt_header(
+        path, 1, [](sector_bytes& h) { h[0] = 'X'; }, crc_repair::none);
     mode_drive drive(path, program_mode::modern);
     ASSERT_TRUE(drive.disk.open(drive_number{0}));
     const std::vector<partition_seen> expected = {{1, 100 * 512}, {3, 100 * 512}};
@@ -256,8 +256,10 @@ TEST(gpt_drive, a_damaged_primary_table_is_read_from_the_backup) {
 
 TEST(gpt_drive, with_both_tables_damaged_the_drive_stays_without_partitions) {
     const std::string path = scratch_copy(disk_fixture("gpt_small.img"), "drive_both.img");
-    edit_gpt_header(path, 1, [](sector_bytes& h) { h[0] = 'X'; }, crc_repair::none);
-    edit_gpt_header(path, 2047, [](sector_bytes& h) { h[0] = 'X'; }, crc_repair::none);
+    edit_gpt_header(
+        path, 1, [](sector_bytes& h) { h[0] = 'X'; }, crc_repair::none);
+    edit_gpt_header(
+        path, 2047, [](sector_bytes& h) { h[0] = 'X'; }, crc_repair::none);
     image_device_api api({path});
     EXPECT_TRUE(layout_ex_of(api).empty());
     EXPECT_EQ(win32::last_error(), win32::error_disk_corrupt);
@@ -288,7 +290,10 @@ std::uint32_t bytes_per_sector_of(image_device_api& api, std::uint32_t code, std
 // The geometry a drive gives is what its partitions are read in; an image's is
 // that of its table.
 TEST(gpt_drive, both_geometry_answers_give_the_sector_size_the_table_was_written_in) {
-    struct row { const char* image; std::uint32_t sector_size; };
+    struct row {
+        const char* image;
+        std::uint32_t sector_size;
+    };
     for (const row& r : {row{"gpt_4k.img", 4096}, row{"gpt_mixed.img", 512}, row{"fat_extended_two_linux.img", 512}}) {
         SCOPED_TRACE(r.image);
         image_device_api api({disk_fixture(r.image)});

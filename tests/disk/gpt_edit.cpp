@@ -19,8 +19,12 @@ void write_file_bytes(const std::string& path, std::uint64_t offset, const std::
     write_bytes(path, offset, std::string(bytes.begin(), bytes.end()));
 }
 
-void put_le32(sector_bytes& bytes, std::size_t offset, std::uint32_t value) { store_le32(bytes.data() + offset, value); }
-void put_le64(sector_bytes& bytes, std::size_t offset, std::uint64_t value) { store_le64(bytes.data() + offset, value); }
+void put_le32(sector_bytes& bytes, std::size_t offset, std::uint32_t value) {
+    store_le32(bytes.data() + offset, value);
+}
+void put_le64(sector_bytes& bytes, std::size_t offset, std::uint64_t value) {
+    store_le64(bytes.data() + offset, value);
+}
 
 namespace {
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-
 gpt_layout layout_of(const std::string& path) {
     auto file = host_file::open_read(path);
     if (!file) {
@@ -102,7 +101,10 @@ TEST(gpt_guid, the_types_read_as_they_are_written) {
 }
 
 TEST(gpt_layout, only_a_boot_record_with_a_0xEE_entry_protects_a_table) {
-    struct row { const char* image; bool protective; };
+    struct row {
+        const char* image;
+        bool protective;
+    };
     for (const row& r : {row{"gpt_mixed.img", true}, row{"gpt_small.img", true},
                          row{"fat_extended_two_linux.img", false}, row{"no_linux.img", false}}) {
         SCOPED_TRACE(r.image);
@@ -168,8 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "header size 91 is not from 92 to 512"},
         header_damage_case{"header_size_513", [](sector_bytes& h) { put_le32(h, 12, 513); },
                            "header size 513 is not from 92 to 512"},
-        header_damage_case{"own_sector", [](sector_bytes& h) { put_le64(h, 24, 2); },
-                           "it names sector 2 as its own"},
+        header_damage_case{"own_sector", [](sector_bytes& h) { put_le64(h, 24, 2); }, "it names sector 2 as its own"},
         header_damage_case{"usable_beyond_the_disk", [](sector_bytes& h) { put_le64(h, 48, 2048); },
                            "usable sectors 34 to 2048 do not fit the disk's 2048 sectors"},
         header_damage_case{"usable_reversed", [](sector_bytes& h) { put_le64(h, 40, 2015); },
@@ -197,13 +198,14 @@ TEST(gpt_layout, a_header_crc_that_does_not_match_is_named_with_its_value) {
         return static_cast<std::uint32_t>(header[16] | header[17] << 8 | header[18] << 16 |
                                           static_cast<std::uint32_t>(header[19]) << 24);
     }();
-    edit_gpt_header(path, 1, [](sector_bytes& h) { h[60] ^= 1; }, crc_repair::none);
+    edit_gpt_header(
+        path, 1, [](sector_bytes& h) { h[60] ^= 1; }, crc_repair::none);
     const gpt_layout layout = layout_of(path);
     ASSERT_EQ(layout.faults.size(), 1u);
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", crc);
-    EXPECT_EQ(layout.faults[0], std::string("Primary GPT header at sector 1: header CRC32 ") + text +
-                                    " does not match its bytes");
+    EXPECT_EQ(layout.faults[0],
+              std::string("Primary GPT header at sector 1: header CRC32 ") + text + " does not match its bytes");
 }
 
 TEST(gpt_layout, a_changed_entry_array_fails_its_crc) {
@@ -220,8 +222,10 @@ TEST(gpt_layout, a_changed_entry_array_fails_its_crc) {
 
 TEST(gpt_layout, with_both_headers_damaged_there_is_no_table) {
     const std::string path = scratch_copy(disk_fixture("gpt_small.img"), "both.img");
-    edit_gpt_header(path, 1, [](sector_bytes& h) { h[0] = 'X'; }, crc_repair::none);
-    edit_gpt_header(path, small_last_lba, [](sector_bytes& h) { put_le32(h, 84, 100); }, crc_repair::recompute);
+    edit_gpt_header(
+        path, 1, [](sector_bytes& h) { h[0] = 'X'; }, crc_repair::none);
+    edit_gpt_header(
+        path, small_last_lba, [](sector_bytes& h) { put_le32(h, 84, 100); }, crc_repair::recompute);
     const gpt_layout layout = layout_of(path);
     EXPECT_FALSE(layout.found);
     EXPECT_TRUE(layout.partitions.empty());
@@ -232,7 +236,8 @@ TEST(gpt_layout, with_both_headers_damaged_there_is_no_table) {
 
     // An image cut short loses its backup with the end.
     const std::string cut = scratch_copy(disk_fixture("gpt_small.img"), "cut.img");
-    edit_gpt_header(cut, 1, [](sector_bytes& h) { h[0] = 'X'; }, crc_repair::none);
+    edit_gpt_header(
+        cut, 1, [](sector_bytes& h) { h[0] = 'X'; }, crc_repair::none);
     std::filesystem::resize_file(cut, 512 * 1000 + 100);
     const gpt_layout short_layout = layout_of(cut);
     EXPECT_FALSE(short_layout.found);
@@ -272,7 +277,11 @@ TEST(gpt_layout, entries_outside_the_usable_sectors_are_refused_alone) {
 }
 
 TEST(gpt_layout, an_image_too_small_for_a_table_has_none) {
-    struct row { const char* description; std::uint64_t size; std::size_t faults; };
+    struct row {
+        const char* description;
+        std::uint64_t size;
+        std::size_t faults;
+    };
     for (const row& r : {row{"one sector", 512, 1}, row{"two sectors", 1024, 1}, row{"half a header", 700, 1}}) {
         SCOPED_TRACE(r.description);
         const std::string path = scratch_path("tiny.img");

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 struct opened_drive {
     explicit opened_drive(std::vector<std::string> images, program_mode mode = program_mode::classic)
         : api(std::move(images)), recorder(api), disk(recorder, mount_nothing, mode) {}
@@ -83,10 +82,12 @@ TEST(drive_layout, image_layout_has_four_entries_per_table_in_chain_order) {
                                       static_cast<std::uint32_t>(layout.size()), &returned));
     api.close_handle(drive);
     // The boot record's table, then one table per extended boot record.
-    struct slot { std::uint8_t type; std::uint32_t number; };
-    const std::vector<slot> expected = {{0x06, 1}, {0x05, 0}, {0, 0}, {0, 0},
-                                        {0x83, 2}, {0x05, 0}, {0, 0}, {0, 0},
-                                        {0x83, 3}, {0, 0}, {0, 0}, {0, 0}};
+    struct slot {
+        std::uint8_t type;
+        std::uint32_t number;
+    };
+    const std::vector<slot> expected = {{0x06, 1}, {0x05, 0}, {0, 0},    {0, 0}, {0x83, 2}, {0x05, 0},
+                                        {0, 0},    {0, 0},    {0x83, 3}, {0, 0}, {0, 0},    {0, 0}};
     ASSERT_EQ(load_le32(layout.data()), expected.size());
     EXPECT_EQ(returned, 8 + 32 * expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -144,8 +145,7 @@ TEST(drive_layout, an_endless_chain_is_cut_at_a_bound) {
     const std::string path = scratch_path("chain.img");
     const std::uint32_t links = 3000;
     write_boot_record(path, 0, {{0x05, 1, links + 10}});
-    for (std::uint32_t k = 0; k < links; ++k)
-        write_boot_record(path, 1 + k, {{0x83, 0, 0}, {0x05, k + 1, 1}});
+    for (std::uint32_t k = 0; k < links; ++k) write_boot_record(path, 1 + k, {{0x83, 0, 0}, {0x05, k + 1, 1}});
     opened_drive drive({path});
     ASSERT_TRUE(drive.disk.open(drive_number{0}));
     EXPECT_EQ(drive.disk.partition_count(), max_extended_links);
@@ -169,14 +169,18 @@ TEST(drive_layout, entries_past_the_end_and_overflowing_counts_open_but_do_not_r
 
 // A partition, block or inode number does not pass for a drive's.
 template <class N>
-concept opens_with = requires(physical_disk& disk, N n) { disk.open(n); };
+concept opens_with = requires(physical_disk& disk, N n) {
+    disk.open(n);
+};
 static_assert(opens_with<drive_number>);
 static_assert(!opens_with<std::uint32_t> && !opens_with<std::uint8_t> && !opens_with<int>);
 
 TEST(physical_disk, a_missing_drive_fails_with_code_2_and_names_its_path) {
-    struct row { std::uint8_t n; const char* path; };
-    const row rows[] = {{0, "\\\\.\\PhysicalDrive0"}, {3, "\\\\.\\PhysicalDrive3"},
-                        {12, "\\\\.\\PhysicalDrive12"}};
+    struct row {
+        std::uint8_t n;
+        const char* path;
+    };
+    const row rows[] = {{0, "\\\\.\\PhysicalDrive0"}, {3, "\\\\.\\PhysicalDrive3"}, {12, "\\\\.\\PhysicalDrive12"}};
     for (const row& r : rows) {
         SCOPED_TRACE(int{r.n});
         opened_drive drive({});
@@ -231,10 +235,14 @@ TEST(physical_disk, close_releases_every_handle_and_reopen_starts_afresh) {
 }
 
 TEST(partition_type_names, lookup_takes_the_first_row_or_unknown) {
-    struct row { std::uint32_t type; const char* name; };
-    const row rows[] = {{0x00, "Empty"}, {0x07, "Windows NT NTFS"}, {0x81, "Minix v1.4b+"},
-                        {0x83, "Linux native file system (ext2fs/xiafs)"}, {0xA5, "FreeBSD"},
-                        {0x0B, "Unknown"}, {0xFFFF, "Unknown"}, {0x1234, "Unknown"}};
+    struct row {
+        std::uint32_t type;
+        const char* name;
+    };
+    const row rows[] = {{0x00, "Empty"},        {0x07, "Windows NT NTFS"},
+                        {0x81, "Minix v1.4b+"}, {0x83, "Linux native file system (ext2fs/xiafs)"},
+                        {0xA5, "FreeBSD"},      {0x0B, "Unknown"},
+                        {0xFFFF, "Unknown"},    {0x1234, "Unknown"}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.type);
         EXPECT_STREQ(partition_type_name_of(r.type), r.name);

@@ -136,9 +136,16 @@ TEST(lvm_physical_volume, labels_and_newest_metadata_as_lvm2_wrote_them) {
         const char* vg_file;
         std::vector<std::string> volumes;
     };
-    const std::vector<std::string> span_volumes = {
-        "linear", "striped", "solo", "mirrored", "snap", "mirrored_rmeta_0", "mirrored_rimage_0",
-        "mirrored_rmeta_1", "mirrored_rimage_1", "snapshot0"};
+    const std::vector<std::string> span_volumes = {"linear",
+                                                   "striped",
+                                                   "solo",
+                                                   "mirrored",
+                                                   "snap",
+                                                   "mirrored_rmeta_0",
+                                                   "mirrored_rimage_0",
+                                                   "mirrored_rmeta_1",
+                                                   "mirrored_rimage_1",
+                                                   "snapshot0"};
     const pv_case cases[] = {
         {mbr_pv, "mbr.vg", {"root", "pool", "thin", "pool_tmeta", "pool_tdata", "lvol0_pmspare"}},
         {gpt_pv, "gpt.vg", {"my-data"}},
@@ -173,9 +180,9 @@ TEST(lvm_physical_volume, the_newest_of_several_texts_wins_also_when_it_wraps) {
     EXPECT_NE(reader.bytes.find("older {"), std::string::npos);
     EXPECT_EQ(pv.vg->lv_named("older"), nullptr);
     ASSERT_NE(pv.vg->lv_named("three"), nullptr);
-    const lvm_metadata_location where =
-        locate_metadata_text(reinterpret_cast<const std::uint8_t*>(reader.bytes.data()) + pv.label.metadata_areas[0].offset,
-                             pv.label.metadata_areas[0]);
+    const lvm_metadata_location where = locate_metadata_text(
+        reinterpret_cast<const std::uint8_t*>(reader.bytes.data()) + pv.label.metadata_areas[0].offset,
+        pv.label.metadata_areas[0]);
     ASSERT_EQ(where.pieces.size(), 2u);
     EXPECT_NE(pv.metadata_text.find("t1_xxx"), std::string::npos);
     EXPECT_GT(pv.vg->seqno, 3u);
@@ -260,8 +267,8 @@ TEST(lvm_physical_volume, damage_is_refused_by_name) {
         damaged.volume();
         ADD_FAILURE() << "read";
     } catch (const lvm_error& e) {
-        EXPECT_EQ(std::string(e.what()), "LVM metadata text can't be read: '=' or '{' expected after 'seqno' at line " +
-                                             std::to_string(line));
+        EXPECT_EQ(std::string(e.what()),
+                  "LVM metadata text can't be read: '=' or '{' expected after 'seqno' at line " + std::to_string(line));
     }
 }
 
@@ -310,8 +317,10 @@ TEST(lvm_extent_map, volumes_that_cannot_be_read_are_refused_by_name) {
     };
     const std::string span = one_of_two.vg().name, thin = mbr.vg().name;
     const refusal_case cases[] = {
-        {one_of_two, "linear", "LVM " + span + "/linear segment 2 lies on the missing physical volume pv1 (" + missing + ")"},
-        {one_of_two, "striped", "LVM " + span + "/striped segment 1 lies on the missing physical volume pv1 (" + missing + ")"},
+        {one_of_two, "linear",
+         "LVM " + span + "/linear segment 2 lies on the missing physical volume pv1 (" + missing + ")"},
+        {one_of_two, "striped",
+         "LVM " + span + "/striped segment 1 lies on the missing physical volume pv1 (" + missing + ")"},
         {mbr, "pool", "LVM " + thin + "/pool segment 1 is of type thin-pool, which is not read"},
         {mbr, "thin", "LVM " + thin + "/thin segment 1 is of type thin, which is not read"},
         {one_of_two, "snap", "LVM logical volume " + span + "/snap is a snapshot, which is not read"},
@@ -349,13 +358,17 @@ TEST(lvm_extent_map, segments_that_do_not_fit_are_refused) {
     const segment_case cases[] = {
         {"past the PV's extents", "extent_count = 6\ntype = \"striped\"\nstripe_count = 1\nstripes = [\"pv0\", 20]",
          "LVM " + vg + "/solo segment 1 lies outside physical volume pv0"},
-        {"an extent count that overflows", "extent_count = 9223372036854775807\ntype = \"striped\"\nstripe_count = 1\nstripes = [\"pv0\", 6]",
+        {"an extent count that overflows",
+         "extent_count = 9223372036854775807\ntype = \"striped\"\nstripe_count = 1\nstripes = [\"pv0\", 6]",
          "LVM " + vg + "/solo segment 1 has an extent count that overflows"},
-        {"a start that overflows", "extent_count = 6\ntype = \"striped\"\nstripe_count = 1\nstripes = [\"pv0\", 9223372036854775800]",
+        {"a start that overflows",
+         "extent_count = 6\ntype = \"striped\"\nstripe_count = 1\nstripes = [\"pv0\", 9223372036854775800]",
          "LVM " + vg + "/solo segment 1 lies outside physical volume pv0"},
         {"an unknown PV", "extent_count = 6\ntype = \"striped\"\nstripe_count = 1\nstripes = [\"pv7\", 6]",
          "LVM " + vg + "/solo segment 1 names an unknown physical volume pv7"},
-        {"stripes that do not divide it", "extent_count = 6\ntype = \"striped\"\nstripe_count = 4\nstripe_size = 128\nstripes = [\"pv0\", 6, \"pv0\", 8, \"pv0\", 10, \"pv0\", 12]",
+        {"stripes that do not divide it",
+         "extent_count = 6\ntype = \"striped\"\nstripe_count = 4\nstripe_size = 128\nstripes = [\"pv0\", 6, \"pv0\", "
+         "8, \"pv0\", 10, \"pv0\", 12]",
          "LVM " + vg + "/solo segment 1 does not divide into its 4 stripes"},
         {"a raid5 segment", "extent_count = 6\ntype = \"raid5\"",
          "LVM " + vg + "/solo segment 1 is of type raid5, which is not read"},

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // Bytes that come from memory, as a logical volume's or a journal layer's come
 // from elsewhere than the partition's device; every request is kept.
 class memory_bytes final : public partition_bytes {
@@ -86,7 +85,12 @@ TEST(partition, reads_are_bounded_by_the_partition) {
     drives d({disk_fixture("fat_extended_two_linux.img")});
     partition& p = d.open(0).partition(0);
     char buffer[1024];
-    struct row { const char* description; std::int64_t offset; std::uint32_t length; bool ok; };
+    struct row {
+        const char* description;
+        std::int64_t offset;
+        std::uint32_t length;
+        bool ok;
+    };
     const row rows[] = {
         {"first sector", 0, 512, true},
         {"last sector", p.size() - 512, 512, true},
@@ -129,11 +133,12 @@ TEST(partition, every_drive_defines_uses_and_removes_the_same_temporary_name) {
     std::vector<std::string> names;
     for (const std::string& line : d.recorder.log)
         if (line.find("PARTITION_READ") != std::string::npos) names.push_back(line);
-    const std::vector<std::string> expected = {
-        "define PARTITION_READ_1 \\Device\\Harddisk0\\Partition1", "open \\\\.\\PARTITION_READ_1",
-        "remove PARTITION_READ_1 \\Device\\Harddisk0\\Partition1",
-        "define PARTITION_READ_1 \\Device\\Harddisk1\\Partition1", "open \\\\.\\PARTITION_READ_1",
-        "remove PARTITION_READ_1 \\Device\\Harddisk1\\Partition1"};
+    const std::vector<std::string> expected = {"define PARTITION_READ_1 \\Device\\Harddisk0\\Partition1",
+                                               "open \\\\.\\PARTITION_READ_1",
+                                               "remove PARTITION_READ_1 \\Device\\Harddisk0\\Partition1",
+                                               "define PARTITION_READ_1 \\Device\\Harddisk1\\Partition1",
+                                               "open \\\\.\\PARTITION_READ_1",
+                                               "remove PARTITION_READ_1 \\Device\\Harddisk1\\Partition1"};
     EXPECT_EQ(names, expected);
 
     char a[512], b[512];
@@ -181,8 +186,12 @@ TEST(partition, a_short_successful_read_leaves_zeros_after_the_bytes_read) {
     const std::string path = scratch_path("short.img");
     write_boot_record(path, 0, {{0x83, 8, 8}});
     write_bytes(path, 8 * 512, std::string(4 * 512, 'x'));
-    struct row { const char* description; block_caching caching; };
-    for (const row& r : {row{"straight from the device", block_caching::off}, row{"through the cache", block_caching::on}}) {
+    struct row {
+        const char* description;
+        block_caching caching;
+    };
+    for (const row& r :
+         {row{"straight from the device", block_caching::off}, row{"through the cache", block_caching::on}}) {
         SCOPED_TRACE(r.description);
         drives d({path}, mount_with_1k_blocks);
         partition& p = d.open(0).partition(0);
@@ -200,7 +209,10 @@ TEST(partition, a_short_successful_read_leaves_zeros_after_the_bytes_read) {
 }
 
 TEST(partition, cache_slots_follow_the_block_size) {
-    struct row { std::uint32_t block_size; std::uint32_t slots; };
+    struct row {
+        std::uint32_t block_size;
+        std::uint32_t slots;
+    };
     for (const row& r : {row{1024, 1024}, row{2048, 512}, row{4096, 256}, row{65536, 16}}) {
         SCOPED_TRACE(r.block_size);
         drives d({disk_fixture("fat_extended_two_linux.img")});
@@ -241,8 +253,8 @@ TEST(partition, one_made_from_other_bytes_mounts_reads_and_caches_as_a_drive_s_d
 
 TEST(partition, a_layer_under_the_cache_replaces_its_blocks_and_passes_the_rest_down) {
     std::vector<std::int64_t> requests;
-    partition p({0x83, 1, drive_number{0}, "", "", ""}, std::make_unique<memory_bytes>(numbered_kilobytes(16), &requests),
-                mount_with_1k_blocks);
+    partition p({0x83, 1, drive_number{0}, "", "", ""},
+                std::make_unique<memory_bytes>(numbered_kilobytes(16), &requests), mount_with_1k_blocks);
     std::uint8_t block[1024];
     ASSERT_TRUE(p.read_blocks(block_number{2}, block, 1024, block_caching::on));
     ASSERT_EQ(block[0], 2);

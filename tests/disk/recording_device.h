@@ -23,8 +23,7 @@ public:
         return real_.device_io_control(handle, code, out, size, returned);
     }
     bool define_dos_device(std::uint32_t flags, const std::string& name, const std::string& target) override {
-        log.push_back(std::string(flags & win32::ddd_remove_definition ? "remove " : "define ") + name +
-                      " " + target);
+        log.push_back(std::string(flags & win32::ddd_remove_definition ? "remove " : "define ") + name + " " + target);
         return real_.define_dos_device(flags, name, target);
     }
     bool set_file_pointer(win32::handle_t handle, std::int64_t position) override {

@@ -35,9 +35,7 @@ std::string scratch_path(const std::string& name) {
     return path;
 }
 
-std::unique_ptr<file_system> mount_nothing(partition& owner) {
-    return std::make_unique<file_system>(owner);
-}
+std::unique_ptr<file_system> mount_nothing(partition& owner) { return std::make_unique<file_system>(owner); }
 
 std::unique_ptr<file_system> mount_with_1k_blocks(partition& owner) {
     owner.set_block_size(1024);

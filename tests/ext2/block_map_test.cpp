@@ -150,8 +150,8 @@ TEST_F(block_map_loading, triple_index_loads_level_2_and_3_only_when_the_lookup_
 // Every answer, whichever index block the lookup before it ended in: the
 // remembered one must never answer for a block of another.
 TEST_F(block_map_loading, answers_do_not_depend_on_the_lookup_before) {
-    const std::uint32_t order[] = {12,    267,   268,   267,    65803, 268, 65804, 65805, 66060,
-                                   65805, 131340, 65804, 11,    12,     66061, 131341, 0, 65803};
+    const std::uint32_t order[] = {12,    267,    268,   267, 65803, 268,   65804,  65805, 66060,
+                                   65805, 131340, 65804, 11,  12,    66061, 131341, 0,     65803};
     for (std::uint32_t l : order) {
         SCOPED_TRACE(l);
         const std::uint32_t expected = file.data.count(l) ? file.data.at(l) : 0;

@@ -36,9 +36,9 @@ std::vector<metadata_region> metadata_regions(const std::string& table_path, con
     const bool wide = (load_le32(sb + 96) & 0x80) != 0;
     const std::uint32_t descriptor_size = wide ? load_le16(sb + 254) : 32;
     const std::map<std::string, std::pair<std::string, std::uint32_t>> sizes = {
-        {"superblock", {"superblock", 1024}},  {"descriptor", {"descriptor", descriptor_size}},
-        {"inode", {"inode", inode_size}},      {"extent", {"extent", block_size}},
-        {"leaf", {"directory", block_size}},   {"dx", {"directory", block_size}},
+        {"superblock", {"superblock", 1024}}, {"descriptor", {"descriptor", descriptor_size}},
+        {"inode", {"inode", inode_size}},     {"extent", {"extent", block_size}},
+        {"leaf", {"directory", block_size}},  {"dx", {"directory", block_size}},
     };
     std::ifstream in(table_path);
     std::string line;

@@ -29,11 +29,14 @@ std::vector<std::vector<std::string>> read_tsv(const std::string& path) {
 }
 
 item_kind kind_of_debugfs_type(const std::string& type) {
-    static const std::map<std::string, item_kind> kinds{
-        {"regular", item_kind::regular_file},        {"directory", item_kind::directory},
-        {"symlink", item_kind::link},                {"FIFO", item_kind::fifo},
-        {"socket", item_kind::socket},               {"character special", item_kind::character_device},
-        {"block special", item_kind::block_device},  {"bad type", item_kind::unknown}};
+    static const std::map<std::string, item_kind> kinds{{"regular", item_kind::regular_file},
+                                                        {"directory", item_kind::directory},
+                                                        {"symlink", item_kind::link},
+                                                        {"FIFO", item_kind::fifo},
+                                                        {"socket", item_kind::socket},
+                                                        {"character special", item_kind::character_device},
+                                                        {"block special", item_kind::block_device},
+                                                        {"bad type", item_kind::unknown}};
     const auto found = kinds.find(type);
     EXPECT_NE(found, kinds.end()) << "debugfs type " << type;
     return found == kinds.end() ? item_kind::physical_disk : found->second;

@@ -25,9 +25,9 @@ TEST(descriptor_placement, backups_of_the_superblock_by_feature) {
         std::uint32_t group;
         bool has_superblock;
     } const cases[] = {
-        {all, 0, true},     {all, 2, true},     {all, 32, true},     {sparse, 0, true},     {sparse, 1, true},
-        {sparse, 2, false}, {sparse, 3, true},  {sparse, 9, true},   {sparse, 25, true},    {sparse, 49, true},
-        {sparse, 15, false}, {sparse, 32, false}, {sparse, 343, true}, {sparse2, 0, true},  {sparse2, 1, true},
+        {all, 0, true},      {all, 2, true},      {all, 32, true},      {sparse, 0, true},  {sparse, 1, true},
+        {sparse, 2, false},  {sparse, 3, true},   {sparse, 9, true},    {sparse, 25, true}, {sparse, 49, true},
+        {sparse, 15, false}, {sparse, 32, false}, {sparse, 343, true},  {sparse2, 0, true}, {sparse2, 1, true},
         {sparse2, 3, false}, {sparse2, 40, true}, {sparse2, 41, false},
     };
     for (const auto& c : cases) {
@@ -50,11 +50,11 @@ TEST(descriptor_placement, meta_bg_puts_each_block_in_the_first_group_of_its_spa
         std::uint32_t i;
         std::uint64_t block;
     } const cases[] = {
-        {0, 0, 2},                     // group 0: after the superblock
-        {0, 1, 1 + 16 * 8192},         // group 16: no backup superblock
+        {0, 0, 2},              // group 0: after the superblock
+        {0, 1, 1 + 16 * 8192},  // group 16: no backup superblock
         {0, 2, 1 + 32 * 8192},
-        {0, 25 * 16 / 16, 0},          // placeholder, replaced below
-        {2, 0, 2},                     // before s_first_meta_bg: the old table
+        {0, 25 * 16 / 16, 0},  // placeholder, replaced below
+        {2, 0, 2},             // before s_first_meta_bg: the old table
         {2, 1, 3},
         {2, 2, 1 + 32 * 8192},
     };
@@ -123,7 +123,8 @@ TEST(modern_mount, a_meta_bg_descriptor_block_beyond_the_volume_is_refused) {
     builder.set_superblock_u32(superblock_field::blocks_per_group, 8);
     builder.set_superblock_u32(superblock_field::inodes_per_group, 1);
     builder.set_features(0, 0x10, 0);
-    builder.set_superblock_u32(superblock_field::blocks_count, 260);  // 33 groups: block 1 would lie in group 32 at 258, past 259
+    builder.set_superblock_u32(superblock_field::blocks_count,
+                               260);  // 33 groups: block 1 would lie in group 32 at 258, past 259
     builder.set_superblock_u32(superblock_field::inodes_count, 33);
     place_tables_in_their_groups(builder, 33, 258);
     EXPECT_EQ(modern_volume(builder.image()).refusal(), "");

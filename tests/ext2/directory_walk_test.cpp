@@ -73,7 +73,8 @@ TEST(directory_walk, yields_the_inode_image_of_each_child) {
     builder.make_directory(2, 2, {{file, "setuid"}});
     mounted_memory_volume mounted(builder.image());
     std::vector<directory_child> children;
-    ASSERT_TRUE(directory_walk(mounted.volume(), inode_number{2}, [&](const directory_child& c) { children.push_back(c); }));
+    ASSERT_TRUE(
+        directory_walk(mounted.volume(), inode_number{2}, [&](const directory_child& c) { children.push_back(c); }));
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(inode_mode(children[0].inode), 0104755);
     EXPECT_EQ(inode_size(children[0].inode), 5000u);
@@ -98,11 +99,8 @@ TEST(directory_walk, unused_records_are_passed_over_without_reading_their_inode)
     const std::uint32_t a = builder.add_file("a");
     const std::uint32_t b = builder.add_file("b");
     // An unused record at the start of the second block, as a deletion leaves it.
-    builder.raw_directory(2, {{2, 12, 1, "."},
-                              {2, 12, 2, ".."},
-                              {a, 1000, 1, "a"},
-                              {0, 1024, 7, "deleted"},
-                              {b, 1024, 1, "b"}});
+    builder.raw_directory(
+        2, {{2, 12, 1, "."}, {2, 12, 2, ".."}, {a, 1000, 1, "a"}, {0, 1024, 7, "deleted"}, {b, 1024, 1, "b"}});
     mounted_memory_volume mounted(builder.image());
     int checks = 0;
     const walk_result result = walk(mounted.volume(), 2, [&] { return ++checks, true; });
@@ -160,26 +158,42 @@ TEST_P(damaged_directory, ends_with_an_error_after_the_good_records) {
 }
 
 const damage_case damage_cases[] = {
-    {"rec_len_0", {{11, 0, 1, "x"}}, 1024,
+    {"rec_len_0",
+     {{11, 0, 1, "x"}},
+     1024,
      "Damaged record in directory inode 2 at byte 36 (rec_len 0, name_len 1): rec_len is 0"},
-    {"unused_rec_len_0", {{0, 0, 0, ""}}, 1024,
+    {"unused_rec_len_0",
+     {{0, 0, 0, ""}},
+     1024,
      "Damaged record in directory inode 2 at byte 36 (rec_len 0, name_len 0): rec_len is 0"},
-    {"rec_len_short_of_the_name", {{11, 12, 20, "twenty-byte-name...."}}, 1024,
+    {"rec_len_short_of_the_name",
+     {{11, 12, 20, "twenty-byte-name...."}},
+     1024,
      "Damaged record in directory inode 2 at byte 36 (rec_len 12, name_len 20): rec_len does not reach past "
      "the name"},
-    {"rec_len_below_the_header", {{11, 4, 0, ""}}, 1024,
+    {"rec_len_below_the_header",
+     {{11, 4, 0, ""}},
+     1024,
      "Damaged record in directory inode 2 at byte 36 (rec_len 4, name_len 0): rec_len does not reach past "
      "the name"},
-    {"record_past_the_end", {{11, 1000, 1, "x"}}, 1024,
+    {"record_past_the_end",
+     {{11, 1000, 1, "x"}},
+     1024,
      "Damaged record in directory inode 2 at byte 36 (rec_len 1000, name_len 1): the record runs past the "
      "end of the directory"},
-    {"name_past_the_end", {{11, 40, 30, "name-that-runs-past-the-end..."}}, 60,
+    {"name_past_the_end",
+     {{11, 40, 30, "name-that-runs-past-the-end..."}},
+     60,
      "Damaged record in directory inode 2 at byte 36 (rec_len 40, name_len 30): the record runs past the end "
      "of the directory"},
-    {"header_past_the_end", {}, 40,
+    {"header_past_the_end",
+     {},
+     40,
      "Damaged record in directory inode 2 at byte 36: the record header runs past the end of the directory"},
     // A size beyond the blocks the directory has: the hole there reads as zeros.
-    {"size_beyond_its_blocks", {{0, 988, 0, ""}}, 4096,
+    {"size_beyond_its_blocks",
+     {{0, 988, 0, ""}},
+     4096,
      "Damaged record in directory inode 2 at byte 1024 (rec_len 0, name_len 0): rec_len is 0"},
 };
 

@@ -36,7 +36,11 @@ std::map<std::uint32_t, ext4_facts> read_facts(const std::string& path) {
         EXPECT_EQ(row.size(), 7u);
         if (row.size() != 7) continue;
         facts[static_cast<std::uint32_t>(std::stoul(row[0]))] = {
-            row[1], std::stoull(row[2]), std::stoll(row[3]), std::stoll(row[4]), std::stoll(row[5]),
+            row[1],
+            std::stoull(row[2]),
+            std::stoll(row[3]),
+            std::stoll(row[4]),
+            std::stoll(row[5]),
             static_cast<std::uint32_t>(std::stoul(row[6], nullptr, 16))};
     }
     return facts;
@@ -160,8 +164,8 @@ TEST_P(ext4_image, the_5_gib_file_reads_as_its_source) {
     std::ifstream source(images_dir() + "tree/huge", std::ios::binary);
     ASSERT_TRUE(source);
     // Windows around every piece of data, a hole, and the end.
-    for (std::uint64_t at : {std::uint64_t{0}, 4 * gib - (1u << 20), 4 * gib + (1u << 19), 2 * gib,
-                             size - (1u << 20)}) {
+    for (std::uint64_t at :
+         {std::uint64_t{0}, 4 * gib - (1u << 20), 4 * gib + (1u << 19), 2 * gib, size - (1u << 20)}) {
         SCOPED_TRACE(at);
         std::vector<char> ours(2u << 20, 'x'), theirs(2u << 20, 'y');
         const std::uint64_t n = std::min<std::uint64_t>(ours.size(), reader.size() - at);
@@ -194,12 +198,9 @@ TEST_P(ext4_image, hashed_directory_and_extent_trees_are_what_the_tests_assume) 
 }
 
 INSTANTIATE_TEST_SUITE_P(mke2fs, ext4_image,
-                         ::testing::Values(variant{"defaults", 4096, 64, 20000, 0},
-                                           variant{"k1", 1024, 64, 20000, 1},
-                                           variant{"no64bit", 4096, 32, 2000, 0},
-                                           variant{"inline", 4096, 64, 2000, 0},
-                                           variant{"meta_bg", 1024, 64, 2000, 0},
-                                           variant{"k4", 4096, 64, 2000, 0},
+                         ::testing::Values(variant{"defaults", 4096, 64, 20000, 0}, variant{"k1", 1024, 64, 20000, 1},
+                                           variant{"no64bit", 4096, 32, 2000, 0}, variant{"inline", 4096, 64, 2000, 0},
+                                           variant{"meta_bg", 1024, 64, 2000, 0}, variant{"k4", 4096, 64, 2000, 0},
                                            variant{"sparse_super2", 4096, 64, 2000, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 

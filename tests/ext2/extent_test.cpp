@@ -49,7 +49,8 @@ TEST_P(extent_checks, name_the_damage) {
     bounds.expected_depth = c.expected_depth;
     bounds.first_valid_block = 2;
     bounds.blocks_count = 1000;
-    EXPECT_EQ(check_extent_node(node.data(), bounds), c.expected) << extent_damage_text(check_extent_node(node.data(), bounds));
+    EXPECT_EQ(check_extent_node(node.data(), bounds), c.expected)
+        << extent_damage_text(check_extent_node(node.data(), bounds));
 }
 
 const extent_check_case extent_check_cases[] = {
@@ -70,7 +71,14 @@ const extent_check_case extent_check_cases[] = {
     {"extent_at_block_0", 60, -1, 0, 1, 4, {{0, 1, 0}}, extent_damage::outside_volume},
     {"extent_on_the_first_data_block", 60, -1, 0, 1, 4, {{0, 1, 1}}, extent_damage::outside_volume},
     {"extent_reaching_past_the_volume", 60, -1, 0, 1, 4, {{0, 10, 995}}, extent_damage::outside_volume},
-    {"extent_with_high_bits_past_the_volume", 60, -1, 0, 1, 4, {{0, 1, (1ull << 32) + 10}}, extent_damage::outside_volume},
+    {"extent_with_high_bits_past_the_volume",
+     60,
+     -1,
+     0,
+     1,
+     4,
+     {{0, 1, (1ull << 32) + 10}},
+     extent_damage::outside_volume},
     {"index_child_outside_the_volume", 60, -1, 1, 1, 4, {{0, 0, 1000}}, extent_damage::outside_volume},
 };
 

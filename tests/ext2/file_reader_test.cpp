@@ -51,8 +51,8 @@ TEST_P(file_read, ranges_inside_and_beyond_the_end) {
     EXPECT_EQ(reader.number().value, file);
     struct {
         std::uint64_t position, count;
-    } const cases[] = {{0, content.size()}, {100, 10},   {1000, 100},  {1024, 1024},       {1023, 2050},
-                       {12 * 1024 - 5, 10}, {0, 1},     {content.size() - 1, 1}};
+    } const cases[] = {{0, content.size()}, {100, 10},           {1000, 100}, {1024, 1024},
+                       {1023, 2050},        {12 * 1024 - 5, 10}, {0, 1},      {content.size() - 1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.position) + "+" + std::to_string(c.count));
         EXPECT_EQ(read_range(reader, c.position, c.count), content.substr(c.position, c.count));
@@ -192,8 +192,8 @@ TEST(file_reader, uncached_runs_stop_at_holes_and_at_jumps) {
     builder.set_inode(file, 0100644, 10 * 1024);
     const std::uint32_t first = builder.allocate_blocks(20);
     // Logical 0-2 contiguous, 3 a hole, 4-5 contiguous, 6 far away, 7-9 going backwards.
-    const std::uint32_t physical[] = {first, first + 1, first + 2, 0, first + 5, first + 6,
-                                      first + 15, first + 12, first + 11, first + 10};
+    const std::uint32_t physical[] = {first,     first + 1,  first + 2,  0,          first + 5,
+                                      first + 6, first + 15, first + 12, first + 11, first + 10};
     for (std::uint32_t l = 0; l < 10; ++l) {
         if (physical[l] == 0) continue;
         builder.map_logical(file, l, physical[l]);

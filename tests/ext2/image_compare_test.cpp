@@ -50,9 +50,9 @@ TEST_P(debugfs_image, kinds_sizes_times_and_contents_match_debugfs) {
     std::map<std::uint32_t, inode_facts> facts;
     for (const auto& row : read_tsv(base + ".inodes")) {
         ASSERT_EQ(row.size(), 6u);
-        facts[static_cast<std::uint32_t>(std::stoul(row[0]))] = {
-            row[1], static_cast<std::uint32_t>(std::stoul(row[2])), std::stoi(row[3]), std::stoi(row[4]),
-            std::stoi(row[5])};
+        facts[static_cast<std::uint32_t>(std::stoul(row[0]))] = {row[1], static_cast<std::uint32_t>(std::stoul(row[2])),
+                                                                 std::stoi(row[3]), std::stoi(row[4]),
+                                                                 std::stoi(row[5])};
     }
     const std::vector<listed_child> ours = list_tree(image.volume());
     int regular_files = 0;

@@ -90,20 +90,16 @@ const inline_damage_case inline_damage_cases[] = {
     {"no_attribute_area_holds_i_block_alone",
      [](volume_builder& b, std::uint32_t n) { b.put_u32(b.inode_offset(n) + 160, 0); },
      "Inode 11 claims 100 bytes, more than its inline data holds (60)" + corrupt},
-    {"size_beyond_the_value",
-     [](volume_builder& b, std::uint32_t n) { b.put_u32(b.inode_offset(n) + 4, 101); },
+    {"size_beyond_the_value", [](volume_builder& b, std::uint32_t n) { b.put_u32(b.inode_offset(n) + 4, 101); },
      "Inode 11 claims 101 bytes, more than its inline data holds (100)" + corrupt},
-    {"name_past_the_record",
-     [](volume_builder& b, std::uint32_t n) { b.put_u8(b.inode_offset(n) + 164, 200); },
+    {"name_past_the_record", [](volume_builder& b, std::uint32_t n) { b.put_u8(b.inode_offset(n) + 164, 200); },
      "Damaged inline data of inode 11: an attribute entry runs past the inode" + corrupt},
-    {"value_past_the_record",
-     [](volume_builder& b, std::uint32_t n) { b.put_u32(b.inode_offset(n) + 164 + 8, 69); },
+    {"value_past_the_record", [](volume_builder& b, std::uint32_t n) { b.put_u32(b.inode_offset(n) + 164 + 8, 69); },
      "Damaged inline data of inode 11: the system.data value runs past the inode" + corrupt},
     {"value_offset_past_the_record",
      [](volume_builder& b, std::uint32_t n) { b.put_u16(b.inode_offset(n) + 164 + 2, 0xFFFF); },
      "Damaged inline data of inode 11: the system.data value runs past the inode" + corrupt},
-    {"value_in_another_inode",
-     [](volume_builder& b, std::uint32_t n) { b.put_u32(b.inode_offset(n) + 164 + 4, 13); },
+    {"value_in_another_inode", [](volume_builder& b, std::uint32_t n) { b.put_u32(b.inode_offset(n) + 164 + 4, 13); },
      "Damaged inline data of inode 11: the system.data value is kept in another inode" + corrupt},
     // security.selinux first: its 23-byte entry is stepped over as 24, rounded
     // up to 4, to the system.data entry after it.
@@ -113,7 +109,7 @@ const inline_damage_case inline_damage_cases[] = {
          std::vector<std::uint32_t> value;  // the 40 bytes of system.data after the 20-byte entry and end marker
          for (std::uint32_t i = 0; i < 40; i += 4) value.push_back(b.get_u32(first + 24 + i));
          for (std::uint32_t i = 0; i < 92; i += 4) b.put_u32(first + i, 0);
-         b.put_u8(first, 7);  // name length
+         b.put_u8(first, 7);      // name length
          b.put_u8(first + 1, 6);  // the security index
          b.put_u16(first + 2, 88);
          b.put_u32(first + 8, 4);

@@ -74,12 +74,12 @@ TEST(inode_extra, epoch_bits_extend_a_signed_32_bit_time) {
         std::int64_t expected;
     } const cases[] = {
         {0, 0, 0},
-        {-1, 0, -1},                                   // 1969
-        {-2147483647 - 1, 0, -2147483648LL},           // 1901
-        {-2147483647 - 1, 1, 2147483648LL},            // 2038, the first second past 32 bits
+        {-1, 0, -1},                          // 1969
+        {-2147483647 - 1, 0, -2147483648LL},  // 1901
+        {-2147483647 - 1, 1, 2147483648LL},   // 2038, the first second past 32 bits
         {-1, 1, 4294967295LL},
         {0, 3, 3LL << 32},
-        {5, 0xFFFFFFFCu, 5},                           // nanoseconds only
+        {5, 0xFFFFFFFCu, 5},  // nanoseconds only
         {-12, 0x4 | 2, (2LL << 32) - 12},
     };
     for (const auto& c : cases) {

@@ -17,8 +17,7 @@ namespace {
 const std::string corrupt = ", may be your filesystem corrupt.";
 
 std::string inode_error(std::uint32_t n, std::uint32_t count) {
-    return "Attempting to read inode " + std::to_string(n) + " (inode count: " + std::to_string(count) + ")" +
-           corrupt;
+    return "Attempting to read inode " + std::to_string(n) + " (inode count: " + std::to_string(count) + ")" + corrupt;
 }
 
 // "" when read_inode accepts the number.
@@ -39,7 +38,7 @@ TEST(read_inode, readable_numbers_of_a_dynamic_revision_volume) {
     struct {
         std::uint32_t n;
         bool readable;
-    } const cases[] = {{0, false}, {1, false}, {2, true},   {3, true},   {4, true},  {5, false},
+    } const cases[] = {{0, false},  {1, false}, {2, true},  {3, true},  {4, true},   {5, false},
                        {10, false}, {11, true}, {12, true}, {64, true}, {65, false}, {0xFFFFFFFF, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
@@ -84,7 +83,8 @@ TEST(read_inode, inodes_of_one_table_block_cost_one_device_read) {
     const std::size_t before = mounted.device().reads.size();
     inode_image image{};
     // Inodes 9 to 16 share the second table block.
-    for (std::uint32_t n : {12u, 13u, 16u, 11u}) ASSERT_TRUE(mounted.volume().read_inode(inode_number{n}, image.data()));
+    for (std::uint32_t n : {12u, 13u, 16u, 11u})
+        ASSERT_TRUE(mounted.volume().read_inode(inode_number{n}, image.data()));
     ASSERT_TRUE(mounted.volume().read_inode(inode_number{12}, nullptr));
     EXPECT_EQ(mounted.device().reads.size(), before + 1);
     // Inode 17 is in the next table block.

@@ -159,15 +159,14 @@ TEST(journal_classic, an_ext3_volume_needing_recovery_is_read_as_it_stands) {
     EXPECT_NE(theirs, listing_lines(base + ".listing")) << "the replay would change the listing";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    journals, journal_case_test,
-    ::testing::Values(journal_case{"several", 3, ""}, journal_case{"revoke", 3, ""},
-                      journal_case{"uncommitted", 1, ""}, journal_case{"csum_v3", 2, ""},
-                      journal_case{"csum_v2", 2, ""}, journal_case{"ext3_1k", 2, ""},
-                      journal_case{"grown", 1, ""},
-                      journal_case{"bad_commit", 1, "the commit block of transaction 2"},
-                      journal_case{"bad_superblock", 0, "no journal magic number"},
-                      journal_case{"kernel_wrapped", as_logdump_counts, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(journals, journal_case_test,
+                         ::testing::Values(journal_case{"several", 3, ""}, journal_case{"revoke", 3, ""},
+                                           journal_case{"uncommitted", 1, ""}, journal_case{"csum_v3", 2, ""},
+                                           journal_case{"csum_v2", 2, ""}, journal_case{"ext3_1k", 2, ""},
+                                           journal_case{"grown", 1, ""},
+                                           journal_case{"bad_commit", 1, "the commit block of transaction 2"},
+                                           journal_case{"bad_superblock", 0, "no journal magic number"},
+                                           journal_case{"kernel_wrapped", as_logdump_counts, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -22,8 +22,8 @@ win32::handle_t memory_device::create_file(const std::string& path, std::uint32_
     return win32::invalid_handle_value;
 }
 
-bool memory_device::device_io_control(win32::handle_t handle, std::uint32_t code, void* out,
-                                      std::uint32_t out_size, std::uint32_t* returned) {
+bool memory_device::device_io_control(win32::handle_t handle, std::uint32_t code, void* out, std::uint32_t out_size,
+                                      std::uint32_t* returned) {
     *returned = 0;
     if (handle != drive_handle) {
         win32::set_last_error(win32::error_invalid_handle);
@@ -108,6 +108,4 @@ mounted_memory_volume::~mounted_memory_volume() = default;
 
 ::partition& mounted_memory_volume::partition() const { return disk_->partition(0); }
 
-ext2_volume& mounted_memory_volume::volume() const {
-    return static_cast<ext2_volume&>(*partition().fs());
-}
+ext2_volume& mounted_memory_volume::volume() const { return static_cast<ext2_volume&>(*partition().fs()); }

@@ -48,7 +48,9 @@ std::vector<located> checksums_of(const std::string& name) {
     return rows;
 }
 
-std::uint32_t printed_value(const located& row) { return static_cast<std::uint32_t>(std::stoul(row.printed, nullptr, 16)); }
+std::uint32_t printed_value(const located& row) {
+    return static_cast<std::uint32_t>(std::stoul(row.printed, nullptr, 16));
+}
 
 struct volume_image {
     std::vector<std::uint8_t> bytes;
@@ -76,7 +78,8 @@ checksum_check check_row(volume_image& v, const located& row, const std::map<std
     }
     if (row.kind == "descriptor") return check_descriptor_checksum(v.checksums, row.inode, v.at(row.offset));
     if (row.kind == "inode") return check_inode_checksum(v.checksums, row.inode, v.at(row.offset), v.inode_size);
-    const std::uint32_t seed = inode_checksum_seed(v.checksums, row.inode, inode_generation(v.at(inodes.at(row.inode))));
+    const std::uint32_t seed =
+        inode_checksum_seed(v.checksums, row.inode, inode_generation(v.at(inodes.at(row.inode))));
     if (row.kind == "extent") return check_extent_node_checksum(seed, v.at(row.offset), v.block_size);
     if (row.kind == "dx") return check_directory_index_checksum(seed, v.at(row.offset), v.block_size);
     return check_directory_leaf_checksum(seed, v.at(row.offset), v.block_size);
@@ -145,8 +148,9 @@ TEST_P(checksum_image_test, every_structure_checks_out_and_fails_when_one_byte_c
         EXPECT_EQ(damaged.fault, checksum_fault::mismatch) << damaged.text();
         EXPECT_EQ(damaged.stored, intact.stored);
     }
-    const std::vector<const char*> kinds = c.metadata ? std::vector<const char*>{"superblock", "descriptor", "inode", "extent", "leaf", "dx"}
-                                                      : std::vector<const char*>{};
+    const std::vector<const char*> kinds =
+        c.metadata ? std::vector<const char*>{"superblock", "descriptor", "inode", "extent", "leaf", "dx"}
+                   : std::vector<const char*>{};
     for (const char* kind : kinds) EXPECT_GT(seen[kind], 0) << kind;
     if (c.descriptors == descriptor_checksum::crc16) {
         EXPECT_GT(seen["descriptor"], 0);
@@ -272,20 +276,36 @@ TEST(descriptor_bounds, a_table_or_bitmap_placed_outside_is_named) {
                std::to_string(first + end) + ") lies outside blocks " + range;
     };
     const bounds_case cases[] = {
-        {"ext2", 1, {{0, 8192}}, [](std::uint64_t) {
-             return std::string("the block bitmap of group 1 (block 8192) lies outside blocks 8193 to 16383"); }},
-        {"ext2", 0, {{4, 8193}}, [](std::uint64_t) {
-             return std::string("the inode bitmap of group 0 (block 8193) lies outside blocks 1 to 8192"); }},
+        {"ext2",
+         1,
+         {{0, 8192}},
+         [](std::uint64_t) {
+             return std::string("the block bitmap of group 1 (block 8192) lies outside blocks 8193 to 16383");
+         }},
+        {"ext2",
+         0,
+         {{4, 8193}},
+         [](std::uint64_t) {
+             return std::string("the inode bitmap of group 0 (block 8193) lies outside blocks 1 to 8192");
+         }},
         {"ext2", 1, {{8, 16300}}, [&](std::uint64_t end) { return table(1, 16300, end, "8193 to 16383"); }},
         {"ext2", 0, {{8, 0}}, [&](std::uint64_t end) { return table(0, 0, end, "1 to 8192"); }},
-        {"csum4k", 3, {{0, 4096}}, [](std::uint64_t) {
-             return std::string("the block bitmap of group 3 (block 4096) lies outside blocks 0 to 4095"); }},
+        {"csum4k",
+         3,
+         {{0, 4096}},
+         [](std::uint64_t) {
+             return std::string("the block bitmap of group 3 (block 4096) lies outside blocks 0 to 4095");
+         }},
         {"csum4k", 2, {{8, 4095}}, [&](std::uint64_t end) { return table(2, 4095, end, "0 to 4095"); }},
         // flex_bg: a group's tables may lie in another group.
         {"csum4k", 3, {{4, 100}, {8, 200}}, [](std::uint64_t) { return std::string(); }},
         // 64-byte descriptors: the high half counts.
-        {"csum4k", 1, {{4, 18}, {36, 1}}, [](std::uint64_t) {
-             return std::string("the inode bitmap of group 1 (block 4294967314) lies outside blocks 0 to 4095"); }},
+        {"csum4k",
+         1,
+         {{4, 18}, {36, 1}},
+         [](std::uint64_t) {
+             return std::string("the inode bitmap of group 1 (block 4294967314) lies outside blocks 0 to 4095");
+         }},
     };
     for (const bounds_case& c : cases) {
         SCOPED_TRACE(std::string(c.image) + " group " + std::to_string(c.group));

@@ -35,11 +35,14 @@ const modern_mount_case modern_mount_cases[] = {
     {"inode_size_1024_of_a_1024_block", [](volume_builder& b) { b = volume_builder(1024, 512, 64, 1024); }, ""},
     {"inode_size_96", [](volume_builder& b) { b.set_superblock_u16(superblock_field::inode_size, 96); },
      "Unsupported inode size 96" + bad_inode_size},
-    {"inode_size_384_not_a_power_of_two", [](volume_builder& b) { b.set_superblock_u16(superblock_field::inode_size, 384); },
+    {"inode_size_384_not_a_power_of_two",
+     [](volume_builder& b) { b.set_superblock_u16(superblock_field::inode_size, 384); },
      "Unsupported inode size 384" + bad_inode_size},
-    {"inode_size_2048_beyond_the_block", [](volume_builder& b) { b.set_superblock_u16(superblock_field::inode_size, 2048); },
+    {"inode_size_2048_beyond_the_block",
+     [](volume_builder& b) { b.set_superblock_u16(superblock_field::inode_size, 2048); },
      "Unsupported inode size 2048" + bad_inode_size},
-    {"bad_magic_first", [](volume_builder& b) { b.put_u8(superblock_offset + superblock_field::magic, 0); }, "Can't find an ext2 filesystem." + corrupt},
+    {"bad_magic_first", [](volume_builder& b) { b.put_u8(superblock_offset + superblock_field::magic, 0); },
+     "Can't find an ext2 filesystem." + corrupt},
 
     // But gdt_csum and metadata_csum, whose volumes carry checksums this
     // builder does not write (checksum_test reads mke2fs's).
@@ -56,8 +59,10 @@ const modern_mount_case modern_mount_cases[] = {
     {"unknown_incompat_bit", [](volume_builder& b) { b.set_features(0, 0x40000, 0); },
      unreadable + "incompatible feature 0x40000" + corrupt},
     {"every_unreadable_one_named", [](volume_builder& b) { b.set_features(0, 0x80010009, 0); },
-     unreadable + "compression (compressed contents), journal_dev (an external journal, not a file system), "
-                  "incompatible feature 0x80000000" + corrupt},
+     unreadable +
+         "compression (compressed contents), journal_dev (an external journal, not a file system), "
+         "incompatible feature 0x80000000" +
+         corrupt},
     {"features_checked_before_the_inode_size",
      [](volume_builder& b) {
          b.set_features(0, 0x1, 0);
@@ -65,12 +70,29 @@ const modern_mount_case modern_mount_cases[] = {
      },
      unreadable + "compression (compressed contents)" + corrupt},
 
-    {"descriptor_size_64", [](volume_builder& b) { b.set_features(0, 0x80, 0); b.set_superblock_u16(superblock_field::desc_size, 64); }, ""},
-    {"descriptor_size_32_with_64bit", [](volume_builder& b) { b.set_features(0, 0x80, 0); b.set_superblock_u16(superblock_field::desc_size, 32); },
+    {"descriptor_size_64",
+     [](volume_builder& b) {
+         b.set_features(0, 0x80, 0);
+         b.set_superblock_u16(superblock_field::desc_size, 64);
+     },
+     ""},
+    {"descriptor_size_32_with_64bit",
+     [](volume_builder& b) {
+         b.set_features(0, 0x80, 0);
+         b.set_superblock_u16(superblock_field::desc_size, 32);
+     },
      "Unsupported group descriptor size 32: a power of two from 64 to 1024 is needed" + corrupt},
-    {"descriptor_size_96", [](volume_builder& b) { b.set_features(0, 0x80, 0); b.set_superblock_u16(superblock_field::desc_size, 96); },
+    {"descriptor_size_96",
+     [](volume_builder& b) {
+         b.set_features(0, 0x80, 0);
+         b.set_superblock_u16(superblock_field::desc_size, 96);
+     },
      "Unsupported group descriptor size 96: a power of two from 64 to 1024 is needed" + corrupt},
-    {"descriptor_size_2048", [](volume_builder& b) { b.set_features(0, 0x80, 0); b.set_superblock_u16(superblock_field::desc_size, 2048); },
+    {"descriptor_size_2048",
+     [](volume_builder& b) {
+         b.set_features(0, 0x80, 0);
+         b.set_superblock_u16(superblock_field::desc_size, 2048);
+     },
      "Unsupported group descriptor size 2048: a power of two from 64 to 1024 is needed" + corrupt},
     {"blocks_count_beyond_32_bits",
      [](volume_builder& b) {
@@ -80,13 +102,16 @@ const modern_mount_case modern_mount_cases[] = {
      },
      // Read as 2^32 + 512 blocks: more descriptors than the first group holds.
      "The group descriptor table (32769 blocks) does not fit the first group of 8192 blocks" + corrupt},
-    {"blocks_count_high_half_ignored_without_64bit", [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_count_hi, 1); }, ""},
+    {"blocks_count_high_half_ignored_without_64bit",
+     [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_count_hi, 1); }, ""},
 
-    {"zero_blocks_per_group_as_classic", [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_per_group, 0); },
+    {"zero_blocks_per_group_as_classic",
+     [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_per_group, 0); },
      "The superblock gives 0 blocks per group" + corrupt},
     {"seven_blocks_per_group", [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_per_group, 7); },
      "The superblock gives 7 blocks per group, outside 8 to 8192" + corrupt},
-    {"more_blocks_per_group_than_a_bitmap_holds", [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_per_group, 8193); },
+    {"more_blocks_per_group_than_a_bitmap_holds",
+     [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_per_group, 8193); },
      "The superblock gives 8193 blocks per group, outside 8 to 8192" + corrupt},
     {"bigalloc_counts_clusters_per_bitmap",
      [](volume_builder& b) {
@@ -94,7 +119,8 @@ const modern_mount_case modern_mount_cases[] = {
          b.set_superblock_u32(superblock_field::blocks_per_group, 16384);
      },
      ""},
-    {"more_inodes_per_group_than_a_bitmap_holds", [](volume_builder& b) { b.set_superblock_u32(superblock_field::inodes_per_group, 8193); },
+    {"more_inodes_per_group_than_a_bitmap_holds",
+     [](volume_builder& b) { b.set_superblock_u32(superblock_field::inodes_per_group, 8193); },
      "The superblock gives 8193 inodes per group, more than 8192" + corrupt},
 };
 

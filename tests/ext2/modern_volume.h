@@ -38,7 +38,9 @@ private:
     physical_disk disk_;
 };
 
-inline volume_builder modern_builder(std::uint32_t block_size = 1024) { return volume_builder(block_size, 512, 64, 256); }
+inline volume_builder modern_builder(std::uint32_t block_size = 1024) {
+    return volume_builder(block_size, 512, 64, 256);
+}
 
 inline std::string pattern(std::size_t size, int seed = 0) {
     std::string bytes(size, '\0');

@@ -14,17 +14,29 @@
 namespace {
 
 template <typename N>
-concept reads_inode_by = requires(ext2_volume& v, N n, std::uint8_t* p) { v.read_inode(n, p); };
+concept reads_inode_by = requires(ext2_volume& v, N n, std::uint8_t* p) {
+    v.read_inode(n, p);
+};
 template <typename N>
-concept reads_block_by = requires(ext2_volume& v, N n, void* p) { v.read_block(n, p, 1024u, block_caching::on); };
+concept reads_block_by = requires(ext2_volume& v, N n, void* p) {
+    v.read_block(n, p, 1024u, block_caching::on);
+};
 template <typename N>
-concept opens_by = requires(ext2_file_reader& r, N n) { r.open(n); };
+concept opens_by = requires(ext2_file_reader& r, N n) {
+    r.open(n);
+};
 template <typename N>
-concept walks_by = requires(ext2_volume& v, N n) { directory_walk(v, n, [](const directory_child&) {}); };
+concept walks_by = requires(ext2_volume& v, N n) {
+    directory_walk(v, n, [](const directory_child&) {});
+};
 template <typename N>
-concept caches_by = requires(block_cache& c, N n) { c.get(n); };
+concept caches_by = requires(block_cache& c, N n) {
+    c.get(n);
+};
 template <typename N>
-concept partition_reads_by = requires(partition& p, N n, void* b) { p.read_blocks(n, b, 1024u, block_caching::on); };
+concept partition_reads_by = requires(partition& p, N n, void* b) {
+    p.read_blocks(n, b, 1024u, block_caching::on);
+};
 
 static_assert(reads_inode_by<inode_number> && !reads_inode_by<block_number> && !reads_inode_by<std::uint32_t>);
 static_assert(reads_block_by<block_number> && !reads_block_by<inode_number> && !reads_block_by<std::uint32_t>);

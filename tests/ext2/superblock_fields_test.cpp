@@ -12,8 +12,8 @@ namespace {
 struct field_case {
     const char* name;
     std::uint32_t named;
-    std::uint32_t offset;  // as the on-disk layout documents it
-    int width;             // bytes
+    std::uint32_t offset;                                        // as the on-disk layout documents it
+    int width;                                                   // bytes
     std::function<std::uint64_t(const superblock_image&)> read;  // empty where the reader has none
 };
 
@@ -38,8 +38,10 @@ const field_case field_cases[] = {
     {"desc_size", superblock_field::desc_size, 0xFE, 2, sb_desc_size},
     {"first_meta_bg", superblock_field::first_meta_bg, 0x104, 4, sb_first_meta_bg},
     {"blocks_count_hi", superblock_field::blocks_count_hi, 0x150, 4, sb_blocks_count_hi},
-    {"backup_bgs_0", superblock_field::backup_bgs, 0x24C, 4, [](const superblock_image& s) { return sb_backup_bg(s, 0); }},
-    {"backup_bgs_1", superblock_field::backup_bgs + 4, 0x250, 4, [](const superblock_image& s) { return sb_backup_bg(s, 1); }},
+    {"backup_bgs_0", superblock_field::backup_bgs, 0x24C, 4,
+     [](const superblock_image& s) { return sb_backup_bg(s, 0); }},
+    {"backup_bgs_1", superblock_field::backup_bgs + 4, 0x250, 4,
+     [](const superblock_image& s) { return sb_backup_bg(s, 1); }},
 };
 
 TEST(superblock_fields, names_lie_at_their_offsets_and_read_only_their_bytes) {

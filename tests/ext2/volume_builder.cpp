@@ -4,7 +4,10 @@
 
 volume_builder::volume_builder(std::uint32_t block_size, std::uint32_t blocks, std::uint32_t inodes,
                                std::uint32_t inode_size)
-    : block_size_(block_size), blocks_(blocks), inodes_(inodes), inode_size_(inode_size),
+    : block_size_(block_size),
+      blocks_(blocks),
+      inodes_(inodes),
+      inode_size_(inode_size),
       image_(static_cast<std::size_t>(block_size) * blocks, 0) {
     std::uint32_t log = 0;
     while ((1024u << log) < block_size) ++log;
@@ -54,8 +57,7 @@ void volume_builder::set_inode(std::uint32_t n, std::uint16_t mode, std::uint32_
     put_u16(inode_offset(n) + 26, 1);  // links
 }
 
-void volume_builder::set_inode_times(std::uint32_t n, std::int32_t atime, std::int32_t ctime,
-                                     std::int32_t mtime) {
+void volume_builder::set_inode_times(std::uint32_t n, std::int32_t atime, std::int32_t ctime, std::int32_t mtime) {
     put_u32(inode_offset(n) + 8, static_cast<std::uint32_t>(atime));
     put_u32(inode_offset(n) + 12, static_cast<std::uint32_t>(ctime));
     put_u32(inode_offset(n) + 16, static_cast<std::uint32_t>(mtime));

@@ -32,8 +32,8 @@ struct builder_extent {
 class volume_builder {
 public:
     // Superblock, one descriptor block, the inode table, and an empty root.
-    explicit volume_builder(std::uint32_t block_size = 1024, std::uint32_t blocks = 512,
-                            std::uint32_t inodes = 64, std::uint32_t inode_size = 128);
+    explicit volume_builder(std::uint32_t block_size = 1024, std::uint32_t blocks = 512, std::uint32_t inodes = 64,
+                            std::uint32_t inode_size = 128);
 
     std::uint32_t block_size() const noexcept { return block_size_; }
     std::uint32_t inode_size() const noexcept { return inode_size_; }
@@ -45,7 +45,7 @@ public:
 
     std::uint32_t allocate_block();
     std::uint32_t allocate_blocks(std::uint32_t count);  // contiguous; the first
-    std::uint32_t new_inode();                            // 11, 12, ...
+    std::uint32_t new_inode();                           // 11, 12, ...
 
     void set_inode(std::uint32_t n, std::uint16_t mode, std::uint32_t size);
     void set_inode_times(std::uint32_t n, std::int32_t atime, std::int32_t ctime, std::int32_t mtime);

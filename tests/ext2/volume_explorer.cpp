@@ -58,8 +58,8 @@ void add_child(exploration& result, const directory_child& c) {
 }  // namespace
 
 std::string exploration::summary() const {
-    return outcome + "; " + std::to_string(directories) + " directories, " + std::to_string(children) +
-           " children, " + std::to_string(files_read) + " files";
+    return outcome + "; " + std::to_string(directories) + " directories, " + std::to_string(children) + " children, " +
+           std::to_string(files_read) + " files";
 }
 
 exploration explore_volume(device_api& api, const exploration_limits& limits, program_mode mode) {

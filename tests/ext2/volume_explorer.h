@@ -9,9 +9,9 @@
 #include "base/program_mode.h"
 
 struct exploration_limits {
-    std::uint32_t directories = 1000;            // directories walked
-    std::uint32_t records_per_directory = 100000; // records looked at in one walk
-    std::uint64_t bytes_per_file = 1u << 20;      // content read of one file, from its start
+    std::uint32_t directories = 1000;              // directories walked
+    std::uint32_t records_per_directory = 100000;  // records looked at in one walk
+    std::uint64_t bytes_per_file = 1u << 20;       // content read of one file, from its start
 };
 
 struct exploration {

@@ -45,7 +45,8 @@ TEST_P(mount_checks, refuse_or_mount_as_expected) {
 
 const refusal_case refusal_cases[] = {
     {"valid", [](volume_builder&) {}, ""},
-    {"bad_magic", [](volume_builder& b) { b.put_u8(superblock_offset + superblock_field::magic, 0x52); }, "Can't find an ext2 filesystem." + corrupt},
+    {"bad_magic", [](volume_builder& b) { b.put_u8(superblock_offset + superblock_field::magic, 0x52); },
+     "Can't find an ext2 filesystem." + corrupt},
     {"magic_bytes_swapped", [](volume_builder& b) { b.put_u16(superblock_offset + superblock_field::magic, 0x53EF); },
      "Can't find an ext2 filesystem." + corrupt},
     {"inode_size_256", [](volume_builder& b) { b.set_superblock_u16(superblock_field::inode_size, 256); },
@@ -65,11 +66,14 @@ const refusal_case refusal_cases[] = {
      ""},
     {"log_block_size_7", [](volume_builder& b) { b.set_superblock_u32(superblock_field::log_block_size, 7); },
      "Unsupported block size: s_log_block_size 7 is above 6 (65536 bytes)" + corrupt},
-    {"log_block_size_22_is_zero_in_32_bits", [](volume_builder& b) { b.set_superblock_u32(superblock_field::log_block_size, 22); },
+    {"log_block_size_22_is_zero_in_32_bits",
+     [](volume_builder& b) { b.set_superblock_u32(superblock_field::log_block_size, 22); },
      "Unsupported block size: s_log_block_size 22 is above 6 (65536 bytes)" + corrupt},
-    {"log_block_size_all_ones", [](volume_builder& b) { b.set_superblock_u32(superblock_field::log_block_size, 0xFFFFFFFF); },
+    {"log_block_size_all_ones",
+     [](volume_builder& b) { b.set_superblock_u32(superblock_field::log_block_size, 0xFFFFFFFF); },
      "Unsupported block size: s_log_block_size 4294967295 is above 6 (65536 bytes)" + corrupt},
-    {"log_frag_size_minus_1", [](volume_builder& b) { b.set_superblock_u32(superblock_field::log_frag_size, 0xFFFFFFFF); },
+    {"log_frag_size_minus_1",
+     [](volume_builder& b) { b.set_superblock_u32(superblock_field::log_frag_size, 0xFFFFFFFF); },
      "Can't find an ext2 filesystem." + corrupt},
     {"log_frag_size_22", [](volume_builder& b) { b.set_superblock_u32(superblock_field::log_frag_size, 22); },
      "Can't find an ext2 filesystem." + corrupt},
@@ -80,13 +84,17 @@ const refusal_case refusal_cases[] = {
      "The superblock gives 0 blocks per group" + corrupt},
     {"zero_inodes_per_group", [](volume_builder& b) { b.set_superblock_u32(superblock_field::inodes_per_group, 0); },
      "The superblock gives 0 inodes per group" + corrupt},
-    {"blocks_below_first_data_block", [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_count, 0); },
+    {"blocks_below_first_data_block",
+     [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_count, 0); },
      "The superblock gives 0 blocks, not more than its first data block 1" + corrupt},
-    {"blocks_equal_to_first_data_block", [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_count, 1); },
+    {"blocks_equal_to_first_data_block",
+     [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_count, 1); },
      "The superblock gives 1 blocks, not more than its first data block 1" + corrupt},
-    {"first_data_block_huge", [](volume_builder& b) { b.set_superblock_u32(superblock_field::first_data_block, 0xFFFFFFF0); },
+    {"first_data_block_huge",
+     [](volume_builder& b) { b.set_superblock_u32(superblock_field::first_data_block, 0xFFFFFFF0); },
      "The superblock gives 512 blocks, not more than its first data block 4294967280" + corrupt},
-    {"descriptor_table_past_the_last_block", [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_count, 2); },
+    {"descriptor_table_past_the_last_block",
+     [](volume_builder& b) { b.set_superblock_u32(superblock_field::blocks_count, 2); },
      "The group descriptor table (1 blocks from block 2) does not fit the volume's 2 blocks" + corrupt},
     {"descriptor_table_beyond_the_first_group",
      [](volume_builder& b) {
@@ -104,10 +112,10 @@ const refusal_case refusal_cases[] = {
      "Can't read group descriptor block 512" + corrupt},
     {"feature_flags_ignored",
      [](volume_builder& b) {
-         b.set_superblock_u32(superblock_field::feature_compat, 0xFFFFFFFF);   // compat, the journal among them
+         b.set_superblock_u32(superblock_field::feature_compat, 0xFFFFFFFF);     // compat, the journal among them
          b.set_superblock_u32(superblock_field::feature_incompat, 0xFFFFFFFF);   // incompat
          b.set_superblock_u32(superblock_field::feature_ro_compat, 0xFFFFFFFF);  // ro_compat
-         b.set_superblock_u16(superblock_field::state, 2);            // state: errors
+         b.set_superblock_u16(superblock_field::state, 2);                       // state: errors
      },
      ""},
 };

@@ -12,8 +12,7 @@ public:
     explicit reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     bool ok() const noexcept { return ok_; }
-    std::uint16_t u16()
-    {
+    std::uint16_t u16() {
         if (offset_ + 2 > bytes_.size()) {
             ok_ = false;
             return 0;
@@ -23,13 +22,11 @@ public:
         return v;
     }
     std::int16_t s16() { return static_cast<std::int16_t>(u16()); }
-    std::uint32_t u32()
-    {
+    std::uint32_t u32() {
         const std::uint32_t low = u16();
         return low | static_cast<std::uint32_t>(u16()) << 16;
     }
-    std::uint8_t u8()
-    {
+    std::uint8_t u8() {
         if (offset_ + 1 > bytes_.size()) {
             ok_ = false;
             return 0;
@@ -37,33 +34,26 @@ public:
         return bytes_[offset_++];
     }
     // A null-terminated UTF-16 text, kept as its ASCII characters (the templates use no others).
-    std::string text(std::uint16_t first)
-    {
+    std::string text(std::uint16_t first) {
         std::string out;
-        for (std::uint16_t c = first; c != 0 && ok_; c = u16())
-            out.push_back(static_cast<char>(c));
+        for (std::uint16_t c = first; c != 0 && ok_; c = u16()) out.push_back(static_cast<char>(c));
         return out;
     }
     // sz_Or_Ord: nothing, an ordinal after 0xFFFF, or a text.
-    std::string name_or_ordinal(const char* const* ordinal_names)
-    {
+    std::string name_or_ordinal(const char* const* ordinal_names) {
         const std::uint16_t first = u16();
-        if (first == 0)
-            return {};
+        if (first == 0) return {};
         if (first == 0xFFFF) {
             const std::uint16_t ordinal = u16();
-            if (ordinal_names && ordinal >= 0x80 && ordinal <= 0x85)
-                return ordinal_names[ordinal - 0x80];
+            if (ordinal_names && ordinal >= 0x80 && ordinal <= 0x85) return ordinal_names[ordinal - 0x80];
             return "#" + std::to_string(ordinal);
         }
         return text(first);
     }
     void align4() { offset_ = (offset_ + 3) & ~std::size_t{3}; }
-    void skip(std::size_t n)
-    {
+    void skip(std::size_t n) {
         offset_ += n;
-        if (offset_ > bytes_.size())
-            ok_ = false;
+        if (offset_ > bytes_.size()) ok_ = false;
     }
 
 private:
@@ -76,19 +66,15 @@ const char* const predefined_classes[] = {"Button", "Edit", "Static", "ListBox",
 
 }  // namespace
 
-std::optional<dialog_template> load_dialog_template(UINT id)
-{
+std::optional<dialog_template> load_dialog_template(UINT id) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5));  // RT_DIALOG
-    if (!found)
-        return std::nullopt;
+    if (!found) return std::nullopt;
     const void* data = LockResource(LoadResource(instance, found));
-    if (!data)
-        return std::nullopt;
+    if (!data) return std::nullopt;
     reader in({static_cast<const std::uint8_t*>(data), SizeofResource(instance, found)});
 
-    if (in.u16() != 1 || in.u16() != 0xFFFF)
-        return std::nullopt;
+    if (in.u16() != 1 || in.u16() != 0xFFFF) return std::nullopt;
     dialog_template t;
     in.u32();  // help id
     t.ex_style = in.u32();
@@ -124,8 +110,7 @@ std::optional<dialog_template> load_dialog_template(UINT id)
         in.skip(in.u16());
         t.items.push_back(item);
     }
-    if (!in.ok())
-        return std::nullopt;
+    if (!in.ok()) return std::nullopt;
     return t;
 }
 

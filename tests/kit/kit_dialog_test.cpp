@@ -22,8 +22,7 @@ protected:
     kit_dialog() { kit::app_module().init(GetModuleHandleA(nullptr)); }
 };
 
-TEST_F(kit_dialog, plain_dialog_ends_with_the_button_pressed)
-{
+TEST_F(kit_dialog, plain_dialog_ends_with_the_button_pressed) {
     for (int button : {IDOK, IDCANCEL}) {
         SCOPED_TRACE(button);
         kit::plain_dialog about;
@@ -43,35 +42,30 @@ public:
     int initialised = 0;
 
 protected:
-    bool process_message(kit::message& m, LRESULT& result) override
-    {
+    bool process_message(kit::message& m, LRESULT& result) override {
         switch (m.id) {
-        case WM_INITDIALOG:
-            ++initialised;
-            SetWindowTextA(m.window, "kit answer dialog");
-            result = TRUE;
-            return true;
-        case ask_value:
-            result = 1234;
-            return true;
-        case WM_COMMAND:
-            switch (LOWORD(m.wparam)) {
-            case IDC_OVERWRITE_YES: end_dialog(1); return true;
-            case IDC_OVERWRITE_YES_TO_ALL: end_dialog(2); return true;
-            case IDC_OVERWRITE_NO: end_dialog(-1); return true;
-            case IDC_OVERWRITE_NO_TO_ALL: end_dialog(-2); return true;
-            case IDC_OVERWRITE_ABORT:
-            case IDCANCEL: end_dialog(0); return true;
+            case WM_INITDIALOG:
+                ++initialised;
+                SetWindowTextA(m.window, "kit answer dialog");
+                result = TRUE;
+                return true;
+            case ask_value: result = 1234; return true;
+            case WM_COMMAND:
+                switch (LOWORD(m.wparam)) {
+                    case IDC_OVERWRITE_YES: end_dialog(1); return true;
+                    case IDC_OVERWRITE_YES_TO_ALL: end_dialog(2); return true;
+                    case IDC_OVERWRITE_NO: end_dialog(-1); return true;
+                    case IDC_OVERWRITE_NO_TO_ALL: end_dialog(-2); return true;
+                    case IDC_OVERWRITE_ABORT:
+                    case IDCANCEL: end_dialog(0); return true;
+                    default: return false;
+                }
             default: return false;
-            }
-        default:
-            return false;
         }
     }
 };
 
-TEST_F(kit_dialog, derived_dialog_answers_and_its_results_reach_the_sender)
-{
+TEST_F(kit_dialog, derived_dialog_answers_and_its_results_reach_the_sender) {
     struct press {
         int button;
         INT_PTR answer;
@@ -88,8 +82,7 @@ TEST_F(kit_dialog, derived_dialog_answers_and_its_results_reach_the_sender)
     }
 }
 
-TEST_F(kit_dialog, missing_template_gives_minus_one)
-{
+TEST_F(kit_dialog, missing_template_gives_minus_one) {
     kit::plain_dialog nothing;
     EXPECT_EQ(nothing.run_modal(nullptr, 4242), -1);
 }
@@ -100,22 +93,19 @@ public:
     int destroyed = 0;
 
 protected:
-    bool process_message(kit::message& m, LRESULT& result) override
-    {
+    bool process_message(kit::message& m, LRESULT& result) override {
         if (m.id == WM_INITDIALOG) {
             ++initialised;
             SetDlgItemTextA(m.window, IDC_PAGE_TYPE, "page of the kit");
             result = TRUE;
             return true;
         }
-        if (m.id == WM_DESTROY)
-            ++destroyed;
+        if (m.id == WM_DESTROY) ++destroyed;
         return false;
     }
 };
 
-TEST_F(kit_dialog, property_page_is_tied_to_its_object_and_shows_the_template_caption)
-{
+TEST_F(kit_dialog, property_page_is_tied_to_its_object_and_shows_the_template_caption) {
     for (UINT page_template : {UINT(IDD_FILE_PAGE), UINT(IDD_PARTITION_PAGE)}) {
         SCOPED_TRACE(page_template);
         recording_page page;
@@ -126,15 +116,15 @@ TEST_F(kit_dialog, property_page_is_tied_to_its_object_and_shows_the_template_ca
         shell_test::box_answerer answer(
             "readme", IDOK,
             [&](HWND sheet) {
-            HWND shown = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-            type_text = shell_test::window_text(GetDlgItem(shown, IDC_PAGE_TYPE));
-            HWND tabs = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
-            char text[64] = {};
-            TCITEMA tab{};
-            tab.mask = TCIF_TEXT;
-            tab.pszText = text;
-            tab.cchTextMax = sizeof text;
-            SendMessageA(tabs, TCM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tab));
+                HWND shown = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                type_text = shell_test::window_text(GetDlgItem(shown, IDC_PAGE_TYPE));
+                HWND tabs = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
+                char text[64] = {};
+                TCITEMA tab{};
+                tab.mask = TCIF_TEXT;
+                tab.pszText = text;
+                tab.cchTextMax = sizeof text;
+                SendMessageA(tabs, TCM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tab));
                 tab_text = text;
             },
             shell_test::caption_match::contains);

@@ -19,21 +19,18 @@ namespace {
 
 struct table_owner {
     std::vector<std::string> calls;
-    LRESULT first(NMHDR& h)
-    {
+    LRESULT first(NMHDR& h) {
         calls.push_back("first " + std::to_string(h.idFrom));
         return 11;
     }
-    LRESULT second(NMHDR& h)
-    {
+    LRESULT second(NMHDR& h) {
         calls.push_back("second " + std::to_string(h.idFrom));
         return 22;
     }
     void menu(HWND, POINT at) { calls.push_back("menu " + std::to_string(at.x) + "," + std::to_string(at.y)); }
 };
 
-TEST(kit_notify_map, a_notification_goes_to_the_entry_of_its_control_and_code)
-{
+TEST(kit_notify_map, a_notification_goes_to_the_entry_of_its_control_and_code) {
     const kit::notify_entry<table_owner> table[] = {
         {1000, static_cast<UINT>(TVN_GETDISPINFOA), &table_owner::first},
         {1001, static_cast<UINT>(TVN_GETDISPINFOA), &table_owner::second},
@@ -67,8 +64,7 @@ TEST(kit_notify_map, a_notification_goes_to_the_entry_of_its_control_and_code)
 // Child windows with control numbers, under a parent that lives for one test.
 class kit_windows : public ::testing::Test {
 protected:
-    kit_windows()
-    {
+    kit_windows() {
         kit::app_module().init(GetModuleHandleA(nullptr));
         parent = CreateWindowExA(0, WC_STATICA, "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
         first = child(1000);
@@ -76,8 +72,7 @@ protected:
     }
     ~kit_windows() override { DestroyWindow(parent); }
 
-    HWND child(int id) const
-    {
+    HWND child(int id) const {
         return CreateWindowExA(0, WC_STATICA, "", WS_CHILD, 0, 0, 10, 10, parent,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     }
@@ -87,8 +82,7 @@ protected:
     HWND second = nullptr;
 };
 
-TEST_F(kit_windows, a_context_menu_request_goes_to_the_entry_of_its_control)
-{
+TEST_F(kit_windows, a_context_menu_request_goes_to_the_entry_of_its_control) {
     const kit::context_menu_entry<table_owner> table[] = {{1001, &table_owner::menu}};
     struct menu_case {
         const char* description;
@@ -116,20 +110,17 @@ constexpr UINT probe_message = WM_APP + 7;
 // Counts the probe messages of the windows it subclassed, and swallows those with wparam 1.
 class counting_owner final : public kit::subclass_owner {
 public:
-    LRESULT subclass_message(const kit::window_subclass& s, UINT id, WPARAM wparam, LPARAM lparam) override
-    {
+    LRESULT subclass_message(const kit::window_subclass& s, UINT id, WPARAM wparam, LPARAM lparam) override {
         if (id == probe_message) {
             seen.push_back(s.window());
-            if (wparam == 1)
-                return 77;
+            if (wparam == 1) return 77;
         }
         return s.call_previous(id, wparam, lparam);
     }
     std::vector<HWND> seen;
 };
 
-TEST_F(kit_windows, each_subclass_reaches_its_own_owner_and_restore_gives_the_window_back)
-{
+TEST_F(kit_windows, each_subclass_reaches_its_own_owner_and_restore_gives_the_window_back) {
     const LONG_PTR own_procedure = GetWindowLongPtrA(first, GWLP_WNDPROC);
     counting_owner owner_a;
     counting_owner owner_b;
@@ -157,8 +148,7 @@ TEST_F(kit_windows, each_subclass_reaches_its_own_owner_and_restore_gives_the_wi
     EXPECT_EQ(owner_a.seen.size(), 3u) << "a restored window no longer reaches its owner";
 }
 
-TEST_F(kit_windows, a_subclassed_window_that_is_destroyed_leaves_nothing_to_restore)
-{
+TEST_F(kit_windows, a_subclassed_window_that_is_destroyed_leaves_nothing_to_restore) {
     counting_owner owner;
     kit::window_subclass s;
     HWND doomed = child(1002);
@@ -171,8 +161,7 @@ TEST_F(kit_windows, a_subclassed_window_that_is_destroyed_leaves_nothing_to_rest
 // Replies to probe messages sent by another thread, which the wait must serve.
 class reply_window final : public kit::subclass_owner {
 public:
-    LRESULT subclass_message(const kit::window_subclass& s, UINT id, WPARAM wparam, LPARAM lparam) override
-    {
+    LRESULT subclass_message(const kit::window_subclass& s, UINT id, WPARAM wparam, LPARAM lparam) override {
         if (id == probe_message) {
             ++served;
             return static_cast<LRESULT>(wparam) + 1;
@@ -182,8 +171,7 @@ public:
     int served = 0;
 };
 
-TEST_F(kit_windows, the_wait_serves_sent_messages_until_the_object_is_signalled)
-{
+TEST_F(kit_windows, the_wait_serves_sent_messages_until_the_object_is_signalled) {
     reply_window replies;
     kit::window_subclass s;
     ASSERT_TRUE(s.attach(first, replies));
@@ -194,8 +182,7 @@ TEST_F(kit_windows, the_wait_serves_sent_messages_until_the_object_is_signalled)
     // here would never see the event.
     LRESULT last_answer = 0;
     std::thread worker([&, target = first, event = done.get()] {
-        for (WPARAM i = 0; i < 3; ++i)
-            last_answer = SendMessageA(target, probe_message, i, 0);
+        for (WPARAM i = 0; i < 3; ++i) last_answer = SendMessageA(target, probe_message, i, 0);
         SetEvent(event);
     });
     EXPECT_EQ(kit::wait_serving_sent_messages(done.get(), 10000), kit::wait_outcome::signalled);
@@ -207,8 +194,7 @@ TEST_F(kit_windows, the_wait_serves_sent_messages_until_the_object_is_signalled)
     EXPECT_TRUE(PeekMessageA(&posted, first, probe_message, probe_message, PM_REMOVE));
 }
 
-TEST_F(kit_windows, the_wait_ends_when_its_time_is_up)
-{
+TEST_F(kit_windows, the_wait_ends_when_its_time_is_up) {
     kit::kernel_handle never(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     EXPECT_EQ(kit::wait_serving_sent_messages(never.get(), 50), kit::wait_outcome::timed_out);
     EXPECT_EQ(kit::wait_serving_sent_messages(nullptr, 50), kit::wait_outcome::failed);

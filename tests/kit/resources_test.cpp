@@ -26,8 +26,7 @@ protected:
     HINSTANCE instance() const { return GetModuleHandleA(nullptr); }
 };
 
-TEST_F(resources, string_table_holds_each_text_as_written)
-{
+TEST_F(resources, string_table_holds_each_text_as_written) {
     const std::pair<UINT, const char*> strings[] = {
         {128, "Fennrook"},
         {32772, "\nUp One Level"},
@@ -63,15 +62,14 @@ TEST_F(resources, string_table_holds_each_text_as_written)
     }
 }
 
-TEST(kit_strings, help_and_tip_halves)
-{
+TEST(kit_strings, help_and_tip_halves) {
     struct split_case {
         const char* text;
         const char* help;
         const char* tip;
     } cases[] = {
-        {"help\ntip", "help", "tip"},          {"\ntip only", "", "tip only"}, {"help only", "help only", ""},
-        {"", "", ""},                          {"a\nb\nc", "a", "b\nc"},        {"trailing\n", "trailing", ""},
+        {"help\ntip", "help", "tip"}, {"\ntip only", "", "tip only"}, {"help only", "help only", ""}, {"", "", ""},
+        {"a\nb\nc", "a", "b\nc"},     {"trailing\n", "trailing", ""},
     };
     for (const split_case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -86,8 +84,7 @@ struct menu_item {
     std::vector<menu_item> items;  // a pop-up's own items
 };
 
-menu_item read_item(HMENU menu, int position)
-{
+menu_item read_item(HMENU menu, int position) {
     char text[128] = {};
     MENUITEMINFOA info{};
     info.cbSize = sizeof info;
@@ -97,14 +94,12 @@ menu_item read_item(HMENU menu, int position)
     GetMenuItemInfoA(menu, position, TRUE, &info);
     menu_item item{info.fType & MFT_SEPARATOR ? "" : text, info.hSubMenu ? 0 : info.wID, {}};
     if (info.hSubMenu) {
-        for (int i = 0; i < GetMenuItemCount(info.hSubMenu); ++i)
-            item.items.push_back(read_item(info.hSubMenu, i));
+        for (int i = 0; i < GetMenuItemCount(info.hSubMenu); ++i) item.items.push_back(read_item(info.hSubMenu, i));
     }
     return item;
 }
 
-void expect_same(const menu_item& actual, const menu_item& expected, const std::string& where)
-{
+void expect_same(const menu_item& actual, const menu_item& expected, const std::string& where) {
     SCOPED_TRACE(where);
     EXPECT_EQ(actual.text, expected.text);
     EXPECT_EQ(actual.id, expected.id);
@@ -115,8 +110,7 @@ void expect_same(const menu_item& actual, const menu_item& expected, const std::
 
 const menu_item separator{"", 0, {}};
 
-TEST_F(resources, menus_hold_their_items_in_order)
-{
+TEST_F(resources, menus_hold_their_items_in_order) {
     struct menu_case {
         UINT id;
         std::vector<menu_item> popups;
@@ -172,17 +166,23 @@ TEST_F(resources, menus_hold_their_items_in_order)
     }
 }
 
-TEST_F(resources, accelerator_table_has_the_fourteen_keys_and_nothing_else)
-{
+TEST_F(resources, accelerator_table_has_the_fourteen_keys_and_nothing_else) {
     using key = std::tuple<BYTE, WORD, WORD>;  // modifiers without FNOINVERT, key, command
     const std::set<key> expected = {
-        {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},    {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
-        {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},   {FVIRTKEY | FCONTROL, 'P', ID_FILE_PRINT},
-        {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},   {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
-        {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},   {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
-        {FVIRTKEY | FALT, VK_BACK, ID_EDIT_UNDO},   {FVIRTKEY | FSHIFT, VK_DELETE, ID_EDIT_CUT},
-        {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY}, {FVIRTKEY | FSHIFT, VK_INSERT, ID_EDIT_PASTE},
-        {FVIRTKEY, VK_F6, ID_NEXT_PANE},            {FVIRTKEY | FSHIFT, VK_F6, ID_PREVIOUS_PANE},
+        {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},
+        {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+        {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
+        {FVIRTKEY | FCONTROL, 'P', ID_FILE_PRINT},
+        {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
+        {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
+        {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+        {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
+        {FVIRTKEY | FALT, VK_BACK, ID_EDIT_UNDO},
+        {FVIRTKEY | FSHIFT, VK_DELETE, ID_EDIT_CUT},
+        {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY},
+        {FVIRTKEY | FSHIFT, VK_INSERT, ID_EDIT_PASTE},
+        {FVIRTKEY, VK_F6, ID_NEXT_PANE},
+        {FVIRTKEY | FSHIFT, VK_F6, ID_PREVIOUS_PANE},
     };
     HACCEL table = LoadAcceleratorsA(instance(), MAKEINTRESOURCEA(IDR_MAIN_FRAME));
     ASSERT_NE(table, nullptr);
@@ -195,19 +195,18 @@ TEST_F(resources, accelerator_table_has_the_fourteen_keys_and_nothing_else)
     EXPECT_EQ(actual, expected);
 }
 
-TEST_F(resources, toolbar_resource_lists_the_buttons_with_16_by_15_images)
-{
+TEST_F(resources, toolbar_resource_lists_the_buttons_with_16_by_15_images) {
     const auto layout = kit::load_toolbar_resource(IDR_MAIN_FRAME);
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->image_width, 16);
     EXPECT_EQ(layout->image_height, 15);
-    const std::vector<WORD> items = {ID_UP_ONE_LEVEL, 0, ID_PROPERTIES, 0, ID_VIEW_LARGE_ICONS, ID_VIEW_SMALL_ICONS,
-                                     ID_VIEW_LIST, ID_VIEW_DETAILS, 0, ID_APP_ABOUT};
+    const std::vector<WORD> items = {
+        ID_UP_ONE_LEVEL, 0, ID_PROPERTIES, 0, ID_VIEW_LARGE_ICONS, ID_VIEW_SMALL_ICONS, ID_VIEW_LIST,
+        ID_VIEW_DETAILS, 0, ID_APP_ABOUT};
     EXPECT_EQ(layout->items, items);
 }
 
-TEST(kit_toolbar, decoding_refuses_short_or_foreign_bytes)
-{
+TEST(kit_toolbar, decoding_refuses_short_or_foreign_bytes) {
     struct decode_case {
         const char* description;
         std::vector<std::uint8_t> bytes;
@@ -254,34 +253,44 @@ void PrintTo(const dialog_layout& d, std::ostream* os) { *os << d.name; }
 
 constexpr DWORD read_only_edit = ES_READONLY | ES_AUTOHSCROLL;
 
-const dialog_layout file_page{
-    "file_page", IDD_FILE_PAGE, "General", 227, 183, "MS Shell Dlg", WS_CHILD | WS_CAPTION,
-    {{13057, "Static", "", 7, 7, 20, 20, SS_ICON},
-     {1000, "Edit", "", 35, 14, 181, 12, read_only_edit},
-     {13095, "Static", "", 7, 32, 213, 1, SS_ETCHEDHORZ},
-     {13080, "Static", "Type:", 7, 40, 40, 9, 0},
-     {1001, "Static", "", 48, 40, 172, 10, SS_NOPREFIX},
-     {13089, "Static", "Location:", 7, 53, 40, 9, 0},
-     {13065, "Edit", "", 47, 53, 172, 12, read_only_edit},
-     {13081, "Static", "Size:", 7, 66, 28, 9, 0},
-     {13064, "Static", "", 48, 66, 172, 10, 0},
-     {13096, "Static", "", 7, 80, 213, 1, SS_ETCHEDHORZ},
-     {13092, "Static", "Created:", 7, 87, 31, 8, 0},
-     {13072, "Edit", "", 47, 87, 152, 12, read_only_edit},
-     {13097, "Static", "", 7, 127, 213, 1, SS_ETCHEDHORZ},
-     {13093, "Static", "Modified:", 7, 100, 33, 8, 0},
-     {13073, "Edit", "", 47, 100, 152, 12, read_only_edit},
-     {13094, "Static", "Access:", 7, 113, 33, 8, 0},
-     {13074, "Edit", "", 47, 113, 152, 12, read_only_edit},
-     {-1, "Static", "Attributes:", 8, 136, 34, 9, 0},
-     {13075, "Edit", "", 47, 136, 152, 12, read_only_edit},
-     {-1, "Static", "Inode no:", 7, 151, 40, 9, 0},
-     {13076, "Edit", "", 47, 151, 152, 12, read_only_edit}}};
+const dialog_layout file_page{"file_page",
+                              IDD_FILE_PAGE,
+                              "General",
+                              227,
+                              183,
+                              "MS Shell Dlg",
+                              WS_CHILD | WS_CAPTION,
+                              {{13057, "Static", "", 7, 7, 20, 20, SS_ICON},
+                               {1000, "Edit", "", 35, 14, 181, 12, read_only_edit},
+                               {13095, "Static", "", 7, 32, 213, 1, SS_ETCHEDHORZ},
+                               {13080, "Static", "Type:", 7, 40, 40, 9, 0},
+                               {1001, "Static", "", 48, 40, 172, 10, SS_NOPREFIX},
+                               {13089, "Static", "Location:", 7, 53, 40, 9, 0},
+                               {13065, "Edit", "", 47, 53, 172, 12, read_only_edit},
+                               {13081, "Static", "Size:", 7, 66, 28, 9, 0},
+                               {13064, "Static", "", 48, 66, 172, 10, 0},
+                               {13096, "Static", "", 7, 80, 213, 1, SS_ETCHEDHORZ},
+                               {13092, "Static", "Created:", 7, 87, 31, 8, 0},
+                               {13072, "Edit", "", 47, 87, 152, 12, read_only_edit},
+                               {13097, "Static", "", 7, 127, 213, 1, SS_ETCHEDHORZ},
+                               {13093, "Static", "Modified:", 7, 100, 33, 8, 0},
+                               {13073, "Edit", "", 47, 100, 152, 12, read_only_edit},
+                               {13094, "Static", "Access:", 7, 113, 33, 8, 0},
+                               {13074, "Edit", "", 47, 113, 152, 12, read_only_edit},
+                               {-1, "Static", "Attributes:", 8, 136, 34, 9, 0},
+                               {13075, "Edit", "", 47, 136, 152, 12, read_only_edit},
+                               {-1, "Static", "Inode no:", 7, 151, 40, 9, 0},
+                               {13076, "Edit", "", 47, 151, 152, 12, read_only_edit}}};
 
-dialog_layout partition_page_layout()
-{
-    dialog_layout d{"partition_page", IDD_PARTITION_PAGE, "General", 227, 159, "MS Shell Dlg", WS_CHILD | WS_CAPTION,
-                  {file_page.controls.begin(), file_page.controls.begin() + 10}};
+dialog_layout partition_page_layout() {
+    dialog_layout d{"partition_page",
+                    IDD_PARTITION_PAGE,
+                    "General",
+                    227,
+                    159,
+                    "MS Shell Dlg",
+                    WS_CHILD | WS_CAPTION,
+                    {file_page.controls.begin(), file_page.controls.begin() + 10}};
     d.controls[0].width = 21;
     return d;
 }
@@ -336,8 +345,7 @@ const dialog_layout dialog_layouts[] = {
 
 class resource_dialogs : public resources, public ::testing::WithParamInterface<dialog_layout> {};
 
-TEST_P(resource_dialogs, template_matches_its_table)
-{
+TEST_P(resource_dialogs, template_matches_its_table) {
     const dialog_layout& d = GetParam();
     const auto t = shell_test::load_dialog_template(d.id);
     ASSERT_TRUE(t) << "no extended template " << d.id;
@@ -368,8 +376,7 @@ TEST_P(resource_dialogs, template_matches_its_table)
     }
 }
 
-TEST_P(resource_dialogs, template_makes_a_dialog_with_every_control)
-{
+TEST_P(resource_dialogs, template_makes_a_dialog_with_every_control) {
     const dialog_layout& d = GetParam();
     // Pages are child templates; give them a parent to live in.
     HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance(), nullptr);
@@ -395,8 +402,7 @@ TEST_P(resource_dialogs, template_makes_a_dialog_with_every_control)
 INSTANTIATE_TEST_SUITE_P(all, resource_dialogs, ::testing::ValuesIn(dialog_layouts),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(resources, pictures_are_strips_of_their_images_with_magenta_ground)
-{
+TEST_F(resources, pictures_are_strips_of_their_images_with_magenta_ground) {
     struct picture_case {
         const char* description;
         UINT id;
@@ -417,8 +423,7 @@ TEST_F(resources, pictures_are_strips_of_their_images_with_magenta_ground)
         GetObjectA(bitmap.get(), sizeof info, &info);
         EXPECT_EQ(info.bmWidth, c.width);
         EXPECT_EQ(info.bmHeight, c.height);
-        if (!c.magenta_corners)
-            continue;
+        if (!c.magenta_corners) continue;
         HDC dc = CreateCompatibleDC(nullptr);
         HGDIOBJ previous = SelectObject(dc, bitmap.get());
         for (int x = 0; x < c.width; x += c.image_width) {
@@ -430,8 +435,7 @@ TEST_F(resources, pictures_are_strips_of_their_images_with_magenta_ground)
     }
 }
 
-TEST_F(resources, bar_cursor_and_program_icon)
-{
+TEST_F(resources, bar_cursor_and_program_icon) {
     kit::cursor_handle cursor(static_cast<HCURSOR>(
         LoadImageA(instance(), MAKEINTRESOURCEA(IDC_SPLITTER_CURSOR), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE)));
     ASSERT_TRUE(cursor);
@@ -441,8 +445,7 @@ TEST_F(resources, bar_cursor_and_program_icon)
     EXPECT_EQ(info.xHotspot, 15u);
     EXPECT_EQ(info.yHotspot, 12u);
     DeleteObject(info.hbmMask);
-    if (info.hbmColor)
-        DeleteObject(info.hbmColor);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
 
     for (int size : {16, 32}) {
         SCOPED_TRACE(size);
@@ -464,15 +467,15 @@ TEST_F(resources, bar_cursor_and_program_icon)
     const auto* directory = static_cast<const std::uint8_t*>(LockResource(LoadResource(instance(), group)));
     const int count = directory[4] | directory[5] << 8;
     std::set<int> sizes;
-    for (int i = 0; i < count; ++i)
-        sizes.insert(directory[6 + 14 * i]);
+    for (int i = 0; i < count; ++i) sizes.insert(directory[6 + 14 * i]);
     EXPECT_EQ(sizes, (std::set<int>{16, 32}));
 }
 
-std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24; }
+std::uint32_t le32(const std::uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
 
-TEST_F(resources, copy_clip_is_272_by_60_with_26_rle8_frames_at_100_ms)
-{
+TEST_F(resources, copy_clip_is_272_by_60_with_26_rle8_frames_at_100_ms) {
     HRSRC found = FindResourceA(instance(), MAKEINTRESOURCEA(IDR_COPY_ANIMATION), "AVI");
     ASSERT_NE(found, nullptr);
     const auto* avi = static_cast<const std::uint8_t*>(LockResource(LoadResource(instance(), found)));
@@ -482,8 +485,7 @@ TEST_F(resources, copy_clip_is_272_by_60_with_26_rle8_frames_at_100_ms)
     ASSERT_EQ(std::memcmp(avi + 8, "AVI ", 4), 0);
     auto find = [&](const char* tag) -> const std::uint8_t* {
         for (DWORD i = 12; i + 8 <= size; ++i) {
-            if (std::memcmp(avi + i, tag, 4) == 0)
-                return avi + i + 8;
+            if (std::memcmp(avi + i, tag, 4) == 0) return avi + i + 8;
         }
         return nullptr;
     };
@@ -504,13 +506,11 @@ TEST_F(resources, copy_clip_is_272_by_60_with_26_rle8_frames_at_100_ms)
     EXPECT_EQ(format[14] | format[15] << 8, 8) << "bits per pixel";
     EXPECT_EQ(le32(format + 16), static_cast<std::uint32_t>(BI_RLE8));
     int frames = 0;
-    for (DWORD i = 12; i + 4 <= size; ++i)
-        frames += std::memcmp(avi + i, "00dc", 4) == 0;
+    for (DWORD i = 12; i + 4 <= size; ++i) frames += std::memcmp(avi + i, "00dc", 4) == 0;
     EXPECT_EQ(frames, 26 * 2) << "each frame once in the stream and once in the index";
 }
 
-TEST_F(resources, manifest_asks_for_common_controls_6_utf8_and_no_elevation)
-{
+TEST_F(resources, manifest_asks_for_common_controls_6_utf8_and_no_elevation) {
     HRSRC found = FindResourceA(instance(), MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
     ASSERT_NE(found, nullptr);
     const std::string manifest(static_cast<const char*>(LockResource(LoadResource(instance(), found))),
@@ -522,8 +522,7 @@ TEST_F(resources, manifest_asks_for_common_controls_6_utf8_and_no_elevation)
     }
 }
 
-TEST_F(resources, version_block_names_the_program_and_build_35)
-{
+TEST_F(resources, version_block_names_the_program_and_build_35) {
     HRSRC found = FindResourceA(instance(), MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(16));  // RT_VERSION
     ASSERT_NE(found, nullptr);
     const auto* block = static_cast<const std::uint8_t*>(LockResource(LoadResource(instance(), found)));

@@ -36,14 +36,11 @@ struct box_session {
 };
 box_session* running_session = nullptr;
 
-void CALLBACK take_step(HWND, UINT, UINT_PTR, DWORD)
-{
+void CALLBACK take_step(HWND, UINT, UINT_PTR, DWORD) {
     box_session* session = running_session;
-    if (!session)
-        return;
+    if (!session) return;
     const HWND dialog = session->box->handle();
-    if (!dialog || !IsWindowVisible(dialog))
-        return;
+    if (!dialog || !IsWindowVisible(dialog)) return;
     if (!session->ran) {
         session->ran = true;
         session->ran_at = std::chrono::steady_clock::now();
@@ -53,8 +50,7 @@ void CALLBACK take_step(HWND, UINT, UINT_PTR, DWORD)
     }
 }
 
-INT_PTR run_box(about_box& box, std::function<void(HWND)> steps, HWND owner = nullptr)
-{
+INT_PTR run_box(about_box& box, std::function<void(HWND)> steps, HWND owner = nullptr) {
     box_session session;
     session.box = &box;
     session.steps = std::move(steps);
@@ -69,8 +65,7 @@ INT_PTR run_box(about_box& box, std::function<void(HWND)> steps, HWND owner = nu
 
 void press_ok(HWND dialog) { SendMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0); }
 
-void click(HWND control)
-{
+void click(HWND control) {
     SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
     SendMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
 }
@@ -94,18 +89,16 @@ struct control_paint {
     HGDIOBJ brush;
 };
 
-control_paint paint_asked_for(HWND dialog, HWND control)
-{
+control_paint paint_asked_for(HWND dialog, HWND control) {
     memory_dc dc;
     SetTextColor(dc.get(), RGB(1, 2, 3));
     SetBkMode(dc.get(), OPAQUE);
-    const LRESULT brush = SendMessageA(dialog, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.get()),
-                                       reinterpret_cast<LPARAM>(control));
+    const LRESULT brush =
+        SendMessageA(dialog, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.get()), reinterpret_cast<LPARAM>(control));
     return {GetTextColor(dc.get()), GetBkMode(dc.get()), reinterpret_cast<HGDIOBJ>(brush)};
 }
 
-void expect_link_paint(HWND dialog, int link, COLORREF colour)
-{
+void expect_link_paint(HWND dialog, int link, COLORREF colour) {
     const control_paint paint = paint_asked_for(dialog, GetDlgItem(dialog, link));
     EXPECT_EQ(paint.text, colour);
     EXPECT_EQ(paint.background_mode, TRANSPARENT);
@@ -117,8 +110,7 @@ struct recording_opener {
     bool succeeds = true;
     std::vector<std::string> targets;
 
-    link_opener opener()
-    {
+    link_opener opener() {
         return [this](const char* target) {
             targets.emplace_back(target);
             return succeeds;
@@ -129,8 +121,7 @@ struct recording_opener {
 // Every test starts with links no one has clicked and leaves the process's links as it found them.
 class about_box_test : public ::testing::Test {
 protected:
-    about_box_test()
-    {
+    about_box_test() {
         kit::app_module().init(GetModuleHandleA(nullptr));
         about_box::link_states() = {};
     }
@@ -140,19 +131,16 @@ private:
     about_link_states saved_ = about_box::link_states();
 };
 
-TEST(about_texts, version_line_ends_with_the_build_in_parentheses)
-{
+TEST(about_texts, version_line_ends_with_the_build_in_parentheses) {
     EXPECT_EQ(version_line(), "Fennrook version 1.0 (build 35)");
     EXPECT_EQ(build_number, 35u);
 }
 
-TEST(about_texts, mail_link_names_the_maker_and_build_35_in_its_subject)
-{
+TEST(about_texts, mail_link_names_the_maker_and_build_35_in_its_subject) {
     EXPECT_STREQ(mail_link_target().data(), "mailto:Quorvane <fen@quorvane.test>?subject=About Fennrook (build 35)");
 }
 
-TEST(about_texts, mail_link_formatting_stays_inside_its_buffer)
-{
+TEST(about_texts, mail_link_formatting_stays_inside_its_buffer) {
     const std::string long_address = std::string(300, 'a') + "@quorvane.test";
     struct format_case {
         const char* description;
@@ -179,8 +167,7 @@ TEST(about_texts, mail_link_formatting_stays_inside_its_buffer)
     }
 }
 
-TEST(about_links, colours_follow_what_became_of_the_link)
-{
+TEST(about_links, colours_follow_what_became_of_the_link) {
     struct colour_case {
         link_state state;
         COLORREF colour;
@@ -195,20 +182,17 @@ TEST(about_links, colours_follow_what_became_of_the_link)
     }
 }
 
-TEST(about_links, the_shell_failing_to_open_a_target_is_a_failure)
-{
+TEST(about_links, the_shell_failing_to_open_a_target_is_a_failure) {
     EXPECT_FALSE(open_with_shell("C:\\fennrook-tests-no-such-folder\\no-such-file.fennrook"));
 }
 
-TEST(hand_cursor, help_viewer_is_in_the_windows_directory)
-{
+TEST(hand_cursor, help_viewer_is_in_the_windows_directory) {
     char folder[MAX_PATH] = {};
     ASSERT_GT(GetWindowsDirectoryA(folder, MAX_PATH), 0u);
     EXPECT_EQ(help_viewer_path(), std::string(folder) + "\\winhlp32.exe");
 }
 
-TEST(hand_cursor, a_cursor_is_copied_only_when_program_and_resource_exist)
-{
+TEST(hand_cursor, a_cursor_is_copied_only_when_program_and_resource_exist) {
     char this_program[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, this_program, MAX_PATH);
     char system_folder[MAX_PATH] = {};
@@ -234,16 +218,13 @@ TEST(hand_cursor, a_cursor_is_copied_only_when_program_and_resource_exist)
             ICONINFO info{};
             ASSERT_TRUE(GetIconInfo(cursor.get(), &info));
             EXPECT_FALSE(info.fIcon) << "a cursor, not an icon";
-            if (info.hbmMask)
-                DeleteObject(info.hbmMask);
-            if (info.hbmColor)
-                DeleteObject(info.hbmColor);
+            if (info.hbmMask) DeleteObject(info.hbmMask);
+            if (info.hbmColor) DeleteObject(info.hbmColor);
         }
     }
 }
 
-TEST_F(about_box_test, hand_cursor_is_loaded_once_and_shown_over_the_links_only)
-{
+TEST_F(about_box_test, hand_cursor_is_loaded_once_and_shown_over_the_links_only) {
     HCURSOR first = nullptr;
     {
         about_box box;
@@ -281,8 +262,7 @@ TEST_F(about_box_test, hand_cursor_is_loaded_once_and_shown_over_the_links_only)
 }
 
 // Empty when `control`'s text fits its field in its own font, else what it needs.
-std::string overflow_of(HWND control)
-{
+std::string overflow_of(HWND control) {
     const std::string text = shell_test::window_text(control);
     RECT field{};
     GetClientRect(control, &field);
@@ -290,14 +270,12 @@ std::string overflow_of(HWND control)
     kit::window_dc dc(control);
     kit::selected_object font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
     DrawTextA(dc.get(), text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
-    if (needed.right <= field.right && needed.bottom <= field.bottom)
-        return {};
+    if (needed.right <= field.right && needed.bottom <= field.bottom) return {};
     return "\"" + text + "\" needs " + std::to_string(needed.right) + "x" + std::to_string(needed.bottom) +
            " pixels, has " + std::to_string(field.right) + "x" + std::to_string(field.bottom);
 }
 
-TEST_F(about_box_test, box_shows_the_version_disclaimer_and_addresses_and_its_texts_fit)
-{
+TEST_F(about_box_test, box_shows_the_version_disclaimer_and_addresses_and_its_texts_fit) {
     about_box box;
     struct shown_text {
         const char* description;
@@ -328,8 +306,7 @@ TEST_F(about_box_test, box_shows_the_version_disclaimer_and_addresses_and_its_te
         << "the web link opens the page it shows";
 }
 
-TEST_F(about_box_test, clicks_colour_each_link_by_its_last_opening_and_a_later_box_keeps_the_colours)
-{
+TEST_F(about_box_test, clicks_colour_each_link_by_its_last_opening_and_a_later_box_keeps_the_colours) {
     recording_opener recorder;
     const std::string mail_target = mail_link_target().data();
     struct click_case {
@@ -385,8 +362,7 @@ TEST_F(about_box_test, clicks_colour_each_link_by_its_last_opening_and_a_later_b
     EXPECT_TRUE(untouched.targets.empty());
 }
 
-TEST_F(about_box_test, a_link_the_shell_cannot_open_turns_red_and_stays_red)
-{
+TEST_F(about_box_test, a_link_the_shell_cannot_open_turns_red_and_stays_red) {
     // The shell itself, aimed at a file that does not exist: nothing starts.
     const auto failing_shell = [](const char*) {
         return open_with_shell("C:\\fennrook-tests-no-such-folder\\no-such-page.fennrook");
@@ -407,18 +383,15 @@ TEST_F(about_box_test, a_link_the_shell_cannot_open_turns_red_and_stays_red)
     });
 }
 
-TEST_F(about_box_test, esc_the_close_box_and_ok_close_the_box)
-{
+TEST_F(about_box_test, esc_the_close_box_and_ok_close_the_box) {
     struct closing {
         const char* description;
         std::function<void(HWND)> close;
         INT_PTR result;
     } closings[] = {
         {"OK button", press_ok, IDOK},
-        {"Enter key",
-         [](HWND dialog) { PostMessageA(GetDlgItem(dialog, IDOK), WM_KEYDOWN, VK_RETURN, 1); }, IDOK},
-        {"Esc key",
-         [](HWND dialog) { PostMessageA(GetDlgItem(dialog, IDOK), WM_KEYDOWN, VK_ESCAPE, 1); }, IDCANCEL},
+        {"Enter key", [](HWND dialog) { PostMessageA(GetDlgItem(dialog, IDOK), WM_KEYDOWN, VK_RETURN, 1); }, IDOK},
+        {"Esc key", [](HWND dialog) { PostMessageA(GetDlgItem(dialog, IDOK), WM_KEYDOWN, VK_ESCAPE, 1); }, IDCANCEL},
         {"close box", [](HWND dialog) { PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL},
         {"cancel with a notification of its own",
          [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 1), 0); }, IDCANCEL},
@@ -431,8 +404,7 @@ TEST_F(about_box_test, esc_the_close_box_and_ok_close_the_box)
     }
 }
 
-TEST_F(about_box_test, ok_without_the_click_notification_leaves_the_box_open)
-{
+TEST_F(about_box_test, ok_without_the_click_notification_leaves_the_box_open) {
     about_box box;
     bool open_after = false;
     const INT_PTR result = run_box(box, [&](HWND dialog) {
@@ -453,8 +425,7 @@ struct destroy_watch {
 };
 destroy_watch* watching = nullptr;
 
-LRESULT CALLBACK note_destroy(int code, WPARAM wparam, LPARAM lparam)
-{
+LRESULT CALLBACK note_destroy(int code, WPARAM wparam, LPARAM lparam) {
     const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lparam);
     if (code == HC_ACTION && watching && sent->message == WM_DESTROY) {
         const int id = GetDlgCtrlID(sent->hwnd);
@@ -464,8 +435,7 @@ LRESULT CALLBACK note_destroy(int code, WPARAM wparam, LPARAM lparam)
     return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
-TEST_F(about_box_test, links_get_their_own_procedures_back_before_they_go)
-{
+TEST_F(about_box_test, links_get_their_own_procedures_back_before_they_go) {
     const HWND plain = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(plain, nullptr);
     const LONG_PTR static_procedure = GetWindowLongPtrA(plain, GWLP_WNDPROC);
@@ -496,20 +466,17 @@ TEST_F(about_box_test, links_get_their_own_procedures_back_before_they_go)
 }
 
 // Pixels of exactly `colour` that the screen shows inside `control`.
-int pixels_of_colour(HWND control, COLORREF colour)
-{
+int pixels_of_colour(HWND control, COLORREF colour) {
     RECT r{};
     GetWindowRect(control, &r);
     kit::window_dc screen(nullptr);
     int count = 0;
     for (LONG y = r.top; y < r.bottom; ++y)
-        for (LONG x = r.left; x < r.right; ++x)
-            count += GetPixel(screen.get(), x, y) == colour;
+        for (LONG x = r.left; x < r.right; ++x) count += GetPixel(screen.get(), x, y) == colour;
     return count;
 }
 
-TEST_F(about_box_test, pictures_of_the_box_with_fresh_and_used_links)
-{
+TEST_F(about_box_test, pictures_of_the_box_with_fresh_and_used_links) {
     recording_opener recorder;
     about_box box(recorder.opener());
     const std::string folder = shell_test::output_folder("shell-screenshots");
@@ -552,8 +519,7 @@ TEST_F(about_box_test, pictures_of_the_box_with_fresh_and_used_links)
 // Command ID_APP_ABOUT of the real frame, shown so that it is the active window.
 using about_command = frame_fixture;
 
-TEST_F(about_command, shows_the_box_owned_by_the_active_window_and_centred_over_it)
-{
+TEST_F(about_command, shows_the_box_owned_by_the_active_window_and_centred_over_it) {
     open_frame(800, 560, visibility::shown);
     ASSERT_EQ(GetActiveWindow(), frame->handle());
     HWND owner = nullptr;

@@ -23,11 +23,9 @@
 namespace {
 
 // The argument after the program's name at `index` (1 is the first), or empty.
-std::string argument(int index)
-{
+std::string argument(int index) {
     const auto arguments = wide_command_line_arguments();
-    if (!arguments || index < 1 || static_cast<std::size_t>(index) > arguments->size())
-        return {};
+    if (!arguments || index < 1 || static_cast<std::size_t>(index) > arguments->size()) return {};
     return (*arguments)[static_cast<std::size_t>(index) - 1];
 }
 
@@ -35,16 +33,14 @@ std::string argument(int index)
 app_settings settings(argument(2));
 
 // The frame of this thread; other processes on the display may have frames of their own.
-HWND frame_of_this_thread()
-{
+HWND frame_of_this_thread() {
     HWND found = nullptr;
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND window, LPARAM context) -> BOOL {
             char class_name[64] = {};
             GetClassNameA(window, class_name, sizeof class_name);
-            if (lstrcmpA(class_name, main_frame::class_name) != 0)
-                return TRUE;
+            if (lstrcmpA(class_name, main_frame::class_name) != 0) return TRUE;
             *reinterpret_cast<HWND*>(context) = window;
             return FALSE;
         },
@@ -52,29 +48,24 @@ HWND frame_of_this_thread()
     return found;
 }
 
-void CALLBACK show_error_once(HWND, UINT, UINT_PTR timer, DWORD)
-{
+void CALLBACK show_error_once(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     HWND frame = frame_of_this_thread();
-    if (!frame)
-        return;
+    if (!frame) return;
     SendMessageA(frame, WM_COMMAND, ID_VIEW_DETAILS, 0);
     const int answer = error_box(frame, "child error");
     SetWindowTextA(frame, ("answer " + std::to_string(answer)).c_str());
 }
 
-LRESULT CALLBACK refuse_creation(HWND window, UINT id, WPARAM wparam, LPARAM lparam)
-{
+LRESULT CALLBACK refuse_creation(HWND window, UINT id, WPARAM wparam, LPARAM lparam) {
     return id == WM_NCCREATE ? FALSE : DefWindowProcA(window, id, wparam, lparam);
 }
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
-{
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     const std::string scenario = argument(1);
-    if (scenario == "error-yes" || scenario == "error-no")
-        SetTimer(nullptr, 0, 50, show_error_once);
+    if (scenario == "error-yes" || scenario == "error-no") SetTimer(nullptr, 0, 50, show_error_once);
     if (scenario == "no-window") {
         WNDCLASSEXA impostor{};
         impostor.cbSize = sizeof impostor;
@@ -84,8 +75,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
         RegisterClassExA(&impostor);
     }
     std::vector<std::string> images;
-    for (int i = 3; !argument(i).empty(); ++i)
-        images.push_back(argument(i));
+    for (int i = 3; !argument(i).empty(); ++i) images.push_back(argument(i));
     image_device_api drives(std::move(images));
     return run_program(instance, show, settings, drives, program_mode::classic);
 }

@@ -23,11 +23,9 @@ constexpr DWORD exit_code_minus_1 = static_cast<DWORD>(-1);
 const char* const value_names[] = {"show_tool_bar", "show_status_bar", "view_type"};
 
 // The 21 values as (subkey, name).
-std::vector<std::pair<std::string, std::string>> value_places()
-{
+std::vector<std::pair<std::string, std::string>> value_places() {
     std::vector<std::pair<std::string, std::string>> places;
-    for (const char* name : value_names)
-        places.emplace_back("", name);
+    for (const char* name : value_names) places.emplace_back("", name);
     places.emplace_back("left_view", "left_width");
     places.emplace_back("right_view", "auto_arrange_icons");
     for (int i = 0; i < 8; ++i) {
@@ -39,17 +37,14 @@ std::vector<std::pair<std::string, std::string>> value_places()
 
 class exit_codes : public ::testing::Test {
 protected:
-    exit_codes()
-        : key(::testing::UnitTest::GetInstance()->current_test_info()->name())
-    {
-    }
+    exit_codes() : key(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
-    std::unique_ptr<shell_test::child_process> start(const std::string& scenario) const
-    {
+    std::unique_ptr<shell_test::child_process> start(const std::string& scenario) const {
         // A volume to find, so that the start scan has nothing to report.
         const std::string image = test_env::native_path(test_env::tmp_dir() + "/views/bare.img");
-        auto child = std::make_unique<shell_test::child_process>("\"" + shell_test::beside_this_program("shell_exit_child.exe") +
-                                                                 "\" " + scenario + " " + key.path() + " \"" + image + "\"");
+        auto child =
+            std::make_unique<shell_test::child_process>("\"" + shell_test::beside_this_program("shell_exit_child.exe") +
+                                                        "\" " + scenario + " " + key.path() + " \"" + image + "\"");
         EXPECT_TRUE(child->started());
         return child;
     }
@@ -57,8 +52,7 @@ protected:
     shell_test::scratch_key key;
 };
 
-TEST_F(exit_codes, closing_the_window_ends_with_1_and_writes_what_changed)
-{
+TEST_F(exit_codes, closing_the_window_ends_with_1_and_writes_what_changed) {
     key.set_dword("", "view_type", 1);
     auto child = start("run");
     HWND frame = child->wait_for_frame();
@@ -75,8 +69,7 @@ TEST_F(exit_codes, closing_the_window_ends_with_1_and_writes_what_changed)
     }
 }
 
-TEST_F(exit_codes, close_command_ends_with_1)
-{
+TEST_F(exit_codes, close_command_ends_with_1) {
     auto child = start("run");
     HWND frame = child->wait_for_frame();
     ASSERT_NE(frame, nullptr);
@@ -84,8 +77,7 @@ TEST_F(exit_codes, close_command_ends_with_1)
     EXPECT_EQ(child->wait(), 1u);
 }
 
-TEST_F(exit_codes, yes_in_the_error_box_ends_at_once_with_minus_1_and_saves_nothing)
-{
+TEST_F(exit_codes, yes_in_the_error_box_ends_at_once_with_minus_1_and_saves_nothing) {
     key.set_dword("", "view_type", 1);
     key.set_dword("left_view", "left_width", 5);
     key.set_dword("", "show_status_bar", 2);
@@ -109,13 +101,10 @@ TEST_F(exit_codes, yes_in_the_error_box_ends_at_once_with_minus_1_and_saves_noth
     EXPECT_FALSE(key.dword("right_view", "file_widths_0").has_value());
 }
 
-TEST_F(exit_codes, no_in_the_error_box_goes_on_and_a_later_close_saves)
-{
+TEST_F(exit_codes, no_in_the_error_box_goes_on_and_a_later_close_saves) {
     key.set_dword("", "view_type", 1);
     auto child = start("error-no");
-    {
-        shell_test::box_answerer answer(error_box_caption, IDNO);
-    }
+    { shell_test::box_answerer answer(error_box_caption, IDNO); }
     HWND frame = shell_test::wait_for_window("answer 7");
     ASSERT_NE(frame, nullptr) << "error_box returned IDNO to its caller";
     PostMessageA(frame, WM_CLOSE, 0, 0);
@@ -123,8 +112,7 @@ TEST_F(exit_codes, no_in_the_error_box_goes_on_and_a_later_close_saves)
     EXPECT_EQ(key.dword("", "view_type"), 3u);
 }
 
-TEST_F(exit_codes, window_that_cannot_be_made_ends_with_0)
-{
+TEST_F(exit_codes, window_that_cannot_be_made_ends_with_0) {
     auto child = start("no-window");
     EXPECT_EQ(child->wait(), 0u);
 }
@@ -132,8 +120,7 @@ TEST_F(exit_codes, window_that_cannot_be_made_ends_with_0)
 // Keeps the real program's key as it was around a test that runs the real program.
 class real_key_guard {
 public:
-    real_key_guard()
-    {
+    real_key_guard() {
         for (const auto& place : value_places()) {
             DWORD data = 0;
             DWORD size = sizeof data;
@@ -145,8 +132,7 @@ public:
         RegDeleteTreeA(HKEY_CURRENT_USER, app_settings::default_key_path);
         RegDeleteKeyA(HKEY_CURRENT_USER, app_settings::default_key_path);
     }
-    ~real_key_guard()
-    {
+    ~real_key_guard() {
         RegDeleteTreeA(HKEY_CURRENT_USER, app_settings::default_key_path);
         RegDeleteKeyA(HKEY_CURRENT_USER, app_settings::default_key_path);
         for (const auto& [place, data] : saved_) {
@@ -161,17 +147,15 @@ public:
     real_key_guard(const real_key_guard&) = delete;
     real_key_guard& operator=(const real_key_guard&) = delete;
 
-    static std::string subkey_path(const std::string& subkey)
-    {
+    static std::string subkey_path(const std::string& subkey) {
         return subkey.empty() ? app_settings::default_key_path
                               : std::string(app_settings::default_key_path) + "\\" + subkey;
     }
-    static std::optional<DWORD> value(const std::string& subkey, const std::string& name)
-    {
+    static std::optional<DWORD> value(const std::string& subkey, const std::string& name) {
         DWORD data = 0;
         DWORD size = sizeof data;
-        if (RegGetValueA(HKEY_CURRENT_USER, subkey_path(subkey).c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr,
-                         &data, &size) != ERROR_SUCCESS)
+        if (RegGetValueA(HKEY_CURRENT_USER, subkey_path(subkey).c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &data,
+                         &size) != ERROR_SUCCESS)
             return std::nullopt;
         return data;
     }
@@ -180,8 +164,7 @@ private:
     std::map<std::pair<std::string, std::string>, DWORD> saved_;
 };
 
-TEST(real_program, first_run_on_a_machine_without_the_key_ends_with_1_and_leaves_all_21_defaults)
-{
+TEST(real_program, first_run_on_a_machine_without_the_key_ends_with_1_and_leaves_all_21_defaults) {
     real_key_guard guard;
     const std::string image = test_env::native_path(test_env::tmp_dir() + "/views/bare.img");
     shell_test::child_process program("\"" FENNROOK_IMAGE_EXE "\" \"" + image + "\"");
@@ -193,7 +176,10 @@ TEST(real_program, first_run_on_a_machine_without_the_key_ends_with_1_and_leaves
     EXPECT_EQ(program.wait(), 1u);
     for (const auto& [subkey, name] : value_places()) {
         SCOPED_TRACE(name);
-        const DWORD expected = name == "view_type" ? 0 : name == "left_width" ? 200 : name.find("widths") != name.npos ? 100 : 1;
+        const DWORD expected = name == "view_type"                ? 0
+                               : name == "left_width"             ? 200
+                               : name.find("widths") != name.npos ? 100
+                                                                  : 1;
         EXPECT_EQ(real_key_guard::value(subkey, name), expected);
     }
 }

@@ -15,18 +15,15 @@ using frame_commands = frame_fixture;
 
 constexpr WORD view_commands[] = {ID_VIEW_LARGE_ICONS, ID_VIEW_SMALL_ICONS, ID_VIEW_LIST, ID_VIEW_DETAILS};
 
-bool toolbar_checked(const main_frame& f, WORD command)
-{
+bool toolbar_checked(const main_frame& f, WORD command) {
     return SendMessageA(f.toolbar(), TB_ISBUTTONCHECKED, command, 0) != 0;
 }
 
-bool toolbar_enabled(const main_frame& f, WORD command)
-{
+bool toolbar_enabled(const main_frame& f, WORD command) {
     return SendMessageA(f.toolbar(), TB_ISBUTTONENABLED, command, 0) != 0;
 }
 
-bool radio_marked(HMENU menu, UINT command)
-{
+bool radio_marked(HMENU menu, UINT command) {
     MENUITEMINFOA item{};
     item.cbSize = sizeof item;
     item.fMask = MIIM_FTYPE | MIIM_STATE;
@@ -55,8 +52,7 @@ void PrintTo(const view_mode_case& c, std::ostream* os) { *os << c.name; }
 
 class frame_view_modes : public frame_fixture, public ::testing::WithParamInterface<view_mode_case> {};
 
-TEST_P(frame_view_modes, command_sets_style_setting_checks_and_radio_mark)
-{
+TEST_P(frame_view_modes, command_sets_style_setting_checks_and_radio_mark) {
     const view_mode_case& c = GetParam();
     // Start from the one mode the case does not name, so every change is visible.
     key.set_dword("", "view_type", c.command == ID_VIEW_DETAILS ? 0 : 3);
@@ -77,8 +73,7 @@ TEST_P(frame_view_modes, command_sets_style_setting_checks_and_radio_mark)
     EXPECT_EQ((auto_arrange & MF_CHECKED) != 0, c.arrange_enabled) << "Auto Arrange is on by default";
 }
 
-TEST_P(frame_view_modes, toolbar_follows_only_when_the_loop_goes_idle)
-{
+TEST_P(frame_view_modes, toolbar_follows_only_when_the_loop_goes_idle) {
     const view_mode_case& c = GetParam();
     key.set_dword("", "view_type", c.command == ID_VIEW_DETAILS ? 0 : 3);
     open_frame();
@@ -102,8 +97,7 @@ INSTANTIATE_TEST_SUITE_P(modes, frame_view_modes,
                                            view_mode_case{"details", ID_VIEW_DETAILS, LVS_REPORT, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(frame_commands, auto_arrange_check_survives_a_trip_through_details)
-{
+TEST_F(frame_commands, auto_arrange_check_survives_a_trip_through_details) {
     open_frame();
     arrange_menu arrange;
     struct step {
@@ -123,8 +117,7 @@ TEST_F(frame_commands, auto_arrange_check_survives_a_trip_through_details)
     };
     for (const step& s : steps) {
         SCOPED_TRACE(s.description);
-        if (s.command)
-            command(s.command);
+        if (s.command) command(s.command);
         const UINT state = popup_state(arrange.popup(), ID_AUTO_ARRANGE);
         EXPECT_EQ((state & MF_GRAYED) == 0, s.enabled);
         EXPECT_EQ((state & MF_CHECKED) != 0, s.checked);
@@ -132,8 +125,7 @@ TEST_F(frame_commands, auto_arrange_check_survives_a_trip_through_details)
     }
 }
 
-TEST_F(frame_commands, bar_toggles_hide_and_show_their_bar_and_follow_in_the_menu)
-{
+TEST_F(frame_commands, bar_toggles_hide_and_show_their_bar_and_follow_in_the_menu) {
     open_frame();
     struct toggle {
         const char* description;
@@ -156,8 +148,7 @@ TEST_F(frame_commands, bar_toggles_hide_and_show_their_bar_and_follow_in_the_men
     }
 }
 
-TEST_F(frame_commands, menu_popups_take_enabled_and_checked_states_where_the_command_is)
-{
+TEST_F(frame_commands, menu_popups_take_enabled_and_checked_states_where_the_command_is) {
     open_frame();
     kit::ui_update_table& table = frame->update_table();
     table.set_enabled(ID_PROPERTIES, false);
@@ -189,8 +180,7 @@ TEST_F(frame_commands, menu_popups_take_enabled_and_checked_states_where_the_com
     EXPECT_EQ(GetMenuState(system_menu, SC_CLOSE, MF_BYCOMMAND), close_before);
 }
 
-TEST_F(frame_commands, up_one_level_button_changes_state_only_at_the_idle_step)
-{
+TEST_F(frame_commands, up_one_level_button_changes_state_only_at_the_idle_step) {
     open_frame();
     ASSERT_TRUE(toolbar_enabled(*frame, ID_UP_ONE_LEVEL));
     frame->update_table().set_enabled(ID_UP_ONE_LEVEL, false);
@@ -203,19 +193,25 @@ TEST_F(frame_commands, up_one_level_button_changes_state_only_at_the_idle_step)
     EXPECT_TRUE(toolbar_enabled(*frame, ID_UP_ONE_LEVEL));
 }
 
-TEST_F(frame_commands, view_commands_are_handed_to_the_views)
-{
+TEST_F(frame_commands, view_commands_are_handed_to_the_views) {
     open_frame();
     struct forwarded {
         WORD id;
         WORD code;
         bool handed;
     } cases[] = {
-        {ID_UP_ONE_LEVEL, 0, true},   {ID_PROPERTIES, 0, true},      {ID_ARRANGE_BY_NAME, 0, true},
-        {ID_ARRANGE_BY_TYPE, 0, true}, {ID_ARRANGE_BY_SIZE, 0, true}, {ID_ARRANGE_BY_DATE, 0, true},
-        {ID_COPY_TO, 0, true},        {IDC_FOLDER_BOX, CBN_SELCHANGE, true},
-        {IDC_FOLDER_BOX, CBN_DROPDOWN, false}, {IDC_FOLDER_BOX, CBN_SETFOCUS, false},
-        {ID_EDIT_COPY, 1, false},     {ID_ARRANGE_ICONS, 0, false},
+        {ID_UP_ONE_LEVEL, 0, true},
+        {ID_PROPERTIES, 0, true},
+        {ID_ARRANGE_BY_NAME, 0, true},
+        {ID_ARRANGE_BY_TYPE, 0, true},
+        {ID_ARRANGE_BY_SIZE, 0, true},
+        {ID_ARRANGE_BY_DATE, 0, true},
+        {ID_COPY_TO, 0, true},
+        {IDC_FOLDER_BOX, CBN_SELCHANGE, true},
+        {IDC_FOLDER_BOX, CBN_DROPDOWN, false},
+        {IDC_FOLDER_BOX, CBN_SETFOCUS, false},
+        {ID_EDIT_COPY, 1, false},
+        {ID_ARRANGE_ICONS, 0, false},
     };
     for (const forwarded& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " code " + std::to_string(c.code));
@@ -239,22 +235,30 @@ struct accelerator_case {
 };
 
 const accelerator_case accelerator_cases[] = {
-    {"ctrl_n", 'N', true, false, false, true},        {"ctrl_o", 'O', true, false, false, true},
-    {"ctrl_s", 'S', true, false, false, true},        {"ctrl_p", 'P', true, false, false, true},
-    {"ctrl_z", 'Z', true, false, false, true},        {"ctrl_x", 'X', true, false, false, true},
-    {"ctrl_c", 'C', true, false, false, true},        {"ctrl_v", 'V', true, false, false, true},
-    {"alt_backspace", VK_BACK, false, false, true, true}, {"shift_delete", VK_DELETE, false, true, false, true},
-    {"ctrl_insert", VK_INSERT, true, false, false, true}, {"shift_insert", VK_INSERT, false, true, false, true},
-    {"f6", VK_F6, false, false, false, true},          {"shift_f6", VK_F6, false, true, false, true},
-    {"plain_c", 'C', false, false, false, false},     {"ctrl_q", 'Q', true, false, false, false},
-    {"delete", VK_DELETE, false, false, false, false}, {"ctrl_f6", VK_F6, true, false, false, false},
+    {"ctrl_n", 'N', true, false, false, true},
+    {"ctrl_o", 'O', true, false, false, true},
+    {"ctrl_s", 'S', true, false, false, true},
+    {"ctrl_p", 'P', true, false, false, true},
+    {"ctrl_z", 'Z', true, false, false, true},
+    {"ctrl_x", 'X', true, false, false, true},
+    {"ctrl_c", 'C', true, false, false, true},
+    {"ctrl_v", 'V', true, false, false, true},
+    {"alt_backspace", VK_BACK, false, false, true, true},
+    {"shift_delete", VK_DELETE, false, true, false, true},
+    {"ctrl_insert", VK_INSERT, true, false, false, true},
+    {"shift_insert", VK_INSERT, false, true, false, true},
+    {"f6", VK_F6, false, false, false, true},
+    {"shift_f6", VK_F6, false, true, false, true},
+    {"plain_c", 'C', false, false, false, false},
+    {"ctrl_q", 'Q', true, false, false, false},
+    {"delete", VK_DELETE, false, false, false, false},
+    {"ctrl_f6", VK_F6, true, false, false, false},
 };
 
 // The keyboard state that TranslateAccelerator reads, set for one key and put back.
 class held_modifiers {
 public:
-    explicit held_modifiers(const accelerator_case& c)
-    {
+    explicit held_modifiers(const accelerator_case& c) {
         GetKeyboardState(saved_);
         BYTE state[256];
         std::copy(std::begin(saved_), std::end(saved_), state);
@@ -273,8 +277,7 @@ void PrintTo(const accelerator_case& c, std::ostream* os) { *os << c.name; }
 
 class frame_accelerators : public frame_fixture, public ::testing::WithParamInterface<accelerator_case> {};
 
-TEST_P(frame_accelerators, keys_of_table_128_are_consumed_by_the_filter_and_change_nothing)
-{
+TEST_P(frame_accelerators, keys_of_table_128_are_consumed_by_the_filter_and_change_nothing) {
     const accelerator_case& c = GetParam();
     open_frame();
     held_modifiers held(c);
@@ -300,25 +303,21 @@ INSTANTIATE_TEST_SUITE_P(keys, frame_accelerators, ::testing::ValuesIn(accelerat
 // Counts the keys that reach the list's own procedure, past the frame's subclass.
 class key_counter {
 public:
-    explicit key_counter(HWND window) : window_(window)
-    {
+    explicit key_counter(HWND window) : window_(window) {
         SetPropA(window, "key_counter", this);
-        previous_ = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&procedure)));
+        previous_ =
+            reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&procedure)));
     }
-    ~key_counter()
-    {
+    ~key_counter() {
         SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
         RemovePropA(window_, "key_counter");
     }
     int keys_of(UINT vk) const { return vk < 256 ? counts_[vk] : 0; }
 
 private:
-    static LRESULT CALLBACK procedure(HWND window, UINT id, WPARAM wparam, LPARAM lparam)
-    {
+    static LRESULT CALLBACK procedure(HWND window, UINT id, WPARAM wparam, LPARAM lparam) {
         auto* self = static_cast<key_counter*>(GetPropA(window, "key_counter"));
-        if (id == WM_KEYDOWN && wparam < 256)
-            ++self->counts_[wparam];
+        if (id == WM_KEYDOWN && wparam < 256) ++self->counts_[wparam];
         return CallWindowProcA(self->previous_, window, id, wparam, lparam);
     }
     HWND window_;
@@ -326,8 +325,7 @@ private:
     int counts_[256] = {};
 };
 
-TEST_F(frame_commands, ctrl_c_in_the_item_list_never_reaches_the_list)
-{
+TEST_F(frame_commands, ctrl_c_in_the_item_list_never_reaches_the_list) {
     open_frame();
     key_counter counter(frame->item_list());
     {
@@ -341,8 +339,7 @@ TEST_F(frame_commands, ctrl_c_in_the_item_list_never_reaches_the_list)
     EXPECT_EQ(counter.keys_of('C'), 1) << "without Ctrl the key is the list's";
 }
 
-TEST_F(frame_commands, close_ends_the_loop_with_code_1_after_the_tear_down)
-{
+TEST_F(frame_commands, close_ends_the_loop_with_code_1_after_the_tear_down) {
     open_frame();
     EXPECT_EQ(command(ID_APP_CLOSE), 0);
     EXPECT_NE(frame->handle(), nullptr) << "Close only posts WM_CLOSE";
@@ -366,8 +363,7 @@ void PrintTo(const saved_state_case& c, std::ostream* os) { *os << c.name; }
 
 class frame_saved_state : public frame_fixture, public ::testing::WithParamInterface<saved_state_case> {};
 
-TEST_P(frame_saved_state, creation_applies_the_saved_mode_and_bars)
-{
+TEST_P(frame_saved_state, creation_applies_the_saved_mode_and_bars) {
     const saved_state_case& c = GetParam();
     key.set_dword("", "view_type", c.view_type);
     key.set_dword("", "show_tool_bar", c.show_tool_bar);

@@ -39,8 +39,7 @@ const child_case child_cases[] = {
      WS_CHILD | WS_VISIBLE | SS_SUNKEN | SS_CENTERIMAGE | SS_NOPREFIX | SS_LEFTNOWORDWRAP, WS_EX_STATICEDGE},
 };
 
-TEST_F(frame_creation, child_windows_have_their_numbers_classes_and_styles)
-{
+TEST_F(frame_creation, child_windows_have_their_numbers_classes_and_styles) {
     open_frame();
     for (const child_case& c : child_cases) {
         SCOPED_TRACE(c.description);
@@ -57,8 +56,7 @@ TEST_F(frame_creation, child_windows_have_their_numbers_classes_and_styles)
     }
     EXPECT_EQ(GetParent(frame->folder_box()), frame->toolbar()) << "the folder box lives inside the toolbar";
     // The list shows its scroll bar once it holds more lines than fit.
-    for (int i = 0; i < 50; ++i)
-        SendMessageA(frame->folder_box(), CB_ADDSTRING, 0, i);
+    for (int i = 0; i < 50; ++i) SendMessageA(frame->folder_box(), CB_ADDSTRING, 0, i);
     COMBOBOXINFO combo{};
     combo.cbSize = sizeof combo;
     ASSERT_TRUE(GetComboBoxInfo(frame->folder_box(), &combo));
@@ -68,8 +66,7 @@ TEST_F(frame_creation, child_windows_have_their_numbers_classes_and_styles)
     EXPECT_EQ(list_extras & (LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES), DWORD(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES));
 }
 
-TEST_F(frame_creation, frame_window_has_title_menu_and_style)
-{
+TEST_F(frame_creation, frame_window_has_title_menu_and_style) {
     open_frame();
     EXPECT_EQ(shell_test::window_text(frame->handle()), "Fennrook");
     const auto style = static_cast<DWORD>(GetWindowLongPtrA(frame->handle(), GWL_STYLE));
@@ -97,8 +94,7 @@ struct toolbar_item {
     int image_or_width;  // image index of a button; width of the separator (0: not checked)
 };
 
-TEST_F(frame_creation, toolbar_holds_the_folder_box_separators_then_the_buttons)
-{
+TEST_F(frame_creation, toolbar_holds_the_folder_box_separators_then_the_buttons) {
     open_frame();
     std::vector<toolbar_item> expected(25, toolbar_item{IDC_FOLDER_BOX, true, 0});
     const toolbar_item rest[] = {
@@ -146,8 +142,7 @@ TEST_F(frame_creation, toolbar_holds_the_folder_box_separators_then_the_buttons)
     EXPECT_EQ(height, 15);
 }
 
-TEST_F(frame_creation, folder_box_spans_its_separators_with_room_to_drop_down)
-{
+TEST_F(frame_creation, folder_box_spans_its_separators_with_room_to_drop_down) {
     open_frame();
     HWND bar = frame->toolbar();
     RECT first{}, last{};
@@ -174,9 +169,9 @@ TEST_F(frame_creation, folder_box_spans_its_separators_with_room_to_drop_down)
         return readings{SendMessageA(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), dropped.bottom - dropped.top};
     };
     auto reference_box = [&](int made_height, int field_height) {
-        HWND box = CreateWindowExA(0, WC_COMBOBOXA, nullptr,
-                                   WS_CHILD | WS_VSCROLL | CBS_OWNERDRAWFIXED | CBS_DROPDOWNLIST, 0, 0, 100,
-                                   made_height, bar, nullptr, GetModuleHandleA(nullptr), nullptr);
+        HWND box =
+            CreateWindowExA(0, WC_COMBOBOXA, nullptr, WS_CHILD | WS_VSCROLL | CBS_OWNERDRAWFIXED | CBS_DROPDOWNLIST, 0,
+                            0, 100, made_height, bar, nullptr, GetModuleHandleA(nullptr), nullptr);
         SendMessageA(box, WM_SETFONT, SendMessageA(frame->status_bar(), WM_GETFONT, 0, 0), FALSE);
         SendMessageA(box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field_height);
         const readings r = read(box);
@@ -192,8 +187,7 @@ TEST_F(frame_creation, folder_box_spans_its_separators_with_room_to_drop_down)
     EXPECT_EQ(SendMessageA(frame->folder_box(), WM_GETFONT, 0, 0), SendMessageA(frame->status_bar(), WM_GETFONT, 0, 0));
 }
 
-TEST_F(frame_creation, status_bar_has_two_parts_ending_at_145_and_the_edge)
-{
+TEST_F(frame_creation, status_bar_has_two_parts_ending_at_145_and_the_edge) {
     open_frame();
     int ends[4] = {};
     ASSERT_EQ(SendMessageA(frame->status_bar(), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(ends)), 2);
@@ -201,8 +195,7 @@ TEST_F(frame_creation, status_bar_has_two_parts_ending_at_145_and_the_edge)
     EXPECT_EQ(ends[1], -1);
 }
 
-TEST_F(frame_creation, title_strips_carry_their_texts_and_the_measured_height)
-{
+TEST_F(frame_creation, title_strips_carry_their_texts_and_the_measured_height) {
     open_frame();
     EXPECT_EQ(shell_test::window_text(frame->tree_title()), " All Folders");
     EXPECT_EQ(shell_test::window_text(frame->list_title()), "");
@@ -220,8 +213,7 @@ TEST_F(frame_creation, title_strips_carry_their_texts_and_the_measured_height)
     EXPECT_EQ(strip.bottom - strip.top, height);
 }
 
-TEST_F(frame_creation, image_lists_are_cut_from_their_bitmaps)
-{
+TEST_F(frame_creation, image_lists_are_cut_from_their_bitmaps) {
     open_frame();
     struct image_list_case {
         const char* description;
@@ -246,8 +238,7 @@ TEST_F(frame_creation, image_lists_are_cut_from_their_bitmaps)
     }
 }
 
-TEST_F(frame_creation, start_message_is_handled_once_the_loop_runs)
-{
+TEST_F(frame_creation, start_message_is_handled_once_the_loop_runs) {
     settings = std::make_unique<app_settings>(key.path());
     frame = std::make_unique<main_frame>(*settings, views);
     ASSERT_TRUE(frame->create());
@@ -260,14 +251,12 @@ TEST_F(frame_creation, start_message_is_handled_once_the_loop_runs)
     EXPECT_EQ(views.start_scans, 1);
 }
 
-TEST_F(frame_creation, focus_starts_in_the_navigation_tree)
-{
+TEST_F(frame_creation, focus_starts_in_the_navigation_tree) {
     open_frame(1000, 700, visibility::shown);
     EXPECT_EQ(frame->focused_pane(), frame->navigation_tree());
 }
 
-TEST_F(frame_creation, tear_down_deletes_the_disks_first_and_posts_quit_code_1)
-{
+TEST_F(frame_creation, tear_down_deletes_the_disks_first_and_posts_quit_code_1) {
     open_frame();
     const LONG_PTR list_procedure_while_subclassed = GetWindowLongPtrA(frame->item_list(), GWLP_WNDPROC);
     frame->destroy();

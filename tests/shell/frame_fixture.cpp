@@ -1,15 +1,13 @@
 // frame_fixture: opening, sizing and closing the frame under test, and reading menu states.
 #include "tests/shell/frame_fixture.h"
 
-frame_fixture::frame_fixture() : key(shell_test::current_test_name())
-{
+frame_fixture::frame_fixture() : key(shell_test::current_test_name()) {
     kit::app_module().init(GetModuleHandleA(nullptr));
 }
 
 frame_fixture::~frame_fixture() { close_frame(); }
 
-void frame_fixture::open_frame(int client_width, int client_height, visibility v)
-{
+void frame_fixture::open_frame(int client_width, int client_height, visibility v) {
     settings = std::make_unique<app_settings>(key.path());
     frame = std::make_unique<main_frame>(*settings, views);
     ASSERT_TRUE(frame->create());
@@ -21,18 +19,15 @@ void frame_fixture::open_frame(int client_width, int client_height, visibility v
     run_until_idle();
 }
 
-void frame_fixture::close_frame()
-{
+void frame_fixture::close_frame() {
     frame.reset();
     // The frame's end posts the quit message; it belongs to no later test.
     MSG message{};
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {}
     settings.reset();
 }
 
-void frame_fixture::resize_client(int width, int height)
-{
+void frame_fixture::resize_client(int width, int height) {
     RECT outer{0, 0, width, height};
     AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrA(frame->handle(), GWL_STYLE)), TRUE,
                        static_cast<DWORD>(GetWindowLongPtrA(frame->handle(), GWL_EXSTYLE)));
@@ -49,33 +44,28 @@ void frame_fixture::resize_client(int width, int height)
     ASSERT_EQ(client.bottom, height);
 }
 
-RECT frame_fixture::client_rect_of(HWND child) const
-{
+RECT frame_fixture::client_rect_of(HWND child) const {
     RECT r{};
     GetWindowRect(child, &r);
     MapWindowPoints(nullptr, frame->handle(), reinterpret_cast<POINT*>(&r), 2);
     return r;
 }
 
-RECT frame_fixture::client_rect() const
-{
+RECT frame_fixture::client_rect() const {
     RECT r{};
     GetClientRect(frame->handle(), &r);
     return r;
 }
 
-LRESULT frame_fixture::send(UINT id, WPARAM wparam, LPARAM lparam) const
-{
+LRESULT frame_fixture::send(UINT id, WPARAM wparam, LPARAM lparam) const {
     return SendMessageA(frame->handle(), id, wparam, lparam);
 }
 
-LRESULT frame_fixture::command(WORD id, WORD code, HWND control) const
-{
+LRESULT frame_fixture::command(WORD id, WORD code, HWND control) const {
     return send(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
 }
 
-UINT frame_fixture::popup_state(HMENU popup, UINT command_id) const
-{
+UINT frame_fixture::popup_state(HMENU popup, UINT command_id) const {
     send(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
     return GetMenuState(popup, command_id, MF_BYCOMMAND);
 }

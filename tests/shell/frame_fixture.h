@@ -19,23 +19,20 @@
 
 class recording_views final : public frame_views {
 public:
-    void attach(const frame_context& frame) override
-    {
+    void attach(const frame_context& frame) override {
         attached = frame.frame;
         attached_list = frame.item_list;
         scans_when_attached = start_scans;
     }
     void start_scan() override { ++start_scans; }
-    bool notify(NMHDR& header, LRESULT&) override
-    {
+    bool notify(NMHDR& header, LRESULT&) override {
         notifications.push_back(header.code);
         return false;
     }
     void draw_folder_box_item(const DRAWITEMSTRUCT&) override { ++folder_box_draws; }
     void command(const kit::command& c) override { commands.push_back(c); }
     void pane_focused(HWND pane) override { focused.push_back(pane); }
-    void delete_disks() override
-    {
+    void delete_disks() override {
         ++disk_deletions;
         list_procedure_at_deletion = attached_list ? GetWindowLongPtrA(attached_list, GWLP_WNDPROC) : 0;
     }

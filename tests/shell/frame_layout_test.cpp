@@ -13,8 +13,7 @@ namespace {
 
 class frame_layout : public frame_fixture {
 protected:
-    int height_of(HWND window) const
-    {
+    int height_of(HWND window) const {
         RECT r{};
         GetWindowRect(window, &r);
         return r.bottom - r.top;
@@ -24,15 +23,13 @@ protected:
     int middle_y() const { return client_rect().bottom / 2; }
 
     void mouse(UINT id, int x) const { send(id, id == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, middle_y())); }
-    void drag(int from_x, int to_x) const
-    {
+    void drag(int from_x, int to_x) const {
         mouse(WM_LBUTTONDOWN, from_x);
         mouse(WM_MOUSEMOVE, to_x);
         mouse(WM_LBUTTONUP, to_x);
     }
 
-    void expect_bar_at(int x) const
-    {
+    void expect_bar_at(int x) const {
         EXPECT_EQ(tree_right(), x);
         EXPECT_EQ(list_left(), x + 3);
         EXPECT_EQ(settings->left_width, x);
@@ -40,8 +37,7 @@ protected:
     }
 };
 
-TEST_F(frame_layout, panes_strips_and_bar_of_a_1000_pixel_window)
-{
+TEST_F(frame_layout, panes_strips_and_bar_of_a_1000_pixel_window) {
     open_frame(1000, 700);
     const int top = height_of(frame->toolbar());
     const int bottom = 700 - height_of(frame->status_bar());
@@ -74,8 +70,7 @@ TEST_F(frame_layout, panes_strips_and_bar_of_a_1000_pixel_window)
     EXPECT_EQ(settings->left_width, 200);
 }
 
-TEST_F(frame_layout, saved_left_width_5_becomes_40_and_40_is_written_back)
-{
+TEST_F(frame_layout, saved_left_width_5_becomes_40_and_40_is_written_back) {
     key.set_dword("left_view", "left_width", 5);
     open_frame(1000, 700);
     expect_bar_at(40);
@@ -83,8 +78,7 @@ TEST_F(frame_layout, saved_left_width_5_becomes_40_and_40_is_written_back)
     EXPECT_EQ(key.dword("left_view", "left_width"), 40u);
 }
 
-TEST_F(frame_layout, narrowing_the_window_pulls_the_bar_along_and_widening_leaves_it)
-{
+TEST_F(frame_layout, narrowing_the_window_pulls_the_bar_along_and_widening_leaves_it) {
     open_frame(1000, 700);
     drag(200, 600);
     struct step {
@@ -98,8 +92,7 @@ TEST_F(frame_layout, narrowing_the_window_pulls_the_bar_along_and_widening_leave
     }
 }
 
-TEST_F(frame_layout, drag_moves_only_the_tracker_until_the_button_comes_up)
-{
+TEST_F(frame_layout, drag_moves_only_the_tracker_until_the_button_comes_up) {
     open_frame(1000, 700);
     mouse(WM_LBUTTONDOWN, 201);
     EXPECT_TRUE(frame->splitter().dragging());
@@ -114,8 +107,7 @@ TEST_F(frame_layout, drag_moves_only_the_tracker_until_the_button_comes_up)
     expect_bar_at(400);
 }
 
-TEST_F(frame_layout, drag_ends_are_clamped)
-{
+TEST_F(frame_layout, drag_ends_are_clamped) {
     open_frame(1000, 700);
     struct step {
         const char* description;
@@ -133,8 +125,7 @@ TEST_F(frame_layout, drag_ends_are_clamped)
     }
 }
 
-TEST_F(frame_layout, press_outside_the_bar_starts_no_drag)
-{
+TEST_F(frame_layout, press_outside_the_bar_starts_no_drag) {
     open_frame(1000, 700);
     for (int x : {199, 203, 600}) {
         SCOPED_TRACE(x);
@@ -144,8 +135,7 @@ TEST_F(frame_layout, press_outside_the_bar_starts_no_drag)
     }
 }
 
-TEST_F(frame_layout, focus_lost_during_a_drag_records_the_position_for_the_next_layout)
-{
+TEST_F(frame_layout, focus_lost_during_a_drag_records_the_position_for_the_next_layout) {
     open_frame(1000, 700);
     mouse(WM_LBUTTONDOWN, 200);
     mouse(WM_MOUSEMOVE, 300);
@@ -160,8 +150,7 @@ TEST_F(frame_layout, focus_lost_during_a_drag_records_the_position_for_the_next_
     expect_bar_at(300);
 }
 
-TEST_F(frame_layout, hidden_bars_give_their_height_to_the_panes)
-{
+TEST_F(frame_layout, hidden_bars_give_their_height_to_the_panes) {
     open_frame(1000, 700);
     const int strip = frame->title_strip_height();
     const int tool_bar = height_of(frame->toolbar());
@@ -193,8 +182,7 @@ TEST_F(frame_layout, hidden_bars_give_their_height_to_the_panes)
     }
 }
 
-TEST_F(frame_layout, background_erase_paints_the_bar_and_the_line_only)
-{
+TEST_F(frame_layout, background_erase_paints_the_bar_and_the_line_only) {
     open_frame(1000, 700);
     const int line_y = height_of(frame->toolbar()) + frame->title_strip_height();
     HDC screen = GetDC(nullptr);
@@ -232,8 +220,7 @@ TEST_F(frame_layout, background_erase_paints_the_bar_and_the_line_only)
     DeleteDC(dc);
 }
 
-TEST_F(frame_layout, bar_cursor_shows_over_the_bar_only)
-{
+TEST_F(frame_layout, bar_cursor_shows_over_the_bar_only) {
     open_frame(1000, 700);
     HCURSOR bar_cursor = frame->splitter().cursor();
     ASSERT_NE(bar_cursor, nullptr);
@@ -241,10 +228,8 @@ TEST_F(frame_layout, bar_cursor_shows_over_the_bar_only)
     ASSERT_TRUE(GetIconInfo(bar_cursor, &info));
     EXPECT_EQ(info.xHotspot, 15u);
     EXPECT_EQ(info.yHotspot, 12u);
-    if (info.hbmMask)
-        DeleteObject(info.hbmMask);
-    if (info.hbmColor)
-        DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
 
     struct spot {
         const char* description;

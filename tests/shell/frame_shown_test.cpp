@@ -19,8 +19,7 @@ using frame_shown = frame_fixture;
 
 class held_shift {
 public:
-    explicit held_shift(bool down)
-    {
+    explicit held_shift(bool down) {
         GetKeyboardState(saved_);
         BYTE state[256];
         std::copy(std::begin(saved_), std::end(saved_), state);
@@ -33,8 +32,7 @@ private:
     BYTE saved_[256];
 };
 
-TEST_F(frame_shown, tab_cycles_tree_list_folder_box_with_or_without_shift)
-{
+TEST_F(frame_shown, tab_cycles_tree_list_folder_box_with_or_without_shift) {
     open_frame(1000, 700, visibility::shown);
     ASSERT_EQ(GetActiveWindow(), frame->handle());
     SetFocus(frame->navigation_tree());
@@ -55,8 +53,7 @@ TEST_F(frame_shown, tab_cycles_tree_list_folder_box_with_or_without_shift)
     }
 }
 
-TEST_F(frame_shown, focus_given_to_the_frame_goes_to_the_last_focused_pane)
-{
+TEST_F(frame_shown, focus_given_to_the_frame_goes_to_the_last_focused_pane) {
     open_frame(1000, 700, visibility::shown);
     for (HWND pane : {frame->item_list(), frame->folder_box(), frame->navigation_tree()}) {
         SCOPED_TRACE(GetDlgCtrlID(pane));
@@ -67,11 +64,11 @@ TEST_F(frame_shown, focus_given_to_the_frame_goes_to_the_last_focused_pane)
 }
 
 // Rows and tree items the way the views will fill them, so the pictures show the images.
-void fill_panes(const main_frame& f)
-{
-    const char* names[] = {"readme.txt", "docs", "latest", "tty0", "sda1", "mystery", "queue", "socket", "Harddisk0_Partition1"};
-    const char* kinds[] = {"regular file", "directory", "link", "character device", "block device",
-                           "UNKNOWN", "fifo", "socket", "partition"};
+void fill_panes(const main_frame& f) {
+    const char* names[] = {"readme.txt",          "docs", "latest", "tty0", "sda1", "mystery", "queue", "socket",
+                           "Harddisk0_Partition1"};
+    const char* kinds[] = {"regular file", "directory", "link",   "character device", "block device",
+                           "UNKNOWN",      "fifo",      "socket", "partition"};
     const char* titles[] = {"Name", "Size", "Type"};
     for (int column = 0; column < 3; ++column) {
         LVCOLUMNA c{};
@@ -114,8 +111,7 @@ void fill_panes(const main_frame& f)
 }
 
 // Distinct colours in a saved 24-bit picture, to tell a real capture from a blank one.
-std::size_t colours_in_picture(const std::string& path)
-{
+std::size_t colours_in_picture(const std::string& path) {
     std::set<unsigned> colours;
     if (FILE* in = std::fopen(path.c_str(), "rb")) {
         BITMAPFILEHEADER file{};
@@ -130,8 +126,7 @@ std::size_t colours_in_picture(const std::string& path)
     return colours.size();
 }
 
-TEST_F(frame_shown, picture_of_the_window_in_each_view_mode)
-{
+TEST_F(frame_shown, picture_of_the_window_in_each_view_mode) {
     open_frame(900, 560, visibility::shown);
     fill_panes(*frame);
     const std::string folder = shell_test::output_folder("shell-screenshots");

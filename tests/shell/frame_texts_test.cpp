@@ -19,12 +19,10 @@ class frame_texts : public frame_fixture {
 protected:
     // The simple part's text and drawing flags. Windows reads the simple part as
     // SB_SIMPLEID; Wine keeps it in part 0 while the bar is simple.
-    std::pair<std::string, WORD> simple_status_text() const
-    {
+    std::pair<std::string, WORD> simple_status_text() const {
         char text[512] = {};
         LRESULT r = SendMessageA(frame->status_bar(), SB_GETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(text));
-        if (r == 0)
-            r = SendMessageA(frame->status_bar(), SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+        if (r == 0) r = SendMessageA(frame->status_bar(), SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
         return {text, HIWORD(r)};
     }
     bool status_is_simple() const { return SendMessageA(frame->status_bar(), SB_ISSIMPLE, 0, 0) != 0; }
@@ -58,8 +56,7 @@ const help_case help_cases[] = {
 
 class frame_menu_help : public frame_texts, public ::testing::WithParamInterface<help_case> {};
 
-TEST_P(frame_menu_help, pointing_at_an_item_shows_its_help_in_the_simple_part)
-{
+TEST_P(frame_menu_help, pointing_at_an_item_shows_its_help_in_the_simple_part) {
     const help_case& c = GetParam();
     open_frame();
     send(WM_MENUSELECT, MAKEWPARAM(c.item, c.flags), reinterpret_cast<LPARAM>(view_menu()));
@@ -97,8 +94,7 @@ const tip_case tip_cases[] = {
 
 class frame_tooltips : public frame_texts, public ::testing::WithParamInterface<tip_case> {};
 
-TEST_P(frame_tooltips, tool_of_a_command_gets_the_text_after_the_line_break)
-{
+TEST_P(frame_tooltips, tool_of_a_command_gets_the_text_after_the_line_break) {
     const tip_case& c = GetParam();
     open_frame();
 
@@ -123,8 +119,7 @@ TEST_P(frame_tooltips, tool_of_a_command_gets_the_text_after_the_line_break)
 INSTANTIATE_TEST_SUITE_P(commands, frame_tooltips, ::testing::ValuesIn(tip_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(frame_texts, tool_identified_by_its_window_gets_no_text)
-{
+TEST_F(frame_texts, tool_identified_by_its_window_gets_no_text) {
     open_frame();
     NMTTDISPINFOA request{};
     request.hdr.idFrom = reinterpret_cast<UINT_PTR>(frame->folder_box());
@@ -136,8 +131,7 @@ TEST_F(frame_texts, tool_identified_by_its_window_gets_no_text)
     EXPECT_STREQ(request.lpszText, "");
 }
 
-TEST_F(frame_texts, toolbar_tooltip_control_asks_the_frame_for_its_texts)
-{
+TEST_F(frame_texts, toolbar_tooltip_control_asks_the_frame_for_its_texts) {
     open_frame();
     HWND tips = reinterpret_cast<HWND>(SendMessageA(frame->toolbar(), TB_GETTOOLTIPS, 0, 0));
     ASSERT_NE(tips, nullptr);

@@ -18,11 +18,10 @@ struct value_place {
     const char* subkey;
     std::string name;
     std::function<std::int32_t&(app_settings&)> number;  // for the numbers
-    bool app_settings::*flag;                             // for the flags
+    bool app_settings::*flag;                            // for the flags
 };
 
-std::vector<value_place> all_values()
-{
+std::vector<value_place> all_values() {
     std::vector<value_place> v = {
         {"", "show_tool_bar", nullptr, &app_settings::show_tool_bar},
         {"", "show_status_bar", nullptr, &app_settings::show_status_bar},
@@ -39,8 +38,7 @@ std::vector<value_place> all_values()
     return v;
 }
 
-TEST(settings, first_run_gives_the_defaults_and_writes_all_21_values)
-{
+TEST(settings, first_run_gives_the_defaults_and_writes_all_21_values) {
     shell_test::scratch_key key("settings_first_run");
     ASSERT_FALSE(key.exists());
     {
@@ -67,8 +65,7 @@ TEST(settings, first_run_gives_the_defaults_and_writes_all_21_values)
     }
 }
 
-TEST(settings, every_value_is_read_from_and_written_to_its_own_place)
-{
+TEST(settings, every_value_is_read_from_and_written_to_its_own_place) {
     shell_test::scratch_key key("settings_places");
     const auto values = all_values();
     // A distinct number per value, so a value read from or written to another place shows.
@@ -107,8 +104,7 @@ struct read_case {
 
 void PrintTo(const read_case& c, std::ostream* os) { *os << c.name; }
 
-std::vector<std::uint8_t> dword_bytes(DWORD v)
-{
+std::vector<std::uint8_t> dword_bytes(DWORD v) {
     return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
             static_cast<std::uint8_t>(v >> 24)};
 }
@@ -126,8 +122,14 @@ const read_case read_cases[] = {
     {"tool_bar_2_is_false_and_written_as_0", "", "show_tool_bar", REG_DWORD, dword_bytes(2), tool_bar, 0, 0},
     {"tool_bar_0_is_false", "", "show_tool_bar", REG_DWORD, dword_bytes(0), tool_bar, 0, 0},
     {"missing_status_bar_is_true", "", "show_status_bar", REG_DWORD, {}, status_bar, 1, 1},
-    {"status_bar_of_8_bytes_fails_and_is_true", "", "show_status_bar", REG_QWORD,
-     {0, 0, 0, 0, 0, 0, 0, 0}, status_bar, 1, 1},
+    {"status_bar_of_8_bytes_fails_and_is_true",
+     "",
+     "show_status_bar",
+     REG_QWORD,
+     {0, 0, 0, 0, 0, 0, 0, 0},
+     status_bar,
+     1,
+     1},
     {"auto_arrange_0_is_false", "right_view", "auto_arrange_icons", REG_DWORD, dword_bytes(0), arrange, 0, 0},
     {"view_type_7_is_kept", "", "view_type", REG_DWORD, dword_bytes(7), view, 7, 7},
     {"view_type_of_8_bytes_fails_and_is_0", "", "view_type", REG_QWORD, {3, 0, 0, 0, 0, 0, 0, 0}, view, 0, 0},
@@ -142,12 +144,10 @@ const read_case read_cases[] = {
 
 class settings_reading : public ::testing::TestWithParam<read_case> {};
 
-TEST_P(settings_reading, value_is_read_by_the_rule_and_written_back_as_a_dword)
-{
+TEST_P(settings_reading, value_is_read_by_the_rule_and_written_back_as_a_dword) {
     const read_case& c = GetParam();
     shell_test::scratch_key key(std::string("settings_") + c.name);
-    if (!c.data.empty())
-        key.set_raw(c.subkey, c.value, c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+    if (!c.data.empty()) key.set_raw(c.subkey, c.value, c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
     {
         app_settings settings(key.path());
         EXPECT_EQ(c.field(settings), c.read_as);
@@ -164,8 +164,7 @@ INSTANTIATE_TEST_SUITE_P(rule, settings_reading, ::testing::ValuesIn(read_cases)
 
 // fennrook.exe is modern unless "--classic" comes first or ModernMode is a REG_DWORD of 0;
 // the switch is read, never written.
-TEST(mode_setting, only_a_leading_classic_flag_or_a_dword_of_0_makes_classic)
-{
+TEST(mode_setting, only_a_leading_classic_flag_or_a_dword_of_0_makes_classic) {
     const struct {
         const char* name;
         DWORD type;  // 0: no value
@@ -185,8 +184,7 @@ TEST(mode_setting, only_a_leading_classic_flag_or_a_dword_of_0_makes_classic)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         shell_test::scratch_key key(std::string("mode_") + c.name);
-        if (c.type != 0)
-            key.set_raw("", "ModernMode", c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+        if (c.type != 0) key.set_raw("", "ModernMode", c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
         EXPECT_EQ(drives_program_mode(c.arguments, key.path()), c.expected);
         if (c.type != 0) {
             EXPECT_EQ(key.type_of("", "ModernMode"), c.type) << "the switch is never written";

@@ -17,15 +17,13 @@ namespace shell_test {
 
 namespace {
 
-std::string key_path(const std::string& root, const std::string& subkey)
-{
+std::string key_path(const std::string& root, const std::string& subkey) {
     return subkey.empty() ? root : root + "\\" + subkey;
 }
 
 class quit_when_idle final : public kit::idle_handler {
 public:
-    bool on_idle(int) override
-    {
+    bool on_idle(int) override {
         PostQuitMessage(0);
         return false;
     }
@@ -34,15 +32,13 @@ public:
 }  // namespace
 
 scratch_key::scratch_key(const std::string& name)
-    : path_("Software\\Quorvane\\FennrookTests\\" + name + "_" + std::to_string(GetCurrentProcessId()))
-{
+    : path_("Software\\Quorvane\\FennrookTests\\" + name + "_" + std::to_string(GetCurrentProcessId())) {
     remove();
 }
 
 scratch_key::~scratch_key() { remove(); }
 
-bool scratch_key::exists(const std::string& subkey) const
-{
+bool scratch_key::exists(const std::string& subkey) const {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, key_path(path_, subkey).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
@@ -50,8 +46,7 @@ bool scratch_key::exists(const std::string& subkey) const
     return true;
 }
 
-std::optional<DWORD> scratch_key::dword(const std::string& subkey, const std::string& value) const
-{
+std::optional<DWORD> scratch_key::dword(const std::string& subkey, const std::string& value) const {
     DWORD data = 0;
     DWORD size = sizeof data;
     if (RegGetValueA(HKEY_CURRENT_USER, key_path(path_, subkey).c_str(), value.c_str(), RRF_RT_ANY, nullptr, &data,
@@ -61,8 +56,7 @@ std::optional<DWORD> scratch_key::dword(const std::string& subkey, const std::st
     return data;
 }
 
-std::optional<DWORD> scratch_key::type_of(const std::string& subkey, const std::string& value) const
-{
+std::optional<DWORD> scratch_key::type_of(const std::string& subkey, const std::string& value) const {
     DWORD type = 0;
     if (RegGetValueA(HKEY_CURRENT_USER, key_path(path_, subkey).c_str(), value.c_str(), RRF_RT_ANY, &type, nullptr,
                      nullptr) != ERROR_SUCCESS)
@@ -70,14 +64,12 @@ std::optional<DWORD> scratch_key::type_of(const std::string& subkey, const std::
     return type;
 }
 
-void scratch_key::set_dword(const std::string& subkey, const std::string& value, DWORD data) const
-{
+void scratch_key::set_dword(const std::string& subkey, const std::string& value, DWORD data) const {
     set_raw(subkey, value, REG_DWORD, &data, sizeof data);
 }
 
 void scratch_key::set_raw(const std::string& subkey, const std::string& value, DWORD type, const void* data,
-                          DWORD size) const
-{
+                          DWORD size) const {
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, key_path(path_, subkey).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                         &key, nullptr) != ERROR_SUCCESS)
@@ -86,30 +78,26 @@ void scratch_key::set_raw(const std::string& subkey, const std::string& value, D
     RegCloseKey(key);
 }
 
-void scratch_key::remove() const
-{
+void scratch_key::remove() const {
     RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
     RegDeleteKeyA(HKEY_CURRENT_USER, path_.c_str());
 }
 
-std::string current_test_name()
-{
+std::string current_test_name() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     std::replace(name.begin(), name.end(), '/', '_');
     return name;
 }
 
-void run_until_idle(kit::message_loop& loop)
-{
+void run_until_idle(kit::message_loop& loop) {
     quit_when_idle quitter;
     loop.add_idle_handler(quitter);
     loop.run();
     loop.remove_idle_handler(quitter);
 }
 
-void drain_messages()
-{
+void drain_messages() {
     MSG message{};
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
@@ -117,8 +105,7 @@ void drain_messages()
     }
 }
 
-HWND wait_for_top_level(const std::function<bool(HWND)>& wanted, int timeout_ms)
-{
+HWND wait_for_top_level(const std::function<bool(HWND)>& wanted, int timeout_ms) {
     struct search {
         const std::function<bool(HWND)>& wanted;
         HWND found = nullptr;
@@ -129,25 +116,21 @@ HWND wait_for_top_level(const std::function<bool(HWND)>& wanted, int timeout_ms)
         EnumWindows(
             [](HWND window, LPARAM context) -> BOOL {
                 auto& s = *reinterpret_cast<search*>(context);
-                if (!s.wanted(window))
-                    return TRUE;
+                if (!s.wanted(window)) return TRUE;
                 s.found = window;
                 return FALSE;
             },
             reinterpret_cast<LPARAM>(&s));
-        if (s.found)
-            return s.found;
+        if (s.found) return s.found;
         Sleep(20);
     }
     return nullptr;
 }
 
-HWND wait_for_window(const std::string& caption, caption_match match, int timeout_ms)
-{
+HWND wait_for_window(const std::string& caption, caption_match match, int timeout_ms) {
     return wait_for_top_level(
         [&](HWND window) {
-            if (!IsWindowVisible(window))
-                return false;
+            if (!IsWindowVisible(window)) return false;
             const std::string text = window_text(window);
             return match == caption_match::exact ? text == caption : text.find(caption) != text.npos;
         },
@@ -164,34 +147,28 @@ box_answerer::box_answerer(std::string caption, int button, std::function<void(H
                   [](HWND window, LPARAM) -> BOOL {
                       char class_name[16] = {};
                       GetClassNameA(window, class_name, sizeof class_name);
-                      if (lstrcmpA(class_name, "#32770") == 0)
-                          PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+                      if (lstrcmpA(class_name, "#32770") == 0) PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
                       return TRUE;
                   },
                   0);
               return;
           }
-          if (inspect)
-              inspect(box);
+          if (inspect) inspect(box);
           answered_ = true;
           PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                        reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
-      })
-{
-}
+      }) {}
 
 box_answerer::~box_answerer() { thread_.join(); }
 
-std::string window_text(HWND window)
-{
+std::string window_text(HWND window) {
     const int length = GetWindowTextLengthA(window);
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
     text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), length + 1)));
     return text;
 }
 
-std::string message_box_text(HWND box)
-{
+std::string message_box_text(HWND box) {
     std::string longest;
     EnumChildWindows(
         box,
@@ -201,8 +178,7 @@ std::string message_box_text(HWND box)
             if (lstrcmpiA(class_name, "Static") == 0) {
                 auto& best = *reinterpret_cast<std::string*>(context);
                 std::string text = window_text(child);
-                if (text.size() > best.size())
-                    best = std::move(text);
+                if (text.size() > best.size()) best = std::move(text);
             }
             return TRUE;
         },
@@ -210,8 +186,7 @@ std::string message_box_text(HWND box)
     return longest;
 }
 
-child_process::child_process(const std::string& command_line)
-{
+child_process::child_process(const std::string& command_line) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
@@ -224,19 +199,15 @@ child_process::child_process(const std::string& command_line)
     }
 }
 
-child_process::~child_process()
-{
+child_process::~child_process() {
     if (process_) {
-        if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT)
-            TerminateProcess(process_, 99);
+        if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 99);
         CloseHandle(process_);
     }
 }
 
-std::optional<DWORD> child_process::wait(int timeout_ms)
-{
-    if (!process_)
-        return std::nullopt;
+std::optional<DWORD> child_process::wait(int timeout_ms) {
+    if (!process_) return std::nullopt;
     if (WaitForSingleObject(process_, static_cast<DWORD>(timeout_ms)) != WAIT_OBJECT_0) {
         TerminateProcess(process_, 99);
         WaitForSingleObject(process_, 5000);
@@ -247,8 +218,7 @@ std::optional<DWORD> child_process::wait(int timeout_ms)
     return code;
 }
 
-HWND child_process::wait_for_frame(int timeout_ms) const
-{
+HWND child_process::wait_for_frame(int timeout_ms) const {
     return wait_for_top_level(
         [&](HWND window) {
             DWORD owner = 0;
@@ -260,8 +230,7 @@ HWND child_process::wait_for_frame(int timeout_ms) const
         timeout_ms);
 }
 
-std::string beside_this_program(const std::string& file_name)
-{
+std::string beside_this_program(const std::string& file_name) {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string folder(path);
@@ -270,28 +239,24 @@ std::string beside_this_program(const std::string& file_name)
 }
 
 const view_mode_picture view_mode_pictures[4] = {{"large-icons", ID_VIEW_LARGE_ICONS},
-                                                  {"small-icons", ID_VIEW_SMALL_ICONS},
-                                                  {"list", ID_VIEW_LIST},
-                                                  {"details", ID_VIEW_DETAILS}};
+                                                 {"small-icons", ID_VIEW_SMALL_ICONS},
+                                                 {"list", ID_VIEW_LIST},
+                                                 {"details", ID_VIEW_DETAILS}};
 
-bool save_settled_picture(HWND window, const std::string& path)
-{
+bool save_settled_picture(HWND window, const std::string& path) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     drain_messages();
     Sleep(150);  // lets the X server show what was drawn before it is read back
     return save_window_picture(window, path);
 }
 
-std::optional<window_pixels> grab_window(HWND window)
-{
+std::optional<window_pixels> grab_window(HWND window) {
     RECT r{};
-    if (!GetWindowRect(window, &r))
-        return std::nullopt;
+    if (!GetWindowRect(window, &r)) return std::nullopt;
     window_pixels grabbed;
     grabbed.width = r.right - r.left;
     grabbed.height = r.bottom - r.top;
-    if (grabbed.width <= 0 || grabbed.height <= 0)
-        return std::nullopt;
+    if (grabbed.width <= 0 || grabbed.height <= 0) return std::nullopt;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info{};
@@ -321,16 +286,13 @@ std::optional<window_pixels> grab_window(HWND window)
     }
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    if (!grabbed_ok)
-        return std::nullopt;
+    if (!grabbed_ok) return std::nullopt;
     return grabbed;
 }
 
-bool save_window_picture(HWND window, const std::string& path)
-{
+bool save_window_picture(HWND window, const std::string& path) {
     const std::optional<window_pixels> grabbed = grab_window(window);
-    if (!grabbed)
-        return false;
+    if (!grabbed) return false;
     // A 24-bit BMP: rows bottom first, B, G, R, each row padded to 4 bytes.
     const std::size_t width = static_cast<std::size_t>(grabbed->width);
     const std::size_t height = static_cast<std::size_t>(grabbed->height);
@@ -364,8 +326,7 @@ bool save_window_picture(HWND window, const std::string& path)
     return saved;
 }
 
-std::string output_folder(const std::string& name)
-{
+std::string output_folder(const std::string& name) {
     const char* root = std::getenv("FENNROOK_TEST_TMP");
     std::string folder = std::string(root ? root : ".") + "/" + name;
     CreateDirectoryA(root ? root : ".", nullptr);

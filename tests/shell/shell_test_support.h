@@ -51,8 +51,7 @@ HWND wait_for_top_level(const std::function<bool(HWND)>& wanted, int timeout_ms)
 enum class caption_match { exact, contains };
 
 // Waits (up to the timeout) for a visible top-level window with this caption, in any process.
-HWND wait_for_window(const std::string& caption, caption_match match = caption_match::exact,
-                     int timeout_ms = 10000);
+HWND wait_for_window(const std::string& caption, caption_match match = caption_match::exact, int timeout_ms = 10000);
 
 // On its own thread: finds the window with `caption`, hands it to `inspect`, then
 // presses the button with control number `button` by posting its command. If no such

@@ -28,8 +28,7 @@ void PrintTo(const clamp_case& c, std::ostream* os) { *os << c.name; }
 
 class splitter_clamp : public ::testing::TestWithParam<clamp_case> {};
 
-TEST_P(splitter_clamp, place_clamps_the_position_and_cuts_the_area)
-{
+TEST_P(splitter_clamp, place_clamps_the_position_and_cuts_the_area) {
     const clamp_case& c = GetParam();
     counting_splitter splitter(c.position);
     RECT area = c.client;
@@ -52,22 +51,21 @@ TEST_P(splitter_clamp, place_clamps_the_position_and_cuts_the_area)
     EXPECT_EQ(splitter.layouts, 0) << "placing is the layout itself, it does not ask for another";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    rule, splitter_clamp,
-    ::testing::Values(clamp_case{"inside_is_kept", 200, {0, 0, 1000, 500}, 200},
-                      clamp_case{"too_small_becomes_40", 5, {0, 0, 1000, 500}, 40},
-                      clamp_case{"negative_becomes_40", -50, {0, 0, 1000, 500}, 40},
-                      clamp_case{"too_large_leaves_the_right_pane_40", 990, {0, 0, 1000, 500}, 957},
-                      clamp_case{"right_edge_exactly", 957, {0, 0, 1000, 500}, 957},
-                      clamp_case{"one_past_the_right_edge", 958, {0, 0, 1000, 500}, 957},
-                      clamp_case{"window_of_83_fits_both", 40, {0, 0, 83, 500}, 40},
-                      clamp_case{"window_of_82_still_gives_40", 200, {0, 0, 82, 500}, 40},
-                      clamp_case{"window_of_70_gives_40", 200, {0, 0, 70, 500}, 40},
-                      clamp_case{"window_of_0_gives_40", 200, {0, 0, 0, 500}, 40}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(rule, splitter_clamp,
+                         ::testing::Values(clamp_case{"inside_is_kept", 200, {0, 0, 1000, 500}, 200},
+                                           clamp_case{"too_small_becomes_40", 5, {0, 0, 1000, 500}, 40},
+                                           clamp_case{"negative_becomes_40", -50, {0, 0, 1000, 500}, 40},
+                                           clamp_case{
+                                               "too_large_leaves_the_right_pane_40", 990, {0, 0, 1000, 500}, 957},
+                                           clamp_case{"right_edge_exactly", 957, {0, 0, 1000, 500}, 957},
+                                           clamp_case{"one_past_the_right_edge", 958, {0, 0, 1000, 500}, 957},
+                                           clamp_case{"window_of_83_fits_both", 40, {0, 0, 83, 500}, 40},
+                                           clamp_case{"window_of_82_still_gives_40", 200, {0, 0, 82, 500}, 40},
+                                           clamp_case{"window_of_70_gives_40", 200, {0, 0, 70, 500}, 40},
+                                           clamp_case{"window_of_0_gives_40", 200, {0, 0, 0, 500}, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(splitter_drag, drag_without_a_press_on_the_bar_does_nothing)
-{
+TEST(splitter_drag, drag_without_a_press_on_the_bar_does_nothing) {
     counting_splitter splitter(200);
     splitter.place({0, 0, 1000, 500}, {0, 0, 1000, 500});
     splitter.move({500, 10});
@@ -77,8 +75,7 @@ TEST(splitter_drag, drag_without_a_press_on_the_bar_does_nothing)
     EXPECT_EQ(splitter.position(), 200);
 }
 
-TEST(splitter_drag, ending_by_focus_loss_records_without_asking_for_a_layout)
-{
+TEST(splitter_drag, ending_by_focus_loss_records_without_asking_for_a_layout) {
     struct end_case {
         const char* description;
         drag_end how;

@@ -15,8 +15,7 @@ struct attributes_case {
 
 class attributes_text_test : public testing::TestWithParam<attributes_case> {};
 
-TEST_P(attributes_text_test, spells_type_and_permissions)
-{
+TEST_P(attributes_text_test, spells_type_and_permissions) {
     const std::string text = attributes_text(GetParam().mode);
     EXPECT_EQ(text.size(), 10u);
     EXPECT_EQ(text, GetParam().expected);

@@ -15,22 +15,16 @@ namespace {
 // Sets TZ for one case and puts the previous value back.
 class time_zone_guard {
 public:
-    explicit time_zone_guard(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            previous_ = old;
+    explicit time_zone_guard(const char* zone) {
+        if (const char* old = std::getenv("TZ")) previous_ = old;
         set(zone);
     }
-    ~time_zone_guard()
-    {
-        set(previous_ ? previous_->c_str() : nullptr);
-    }
+    ~time_zone_guard() { set(previous_ ? previous_->c_str() : nullptr); }
     time_zone_guard(const time_zone_guard&) = delete;
     time_zone_guard& operator=(const time_zone_guard&) = delete;
 
 private:
-    static void set(const char* zone)
-    {
+    static void set(const char* zone) {
 #ifdef _WIN32
         _putenv_s("TZ", zone ? zone : "");
         _tzset();
@@ -62,11 +56,9 @@ struct local_time_case {
     std::optional<calendar_time> expected;
 };
 
-void expect_calendar_fields(const std::optional<calendar_time>& t, const std::optional<calendar_time>& expected)
-{
+void expect_calendar_fields(const std::optional<calendar_time>& t, const std::optional<calendar_time>& expected) {
     ASSERT_EQ(t.has_value(), expected.has_value());
-    if (!t)
-        return;
+    if (!t) return;
     EXPECT_EQ(t->year, expected->year);
     EXPECT_EQ(t->month, expected->month);
     EXPECT_EQ(t->day_of_week, expected->day_of_week);
@@ -79,8 +71,7 @@ void expect_calendar_fields(const std::optional<calendar_time>& t, const std::op
 
 class to_local_time_test : public testing::TestWithParam<local_time_case> {};
 
-TEST_P(to_local_time_test, copies_the_calendar_fields)
-{
+TEST_P(to_local_time_test, copies_the_calendar_fields) {
     const auto& c = GetParam();
     time_zone_guard zone(c.zone);
     expect_calendar_fields(to_local_time(c.seconds), c.expected);
@@ -88,8 +79,7 @@ TEST_P(to_local_time_test, copies_the_calendar_fields)
 
 const local_time_case local_time_cases[] = {
     {"epoch_in_utc_is_a_thursday", utc, 0, calendar_time{1970, 1, 4, 1, 0, 0, 0, 0}},
-    {"epoch_in_central_europe_is_one_hour_later", central_europe, 0,
-     calendar_time{1970, 1, 4, 1, 1, 0, 0, 0}},
+    {"epoch_in_central_europe_is_one_hour_later", central_europe, 0, calendar_time{1970, 1, 4, 1, 1, 0, 0, 0}},
     {"end_of_a_leap_day", utc, 951868799, calendar_time{2000, 2, 2, 29, 23, 59, 59, 0}},
     {"largest_signed_32_bit_time", utc, std::numeric_limits<std::int32_t>::max(),
      calendar_time{2038, 1, 2, 19, 3, 14, 7, 0}},
@@ -116,8 +106,7 @@ struct wide_time_case {
 
 class wide_local_time_test : public testing::TestWithParam<wide_time_case> {};
 
-TEST_P(wide_local_time_test, copies_the_calendar_fields)
-{
+TEST_P(wide_local_time_test, copies_the_calendar_fields) {
     const auto& c = GetParam();
     time_zone_guard zone(c.zone);
     expect_calendar_fields(to_local_time(c.seconds, c.mode), c.expected);
@@ -154,8 +143,7 @@ class date_text_test : public testing::TestWithParam<date_text_case> {};
 
 #ifndef _WIN32
 // The tests run in the classic locale (the test sets LC_ALL=C), whose short date is %m/%d/%y.
-TEST_P(date_text_test, formats_in_the_locale_and_zone)
-{
+TEST_P(date_text_test, formats_in_the_locale_and_zone) {
     const auto& c = GetParam();
     time_zone_guard zone(c.zone);
     EXPECT_EQ(list_date_text(c.seconds), c.list_text);
@@ -164,18 +152,15 @@ TEST_P(date_text_test, formats_in_the_locale_and_zone)
 
 const date_text_case date_text_cases[] = {
     {"epoch_in_utc", utc, 0, "01/01/70 00:00", "Thursday, 01 January 1970 00:00:00"},
-    {"epoch_in_central_europe", central_europe, 0, "01/01/70 01:00",
-     "Thursday, 01 January 1970 01:00:00"},
-    {"seconds_only_in_the_long_form", utc, 1000000000, "09/09/01 01:46",
-     "Sunday, 09 September 2001 01:46:40"},
+    {"epoch_in_central_europe", central_europe, 0, "01/01/70 01:00", "Thursday, 01 January 1970 01:00:00"},
+    {"seconds_only_in_the_long_form", utc, 1000000000, "09/09/01 01:46", "Sunday, 09 September 2001 01:46:40"},
     {"largest_signed_32_bit_time", utc, std::numeric_limits<std::int32_t>::max(), "01/19/38 03:14",
      "Tuesday, 19 January 2038 03:14:07"},
     {"negative_time_shows_the_placeholder", utc, -1, "-", "-"},
     {"local_1969_shows_the_placeholder", us_eastern, 0, "-", "-"},
 };
 
-TEST(wide_date_text, modern_mode_shows_dates_outside_32_bits_classic_mode_does_not)
-{
+TEST(wide_date_text, modern_mode_shows_dates_outside_32_bits_classic_mode_does_not) {
     time_zone_guard zone(utc);
     EXPECT_EQ(list_date_text(std::int64_t{-302443200}, program_mode::modern), "06/01/60 12:00");
     EXPECT_EQ(long_date_text(std::int64_t{4107819967}, program_mode::modern), "Thursday, 04 March 2100 05:06:07");
@@ -186,8 +171,7 @@ TEST(wide_date_text, modern_mode_shows_dates_outside_32_bits_classic_mode_does_n
 #else
 // Windows formats by the user's locale, which the test cannot choose; it can
 // check that the parts are there and where the placeholder stands.
-TEST_P(date_text_test, formats_in_the_locale_and_zone)
-{
+TEST_P(date_text_test, formats_in_the_locale_and_zone) {
     const auto& c = GetParam();
     time_zone_guard zone(c.zone);
     const std::string list = list_date_text(c.seconds);
@@ -211,8 +195,7 @@ const date_text_case date_text_cases[] = {
     {"local_1969_shows_the_placeholder", us_eastern, 0, "-", "-"},
 };
 
-TEST(wide_date_text, modern_mode_shows_dates_outside_32_bits_classic_mode_does_not)
-{
+TEST(wide_date_text, modern_mode_shows_dates_outside_32_bits_classic_mode_does_not) {
     time_zone_guard zone(utc);
     EXPECT_NE(list_date_text(std::int64_t{-302443200}, program_mode::modern).find("1960"), std::string::npos);
     EXPECT_NE(long_date_text(std::int64_t{4107819967}, program_mode::modern).find("2100"), std::string::npos);

@@ -16,12 +16,9 @@
 namespace {
 
 // Image names as the table gives them; two stand for special files.
-std::string image_path(const std::string& name)
-{
-    if (name == "unreadable")
-        return unreadable_image();
-    if (name == "missing")
-        return views_image("no-such-image.img");
+std::string image_path(const std::string& name) {
+    if (name == "unreadable") return unreadable_image();
+    if (name == "missing") return views_image("no-such-image.img");
     return views_image(name);
 }
 
@@ -32,19 +29,15 @@ struct scan_result {
 };
 
 // The scan as the console tool runs it: drives, then partitions.
-void run_scan(image_device_api& api, scan_result& result,
-              const partition_scan_hooks& hooks = {})
-{
+void run_scan(image_device_api& api, scan_result& result, const partition_scan_hooks& hooks = {}) {
     const error_report report = [&](const std::string& text) { result.reports.push_back(text); };
     scan_disks(api, program_mode::classic, ext2_volume::mount, result.disks, report);
     scan_partitions(result.disks, result.volumes, report, hooks);
 }
 
-std::vector<std::string> paths_of(const std::vector<std::string>& names)
-{
+std::vector<std::string> paths_of(const std::vector<std::string>& names) {
     std::vector<std::string> paths;
-    for (const auto& name : names)
-        paths.push_back(image_path(name));
+    for (const auto& name : names) paths.push_back(image_path(name));
     return paths;
 }
 
@@ -63,8 +56,7 @@ void PrintTo(const scan_case& c, std::ostream* os) { *os << c.description; }
 
 class disk_scan_test : public testing::TestWithParam<scan_case> {};
 
-TEST_P(disk_scan_test, keeps_drives_and_volumes_and_reports)
-{
+TEST_P(disk_scan_test, keeps_drives_and_volumes_and_reports) {
     const scan_case& c = GetParam();
     image_device_api api(paths_of(c.images));
     scan_result result;
@@ -119,8 +111,7 @@ void PrintTo(const denied_case& c, std::ostream* os) { *os << c.description; }
 class access_denied_test : public testing::TestWithParam<denied_case> {};
 
 // The message is the error's full text with the hint appended directly.
-TEST_P(access_denied_test, ends_the_scan_with_the_administrator_hint)
-{
+TEST_P(access_denied_test, ends_the_scan_with_the_administrator_hint) {
     const denied_case& c = GetParam();
     image_device_api api(paths_of(c.images));
     scan_result result;
@@ -128,8 +119,7 @@ TEST_P(access_denied_test, ends_the_scan_with_the_administrator_hint)
 
     EXPECT_EQ(result.disks.size(), c.disk_count);
     std::vector<std::string> labels;
-    for (const auto& v : result.volumes)
-        labels.push_back(v.label);
+    for (const auto& v : result.volumes) labels.push_back(v.label);
     EXPECT_EQ(labels, c.labels);
 
     ASSERT_EQ(result.reports.size(), c.reports_no_linux_disks ? 2u : 1u);
@@ -153,8 +143,7 @@ const denied_case denied_cases[] = {
 INSTANTIATE_TEST_SUITE_P(images, access_denied_test, testing::ValuesIn(denied_cases),
                          [](const auto& info) { return std::string(info.param.description); });
 
-TEST(disk_scan, stops_after_the_largest_drive_number)
-{
+TEST(disk_scan, stops_after_the_largest_drive_number) {
     const std::vector<std::string> images(max_drive_count + 4, views_image("no_linux.img"));
     image_device_api api(images);
     scan_result result;
@@ -163,8 +152,7 @@ TEST(disk_scan, stops_after_the_largest_drive_number)
     EXPECT_EQ(result.reports, std::vector<std::string>{no_linux_disks_text});
 }
 
-TEST(partition_scan, hooks_see_each_volume_then_the_end_before_the_empty_report)
-{
+TEST(partition_scan, hooks_see_each_volume_then_the_end_before_the_empty_report) {
     struct case_row {
         const char* description;
         std::vector<std::string> images;
@@ -195,8 +183,7 @@ TEST(partition_scan, hooks_see_each_volume_then_the_end_before_the_empty_report)
     }
 }
 
-TEST(partition_scan, a_failing_volume_is_reported_and_the_next_one_still_added)
-{
+TEST(partition_scan, a_failing_volume_is_reported_and_the_next_one_still_added) {
     image_device_api api({views_image("two_linux_one_fat.img")});
     disk_list disks;
     volume_list volumes;
@@ -205,8 +192,7 @@ TEST(partition_scan, a_failing_volume_is_reported_and_the_next_one_still_added)
     scan_disks(api, program_mode::classic, ext2_volume::mount, disks, report);
     partition_scan_hooks hooks;
     hooks.volume_added = [&](std::size_t k, const volume_entry& v) {
-        if (k == 0)
-            throw ext2fs::ext2fs_error("Tree item failed");
+        if (k == 0) throw ext2fs::ext2fs_error("Tree item failed");
         events.push_back(v.label);
     };
     scan_partitions(disks, volumes, report, hooks);

@@ -14,8 +14,7 @@ namespace {
 // A tree of named items: "root", the partitions "L1" and "L2", under L1 usr/share/doc.
 class fake_tree final : public folder_tree {
 public:
-    fake_tree()
-    {
+    fake_tree() {
         add(root, 0, "My Computer");
         add(l1, root, "L1");
         add(l2, root, "L2");
@@ -27,10 +26,8 @@ public:
     }
     bool is_root(tree_item_id item) const override { return item == root; }
     tree_item_id parent_of(tree_item_id item) const override { return items_.at(item).parent; }
-    std::optional<std::string> text_of(tree_item_id item) const override
-    {
-        if (unreadable == item)
-            return std::nullopt;
+    std::optional<std::string> text_of(tree_item_id item) const override {
+        if (unreadable == item) return std::nullopt;
         return items_.at(item).text;
     }
 
@@ -49,13 +46,11 @@ private:
 // The combo box as a list of texts, checked against the entries after every change.
 class recording_box final : public folder_box_control {
 public:
-    void insert_line(std::size_t position, const std::string& text) override
-    {
+    void insert_line(std::size_t position, const std::string& text) override {
         ASSERT_LE(position, lines.size());
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(position), text);
     }
-    void delete_line(std::size_t position) override
-    {
+    void delete_line(std::size_t position) override {
         ASSERT_LT(position, lines.size());
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(position));
     }
@@ -76,21 +71,17 @@ void PrintTo(const shown_line& l, std::ostream* os) { *os << l.text << "@" << l.
 
 class folder_box_lines_test : public testing::Test {
 protected:
-    folder_box_lines_test()
-    {
+    folder_box_lines_test() {
         lines.add_line(item_kind::unknown, "My Computer", fake_tree::root, 0, box);
         lines.add_line(item_kind::partition, "L1", fake_tree::l1, 1, box);
         lines.add_line(item_kind::partition, "L2", fake_tree::l2, 1, box);
     }
 
-    std::vector<shown_line> shown() const
-    {
+    std::vector<shown_line> shown() const {
         std::vector<shown_line> out;
-        for (const auto& e : lines.entries())
-            out.push_back({e.text, e.level, e.current == 1});
+        for (const auto& e : lines.entries()) out.push_back({e.text, e.level, e.current == 1});
         std::vector<std::string> texts;
-        for (const auto& e : lines.entries())
-            texts.push_back(e.text);
+        for (const auto& e : lines.entries()) texts.push_back(e.text);
         EXPECT_EQ(box.lines, texts) << "the box mirrors the entries";
         return out;
     }
@@ -100,18 +91,14 @@ protected:
     folder_box_lines lines;
 };
 
-TEST_F(folder_box_lines_test, the_way_down_to_a_deep_folder_and_back_up)
-{
+TEST_F(folder_box_lines_test, the_way_down_to_a_deep_folder_and_back_up) {
     struct step {
         const char* description;
         tree_item_id selected;
         std::vector<shown_line> expected;
         std::size_t selection;
     } steps[] = {
-        {"the root after start-up",
-         fake_tree::root,
-         {{"My Computer", 0, true}, {"L1", 1, false}, {"L2", 1, false}},
-         0},
+        {"the root after start-up", fake_tree::root, {{"My Computer", 0, true}, {"L1", 1, false}, {"L2", 1, false}}, 0},
         {"a deep folder on L1",
          fake_tree::doc,
          {{"My Computer", 0, false},
@@ -139,8 +126,7 @@ TEST_F(folder_box_lines_test, the_way_down_to_a_deep_folder_and_back_up)
     }
 }
 
-TEST_F(folder_box_lines_test, ensure_entry_answers_an_existing_line_without_adding)
-{
+TEST_F(folder_box_lines_test, ensure_entry_answers_an_existing_line_without_adding) {
     lines.sync(fake_tree::doc, tree, box);
     const auto place = lines.ensure_entry(fake_tree::share, tree, box);
     ASSERT_TRUE(place.has_value());
@@ -149,8 +135,7 @@ TEST_F(folder_box_lines_test, ensure_entry_answers_an_existing_line_without_addi
     EXPECT_EQ(lines.entries().size(), 6u);
 }
 
-TEST_F(folder_box_lines_test, items_that_lead_nowhere_or_cannot_be_read)
-{
+TEST_F(folder_box_lines_test, items_that_lead_nowhere_or_cannot_be_read) {
     SCOPED_TRACE("an item whose parents never reach the root gets no line and no selection");
     lines.sync(fake_tree::stray, tree, box);
     EXPECT_EQ(box.selection, std::nullopt);
@@ -167,8 +152,7 @@ TEST_F(folder_box_lines_test, items_that_lead_nowhere_or_cannot_be_read)
     EXPECT_EQ(shown()[4], (shown_line{"doc", 4, true}));
 }
 
-TEST_F(folder_box_lines_test, entries_outside_the_lines_are_none)
-{
+TEST_F(folder_box_lines_test, entries_outside_the_lines_are_none) {
     EXPECT_EQ(lines.entry_at(-1), nullptr);
     EXPECT_EQ(lines.entry_at(3), nullptr);
     ASSERT_NE(lines.entry_at(2), nullptr);

@@ -15,8 +15,7 @@ struct mode_case {
 
 class kind_from_mode_test : public testing::TestWithParam<mode_case> {};
 
-TEST_P(kind_from_mode_test, looks_only_at_the_type_bits)
-{
+TEST_P(kind_from_mode_test, looks_only_at_the_type_bits) {
     EXPECT_EQ(kind_from_mode(GetParam().mode), GetParam().expected);
 }
 
@@ -51,8 +50,7 @@ struct table_row {
     int rank;
 };
 
-TEST(item_kind_tables, names_and_ranks_follow_the_kind_values)
-{
+TEST(item_kind_tables, names_and_ranks_follow_the_kind_values) {
     const table_row rows[] = {
         {item_kind::regular_file, "regular file", 1},
         {item_kind::directory, "directory", 7},

@@ -20,8 +20,7 @@ namespace {
 const list_layout files = list_layout::files;
 const list_layout partitions = list_layout::partitions;
 
-TEST(directory_rows, hold_every_kind_as_debugfs_lists_it)
-{
+TEST(directory_rows, hold_every_kind_as_debugfs_lists_it) {
     scanned_images drive({list_image("list.img")});
     list_rows rows;
     ASSERT_TRUE(fill_directory_rows(rows, drive.volume(0), 0, list_inode_of("/kinds")));
@@ -52,8 +51,7 @@ TEST(directory_rows, hold_every_kind_as_debugfs_lists_it)
     }
 }
 
-TEST(directory_rows, of_inode_0_are_the_root_directory)
-{
+TEST(directory_rows, of_inode_0_are_the_root_directory) {
     scanned_images drive({list_image("list.img")});
     list_rows by_zero;
     list_rows by_number;
@@ -68,8 +66,7 @@ TEST(directory_rows, of_inode_0_are_the_root_directory)
     }
 }
 
-TEST(directory_rows, are_emptied_by_every_fill)
-{
+TEST(directory_rows, are_emptied_by_every_fill) {
     scanned_images drive({list_image("list.img")});
     list_rows rows;
     ASSERT_TRUE(fill_directory_rows(rows, drive.volume(0), 0, list_inode_of("/sort")));
@@ -96,8 +93,7 @@ void PrintTo(const damaged_case& c, std::ostream* os) { *os << c.description; }
 
 class damaged_directory : public testing::TestWithParam<damaged_case> {};
 
-TEST_P(damaged_directory, keeps_the_rows_before_the_damage)
-{
+TEST_P(damaged_directory, keeps_the_rows_before_the_damage) {
     const damaged_case& c = GetParam();
     scanned_images drive({test_env::data_dir() + "/ext2-corpus/" + c.image});
     ASSERT_EQ(drive.volumes().size(), 1u);
@@ -125,8 +121,7 @@ const damaged_case damaged_cases[] = {
 INSTANTIATE_TEST_SUITE_P(corpus, damaged_directory, testing::ValuesIn(damaged_cases),
                          [](const auto& info) { return std::string(info.param.description); });
 
-TEST(partition_rows, name_type_and_size_of_each_volume)
-{
+TEST(partition_rows, name_type_and_size_of_each_volume) {
     scanned_images drive({list_image("parts.img")});
     list_rows rows;
     fill_partition_rows(rows, drive.volumes());
@@ -159,8 +154,7 @@ TEST(partition_rows, name_type_and_size_of_each_volume)
     }
 }
 
-TEST(list_rows, find_only_the_rows_that_exist)
-{
+TEST(list_rows, find_only_the_rows_that_exist) {
     list_rows rows;
     EXPECT_EQ(rows.find(0), nullptr);
     rows.append(list_row{});
@@ -171,8 +165,7 @@ TEST(list_rows, find_only_the_rows_that_exist)
     EXPECT_EQ(rows.find(-1), nullptr);
 }
 
-TEST(list_cell_texts, a_text_outlives_the_next_two_requests)
-{
+TEST(list_cell_texts, a_text_outlives_the_next_two_requests) {
     scanned_images drive({list_image("list.img")});
     list_rows rows;
     ASSERT_TRUE(fill_directory_rows(rows, drive.volume(0), 0, list_inode_of("/sort")));
@@ -193,14 +186,12 @@ TEST(list_cell_texts, a_text_outlives_the_next_two_requests)
     }
 }
 
-TEST(list_columns, titles_and_alignments_of_both_layouts)
-{
+TEST(list_columns, titles_and_alignments_of_both_layouts) {
     const auto file_columns = list_columns(files);
     ASSERT_EQ(file_columns.size(), 5u);
     const char* const file_titles[] = {"Name", "Size", "Type", "Modified", "Attributes"};
-    const column_alignment file_alignments[] = {column_alignment::left, column_alignment::right,
-                                                column_alignment::left, column_alignment::left,
-                                                column_alignment::right};
+    const column_alignment file_alignments[] = {column_alignment::left, column_alignment::right, column_alignment::left,
+                                                column_alignment::left, column_alignment::right};
     for (std::size_t c = 0; c < file_columns.size(); ++c) {
         EXPECT_STREQ(file_columns[c].title, file_titles[c]);
         EXPECT_EQ(file_columns[c].alignment, file_alignments[c]) << file_titles[c];
@@ -217,8 +208,7 @@ TEST(list_columns, titles_and_alignments_of_both_layouts)
     }
 }
 
-TEST(contents_title, leads_with_a_space_and_quotes_the_path)
-{
+TEST(contents_title, leads_with_a_space_and_quotes_the_path) {
     EXPECT_EQ(contents_title("My Computer"), " Contents of 'My Computer'");
     EXPECT_EQ(contents_title("L/usr/bin/"), " Contents of 'L/usr/bin/'");
 }

@@ -19,22 +19,19 @@ const list_layout files = list_layout::files;
 const list_layout partitions = list_layout::partitions;
 
 // The names in the order the key puts the rows.
-std::vector<std::string> sorted_names(const list_rows& rows, const sort_key& key)
-{
+std::vector<std::string> sorted_names(const list_rows& rows, const sort_key& key) {
     std::vector<std::size_t> order(rows.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return compare_rows(rows[a], rows[b], key) < 0; });
     std::vector<std::string> names;
-    for (std::size_t r : order)
-        names.push_back(rows[r].name);
+    for (std::size_t r : order) names.push_back(rows[r].name);
     return names;
 }
 
 class directory_order : public testing::TestWithParam<order_case> {};
 
-TEST_P(directory_order, both_directions)
-{
+TEST_P(directory_order, both_directions) {
     const order_case& c = GetParam();
     scanned_images drive({list_image("list.img")});
     list_rows rows;
@@ -49,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(columns, directory_order, testing::ValuesIn(directory_o
 
 class partition_order : public testing::TestWithParam<order_case> {};
 
-TEST_P(partition_order, both_directions)
-{
+TEST_P(partition_order, both_directions) {
     const order_case& c = GetParam();
     scanned_images drive({list_image("parts.img")});
     list_rows rows;
@@ -62,8 +58,7 @@ TEST_P(partition_order, both_directions)
 INSTANTIATE_TEST_SUITE_P(columns, partition_order, testing::ValuesIn(partition_orders),
                          [](const auto& info) { return std::string(info.param.description); });
 
-list_row file_row(std::string name, std::uint64_t size, std::int32_t mtime, std::uint32_t mode)
-{
+list_row file_row(std::string name, std::uint64_t size, std::int32_t mtime, std::uint32_t mode) {
     list_row row;
     row.name = std::move(name);
     row.size = size;
@@ -73,8 +68,7 @@ list_row file_row(std::string name, std::uint64_t size, std::int32_t mtime, std:
     return row;
 }
 
-list_row partition_row(std::string name, std::uint64_t size)
-{
+list_row partition_row(std::string name, std::uint64_t size) {
     list_row row;
     row.name = std::move(name);
     row.size = size;
@@ -95,8 +89,7 @@ void PrintTo(const pair_case& c, std::ostream* os) { *os << c.description; }
 
 class row_pair : public testing::TestWithParam<pair_case> {};
 
-TEST_P(row_pair, compares_as_the_rule_says)
-{
+TEST_P(row_pair, compares_as_the_rule_says) {
     const pair_case& c = GetParam();
     EXPECT_EQ(compare_rows(c.a, c.b, c.key), c.result);
     EXPECT_EQ(compare_rows(c.b, c.a, c.key), -c.result) << "swapped";
@@ -106,20 +99,28 @@ constexpr std::uint64_t gib = 1ull << 30;
 
 const pair_case pair_cases[] = {
     {"same_name_directory_before_file", file_row("x", 1, 0, 0100644), file_row("x", 1, 0, 040755), {files, 0, 1}, 1},
-    {"same_name_reversed_file_before_directory", file_row("x", 1, 0, 0100644), file_row("x", 1, 0, 040755),
-     {files, 0, -1}, -1},
+    {"same_name_reversed_file_before_directory",
+     file_row("x", 1, 0, 0100644),
+     file_row("x", 1, 0, 040755),
+     {files, 0, -1},
+     -1},
     {"same_name_same_rank_is_no_order", file_row("x", 1, 0, 0100644), file_row("x", 9, 5, 0100600), {files, 0, 1}, 0},
-    {"name_ties_on_rank_also_for_partitions", partition_row("x", 1), file_row("x", 1, 0, 040755),
-     {partitions, 0, 1}, -1},
+    {"name_ties_on_rank_also_for_partitions",
+     partition_row("x", 1),
+     file_row("x", 1, 0, 040755),
+     {partitions, 0, 1},
+     -1},
     {"size_compares_all_64_bits", partition_row("a", 6 * gib), partition_row("b", 5 * gib), {partitions, 2, 1}, -1},
     {"size_above_4_gib", partition_row("a", 4 * gib + 1), partition_row("b", 4 * gib), {partitions, 2, 1}, -1},
     {"equal_sizes_by_name", file_row("b", 7, 0, 0100644), file_row("a", 7, 0, 0100644), {files, 1, 1}, 1},
     {"mtime_is_signed", file_row("a", 0, -5, 0100644), file_row("b", 0, 5, 0100644), {files, 3, 1}, 1},
-    {"mode_is_unsigned_type_bits_included", file_row("a", 0, 0, 0140755), file_row("b", 0, 0, 0120777),
-     {files, 4, 1}, -1},
+    {"mode_is_unsigned_type_bits_included",
+     file_row("a", 0, 0, 0140755),
+     file_row("b", 0, 0, 0120777),
+     {files, 4, 1},
+     -1},
     {"fifo_mode_last", file_row("a", 0, 0, 010777), file_row("b", 0, 0, 020000), {files, 4, 1}, 1},
-    {"unknown_ranks_below_regular_files", file_row("a", 0, 0, 030644), file_row("b", 0, 0, 0100644),
-     {files, 2, 1}, 1},
+    {"unknown_ranks_below_regular_files", file_row("a", 0, 0, 030644), file_row("b", 0, 0, 0100644), {files, 2, 1}, 1},
     {"partition_type_orders_by_name", partition_row("b", 1), partition_row("a", 2), {partitions, 1, 1}, 1},
     {"sixth_file_column_is_no_order", file_row("a", 1, 0, 0100644), file_row("b", 2, 0, 0100644), {files, 5, 1}, 0},
     {"fourth_partition_column_is_no_order", partition_row("a", 1), partition_row("b", 2), {partitions, 3, 1}, 0},
@@ -129,8 +130,7 @@ const pair_case pair_cases[] = {
 INSTANTIATE_TEST_SUITE_P(rules, row_pair, testing::ValuesIn(pair_cases),
                          [](const auto& info) { return std::string(info.param.description); });
 
-TEST(compare_names, follows_the_user_collation)
-{
+TEST(compare_names, follows_the_user_collation) {
     EXPECT_EQ(compare_names("alpha", "beta"), -1);
     EXPECT_EQ(compare_names("beta", "alpha"), 1);
     EXPECT_EQ(compare_names("same", "same"), 0);
@@ -163,8 +163,7 @@ void PrintTo(const state_case& c, std::ostream* os) { *os << c.description; }
 
 class sort_state : public testing::TestWithParam<state_case> {};
 
-TEST_P(sort_state, after_each_step)
-{
+TEST_P(sort_state, after_each_step) {
     list_state state;
     int n = 0;
     for (const state_step& step : GetParam().steps) {
@@ -209,8 +208,7 @@ const state_case state_cases[] = {
 INSTANTIATE_TEST_SUITE_P(fills, sort_state, testing::ValuesIn(state_cases),
                          [](const auto& info) { return std::string(info.param.description); });
 
-TEST(arrange_column, by_layout)
-{
+TEST(arrange_column, by_layout) {
     struct arrange_case {
         arrange_by by;
         int files_column;
@@ -229,8 +227,7 @@ TEST(arrange_column, by_layout)
     }
 }
 
-TEST(list_state, key_carries_layout_column_and_direction)
-{
+TEST(list_state, key_carries_layout_column_and_direction) {
     list_state state;
     EXPECT_EQ(state.layout(), files) << "starts with the file columns";
     state.list_shows_files = false;

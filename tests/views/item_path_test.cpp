@@ -20,8 +20,7 @@ constexpr const char* label = "Harddisk0_Partition1";
 // One bare image as drive 0, scanned once for the whole suite.
 class bare_volume : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         api_ = std::make_unique<image_device_api>(std::vector<std::string>{views_image("bare.img")});
         disks_ = std::make_unique<disk_list>();
         volumes_ = std::make_unique<volume_list>();
@@ -29,8 +28,7 @@ protected:
         scan_disks(*api_, program_mode::classic, ext2_volume::mount, *disks_, fail);
         scan_partitions(*disks_, *volumes_, fail);
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         volumes_.reset();
         disks_.reset();
         api_.reset();
@@ -61,8 +59,7 @@ void PrintTo(const found_case& c, std::ostream* os) { *os << c.description; }
 
 class item_path_found : public bare_volume, public testing::WithParamInterface<found_case> {};
 
-TEST_P(item_path_found, fills_the_entry_as_the_views_do)
-{
+TEST_P(item_path_found, fills_the_entry_as_the_views_do) {
     const found_case& c = GetParam();
     ASSERT_EQ(volumes().size(), 1u);
     const dir_entry e = resolve_item_path(volumes(), c.path);
@@ -91,8 +88,8 @@ const found_case found_cases[] = {
     {"link_is_not_followed", l + "/link", "/link", item_kind::link, "link", l + "/"},
     {"fifo", l + "/fifo", "/fifo", item_kind::fifo, "fifo", l + "/"},
     {"character_device", l + "/chardev", "/chardev", item_kind::character_device, "chardev", l + "/"},
-    {"names_with_spaces", l + "/with space/inner file", "/with space/inner file", item_kind::regular_file,
-     "inner file", l + "/with space/"},
+    {"names_with_spaces", l + "/with space/inner file", "/with space/inner file", item_kind::regular_file, "inner file",
+     l + "/with space/"},
 };
 
 INSTANTIATE_TEST_SUITE_P(paths, item_path_found, testing::ValuesIn(found_cases),
@@ -108,8 +105,7 @@ void PrintTo(const refused_case& c, std::ostream* os) { *os << c.description; }
 
 class item_path_refused : public bare_volume, public testing::WithParamInterface<refused_case> {};
 
-TEST_P(item_path_refused, names_the_path_it_cannot_follow)
-{
+TEST_P(item_path_refused, names_the_path_it_cannot_follow) {
     const refused_case& c = GetParam();
     try {
         resolve_item_path(volumes(), c.path);
@@ -138,8 +134,7 @@ const refused_case refused_cases[] = {
 INSTANTIATE_TEST_SUITE_P(paths, item_path_refused, testing::ValuesIn(refused_cases),
                          [](const auto& info) { return std::string(info.param.description); });
 
-TEST(child_item_path, follows_every_name_with_a_slash)
-{
+TEST(child_item_path, follows_every_name_with_a_slash) {
     EXPECT_EQ(child_item_path("", "L"), "L/");
     EXPECT_EQ(child_item_path("L/", "usr"), "L/usr/");
     EXPECT_EQ(child_item_path("L/usr/", "bin"), "L/usr/bin/");

@@ -21,13 +21,13 @@ void PrintTo(const order_case& c, std::ostream* os) { *os << c.description; }
 
 const std::vector<order_case> directory_orders = {
     {"name_from_a_to_z", 0, {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf"}},
-    {"size_largest_first_equal_sizes_by_name", 1,
-     {"golf", "charlie", "delta", "alpha", "bravo", "foxtrot", "echo"}},
-    {"type_directories_first_equal_ranks_by_name", 2,
+    {"size_largest_first_equal_sizes_by_name", 1, {"golf", "charlie", "delta", "alpha", "bravo", "foxtrot", "echo"}},
+    {"type_directories_first_equal_ranks_by_name",
+     2,
      {"charlie", "echo", "foxtrot", "alpha", "bravo", "delta", "golf"}},
-    {"modified_newest_first_equal_times_by_name", 3,
-     {"golf", "bravo", "charlie", "delta", "alpha", "echo", "foxtrot"}},
-    {"attributes_largest_mode_first_equal_modes_by_name", 4,
+    {"modified_newest_first_equal_times_by_name", 3, {"golf", "bravo", "charlie", "delta", "alpha", "echo", "foxtrot"}},
+    {"attributes_largest_mode_first_equal_modes_by_name",
+     4,
      {"foxtrot", "golf", "alpha", "delta", "bravo", "charlie", "echo"}},
 };
 
@@ -37,8 +37,7 @@ const std::vector<order_case> partition_orders = {
     {"size_largest_first", 2, {"Harddisk0_Partition3", "Harddisk0_Partition2"}},
 };
 
-std::vector<std::string> reversed(std::vector<std::string> names)
-{
+std::vector<std::string> reversed(std::vector<std::string> names) {
     std::reverse(names.begin(), names.end());
     return names;
 }

@@ -8,26 +8,18 @@
 
 #include "tests/support/test_env.h"
 
-std::string views_image(const std::string& name)
-{
-    return test_env::tmp_dir() + "/views/" + name;
-}
+std::string views_image(const std::string& name) { return test_env::tmp_dir() + "/views/" + name; }
 
-std::string unreadable_image()
-{
+std::string unreadable_image() {
     std::ifstream in(views_image("unreadable_path.txt"));
     std::string host_path;
     std::getline(in, host_path);
     return test_env::native_path(host_path);
 }
 
-std::uint32_t bare_inode_of(const std::string& path)
-{
-    return listed_inode_of(views_image("bare_inodes.tsv"), path);
-}
+std::uint32_t bare_inode_of(const std::string& path) { return listed_inode_of(views_image("bare_inodes.tsv"), path); }
 
-std::uint32_t listed_inode_of(const std::string& listing, const std::string& path)
-{
+std::uint32_t listed_inode_of(const std::string& listing, const std::string& path) {
     std::ifstream in(listing);
     std::string line;
     while (std::getline(in, line)) {

@@ -13,17 +13,11 @@ struct size_case {
     const char* expected;
 };
 
-std::string case_name(const testing::TestParamInfo<size_case>& info)
-{
-    return info.param.description;
-}
+std::string case_name(const testing::TestParamInfo<size_case>& info) { return info.param.description; }
 
 class size_text_test : public testing::TestWithParam<size_case> {};
 
-TEST_P(size_text_test, picks_the_unit_by_size)
-{
-    EXPECT_EQ(size_text(GetParam().bytes), GetParam().expected);
-}
+TEST_P(size_text_test, picks_the_unit_by_size) { EXPECT_EQ(size_text(GetParam().bytes), GetParam().expected); }
 
 const size_case size_cases[] = {
     {"zero", 0, "0"},
@@ -44,8 +38,7 @@ INSTANTIATE_TEST_SUITE_P(sizes, size_text_test, testing::ValuesIn(size_cases), c
 
 class megabyte_text_test : public testing::TestWithParam<size_case> {};
 
-TEST_P(megabyte_text_test, divides_by_a_mebibyte_rounding_down)
-{
+TEST_P(megabyte_text_test, divides_by_a_mebibyte_rounding_down) {
     EXPECT_EQ(megabyte_text(GetParam().bytes), GetParam().expected);
 }
 
@@ -63,8 +56,7 @@ INSTANTIATE_TEST_SUITE_P(sizes, megabyte_text_test, testing::ValuesIn(megabyte_c
 
 class kilobyte_total_text_test : public testing::TestWithParam<size_case> {};
 
-TEST_P(kilobyte_total_text_test, truncates_one_decimal_after_a_comma)
-{
+TEST_P(kilobyte_total_text_test, truncates_one_decimal_after_a_comma) {
     EXPECT_EQ(kilobyte_total_text(GetParam().bytes), GetParam().expected);
 }
 

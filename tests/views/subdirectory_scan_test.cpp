@@ -18,8 +18,7 @@
 namespace {
 
 struct opened_volumes {
-    explicit opened_volumes(const std::string& image) : api({image})
-    {
+    explicit opened_volumes(const std::string& image) : api({image}) {
         const error_report fail = [](const std::string& text) { ADD_FAILURE() << text; };
         scan_disks(api, program_mode::classic, ext2_volume::mount, disks, fail);
         scan_partitions(disks, volumes, fail);
@@ -35,8 +34,7 @@ struct scan_outcome {
     std::vector<std::string> reports;
 };
 
-scan_outcome scan(ext2_volume& volume, std::uint32_t inode)
-{
+scan_outcome scan(ext2_volume& volume, std::uint32_t inode) {
     scan_outcome out;
     out.count = scan_subdirectories(
         volume, inode, [&](const directory_child& child) { out.names.push_back(child.name); },
@@ -44,19 +42,16 @@ scan_outcome scan(ext2_volume& volume, std::uint32_t inode)
     return out;
 }
 
-std::vector<std::string> gap_names()
-{
+std::vector<std::string> gap_names() {
     std::vector<std::string> names;
     for (int i = 0; i < 100; ++i) {
-        if (i == 83)
-            continue;
+        if (i == 83) continue;
         names.push_back((i < 10 ? "d0" : "d") + std::to_string(i));
     }
     return names;
 }
 
-TEST(subdirectory_scan, directories_only_in_record_order)
-{
+TEST(subdirectory_scan, directories_only_in_record_order) {
     opened_volumes opened(tree_fixture_image("first.img"));
     ASSERT_EQ(opened.volumes.size(), 1u);
     ext2_volume& volume = *opened.volumes[0].volume;
@@ -89,21 +84,18 @@ TEST(subdirectory_scan, directories_only_in_record_order)
 
 // Every damaged image that mounts: its root scanned, then every directory found
 // one level down. Nothing may crash; every failure is one sentence of the table.
-TEST(subdirectory_scan, damaged_volumes_report_and_keep_what_was_read)
-{
+TEST(subdirectory_scan, damaged_volumes_report_and_keep_what_was_read) {
     const std::string activity = "' occured while scaning directory.";
     int mounted = 0;
     for (const auto& file : std::filesystem::directory_iterator(test_env::data_dir() + "/ext2-corpus")) {
-        if (file.path().extension() != ".img")
-            continue;
+        if (file.path().extension() != ".img") continue;
         SCOPED_TRACE(file.path().filename().string());
         image_device_api api({test_env::native_path(file.path().string())});
         disk_list disks;
         volume_list volumes;
         scan_disks(api, program_mode::classic, ext2_volume::mount, disks, [](const std::string&) {});
         scan_partitions(disks, volumes, [](const std::string&) {});
-        if (volumes.empty())
-            continue;
+        if (volumes.empty()) continue;
         ++mounted;
         ext2_volume& volume = *volumes[0].volume;
         std::vector<std::uint32_t> found;
@@ -113,8 +105,9 @@ TEST(subdirectory_scan, damaged_volumes_report_and_keep_what_was_read)
             [&](const std::string& text) { reports.push_back(text); });
         EXPECT_EQ(count, found.size());
         for (std::uint32_t inode : found)
-            scan_subdirectories(volume, inode, [](const directory_child&) {},
-                                [&](const std::string& text) { reports.push_back(text); });
+            scan_subdirectories(
+                volume, inode, [](const directory_child&) {},
+                [&](const std::string& text) { reports.push_back(text); });
         for (const std::string& text : reports) {
             EXPECT_EQ(text.rfind("Error '", 0), 0u) << text;
             EXPECT_EQ(text.substr(text.size() - std::min(text.size(), activity.size())), activity) << text;

@@ -18,8 +18,7 @@ namespace {
 constexpr int tree_id = 1000;
 constexpr int list_id = 1001;
 
-double now()
-{
+double now() {
     LARGE_INTEGER frequency;
     LARGE_INTEGER counter;
     QueryPerformanceFrequency(&frequency);
@@ -30,11 +29,9 @@ double now()
 // The program started, so that a failure does not leave it running.
 HANDLE started_program = nullptr;
 
-[[noreturn]] void fail(const std::string& what)
-{
+[[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "list_bench_driver: %s\n", what.c_str());
-    if (started_program)
-        TerminateProcess(started_program, 1);
+    if (started_program) TerminateProcess(started_program, 1);
     std::exit(1);
 }
 
@@ -42,22 +39,18 @@ HANDLE started_program = nullptr;
 class remote_memory {
 public:
     remote_memory(HANDLE process, std::size_t size)
-        : process_(process), address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE))
-    {
-        if (!address_)
-            fail("no memory in the program's process");
+        : process_(process), address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE)) {
+        if (!address_) fail("no memory in the program's process");
     }
     ~remote_memory() { VirtualFreeEx(process_, address_, 0, MEM_RELEASE); }
     remote_memory(const remote_memory&) = delete;
     remote_memory& operator=(const remote_memory&) = delete;
 
     char* address() const { return static_cast<char*>(address_); }
-    void write(std::size_t offset, const void* data, std::size_t size) const
-    {
+    void write(std::size_t offset, const void* data, std::size_t size) const {
         WriteProcessMemory(process_, address() + offset, data, size, nullptr);
     }
-    void read(std::size_t offset, void* data, std::size_t size) const
-    {
+    void read(std::size_t offset, void* data, std::size_t size) const {
         ReadProcessMemory(process_, address() + offset, data, size, nullptr);
     }
 
@@ -78,8 +71,7 @@ struct window_search {
     HWND found;
 };
 
-BOOL CALLBACK find_frame(HWND window, LPARAM context)
-{
+BOOL CALLBACK find_frame(HWND window, LPARAM context) {
     auto& search = *reinterpret_cast<window_search*>(context);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
@@ -92,8 +84,7 @@ BOOL CALLBACK find_frame(HWND window, LPARAM context)
     return TRUE;
 }
 
-program start(const std::string& command_line)
-{
+program start(const std::string& command_line) {
     program p;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -110,23 +101,19 @@ program start(const std::string& command_line)
             p.tree = GetDlgItem(p.frame, tree_id);
             p.list = GetDlgItem(p.frame, list_id);
         }
-        if (!(p.tree && p.list))
-            Sleep(50);
+        if (!(p.tree && p.list)) Sleep(50);
     }
-    if (!(p.tree && p.list))
-        fail("no main frame with a tree and a list");
+    if (!(p.tree && p.list)) fail("no main frame with a tree and a list");
     // The start scan is done once the root has its partitions.
     for (int i = 0; i < 300; ++i) {
         const auto root = reinterpret_cast<HTREEITEM>(SendMessageA(p.tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-        if (root && SendMessageA(p.tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root)))
-            return p;
+        if (root && SendMessageA(p.tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root))) return p;
         Sleep(50);
     }
     fail("the start scan did not end");
 }
 
-std::string item_text(const program& p, HTREEITEM item)
-{
+std::string item_text(const program& p, HTREEITEM item) {
     remote_memory memory(p.process.hProcess, sizeof(TVITEMA) + 256);
     TVITEMA request{};
     request.mask = TVIF_TEXT;
@@ -140,32 +127,27 @@ std::string item_text(const program& p, HTREEITEM item)
     return text;
 }
 
-HTREEITEM child(const program& p, HTREEITEM parent, const std::string& text)
-{
+HTREEITEM child(const program& p, HTREEITEM parent, const std::string& text) {
     SendMessageA(p.tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
     auto item = reinterpret_cast<HTREEITEM>(
         SendMessageA(p.tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
     for (; item; item = reinterpret_cast<HTREEITEM>(
                      SendMessageA(p.tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item))))
-        if (item_text(p, item) == text)
-            return item;
+        if (item_text(p, item) == text) return item;
     fail("no tree item '" + text + "'");
 }
 
-void select(const program& p, HTREEITEM item)
-{
+void select(const program& p, HTREEITEM item) {
     SendMessageA(p.tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
 }
 
 // Paints what the last request left invalid, and waits for it.
-void paint(const program& p)
-{
+void paint(const program& p) {
     RedrawWindow(p.list, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     SendMessageA(p.list, WM_NULL, 0, 0);
 }
 
-RECT header_item_rect(const program& p, HWND header, int column)
-{
+RECT header_item_rect(const program& p, HWND header, int column) {
     remote_memory memory(p.process.hProcess, sizeof(RECT));
     SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(memory.address()));
     RECT r{};
@@ -173,8 +155,7 @@ RECT header_item_rect(const program& p, HWND header, int column)
     return r;
 }
 
-void click_header(const program& p, int column)
-{
+void click_header(const program& p, int column) {
     HWND header = reinterpret_cast<HWND>(SendMessageA(p.list, LVM_GETHEADER, 0, 0));
     const RECT r = header_item_rect(p, header, column);
     const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -189,10 +170,8 @@ void report(const char* name, double best, int items) { std::printf("%s %.3f %d\
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc != 6)
-        fail("usage: list_bench_driver PROGRAM IMAGE LABEL DIRECTORY RUNS");
+int main(int argc, char** argv) {
+    if (argc != 6) fail("usage: list_bench_driver PROGRAM IMAGE LABEL DIRECTORY RUNS");
     const std::string command_line = std::string("\"") + argv[1] + "\" \"" + argv[2] + "\"";
     const std::string label = argv[3];
     const std::string directory = argv[4];
@@ -207,8 +186,7 @@ int main(int argc, char** argv)
         const char* name;
         WORD command;
     };
-    const view_mode modes[] = {
-        {"details", 32783}, {"list", 32782}, {"small-icons", 32781}, {"large-icons", 32780}};
+    const view_mode modes[] = {{"details", 32783}, {"list", 32782}, {"small-icons", 32781}, {"large-icons", 32780}};
     for (const view_mode& mode : modes) {
         SendMessageA(p.frame, WM_COMMAND, MAKEWPARAM(mode.command, 0), 0);
         double best_fill = 1e9;
@@ -248,8 +226,7 @@ int main(int argc, char** argv)
     }
 
     PostMessageA(p.frame, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(p.process.hProcess, 10000) != WAIT_OBJECT_0)
-        TerminateProcess(p.process.hProcess, 1);
+    if (WaitForSingleObject(p.process.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(p.process.hProcess, 1);
     CloseHandle(p.process.hThread);
     CloseHandle(p.process.hProcess);
     return 0;

@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "damage_plan: no metadata in %s for %s\n", argv[2], argv[1]);
         return 1;
     }
-    for (const byte_damage& d : plan_damages(regions, image, std::strtoull(argv[3], nullptr, 10),
-                                             std::strtoull(argv[4], nullptr, 10)))
+    for (const byte_damage& d :
+         plan_damages(regions, image, std::strtoull(argv[3], nullptr, 10), std::strtoull(argv[4], nullptr, 10)))
         std::printf("%s %llu %u\n", d.kind.c_str(), static_cast<unsigned long long>(d.offset),
                     static_cast<unsigned>(d.value));
     return 0;

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     std::unique_ptr<host_file> guest;
     try {
-        guest = container::open_disk_image(
-            std::make_unique<memory_file>(std::vector<std::uint8_t>(data, data + size)), "fuzz.img", no_other_files);
+        guest = container::open_disk_image(std::make_unique<memory_file>(std::vector<std::uint8_t>(data, data + size)),
+                                           "fuzz.img", no_other_files);
     } catch (const std::exception&) {
         return 0;
     }

@@ -41,8 +41,7 @@ void map_every_volume(const lvm_volume_group& vg, std::uint64_t size) {
                 if (p.length == 0 || p.device != 0 || p.offset > size || p.length > size - p.offset) std::abort();
                 at += p.length;
             }
-        } catch (const lvm_error&) {
-        }
+        } catch (const lvm_error&) {}
     }
 }
 
@@ -60,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 volume_group_from_text(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
             map_every_volume(vg, 1u << 30);
         }
-    } catch (const lvm_error&) {
-    }
+    } catch (const lvm_error&) {}
     return 0;
 }

@@ -6,29 +6,25 @@
 
 std::wstring wide_name(std::string_view name) { return wide_of(name, is_utf8(name) ? CP_UTF8 : CP_ACP); }
 
-std::wstring wide_path_text(std::string_view text)
-{
+std::wstring wide_path_text(std::string_view text) {
     const ansi_reader code_page = [](const std::string& bytes) { return utf8_of_ansi(bytes); };
     return wide_of(utf8_parts(std::string(text), "/", code_page), CP_UTF8);
 }
 
-void set_display_text(HWND window, const std::string& text, program_mode mode)
-{
+void set_display_text(HWND window, const std::string& text, program_mode mode) {
     if (mode == program_mode::classic)
         SetWindowTextA(window, text.c_str());
     else
         SetWindowTextW(window, wide_path_text(text).c_str());
 }
 
-const wchar_t* wide_answers::name(std::string_view name, program_mode mode)
-{
+const wchar_t* wide_answers::name(std::string_view name, program_mode mode) {
     return keep(mode == program_mode::modern ? wide_name(name) : wide_of(name, CP_ACP));
 }
 
 const wchar_t* wide_answers::own_text(std::string_view text) { return keep(wide_of(text, CP_ACP)); }
 
-const wchar_t* wide_answers::keep(std::wstring text)
-{
+const wchar_t* wide_answers::keep(std::wstring text) {
     std::wstring& slot = answers_[next_];
     next_ = (next_ + 1) % answers_.size();
     slot = std::move(text);

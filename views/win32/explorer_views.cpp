@@ -36,14 +36,11 @@ const std::array<kit::command_entry<explorer_views>, 4> explorer_views::command_
 
 explorer_views::explorer_views(device_api& drives, program_mode mode, owned_error_report report,
                                version_query os_version)
-    : drives_(drives), mode_(mode), report_(std::move(report)), os_version_(os_version)
-{
-}
+    : drives_(drives), mode_(mode), report_(std::move(report)), os_version_(os_version) {}
 
 explorer_views::~explorer_views() = default;
 
-void explorer_views::attach(const frame_context& frame)
-{
+void explorer_views::attach(const frame_context& frame) {
     frame_.emplace(frame);
     tree_.emplace(frame.navigation_tree, mode_);
     folder_box_.emplace(frame.folder_box, frame.tree_images, mode_);
@@ -51,20 +48,15 @@ void explorer_views::attach(const frame_context& frame)
     list_ = std::make_unique<item_list_view>(*frame_, volumes_, host, mode_);
     selection_ = std::make_unique<selection_commands>(*frame_, volumes_, *tree_, *list_, report_, mode_);
     // The frame focuses the tree while it builds its windows, before it attaches us.
-    if (early_focus_)
-        selection_->pane_focused(early_focus_);
+    if (early_focus_) selection_->pane_focused(early_focus_);
 }
 
-void explorer_views::report_error(const std::string& text)
-{
-    if (report_)
-        report_(frame_ ? frame_->frame : nullptr, text, {});
+void explorer_views::report_error(const std::string& text) {
+    if (report_) report_(frame_ ? frame_->frame : nullptr, text, {});
 }
 
-void explorer_views::start_scan()
-{
-    if (!tree_)
-        return;
+void explorer_views::start_scan() {
+    if (!tree_) return;
     try {
         check_os_version(os_version_);
     } catch (const std::logic_error& e) {
@@ -81,60 +73,46 @@ void explorer_views::start_scan()
     tree_->expand(root);
 }
 
-bool explorer_views::notify(NMHDR& header, LRESULT& result)
-{
-    if (disks_deleted_ || !tree_)
-        return false;
-    if (selection_->notify(header, result))
-        return true;
+bool explorer_views::notify(NMHDR& header, LRESULT& result) {
+    if (disks_deleted_ || !tree_) return false;
+    if (selection_->notify(header, result)) return true;
     if (header.hwndFrom == tree_->handle() || header.idFrom == tree_control)
         return kit::dispatch_notify<explorer_views>(*this, tree_notifications, header, result);
-    if (header.hwndFrom == folder_box_->handle())
-        return false;
+    if (header.hwndFrom == folder_box_->handle()) return false;
     return list_->notify(header, result);
 }
 
-void explorer_views::draw_folder_box_item(const DRAWITEMSTRUCT& item)
-{
-    if (folder_box_)
-        folder_box_->draw_item(item);
+void explorer_views::draw_folder_box_item(const DRAWITEMSTRUCT& item) {
+    if (folder_box_) folder_box_->draw_item(item);
 }
 
-void explorer_views::command(const kit::command& c)
-{
+void explorer_views::command(const kit::command& c) {
     if (!disks_deleted_ && tree_ && !selection_->command(c))
         kit::dispatch_command<explorer_views>(*this, command_table, c);
 }
 
-void explorer_views::pane_focused(HWND pane)
-{
+void explorer_views::pane_focused(HWND pane) {
     if (selection_)
         selection_->pane_focused(pane);
     else
         early_focus_ = pane;
 }
 
-void explorer_views::delete_disks()
-{
+void explorer_views::delete_disks() {
     disks_deleted_ = true;
     disks_.clear();
 }
 
-LRESULT explorer_views::on_tree_display_info(NMHDR& header)
-{
+LRESULT explorer_views::on_tree_display_info(NMHDR& header) {
     // TVITEMA and TVITEMW share their layout up to the text pointers' types.
     auto& request = reinterpret_cast<NMTVDISPINFOA&>(header);
-    if (request.item.mask & TVIF_CHILDREN)
-        request.item.cChildren = ensure_children(request.item.hItem);
+    if (request.item.mask & TVIF_CHILDREN) request.item.cChildren = ensure_children(request.item.hItem);
     return 0;
 }
 
-int explorer_views::ensure_children(HTREEITEM item)
-{
-    if (const auto known = child_counts_.find(item); known != child_counts_.end())
-        return known->second;
-    if (scanning_.count(item))
-        return 1;
+int explorer_views::ensure_children(HTREEITEM item) {
+    if (const auto known = child_counts_.find(item); known != child_counts_.end()) return known->second;
+    if (scanning_.count(item)) return 1;
     scanning_.insert(item);
     int count = 0;
     try {
@@ -149,38 +127,31 @@ int explorer_views::ensure_children(HTREEITEM item)
     return count;
 }
 
-int explorer_views::children_of(HTREEITEM item)
-{
-    if (item == tree_->root())
-        return scan_partitions();
+int explorer_views::children_of(HTREEITEM item) {
+    if (item == tree_->root()) return scan_partitions();
     const std::optional<int> image = tree_->image_of(item);
-    if (!image)
-        return 0;
+    if (!image) return 0;
     if (*image != static_cast<int>(tree_image::directory))
         return scan_subdirectories(item, static_cast<std::size_t>(tree_->value_of(item)), 0);
     const std::optional<std::size_t> volume = tree_->find_volume_index(item);
-    if (!volume)
-        return 0;
+    if (!volume) return 0;
     return scan_subdirectories(item, *volume, static_cast<std::uint32_t>(tree_->value_of(item)));
 }
 
-int explorer_views::scan_partitions()
-{
+int explorer_views::scan_partitions() {
     partition_scan_hooks hooks;
     hooks.volume_added = [&](std::size_t k, const volume_entry& entry) {
         HTREEITEM item = tree_->insert_partition(tree_->root(), entry.label, k);
         folder_box_->add_line(item_kind::partition, entry.label, item, 1);
     };
     hooks.volumes_listed = [&] { show_contents(tree_->root(), 0, 0); };
-    return static_cast<int>(
-        ::scan_partitions(disks_, volumes_, [&](const std::string& text) { report_error(text); }, hooks));
+    return static_cast<int>(::scan_partitions(
+        disks_, volumes_, [&](const std::string& text) { report_error(text); }, hooks));
 }
 
-int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_index, std::uint32_t inode)
-{
+int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_index, std::uint32_t inode) {
     // A value no partition item was given reads nothing.
-    if (volume_index >= volumes_.size())
-        return 0;
+    if (volume_index >= volumes_.size()) return 0;
     // Each after the one before: the control need not look for the end of the
     // children again, which made a directory of thousands take seconds under Wine.
     HTREEITEM previous = nullptr;
@@ -193,8 +164,7 @@ int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_ind
         [&](const std::string& text) { report_error(text); }));
 }
 
-LRESULT explorer_views::on_tree_selection_changed(NMHDR& header)
-{
+LRESULT explorer_views::on_tree_selection_changed(NMHDR& header) {
     const auto& change = reinterpret_cast<const NMTREEVIEWA&>(header);
     current_item_ = change.itemNew.hItem;
     selection_->clear_context_item();
@@ -202,43 +172,34 @@ LRESULT explorer_views::on_tree_selection_changed(NMHDR& header)
     return 0;
 }
 
-void explorer_views::show_item(HTREEITEM item)
-{
-    if (!item)
-        return;
+void explorer_views::show_item(HTREEITEM item) {
+    if (!item) return;
     if (item == tree_->root()) {
         show_contents(item, 0, 0);
         return;
     }
     const std::optional<std::size_t> volume = tree_->find_volume_index(item);
-    if (!volume || *volume >= volumes_.size())
-        return;
+    if (!volume || *volume >= volumes_.size()) return;
     const bool partition = tree_->image_of(item) == static_cast<int>(tree_image::partition);
     const std::uint32_t inode = partition ? 0 : static_cast<std::uint32_t>(tree_->value_of(item));
     show_contents(item, *volume, inode);
 }
 
-void explorer_views::show_contents(HTREEITEM item, std::size_t volume_index, std::uint32_t inode)
-{
+void explorer_views::show_contents(HTREEITEM item, std::size_t volume_index, std::uint32_t inode) {
     list_->show_contents(item, volume_index, inode);
     selection_->list_filled();
 }
 
-void explorer_views::on_up_one_level(const kit::command&)
-{
+void explorer_views::on_up_one_level(const kit::command&) {
     // The toolbar takes its disabled state only at the next idle step: the root
     // may still be shown when a click arrives.
     HTREEITEM parent = tree_->parent(current_item_);
-    if (parent)
-        tree_->select(parent);
+    if (parent) tree_->select(parent);
 }
 
-void explorer_views::on_folder_box_choice(const kit::command& c)
-{
-    if (c.code != CBN_SELCHANGE)
-        return;
-    if (HTREEITEM item = folder_box_->chosen_item())
-        tree_->select(item);
+void explorer_views::on_folder_box_choice(const kit::command& c) {
+    if (c.code != CBN_SELCHANGE) return;
+    if (HTREEITEM item = folder_box_->chosen_item()) tree_->select(item);
 }
 
 void explorer_views::on_arrange(const kit::command& c) { list_->command(c); }
@@ -247,19 +208,14 @@ HTREEITEM explorer_views::root_item() const { return tree_ ? tree_->root() : nul
 
 std::string explorer_views::item_path(HTREEITEM item) const { return tree_ ? tree_->item_path(item) : std::string(); }
 
-void explorer_views::sync_folder_box(HTREEITEM item)
-{
-    if (folder_box_ && tree_)
-        folder_box_->sync(item, *tree_);
+void explorer_views::sync_folder_box(HTREEITEM item) {
+    if (folder_box_ && tree_) folder_box_->sync(item, *tree_);
 }
 
-void explorer_views::open_child(HTREEITEM container, const std::string& text)
-{
+void explorer_views::open_child(HTREEITEM container, const std::string& text) {
     // A container selected without ever being drawn (from the list or the folder
     // box) has not been asked for its children yet.
-    if (!container)
-        return;
+    if (!container) return;
     ensure_children(container);
-    if (HTREEITEM child = tree_->child_with_text(container, text))
-        tree_->select(child);
+    if (HTREEITEM child = tree_->child_with_text(container, text)) tree_->select(child);
 }

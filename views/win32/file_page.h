@@ -15,9 +15,7 @@ public:
     // must outlive the page. The mode is the entry's volume's: how its name reads
     // and how far its size and times reach.
     file_page(const dir_entry& entry, HIMAGELIST large_images, program_mode mode)
-        : entry_(entry), large_images_(large_images), mode_(mode)
-    {
-    }
+        : entry_(entry), large_images_(large_images), mode_(mode) {}
 
 private:
     kit::icon_handle fill(HWND page) override;

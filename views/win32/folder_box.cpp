@@ -11,13 +11,12 @@ constexpr int icon_size = 16;
 constexpr int icon_left = 3;
 
 // The closed picture of each kind of line; the open one is the next.
-std::optional<int> base_image_of(item_kind kind) noexcept
-{
+std::optional<int> base_image_of(item_kind kind) noexcept {
     switch (kind) {
-    case item_kind::unknown: return static_cast<int>(tree_image::computer);
-    case item_kind::partition: return static_cast<int>(tree_image::partition);
-    case item_kind::directory: return static_cast<int>(tree_image::directory);
-    default: return std::nullopt;
+        case item_kind::unknown: return static_cast<int>(tree_image::computer);
+        case item_kind::partition: return static_cast<int>(tree_image::partition);
+        case item_kind::directory: return static_cast<int>(tree_image::directory);
+        default: return std::nullopt;
     }
 }
 
@@ -25,12 +24,9 @@ std::optional<int> base_image_of(item_kind kind) noexcept
 class line_text {
 public:
     line_text(const std::string& text, program_mode mode)
-        : bytes_(text), wide_(mode == program_mode::modern), wide_text_(wide_ ? wide_name(text) : std::wstring())
-    {
-    }
+        : bytes_(text), wide_(mode == program_mode::modern), wide_text_(wide_ ? wide_name(text) : std::wstring()) {}
 
-    void draw(HDC dc, RECT& rect, UINT format) const
-    {
+    void draw(HDC dc, RECT& rect, UINT format) const {
         if (wide_)
             DrawTextW(dc, wide_text_.c_str(), static_cast<int>(wide_text_.size()), &rect, format);
         else
@@ -45,54 +41,44 @@ private:
 
 }  // namespace
 
-void folder_box::add_line(item_kind kind, const std::string& text, HTREEITEM item, int level)
-{
+void folder_box::add_line(item_kind kind, const std::string& text, HTREEITEM item, int level) {
     lines_.add_line(kind, text, id_of(item), level, *this);
 }
 
 void folder_box::sync(HTREEITEM item, const folder_tree& tree) { lines_.sync(id_of(item), tree, *this); }
 
-HTREEITEM folder_box::chosen_item() const
-{
+HTREEITEM folder_box::chosen_item() const {
     const auto line = SendMessageA(combo_, CB_GETCURSEL, 0, 0);
     const folder_box_entry* entry = lines_.entry_at(line);
     return entry ? item_of(entry->item) : nullptr;
 }
 
-void folder_box::insert_line(std::size_t position, const std::string& text)
-{
+void folder_box::insert_line(std::size_t position, const std::string& text) {
     const auto at = static_cast<WPARAM>(position);
     SendMessageA(combo_, CB_INSERTSTRING, at, reinterpret_cast<LPARAM>(text.c_str()));
     SendMessageA(combo_, CB_SETITEMDATA, at, static_cast<LPARAM>(position));
 }
 
-void folder_box::delete_line(std::size_t position)
-{
+void folder_box::delete_line(std::size_t position) {
     SendMessageA(combo_, CB_DELETESTRING, static_cast<WPARAM>(position), 0);
 }
 
-void folder_box::select_line(std::optional<std::size_t> position)
-{
+void folder_box::select_line(std::optional<std::size_t> position) {
     SendMessageA(combo_, CB_SETCURSEL, position ? static_cast<WPARAM>(*position) : static_cast<WPARAM>(-1), 0);
 }
 
-void folder_box::draw_item(const DRAWITEMSTRUCT& item) const
-{
+void folder_box::draw_item(const DRAWITEMSTRUCT& item) const {
     const std::size_t count = lines_.entries().size();
-    if (item.itemData >= count)
-        return;
+    if (item.itemData >= count) return;
     const folder_box_entry* entry = lines_.entry_at(static_cast<std::ptrdiff_t>(static_cast<int>(item.itemID)));
-    if (!entry)
-        return;
+    if (!entry) return;
     const std::optional<int> base = base_image_of(entry->kind);
-    if (!base)
-        return;
+    if (!base) return;
     const int image = *base + (entry->current ? 1 : 0);
 
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
     int left = item.rcItem.left;
-    if (!(item.itemState & ODS_COMBOBOXEDIT))
-        left += entry->level * indent_per_level;
+    if (!(item.itemState & ODS_COMBOBOXEDIT)) left += entry->level * indent_per_level;
     const int item_height = item.rcItem.bottom - item.rcItem.top;
     const RECT icon{left + icon_left, item.rcItem.top + item_height / 2 - icon_size / 2, left + icon_left + icon_size,
                     item.rcItem.top + item_height / 2 - icon_size / 2 + icon_size};
@@ -105,8 +91,7 @@ void folder_box::draw_item(const DRAWITEMSTRUCT& item) const
     line.draw(item.hDC, text, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
     const int text_height = text.bottom - text.top;
     OffsetRect(&text, text_height / 3, item_height / 2 - text_height / 2);
-    if (text.right > item.rcItem.right)
-        text.right = item.rcItem.right;
+    if (text.right > item.rcItem.right) text.right = item.rcItem.right;
 
     RECT background = text;
     InflateRect(&background, 1, 1);

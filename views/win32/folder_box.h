@@ -11,9 +11,7 @@ class folder_box final : private folder_box_control {
 public:
     // In modern mode the lines are drawn from their UTF-16 (display_text.h).
     folder_box(HWND combo, HIMAGELIST tree_images, program_mode mode) noexcept
-        : combo_(combo), images_(tree_images), mode_(mode)
-    {
-    }
+        : combo_(combo), images_(tree_images), mode_(mode) {}
 
     HWND handle() const noexcept { return combo_; }
     const folder_box_lines& lines() const noexcept { return lines_; }

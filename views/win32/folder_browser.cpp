@@ -12,10 +12,8 @@ int CALLBACK leave_as_it_is(HWND, UINT, LPARAM, LPARAM) { return 0; }
 class com_scope {
 public:
     com_scope() noexcept : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~com_scope()
-    {
-        if (initialised_)
-            CoUninitialize();
+    ~com_scope() {
+        if (initialised_) CoUninitialize();
     }
     com_scope(const com_scope&) = delete;
     com_scope& operator=(const com_scope&) = delete;
@@ -26,8 +24,7 @@ private:
 
 }  // namespace
 
-std::optional<std::string> browse_for_folder(HWND owner)
-{
+std::optional<std::string> browse_for_folder(HWND owner) {
     com_scope com;
     char display_name[MAX_PATH] = {};
     BROWSEINFOA info{};
@@ -38,8 +35,7 @@ std::optional<std::string> browse_for_folder(HWND owner)
     info.ulFlags = BIF_RETURNONLYFSDIRS;
     info.lpfn = leave_as_it_is;
     LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
-    if (!chosen)
-        return std::nullopt;
+    if (!chosen) return std::nullopt;
     char path[MAX_PATH] = {};
     const bool has_path = SHGetPathFromIDListA(chosen, path) != FALSE;
     IMalloc* allocator = nullptr;
@@ -47,7 +43,6 @@ std::optional<std::string> browse_for_folder(HWND owner)
         allocator->Free(chosen);
         allocator->Release();
     }
-    if (!has_path)
-        return std::nullopt;
+    if (!has_path) return std::nullopt;
     return std::string(path);
 }

@@ -19,8 +19,7 @@ constexpr int saved_width_slots = 8;
 class redraw_paused {
 public:
     explicit redraw_paused(HWND window) noexcept : window_(window) { SendMessageA(window_, WM_SETREDRAW, FALSE, 0); }
-    ~redraw_paused()
-    {
+    ~redraw_paused() {
         SendMessageA(window_, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(window_, nullptr, TRUE);
     }
@@ -32,14 +31,11 @@ private:
 };
 
 // The first pop-up of a menu resource, as a menu of its own.
-HMENU load_popup(int menu_id)
-{
+HMENU load_popup(int menu_id) {
     HMENU bar = LoadMenuA(kit::app_module().instance(), MAKEINTRESOURCEA(menu_id));
-    if (!bar)
-        return nullptr;
+    if (!bar) return nullptr;
     HMENU popup = GetSubMenu(bar, 0);
-    if (popup)
-        RemoveMenu(bar, 0, MF_BYPOSITION);
+    if (popup) RemoveMenu(bar, 0, MF_BYPOSITION);
     DestroyMenu(bar);
     return popup;
 }
@@ -47,11 +43,9 @@ HMENU load_popup(int menu_id)
 // Gives the item `command` of `menu` (searched through its pop-ups) a new
 // submenu; the one it replaces is destroyed. Each menu keeps a copy of its own,
 // so that destroying one menu never destroys another's submenu.
-void replace_submenu(HMENU menu, UINT command, HMENU submenu)
-{
+void replace_submenu(HMENU menu, UINT command, HMENU submenu) {
     if (!menu || !submenu) {
-        if (submenu)
-            DestroyMenu(submenu);
+        if (submenu) DestroyMenu(submenu);
         return;
     }
     MENUITEMINFOA info{};
@@ -67,8 +61,7 @@ void replace_submenu(HMENU menu, UINT command, HMENU submenu)
         DestroyMenu(submenu);
         return;
     }
-    if (replaced)
-        DestroyMenu(replaced);
+    if (replaced) DestroyMenu(replaced);
 }
 
 struct sort_context {
@@ -76,13 +69,11 @@ struct sort_context {
     sort_key key;
 };
 
-int CALLBACK compare_items(LPARAM a, LPARAM b, LPARAM sort) noexcept
-{
+int CALLBACK compare_items(LPARAM a, LPARAM b, LPARAM sort) noexcept {
     const auto& context = *reinterpret_cast<const sort_context*>(sort);
     const list_row* first = context.rows.find(a);
     const list_row* second = context.rows.find(b);
-    if (!first || !second)
-        return 0;
+    if (!first || !second) return 0;
     return compare_rows(*first, *second, context.key);
 }
 
@@ -110,16 +101,13 @@ const std::array<kit::notify_entry<item_list_view>, 6> item_list_view::header_no
 
 item_list_view::item_list_view(const frame_context& frame, const volume_list& volumes, list_view_host& host,
                                program_mode mode)
-    : frame_(frame), volumes_(volumes), host_(host), mode_(mode)
-{
+    : frame_(frame), volumes_(volumes), host_(host), mode_(mode) {
     // Made by an ANSI frame, the list asks its parent in ANSI, and an ANSI answer is
     // read in the code page.
-    if (mode_ == program_mode::modern)
-        SendMessageW(frame_.item_list, LVM_SETUNICODEFORMAT, TRUE, 0);
+    if (mode_ == program_mode::modern) SendMessageW(frame_.item_list, LVM_SETUNICODEFORMAT, TRUE, 0);
 }
 
-void item_list_view::show_contents(HTREEITEM item, std::size_t volume_index, std::uint32_t inode)
-{
+void item_list_view::show_contents(HTREEITEM item, std::size_t volume_index, std::uint32_t inode) {
     const bool is_root = item == host_.root_item();
     state_.begin_showing(is_root);
     container_ = item;
@@ -131,26 +119,22 @@ void item_list_view::show_contents(HTREEITEM item, std::size_t volume_index, std
         attach_arrange_menu(IDR_ARRANGE_FILES_MENU);
         fill_directory_list(item, volume_index, inode);
     }
-    if (frame_.settings.auto_arrange_icons)
-        arrange();
+    if (frame_.settings.auto_arrange_icons) arrange();
     sort_list(state_.sort_column, state_.sort_direction);
 }
 
-void item_list_view::sort_list(int column, int direction)
-{
+void item_list_view::sort_list(int column, int direction) {
     state_.sort_by(column, direction);
     sort_items();
 }
 
-void item_list_view::sort_items()
-{
+void item_list_view::sort_items() {
     sort_context context{rows_, state_.key()};
     SendMessageA(frame_.item_list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&context),
                  reinterpret_cast<LPARAM>(&compare_items));
 }
 
-void item_list_view::fill_partition_list()
-{
+void item_list_view::fill_partition_list() {
     SendMessageA(frame_.item_list, LVM_DELETEALLITEMS, 0, 0);
     use_layout(list_layout::partitions);
     host_.sync_folder_box(host_.root_item());
@@ -159,8 +143,7 @@ void item_list_view::fill_partition_list()
     insert_rows();
 }
 
-void item_list_view::fill_directory_list(HTREEITEM item, std::size_t volume_index, std::uint32_t inode)
-{
+void item_list_view::fill_directory_list(HTREEITEM item, std::size_t volume_index, std::uint32_t inode) {
     SendMessageA(frame_.item_list, LVM_DELETEALLITEMS, 0, 0);
     use_layout(list_layout::files);
     host_.sync_folder_box(item);
@@ -173,22 +156,18 @@ void item_list_view::fill_directory_list(HTREEITEM item, std::size_t volume_inde
     }
     // The rows read before a failure are listed all the same.
     insert_rows();
-    if (failure)
-        host_.report_error(*failure);
+    if (failure) host_.report_error(*failure);
 }
 
-void item_list_view::use_layout(list_layout layout)
-{
+void item_list_view::use_layout(list_layout layout) {
     HWND list = frame_.item_list;
     LVCOLUMNA first{};
     first.mask = LVCF_WIDTH;
     first.cx = -1;
     SendMessageA(list, LVM_GETCOLUMNA, 0, reinterpret_cast<LPARAM>(&first));
     if (state_.layout() != layout || first.cx == -1) {
-        while (SendMessageA(list, LVM_DELETECOLUMN, 0, 0)) {
-        }
-        const auto& widths =
-            layout == list_layout::files ? frame_.settings.file_widths : frame_.settings.parts_widths;
+        while (SendMessageA(list, LVM_DELETECOLUMN, 0, 0)) {}
+        const auto& widths = layout == list_layout::files ? frame_.settings.file_widths : frame_.settings.parts_widths;
         const auto columns = list_columns(layout);
         for (std::size_t c = 0; c < columns.size(); ++c) {
             LVCOLUMNA column{};
@@ -205,8 +184,7 @@ void item_list_view::use_layout(list_layout layout)
     state_.list_shows_files = layout == list_layout::files;
 }
 
-void item_list_view::insert_rows()
-{
+void item_list_view::insert_rows() {
     HWND list = frame_.item_list;
     const redraw_paused paused(list);
     SendMessageA(list, LVM_SETITEMCOUNT, rows_.size(), 0);
@@ -219,8 +197,7 @@ void item_list_view::insert_rows()
         item.iImage = I_IMAGECALLBACK;
         item.lParam = static_cast<LPARAM>(r);
         const auto index = SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-        if (index < 0)
-            continue;
+        if (index < 0) continue;
         for (int c = 1; c < columns; ++c) {
             LVITEMA cell{};
             cell.iSubItem = c;
@@ -230,109 +207,88 @@ void item_list_view::insert_rows()
     }
 }
 
-void item_list_view::attach_arrange_menu(int menu_id)
-{
+void item_list_view::attach_arrange_menu(int menu_id) {
     replace_submenu(frame_.main_menu, ID_ARRANGE_ICONS, load_popup(menu_id));
     replace_submenu(frame_.list_context_menu, ID_ARRANGE_ICONS, load_popup(menu_id));
 }
 
-void item_list_view::arrange()
-{
-    SendMessageA(frame_.item_list, LVM_ARRANGE, LVA_DEFAULT, 0);
-}
+void item_list_view::arrange() { SendMessageA(frame_.item_list, LVM_ARRANGE, LVA_DEFAULT, 0); }
 
-bool item_list_view::notify(NMHDR& header, LRESULT& result)
-{
+bool item_list_view::notify(NMHDR& header, LRESULT& result) {
     if (header.hwndFrom == frame_.item_list)
         return kit::dispatch_notify<item_list_view>(*this, list_notifications, header, result);
     const auto column_header = reinterpret_cast<HWND>(SendMessageA(frame_.item_list, LVM_GETHEADER, 0, 0));
-    if (!column_header || header.hwndFrom != column_header)
-        return false;
+    if (!column_header || header.hwndFrom != column_header) return false;
     return kit::dispatch_notify<item_list_view>(*this, header_notifications, header, result);
 }
 
-bool item_list_view::command(const kit::command& c)
-{
+bool item_list_view::command(const kit::command& c) {
     std::optional<arrange_by> by;
     switch (c.id) {
-    case ID_ARRANGE_BY_NAME: by = arrange_by::name; break;
-    case ID_ARRANGE_BY_TYPE: by = arrange_by::type; break;
-    case ID_ARRANGE_BY_SIZE: by = arrange_by::size; break;
-    case ID_ARRANGE_BY_DATE: by = arrange_by::date; break;
-    default: return false;
+        case ID_ARRANGE_BY_NAME: by = arrange_by::name; break;
+        case ID_ARRANGE_BY_TYPE: by = arrange_by::type; break;
+        case ID_ARRANGE_BY_SIZE: by = arrange_by::size; break;
+        case ID_ARRANGE_BY_DATE: by = arrange_by::date; break;
+        default: return false;
     }
     sort_list(arrange_column(*by, state_.layout()), 1);
     return true;
 }
 
-LRESULT item_list_view::on_display_info(NMHDR& header)
-{
+LRESULT item_list_view::on_display_info(NMHDR& header) {
     auto& item = reinterpret_cast<NMLVDISPINFOA&>(header).item;
     const list_row* row = rows_.find(item.lParam);
-    if (!row)
-        return 0;
+    if (!row) return 0;
     if (item.mask & LVIF_TEXT)
         item.pszText = const_cast<char*>(texts_.text(*row, state_.layout(), item.iSubItem, volumes_));
-    if (item.mask & LVIF_IMAGE)
-        item.iImage = static_cast<int>(row->kind);
+    if (item.mask & LVIF_IMAGE) item.iImage = static_cast<int>(row->kind);
     return 0;
 }
 
-LRESULT item_list_view::on_wide_display_info(NMHDR& header)
-{
+LRESULT item_list_view::on_wide_display_info(NMHDR& header) {
     auto& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
     const list_row* row = rows_.find(item.lParam);
-    if (!row)
-        return 0;
+    if (!row) return 0;
     if (item.mask & LVIF_TEXT) {
         const char* text = texts_.text(*row, state_.layout(), item.iSubItem, volumes_);
         // Column 0 is the name in both layouts; the other cells are the program's own texts.
-        item.pszText = const_cast<wchar_t*>(item.iSubItem == 0 ? wide_texts_.name(text, mode_)
-                                                               : wide_texts_.own_text(text));
+        item.pszText =
+            const_cast<wchar_t*>(item.iSubItem == 0 ? wide_texts_.name(text, mode_) : wide_texts_.own_text(text));
     }
-    if (item.mask & LVIF_IMAGE)
-        item.iImage = static_cast<int>(row->kind);
+    if (item.mask & LVIF_IMAGE) item.iImage = static_cast<int>(row->kind);
     return 0;
 }
 
-LRESULT item_list_view::on_column_click(NMHDR& header)
-{
+LRESULT item_list_view::on_column_click(NMHDR& header) {
     state_.click_column(reinterpret_cast<NMLISTVIEW&>(header).iSubItem);
     sort_items();
     return 0;
 }
 
-LRESULT item_list_view::on_item_activate(NMHDR&)
-{
+LRESULT item_list_view::on_item_activate(NMHDR&) {
     HWND list = frame_.item_list;
-    if (SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0) != 1)
-        return 0;
+    if (SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0) != 1) return 0;
     LVITEMA item{};
     item.mask = LVIF_PARAM;
     item.iItem = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    if (item.iItem < 0 || !SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)))
-        return 0;
+    if (item.iItem < 0 || !SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return 0;
     const list_row* row = rows_.find(item.lParam);
-    if (!row || (row->kind != item_kind::directory && row->kind != item_kind::partition))
-        return 0;
+    if (!row || (row->kind != item_kind::directory && row->kind != item_kind::partition)) return 0;
     // The row's own name is the item's text, whole: no text buffer can cut it short.
     host_.open_child(container_, row->name);
     return 0;
 }
 
-LRESULT item_list_view::on_delete_all_items(NMHDR&)
-{
+LRESULT item_list_view::on_delete_all_items(NMHDR&) {
     // No notification per item: nothing is kept per item beyond the rows.
     return TRUE;
 }
 
-LRESULT item_list_view::on_column_width_changed(NMHDR& header)
-{
+LRESULT item_list_view::on_column_width_changed(NMHDR& header) {
     // The A and W forms differ only in their texts, which are not read here.
     const auto& change = reinterpret_cast<NMHEADERA&>(header);
     const int column = change.iItem;
-    if (column < 0 || column >= saved_width_slots)
-        return 0;
+    if (column < 0 || column >= saved_width_slots) return 0;
     int width = 0;
     const bool drag_end = header.code == HDN_ENDTRACKA || header.code == HDN_ENDTRACKW;
     if (drag_end && change.pitem && (change.pitem->mask & HDI_WIDTH)) {

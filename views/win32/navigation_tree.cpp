@@ -15,8 +15,7 @@ constexpr int item_text_buffer = 256;
 
 // Everything of a new item but its text, in the ANSI or the wide form.
 template <class Insert>
-Insert item_to_insert(HTREEITEM parent, HTREEITEM after, tree_image image, tree_image selected, LPARAM value)
-{
+Insert item_to_insert(HTREEITEM parent, HTREEITEM after, tree_image image, tree_image selected, LPARAM value) {
     Insert insert{};
     insert.hParent = parent ? parent : TVI_ROOT;
     insert.hInsertAfter = after;
@@ -30,29 +29,25 @@ Insert item_to_insert(HTREEITEM parent, HTREEITEM after, tree_image image, tree_
 
 // An item's text through a 256-character buffer, in the ANSI or the wide form.
 template <class Item, class Char>
-std::optional<std::basic_string<Char>> read_text(HWND tree, HTREEITEM item, UINT message)
-{
+std::optional<std::basic_string<Char>> read_text(HWND tree, HTREEITEM item, UINT message) {
     Char buffer[item_text_buffer] = {};
     Item read{};
     read.mask = TVIF_TEXT | TVIF_HANDLE;
     read.hItem = item;
     read.pszText = buffer;
     read.cchTextMax = item_text_buffer;
-    if (!SendMessageA(tree, message, 0, reinterpret_cast<LPARAM>(&read)))
-        return std::nullopt;
+    if (!SendMessageA(tree, message, 0, reinterpret_cast<LPARAM>(&read))) return std::nullopt;
     // The control may hand back a text of its own instead of filling the buffer.
     const Char* text = read.pszText ? read.pszText : buffer;
     std::size_t length = 0;
-    while (length < item_text_buffer - 1 && text[length])
-        ++length;
+    while (length < item_text_buffer - 1 && text[length]) ++length;
     return std::basic_string<Char>(text, length);
 }
 
 }  // namespace
 
 HTREEITEM navigation_tree::insert(HTREEITEM parent, const std::string& text, tree_image image, tree_image selected,
-                                  LPARAM value, HTREEITEM after)
-{
+                                  LPARAM value, HTREEITEM after) {
     if (mode_ == program_mode::classic) {
         auto insert = item_to_insert<TVINSERTSTRUCTA>(parent, after, image, selected, value);
         insert.item.pszText = const_cast<char*>(text.c_str());
@@ -63,71 +58,56 @@ HTREEITEM navigation_tree::insert(HTREEITEM parent, const std::string& text, tre
     insert.item.pszText = wide.data();
     const auto item =
         reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
-    if (item && !is_utf8(text))
-        byte_names_[item] = text;
+    if (item && !is_utf8(text)) byte_names_[item] = text;
     return item;
 }
 
-HTREEITEM navigation_tree::insert_root()
-{
+HTREEITEM navigation_tree::insert_root() {
     root_ = insert(nullptr, my_computer_text, tree_image::computer, tree_image::lit_computer, 0);
     return root_;
 }
 
-HTREEITEM navigation_tree::insert_partition(HTREEITEM root, const std::string& label, std::size_t volume_index)
-{
+HTREEITEM navigation_tree::insert_partition(HTREEITEM root, const std::string& label, std::size_t volume_index) {
     return insert(root, label, tree_image::partition, tree_image::selected_partition,
                   static_cast<LPARAM>(volume_index));
 }
 
 HTREEITEM navigation_tree::insert_directory(HTREEITEM parent, const std::string& name, std::uint32_t inode,
-                                            HTREEITEM previous)
-{
+                                            HTREEITEM previous) {
     return insert(parent, name, tree_image::directory, tree_image::open_directory, static_cast<LPARAM>(inode),
                   previous ? previous : TVI_LAST);
 }
 
-std::optional<int> navigation_tree::image_of(HTREEITEM item) const
-{
+std::optional<int> navigation_tree::image_of(HTREEITEM item) const {
     TVITEMA read{};
     read.mask = TVIF_IMAGE | TVIF_HANDLE;
     read.hItem = item;
-    if (!item || !SendMessageA(tree_, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read)))
-        return std::nullopt;
+    if (!item || !SendMessageA(tree_, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read))) return std::nullopt;
     return read.iImage;
 }
 
-LPARAM navigation_tree::value_of(HTREEITEM item) const
-{
+LPARAM navigation_tree::value_of(HTREEITEM item) const {
     TVITEMA read{};
     read.mask = TVIF_PARAM | TVIF_HANDLE;
     read.hItem = item;
-    if (!item || !SendMessageA(tree_, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read)))
-        return 0;
+    if (!item || !SendMessageA(tree_, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read))) return 0;
     return read.lParam;
 }
 
-HTREEITEM navigation_tree::parent(HTREEITEM item) const noexcept
-{
+HTREEITEM navigation_tree::parent(HTREEITEM item) const noexcept {
     return item ? TreeView_GetParent(tree_, item) : nullptr;
 }
 
-std::optional<std::string> navigation_tree::text(HTREEITEM item) const
-{
-    if (!item)
-        return std::nullopt;
-    if (mode_ == program_mode::classic)
-        return read_text<TVITEMA, char>(tree_, item, TVM_GETITEMA);
-    if (const auto bytes = byte_names_.find(item); bytes != byte_names_.end())
-        return bytes->second;
+std::optional<std::string> navigation_tree::text(HTREEITEM item) const {
+    if (!item) return std::nullopt;
+    if (mode_ == program_mode::classic) return read_text<TVITEMA, char>(tree_, item, TVM_GETITEMA);
+    if (const auto bytes = byte_names_.find(item); bytes != byte_names_.end()) return bytes->second;
     const std::optional<std::wstring> wide = read_text<TVITEMW, wchar_t>(tree_, item, TVM_GETITEMW);
-    if (!wide)
-        return std::nullopt;
+    if (!wide) return std::nullopt;
     return utf8_of(*wide);
 }
 
-void navigation_tree::set_child_count(HTREEITEM item, int count)
-{
+void navigation_tree::set_child_count(HTREEITEM item, int count) {
     TVITEMA set{};
     set.mask = TVIF_CHILDREN | TVIF_HANDLE;
     set.hItem = item;
@@ -139,38 +119,31 @@ void navigation_tree::expand(HTREEITEM item) { TreeView_Expand(tree_, item, TVE_
 
 void navigation_tree::select(HTREEITEM item) { TreeView_SelectItem(tree_, item); }
 
-HTREEITEM navigation_tree::child_with_text(HTREEITEM parent, const std::string& wanted) const
-{
+HTREEITEM navigation_tree::child_with_text(HTREEITEM parent, const std::string& wanted) const {
     for (HTREEITEM child = TreeView_GetChild(tree_, parent); child; child = TreeView_GetNextSibling(tree_, child)) {
-        if (text(child) == wanted)
-            return child;
+        if (text(child) == wanted) return child;
     }
     return nullptr;
 }
 
-std::optional<std::size_t> navigation_tree::find_volume_index(HTREEITEM item) const
-{
+std::optional<std::size_t> navigation_tree::find_volume_index(HTREEITEM item) const {
     for (HTREEITEM at = item; at && at != root_; at = parent(at)) {
-        if (image_of(at) == static_cast<int>(tree_image::partition))
-            return static_cast<std::size_t>(value_of(at));
+        if (image_of(at) == static_cast<int>(tree_image::partition)) return static_cast<std::size_t>(value_of(at));
     }
     return std::nullopt;
 }
 
-std::string navigation_tree::item_path(HTREEITEM item) const
-{
+std::string navigation_tree::item_path(HTREEITEM item) const {
     // The names from the item up to its partition, then put together from the top.
     std::vector<std::string> names;
     for (HTREEITEM at = item; at && at != root_; at = parent(at)) {
         const std::optional<int> image = image_of(at);
         const std::optional<std::string> name = text(at);
-        if (!image || !name || *image > static_cast<int>(tree_image::selected_partition))
-            return {};
+        if (!image || !name || *image > static_cast<int>(tree_image::selected_partition)) return {};
         names.push_back(*name);
     }
     std::string path;
-    for (auto it = names.rbegin(); it != names.rend(); ++it)
-        path = child_item_path(path, *it);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) path = child_item_path(path, *it);
     return path;
 }
 

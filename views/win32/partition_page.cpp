@@ -6,8 +6,7 @@
 #include "views/volume_list.h"
 #include "views/win32/page_icon.h"
 
-kit::icon_handle partition_page::fill(HWND page)
-{
+kit::icon_handle partition_page::fill(HWND page) {
     SetDlgItemTextA(page, IDC_PAGE_NAME, entry_.name.c_str());
     // An index that names no partition leaves the partition's own fields empty.
     if (const volume_entry* found = volumes_.find(entry_.partition_index)) {

@@ -13,9 +13,7 @@ class partition_page final : public general_page {
 public:
     // The entry is copied; the volumes and `large_images` must outlive the page.
     partition_page(const dir_entry& entry, const volume_list& volumes, HIMAGELIST large_images)
-        : entry_(entry), volumes_(volumes), large_images_(large_images)
-    {
-    }
+        : entry_(entry), volumes_(volumes), large_images_(large_images) {}
 
 private:
     kit::icon_handle fill(HWND page) override;

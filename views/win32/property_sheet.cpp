@@ -11,8 +11,7 @@
 #include "views/volume_list.h"
 #include "views/win32/partition_page.h"
 
-void show_property_sheet(HWND parent, const dir_entry& entry, const volume_list& volumes, HIMAGELIST large_images)
-{
+void show_property_sheet(HWND parent, const dir_entry& entry, const volume_list& volumes, HIMAGELIST large_images) {
     std::unique_ptr<kit::property_page> page;
     UINT template_id = IDD_FILE_PAGE;
     if (entry.kind == item_kind::partition) {
@@ -21,7 +20,8 @@ void show_property_sheet(HWND parent, const dir_entry& entry, const volume_list&
     } else {
         const volume_entry* found = volumes.find(entry.partition_index);
         const ext2_volume* volume = found ? found->volume : nullptr;
-        page = std::make_unique<file_page>(entry, large_images, volume ? volume->options().mode : program_mode::classic);
+        page =
+            std::make_unique<file_page>(entry, large_images, volume ? volume->options().mode : program_mode::classic);
     }
     // The sheet takes the page handle over and destroys it with itself; the page
     // object goes when this returns.

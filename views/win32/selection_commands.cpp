@@ -27,25 +27,22 @@ constexpr int status_text_buffer = 256;
 
 bool counts_in_total(item_kind kind) noexcept { return kind == item_kind::regular_file || kind == item_kind::link; }
 
-bool is_partition_image(int image) noexcept
-{
-    return image == static_cast<int>(tree_image::partition) || image == static_cast<int>(tree_image::selected_partition);
+bool is_partition_image(int image) noexcept {
+    return image == static_cast<int>(tree_image::partition) ||
+           image == static_cast<int>(tree_image::selected_partition);
 }
 
 // The next list item after `after` (-1: from the start) with the state, or -1.
-int next_list_item(HWND list, int after, UINT state) noexcept
-{
+int next_list_item(HWND list, int after, UINT state) noexcept {
     return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(after), MAKELPARAM(state, 0)));
 }
 
 // The item value of a list item; false when the item cannot be read.
-bool item_value(HWND list, int item, LPARAM& value) noexcept
-{
+bool item_value(HWND list, int item, LPARAM& value) noexcept {
     LVITEMA read{};
     read.mask = LVIF_PARAM;
     read.iItem = item;
-    if (!SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read)))
-        return false;
+    if (!SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read))) return false;
     value = read.lParam;
     return true;
 }
@@ -66,35 +63,28 @@ const std::array<kit::command_entry<selection_commands>, 2> selection_commands::
 selection_commands::selection_commands(const frame_context& frame, const volume_list& volumes,
                                        const navigation_tree& tree, const item_list_view& list,
                                        kit::error_box_call error_box, program_mode mode)
-    : frame_(frame), volumes_(volumes), tree_(tree), list_(list), error_box_(std::move(error_box)), mode_(mode)
-{
-}
+    : frame_(frame), volumes_(volumes), tree_(tree), list_(list), error_box_(std::move(error_box)), mode_(mode) {}
 
-bool selection_commands::notify(NMHDR& header, LRESULT& result)
-{
+bool selection_commands::notify(NMHDR& header, LRESULT& result) {
     return kit::dispatch_notify<selection_commands>(*this, notifications, header, result);
 }
 
-bool selection_commands::command(const kit::command& c)
-{
+bool selection_commands::command(const kit::command& c) {
     return kit::dispatch_command<selection_commands>(*this, command_table, c);
 }
 
-void selection_commands::pane_focused(HWND pane)
-{
+void selection_commands::pane_focused(HWND pane) {
     focused_pane_ = pane;
     context_item_ = nullptr;
 }
 
-void selection_commands::list_filled()
-{
+void selection_commands::list_filled() {
     selected_count_ = 0;
     selected_bytes_ = 0;
     update_status(0, 0);
 }
 
-void selection_commands::update_status(std::uint32_t count, std::uint64_t bytes)
-{
+void selection_commands::update_status(std::uint32_t count, std::uint64_t bytes) {
     char objects[status_text_buffer] = {};
     std::uint64_t total = bytes;
     if (count > 0) {
@@ -104,8 +94,7 @@ void selection_commands::update_status(std::uint32_t count, std::uint64_t bytes)
         std::snprintf(objects, sizeof objects, "%u object(s)", static_cast<unsigned>(rows.size()));
         total = 0;
         for (const list_row& row : rows) {
-            if (counts_in_total(row.kind))
-                total += row.size;
+            if (counts_in_total(row.kind)) total += row.size;
         }
     }
     char kilobytes[status_text_buffer] = {};
@@ -114,8 +103,7 @@ void selection_commands::update_status(std::uint32_t count, std::uint64_t bytes)
     SendMessageA(frame_.status_bar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(kilobytes));
 }
 
-LRESULT selection_commands::on_list_item_changed(NMHDR& header)
-{
+LRESULT selection_commands::on_list_item_changed(NMHDR& header) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
     if (change.iItem < 0) {
         // One notification for every item at once (a select or deselect of all):
@@ -125,8 +113,7 @@ LRESULT selection_commands::on_list_item_changed(NMHDR& header)
         return 0;
     }
     const list_row* row = list_.rows().find(change.lParam);
-    if (!row)
-        return 0;
+    if (!row) return 0;
     const std::uint64_t size = counts_in_total(row->kind) ? row->size : 0;
     if (change.uNewState & LVIS_SELECTED) {
         selected_count_ += 1;
@@ -140,31 +127,26 @@ LRESULT selection_commands::on_list_item_changed(NMHDR& header)
     return 0;
 }
 
-void selection_commands::count_selected_rows()
-{
+void selection_commands::count_selected_rows() {
     selected_count_ = 0;
     selected_bytes_ = 0;
     for (int item = next_list_item(frame_.item_list, -1, LVNI_SELECTED); item != -1;
          item = next_list_item(frame_.item_list, item, LVNI_SELECTED)) {
         LPARAM value = 0;
         const list_row* row = item_value(frame_.item_list, item, value) ? list_.rows().find(value) : nullptr;
-        if (!row)
-            continue;
+        if (!row) continue;
         selected_count_ += 1;
-        if (counts_in_total(row->kind))
-            selected_bytes_ += row->size;
+        if (counts_in_total(row->kind)) selected_bytes_ += row->size;
     }
 }
 
-void selection_commands::show_menu(HMENU menu, UINT flags) const
-{
+void selection_commands::show_menu(HMENU menu, UINT flags) const {
     POINT screen{};
     GetCursorPos(&screen);
     TrackPopupMenu(menu, flags, screen.x, screen.y, 0, frame_.frame, nullptr);
 }
 
-LRESULT selection_commands::on_tree_right_click(NMHDR&)
-{
+LRESULT selection_commands::on_tree_right_click(NMHDR&) {
     context_item_ = nullptr;
     POINT screen{};
     GetCursorPos(&screen);
@@ -172,31 +154,25 @@ LRESULT selection_commands::on_tree_right_click(NMHDR&)
     hit.pt = screen;
     ScreenToClient(frame_.navigation_tree, &hit.pt);
     HTREEITEM item = TreeView_HitTest(frame_.navigation_tree, &hit);
-    if (!item)
-        return 1;
+    if (!item) return 1;
     context_item_ = item;
     // "My Computer" has no menu; it stays the context item.
-    if (item == tree_.root())
-        return 1;
+    if (item == tree_.root()) return 1;
     show_menu(frame_.tree_context_menu, TPM_RIGHTBUTTON | TPM_NONOTIFY);
     return 1;
 }
 
-LRESULT selection_commands::on_list_right_click(NMHDR&)
-{
+LRESULT selection_commands::on_list_right_click(NMHDR&) {
     context_item_ = nullptr;
     show_menu(frame_.list_context_menu, TPM_RIGHTBUTTON);
     return 0;
 }
 
-void selection_commands::report(const std::string& text)
-{
-    if (error_box_)
-        error_box_(frame_.frame, text, {});
+void selection_commands::report(const std::string& text) {
+    if (error_box_) error_box_(frame_.frame, text, {});
 }
 
-bool selection_commands::read_inode(std::size_t volume_index, std::uint32_t inode, dir_entry& entry)
-{
+bool selection_commands::read_inode(std::size_t volume_index, std::uint32_t inode, dir_entry& entry) {
     // A device read that fails would leave the image of an earlier item in place.
     // The extra fields carry sizes past 4 GiB and wide times of modern volumes.
     entry.extra = {};
@@ -206,19 +182,14 @@ bool selection_commands::read_inode(std::size_t volume_index, std::uint32_t inod
     return true;
 }
 
-bool selection_commands::entry_from_tree_item(HTREEITEM item, dir_entry& entry)
-{
-    if (!item)
-        item = TreeView_GetSelection(frame_.navigation_tree);
-    if (!item)
-        return false;
+bool selection_commands::entry_from_tree_item(HTREEITEM item, dir_entry& entry) {
+    if (!item) item = TreeView_GetSelection(frame_.navigation_tree);
+    if (!item) return false;
     const std::optional<std::string> text = tree_.text(item);
     const std::optional<int> image = tree_.image_of(item);
-    if (!text || !image || item == tree_.root())
-        return false;
+    if (!text || !image || item == tree_.root()) return false;
     const std::optional<std::size_t> volume = tree_.find_volume_index(item);
-    if (!volume || *volume >= volumes_.size())
-        return false;
+    if (!volume || *volume >= volumes_.size()) return false;
 
     const bool partition = is_partition_image(*image);
     const std::uint32_t inode =
@@ -237,11 +208,9 @@ bool selection_commands::entry_from_tree_item(HTREEITEM item, dir_entry& entry)
     return true;
 }
 
-bool selection_commands::entry_from_row(const list_row& row, dir_entry& entry)
-{
+bool selection_commands::entry_from_row(const list_row& row, dir_entry& entry) {
     if (row.kind != item_kind::partition) {
-        if (!volumes_.find(row.partition_index))
-            return false;
+        if (!volumes_.find(row.partition_index)) return false;
         try {
             read_inode(static_cast<std::size_t>(row.partition_index), row.number, entry);
         } catch (const ext2fs::ext2fs_error& e) {
@@ -261,69 +230,60 @@ bool selection_commands::entry_from_row(const list_row& row, dir_entry& entry)
     return true;
 }
 
-bool selection_commands::collect_selection(std::vector<dir_entry>& entries)
-{
+bool selection_commands::collect_selection(std::vector<dir_entry>& entries) {
     if (focused_pane_ == frame_.item_list) {
         for (int item = next_list_item(frame_.item_list, -1, LVNI_SELECTED); item != -1;
              item = next_list_item(frame_.item_list, item, LVNI_SELECTED)) {
             LPARAM value = 0;
             const list_row* row = item_value(frame_.item_list, item, value) ? list_.rows().find(value) : nullptr;
             dir_entry entry;
-            if (row && entry_from_row(*row, entry))
-                entries.push_back(std::move(entry));
+            if (row && entry_from_row(*row, entry)) entries.push_back(std::move(entry));
         }
         return true;
     }
     if (focused_pane_ == frame_.navigation_tree || focused_pane_ == frame_.folder_box) {
         dir_entry entry;
-        if (!entry_from_tree_item(context_item_, entry))
-            return false;
+        if (!entry_from_tree_item(context_item_, entry)) return false;
         entries.push_back(std::move(entry));
     }
     return true;
 }
 
-void selection_commands::show_properties(const kit::command& c)
-{
+void selection_commands::show_properties(const kit::command& c) {
     // The toolbar button: the tree's own selection, not the item last right-clicked.
-    if (c.control)
-        context_item_ = nullptr;
+    if (c.control) context_item_ = nullptr;
     bool filled = false;
     if (focused_pane_ == frame_.item_list) {
         const int item = next_list_item(frame_.item_list, -1, LVNI_SELECTED);
         LPARAM value = 0;
         const list_row* row = nullptr;
-        if (SendMessageA(frame_.item_list, LVM_GETSELECTEDCOUNT, 0, 0) == 1 && item_value(frame_.item_list, item, value))
+        if (SendMessageA(frame_.item_list, LVM_GETSELECTEDCOUNT, 0, 0) == 1 &&
+            item_value(frame_.item_list, item, value))
             row = list_.rows().find(value);
         filled = row ? entry_from_row(*row, properties_entry_) : entry_from_tree_item(nullptr, properties_entry_);
     } else {
         filled = entry_from_tree_item(context_item_, properties_entry_);
     }
-    if (!filled)
-        return;
+    if (!filled) return;
     context_item_ = nullptr;
     show_property_sheet(frame_.frame, properties_entry_, volumes_,
                         ListView_GetImageList(frame_.item_list, LVSIL_NORMAL));
 }
 
-void selection_commands::copy_to(const kit::command&)
-{
+void selection_commands::copy_to(const kit::command&) {
     std::vector<dir_entry> entries;
-    if (!collect_selection(entries))
-        return;
+    if (!collect_selection(entries)) return;
     if (entries.empty()) {
         MessageBoxA(frame_.frame, "You mast select file(s) and/or directory(es).", nullptr, MB_ICONWARNING);
         return;
     }
     const std::optional<std::string> folder = browse_for_folder(frame_.frame);
-    if (!folder)
-        return;
+    if (!folder) return;
     const std::string target = *folder;
     const volume_list& volumes = volumes_;
     host_target_files target_files(mode_);
     copy_progress_dialog dialog(
-        entries, target,
-        [&volumes](std::int32_t index) -> ext2_volume& { return volumes.volume_at(index); },
+        entries, target, [&volumes](std::int32_t index) -> ext2_volume& { return volumes.volume_at(index); },
         target_files, error_box_, copy_options{mode_});
     dialog.show(frame_.frame);
 }

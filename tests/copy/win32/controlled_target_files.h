@@ -30,8 +30,7 @@ public:
     win32::handle_t create_file(const std::string& path, creation_mode mode) override {
         return host_.create_file(path, mode);
     }
-    bool write_file(win32::handle_t file, const void* data, std::uint32_t length,
-                    std::uint32_t* written) override;
+    bool write_file(win32::handle_t file, const void* data, std::uint32_t length, std::uint32_t* written) override;
     bool set_end_of_file(win32::handle_t file) override { return host_.set_end_of_file(file); }
     bool set_last_write_time(win32::handle_t file, std::uint64_t filetime) override {
         return host_.set_last_write_time(file, filetime);

@@ -35,7 +35,7 @@ constexpr const char* progress_caption = "Copying ...";
 
 // The program's own error box, as the shell hands it on.
 const kit::error_box_call program_error_box = [](HWND owner, const std::string& text,
-                                                  const std::function<void()>& before_end) {
+                                                 const std::function<void()>& before_end) {
     error_box(owner, text, before_end);
 };
 
@@ -99,7 +99,8 @@ HWND held_dialog(controlled_target_files& files) {
 }
 
 // From a script: asks for the cancel as `press` does; the confirmation box it brings.
-HWND ask_to_cancel(HWND window, const std::function<void(HWND)>& press = [](HWND w) { click(w, IDCANCEL); }) {
+HWND ask_to_cancel(
+    HWND window, const std::function<void(HWND)>& press = [](HWND w) { click(w, IDCANCEL); }) {
     press(window);
     HWND box = wait_for_own_window(copy_progress_dialog::cancel_caption);
     EXPECT_NE(box, nullptr);
@@ -419,19 +420,17 @@ TEST_P(overwrite_prompts, answer_each_existing_target) {
     EXPECT_EQ(asked, expected_texts);
     for (int i = 0; i < 5; ++i) {
         const std::string name = "f" + std::to_string(i + 1);
-        EXPECT_EQ(read_file(target_file(name)), c.replaced[i] ? content_of("answers/" + name) : "old " + name)
-            << name;
+        EXPECT_EQ(read_file(target_file(name)), c.replaced[i] ? content_of("answers/" + name) : "old " + name) << name;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     answers, overwrite_prompts,
-    testing::Values(
-        overwrite_case{"yes_no_yes_to_all", {yes, no, yes_to_all}, {true, false, true, true, true}},
-        overwrite_case{"no_to_all", {no_to_all}, {false, false, false, false, false}},
-        overwrite_case{"yes_then_abort", {yes, abort_button}, {true, false, false, false, false}},
-        overwrite_case{"escape_aborts", {escape}, {false, false, false, false, false}},
-        overwrite_case{"close_box_aborts", {no, close_box}, {false, false, false, false, false}}),
+    testing::Values(overwrite_case{"yes_no_yes_to_all", {yes, no, yes_to_all}, {true, false, true, true, true}},
+                    overwrite_case{"no_to_all", {no_to_all}, {false, false, false, false, false}},
+                    overwrite_case{"yes_then_abort", {yes, abort_button}, {true, false, false, false, false}},
+                    overwrite_case{"escape_aborts", {escape}, {false, false, false, false, false}},
+                    overwrite_case{"close_box_aborts", {no, close_box}, {false, false, false, false, false}}),
     [](const auto& info) { return std::string(info.param.description); });
 
 struct disk_full_case {
@@ -527,7 +526,8 @@ TEST_F(copy_dialog_window, other_write_errors_go_to_the_program_error_box_owned_
 
 TEST(copy_dialog_process, ending_the_program_from_the_error_box_leaves_no_unfinished_file) {
     const std::string target = fresh_target_folder("dialog_ended_from_error_box");
-    shell_test::child_process child("\"" + shell_test::beside_this_program("copy_dialog_child.exe") + "\" \"" + target + "\"");
+    shell_test::child_process child("\"" + shell_test::beside_this_program("copy_dialog_child.exe") + "\" \"" + target +
+                                    "\"");
     ASSERT_TRUE(child.started());
     HWND box = shell_test::wait_for_window(error_box_caption, shell_test::caption_match::exact, 30000);
     ASSERT_NE(box, nullptr);

@@ -72,7 +72,8 @@ std::vector<unsigned char> png_of(int width, int height, const std::vector<unsig
         z.push_back(static_cast<unsigned char>(n >> 8));
         z.push_back(static_cast<unsigned char>(~n));
         z.push_back(static_cast<unsigned char>(~n >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                 raw.begin() + static_cast<std::ptrdiff_t>(at + n));
         at += n;
         if (last) break;
     }
@@ -106,7 +107,8 @@ bool wait_until_gone(HWND window, int timeout_ms) {
 }
 
 void click(HWND dialog, int button) {
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
 }
 
 void press_escape(HWND dialog) {
@@ -160,8 +162,7 @@ bool save_picture(HWND window, const std::string& name) {
 }
 
 watchdog::watchdog(int seconds, std::string what)
-    : disarmed_(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      thread_([this, seconds, what = std::move(what)] {
+    : disarmed_(CreateEventA(nullptr, TRUE, FALSE, nullptr)), thread_([this, seconds, what = std::move(what)] {
           if (WaitForSingleObject(disarmed_, static_cast<DWORD>(seconds) * 1000) == WAIT_OBJECT_0) return;
           std::fprintf(stderr, "FAILED: %s still not done after %d seconds; ending the test program\n", what.c_str(),
                        seconds);
@@ -183,7 +184,8 @@ box_watcher::box_watcher(std::vector<std::string> expected_captions)
                   const std::string caption = text_of(window);
                   // A dialog between its creation and its WM_INITDIALOG has no caption yet.
                   if (caption.empty()) continue;
-                  if (caption == "Copying ..." || std::find(expected.begin(), expected.end(), caption) != expected.end())
+                  if (caption == "Copying ..." ||
+                      std::find(expected.begin(), expected.end(), caption) != expected.end())
                       continue;
                   bool old = false;
                   for (HWND k : known) old = old || k == window;

@@ -41,7 +41,6 @@ private:
 
 enum class frame_visibility { hidden, shown };
 
-
 class explorer_fixture : public ::testing::Test {
 protected:
     explorer_fixture();
@@ -50,8 +49,7 @@ protected:
     // Opens the frame on these drives and runs the loop until the start scan is done.
     void open(std::unique_ptr<device_api> drives, frame_visibility visibility = frame_visibility::hidden,
               version_query os_version = GetVersionExA);
-    void open_images(const std::vector<std::string>& images,
-                     frame_visibility visibility = frame_visibility::hidden);
+    void open_images(const std::vector<std::string>& images, frame_visibility visibility = frame_visibility::hidden);
     // Destroys the frame and the views, as the end of a run does.
     void close();
     void run_until_idle() { shell_test::run_until_idle(loop); }

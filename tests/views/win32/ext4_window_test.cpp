@@ -17,14 +17,12 @@ namespace {
 std::string ext4_image() { return test_env::native_path(test_env::tmp_dir() + "/views_ext4/ext4.img"); }
 
 // The text of a list cell, or "" when there is no row of that name.
-std::string cell_of_row(HWND list, const std::string& name, int column)
-{
+std::string cell_of_row(HWND list, const std::string& name, int column) {
     LVFINDINFOA find{};
     find.flags = LVFI_STRING;
     find.psz = name.c_str();
     const int row = ListView_FindItem(list, -1, &find);
-    if (row < 0)
-        return "";
+    if (row < 0) return "";
     char text[260] = {};
     ListView_GetItemText(list, row, column, text, sizeof text);
     return text;
@@ -32,8 +30,7 @@ std::string cell_of_row(HWND list, const std::string& name, int column)
 
 using ext4_window = explorer_fixture;
 
-TEST_F(ext4_window, modern_mode_browses_it)
-{
+TEST_F(ext4_window, modern_mode_browses_it) {
     mode = program_mode::modern;
     open_images({ext4_image()});
     EXPECT_EQ(reports, std::vector<std::string>{});
@@ -55,8 +52,7 @@ TEST_F(ext4_window, modern_mode_browses_it)
     EXPECT_NE(cell_of_row(list, "past.txt", 3), unrepresentable_date_text);
 }
 
-TEST_F(ext4_window, classic_mode_refuses_it_for_its_inode_size)
-{
+TEST_F(ext4_window, classic_mode_refuses_it_for_its_inode_size) {
     open_images({ext4_image()});
     EXPECT_EQ(reports, (std::vector<std::string>{
                            "Error 'EXT2-fs: unsupported inode size., may be your filesystem corrupt.' occured "

@@ -22,8 +22,7 @@ void PrintTo(const line_state& l, std::ostream* os) { *os << l.text << "@" << l.
 class folder_box_window : public explorer_fixture {
 protected:
     // The box's lines with the levels and marks the views keep for them.
-    std::vector<line_state> lines() const
-    {
+    std::vector<line_state> lines() const {
         std::vector<line_state> out;
         const std::vector<std::string> texts = box_lines();
         const auto& entries = views->box()->lines().entries();
@@ -33,8 +32,7 @@ protected:
     }
 
     // The user opens the box and moves to the first line with the keyboard.
-    void choose_first_line_from_the_open_box()
-    {
+    void choose_first_line_from_the_open_box() {
         SetFocus(combo());
         SendMessageA(combo(), CB_SHOWDROPDOWN, TRUE, 0);
         run_until_idle();
@@ -46,8 +44,7 @@ protected:
     }
 };
 
-TEST_F(folder_box_window, lines_follow_the_shown_folder_and_a_chosen_line_selects_its_item)
-{
+TEST_F(folder_box_window, lines_follow_the_shown_folder_and_a_chosen_line_selects_its_item) {
     open_images({tree_fixture_image("tree_disk.img")}, frame_visibility::shown);
     ASSERT_TRUE(reports.empty()) << reports.front();
     const std::string l1 = "Harddisk0_Partition1";
@@ -84,8 +81,7 @@ struct drawn_line {
     bool filled_with_highlight;
 };
 
-drawn_line draw_line(const folder_box& box, int line, UINT state)
-{
+drawn_line draw_line(const folder_box& box, int line, UINT state) {
     constexpr int width = 300;
     constexpr int height = 18;
     HDC screen = GetDC(nullptr);
@@ -118,8 +114,7 @@ drawn_line draw_line(const folder_box& box, int line, UINT state)
         }
     }
     for (int x = 0; x < width; ++x) {
-        if (GetPixel(dc, x, height / 2) == GetSysColor(COLOR_HIGHLIGHT))
-            out.filled_with_highlight = true;
+        if (GetPixel(dc, x, height / 2) == GetSysColor(COLOR_HIGHLIGHT)) out.filled_with_highlight = true;
     }
     SelectObject(dc, previous);
     DeleteObject(bitmap);
@@ -128,8 +123,7 @@ drawn_line draw_line(const folder_box& box, int line, UINT state)
     return out;
 }
 
-TEST_F(folder_box_window, lines_are_drawn_indented_by_level_except_in_the_closed_field)
-{
+TEST_F(folder_box_window, lines_are_drawn_indented_by_level_except_in_the_closed_field) {
     open_images({tree_fixture_image("tree_disk.img")});
     select(child(expand_path({"Harddisk0_Partition1", "usr"}), "bin"));
     const folder_box& box = *views->box();

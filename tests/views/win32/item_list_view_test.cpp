@@ -28,38 +28,30 @@ const char* const partition_label = "Harddisk0_Partition1";
 std::vector<std::string> file_titles() { return {"Name", "Size", "Type", "Modified", "Attributes"}; }
 std::vector<std::string> partition_titles() { return {"Name", "Type", "Size"}; }
 
-
-
 // The commands of a pop-up, 0 for a separator.
-std::vector<UINT> commands_of(HMENU popup)
-{
+std::vector<UINT> commands_of(HMENU popup) {
     std::vector<UINT> commands;
     for (int i = 0; i < GetMenuItemCount(popup); ++i)
         commands.push_back(GetMenuItemID(popup, i) == static_cast<UINT>(-1) ? 0 : GetMenuItemID(popup, i));
     return commands;
 }
 
-HMENU arrange_submenu(HMENU menu)
-{
+HMENU arrange_submenu(HMENU menu) {
     MENUITEMINFOA info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_SUBMENU;
-    if (!GetMenuItemInfoA(menu, ID_ARRANGE_ICONS, FALSE, &info))
-        return nullptr;
+    if (!GetMenuItemInfoA(menu, ID_ARRANGE_ICONS, FALSE, &info)) return nullptr;
     return info.hSubMenu;
 }
 
-TEST_F(item_list, directory_columns_texts_and_images_match_debugfs)
-{
+TEST_F(item_list, directory_columns_texts_and_images_match_debugfs) {
     open_images({list_image("list.img")});
     show_directory("kinds");
     EXPECT_EQ(column_titles(), file_titles());
-    EXPECT_EQ(column_formats(),
-              (std::vector<int>{LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_RIGHT}));
+    EXPECT_EQ(column_formats(), (std::vector<int>{LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_RIGHT}));
 
     std::map<std::string, debugfs_child> listed;
-    for (const debugfs_child& c : debugfs_listing("kinds"))
-        listed[c.name] = c;
+    for (const debugfs_child& c : debugfs_listing("kinds")) listed[c.name] = c;
     ASSERT_EQ(list_item_count(), static_cast<int>(listed.size()));
     ASSERT_EQ(listed.size(), kinds_shown.size());
     for (int i = 0; i < list_item_count(); ++i) {
@@ -75,8 +67,7 @@ TEST_F(item_list, directory_columns_texts_and_images_match_debugfs)
     }
 }
 
-TEST_F(item_list, partition_columns_texts_and_images)
-{
+TEST_F(item_list, partition_columns_texts_and_images) {
     open_images({list_image("parts.img")});
     EXPECT_EQ(column_titles(), partition_titles());
     EXPECT_EQ(column_formats(), (std::vector<int>{LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_RIGHT}));
@@ -91,12 +82,10 @@ TEST_F(item_list, partition_columns_texts_and_images)
 
 // Each column once for its own order and once more for the reverse; the
 // first column starts sorted, so its first click reverses it.
-void sorts_by_clicks(list_window& w, const std::vector<order_case>& orders)
-{
+void sorts_by_clicks(list_window& w, const std::vector<order_case>& orders) {
     for (const order_case& c : orders) {
         SCOPED_TRACE(c.description);
-        if (c.column != 0)
-            w.click_header(c.column);
+        if (c.column != 0) w.click_header(c.column);
         EXPECT_EQ(w.column_texts(0), c.names);
         w.click_header(c.column);
         EXPECT_EQ(w.column_texts(0), reversed(c.names));
@@ -105,22 +94,19 @@ void sorts_by_clicks(list_window& w, const std::vector<order_case>& orders)
     }
 }
 
-TEST_F(item_list, clicks_on_the_headers_sort_every_directory_column_both_ways)
-{
+TEST_F(item_list, clicks_on_the_headers_sort_every_directory_column_both_ways) {
     open_images({list_image("list.img")});
     show_directory("sort");
     ASSERT_EQ(list_item_count(), 7);
     sorts_by_clicks(*this, directory_orders);
 }
 
-TEST_F(item_list, clicks_on_the_headers_sort_every_partition_column_both_ways)
-{
+TEST_F(item_list, clicks_on_the_headers_sort_every_partition_column_both_ways) {
     open_images({list_image("parts.img")});
     sorts_by_clicks(*this, partition_orders);
 }
 
-TEST_F(item_list, sort_state_resets_between_the_root_and_a_directory)
-{
+TEST_F(item_list, sort_state_resets_between_the_root_and_a_directory) {
     open_images({list_image("list.img")});
     const auto& state = list_view().state();
     click_header(2);  // Size of the partitions
@@ -151,8 +137,7 @@ TEST_F(item_list, sort_state_resets_between_the_root_and_a_directory)
 
 HTREEITEM selected_item(HWND tree) { return TreeView_GetSelection(tree); }
 
-TEST_F(item_list, opening_rows)
-{
+TEST_F(item_list, opening_rows) {
     open_images({list_image("list.img")});
     HTREEITEM disk = partition();
 
@@ -187,8 +172,7 @@ TEST_F(item_list, opening_rows)
     EXPECT_EQ(title(), std::string(" Contents of '") + partition_label + "/sort/charlie/'");
 }
 
-TEST_F(item_list, title_strip_names_what_is_listed)
-{
+TEST_F(item_list, title_strip_names_what_is_listed) {
     open_images({list_image("list.img")});
     EXPECT_EQ(title(), " Contents of 'My Computer'");
     show(partition());
@@ -197,13 +181,12 @@ TEST_F(item_list, title_strip_names_what_is_listed)
     EXPECT_EQ(title(), std::string(" Contents of '") + partition_label + "/sort/'");
 }
 
-TEST_F(item_list, arrange_submenus_follow_the_contents_in_both_menus)
-{
+TEST_F(item_list, arrange_submenus_follow_the_contents_in_both_menus) {
     open_images({list_image("list.img")});
     const std::vector<UINT> partitions = {ID_ARRANGE_BY_NAME, ID_ARRANGE_BY_TYPE, ID_ARRANGE_BY_SIZE, 0,
                                           ID_AUTO_ARRANGE};
-    const std::vector<UINT> files = {ID_ARRANGE_BY_NAME, ID_ARRANGE_BY_SIZE, ID_ARRANGE_BY_TYPE, ID_ARRANGE_BY_DATE,
-                                     0, ID_AUTO_ARRANGE};
+    const std::vector<UINT> files = {ID_ARRANGE_BY_NAME, ID_ARRANGE_BY_SIZE, ID_ARRANGE_BY_TYPE, ID_ARRANGE_BY_DATE, 0,
+                                     ID_AUTO_ARRANGE};
     HMENU main_menu = GetMenu(frame->handle());
     HMENU context_menu = frame->list_context_menu();
     const auto check = [&](const std::vector<UINT>& want, bool up_enabled) {
@@ -233,8 +216,7 @@ TEST_F(item_list, arrange_submenus_follow_the_contents_in_both_menus)
     }
 }
 
-TEST_F(item_list, arrange_commands_sort_with_direction_plus_one)
-{
+TEST_F(item_list, arrange_commands_sort_with_direction_plus_one) {
     open_images({list_image("list.img")});
     show_directory("sort");
     struct arrange_case {
@@ -242,8 +224,8 @@ TEST_F(item_list, arrange_commands_sort_with_direction_plus_one)
         int column;
     };
     const arrange_case cases[] = {
-        {ID_ARRANGE_BY_SIZE, 1}, {ID_ARRANGE_BY_DATE, 3}, {ID_ARRANGE_BY_TYPE, 2}, {ID_ARRANGE_BY_NAME, 0},
-        {ID_ARRANGE_BY_NAME, 0},  // again: no reversal, unlike a second click
+        {ID_ARRANGE_BY_SIZE, 1}, {ID_ARRANGE_BY_DATE, 3}, {ID_ARRANGE_BY_TYPE, 2},
+        {ID_ARRANGE_BY_NAME, 0}, {ID_ARRANGE_BY_NAME, 0},  // again: no reversal, unlike a second click
     };
     for (const arrange_case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -253,8 +235,7 @@ TEST_F(item_list, arrange_commands_sort_with_direction_plus_one)
     }
 }
 
-TEST_F(item_list, arrange_by_size_of_the_partitions_sorts_their_size_column)
-{
+TEST_F(item_list, arrange_by_size_of_the_partitions_sorts_their_size_column) {
     open_images({list_image("parts.img")});
     command(ID_ARRANGE_BY_SIZE);
     run_until_idle();
@@ -262,8 +243,7 @@ TEST_F(item_list, arrange_by_size_of_the_partitions_sorts_their_size_column)
     EXPECT_EQ(column_texts(0), partition_orders[2].names);
 }
 
-TEST_F(item_list, a_column_width_change_lands_in_the_widths_of_what_is_shown)
-{
+TEST_F(item_list, a_column_width_change_lands_in_the_widths_of_what_is_shown) {
     open_images({list_image("list.img")}, frame_visibility::shown);
     show_directory("sort");
     ASSERT_EQ(column_width(1), 100) << "the default width";
@@ -299,8 +279,7 @@ TEST_F(item_list, a_column_width_change_lands_in_the_widths_of_what_is_shown)
     EXPECT_EQ(key.dword("right_view", "parts_widths_0"), 100u);
 }
 
-TEST_F(item_list, saved_widths_make_the_columns_and_minus_1_leaves_the_width_to_the_control)
-{
+TEST_F(item_list, saved_widths_make_the_columns_and_minus_1_leaves_the_width_to_the_control) {
     key.set_dword("right_view", "file_widths_0", 230);
     key.set_dword("right_view", "file_widths_1", static_cast<DWORD>(-1));
     key.set_dword("right_view", "parts_widths_0", 180);
@@ -319,8 +298,7 @@ TEST_F(item_list, saved_widths_make_the_columns_and_minus_1_leaves_the_width_to_
     EXPECT_EQ(settings->parts_widths[1], 100);
 }
 
-TEST_F(item_list, a_damaged_directory_keeps_the_rows_read_before_the_damage)
-{
+TEST_F(item_list, a_damaged_directory_keeps_the_rows_read_before_the_damage) {
     open_images({test_env::data_dir() + "/ext2-corpus/root_size_beyond_its_blocks.img"});
     show(partition());
     ASSERT_FALSE(reports.empty());
@@ -330,8 +308,7 @@ TEST_F(item_list, a_damaged_directory_keeps_the_rows_read_before_the_damage)
     EXPECT_EQ(column_texts(0), (std::vector<std::string>{"big", "hello", "link", "lost+found", "sub"}));
 }
 
-TEST_F(item_list, a_text_request_for_no_row_is_left_unanswered)
-{
+TEST_F(item_list, a_text_request_for_no_row_is_left_unanswered) {
     open_images({list_image("list.img")});
     NMLVDISPINFOA request{};
     request.hdr.hwndFrom = list();
@@ -349,8 +326,7 @@ TEST_F(item_list, a_text_request_for_no_row_is_left_unanswered)
     EXPECT_EQ(request.item.iImage, -7);
 }
 
-TEST_F(item_list, pictures_in_each_view_mode)
-{
+TEST_F(item_list, pictures_in_each_view_mode) {
     open_images({list_image("list.img")}, frame_visibility::shown);
     show_directory("kinds");
     const std::string folder = shell_test::output_folder("views-list-screenshots");

@@ -3,16 +3,13 @@
 
 #include <algorithm>
 
-HTREEITEM list_window::partition()
-{
+HTREEITEM list_window::partition() {
     HTREEITEM item = child(root(), "Harddisk0_Partition1");
-    if (item)
-        expand(item);
+    if (item) expand(item);
     return item;
 }
 
-HTREEITEM list_window::show_directory(const std::string& name)
-{
+HTREEITEM list_window::show_directory(const std::string& name) {
     HTREEITEM item = child(partition(), name);
     if (item) {
         show(item);
@@ -22,8 +19,7 @@ HTREEITEM list_window::show_directory(const std::string& name)
     return item;
 }
 
-std::string list_window::item_text(int item, int column) const
-{
+std::string list_window::item_text(int item, int column) const {
     char text[512] = {};
     LVITEMA read{};
     read.iSubItem = column;
@@ -33,23 +29,19 @@ std::string list_window::item_text(int item, int column) const
     return text;
 }
 
-std::vector<std::string> list_window::column_texts(int column) const
-{
+std::vector<std::string> list_window::column_texts(int column) const {
     std::vector<std::string> texts;
-    for (int i = 0; i < list_item_count(); ++i)
-        texts.push_back(item_text(i, column));
+    for (int i = 0; i < list_item_count(); ++i) texts.push_back(item_text(i, column));
     return texts;
 }
 
-int list_window::row_named(const std::string& name) const
-{
+int list_window::row_named(const std::string& name) const {
     const auto names = column_texts(0);
     const auto found = std::find(names.begin(), names.end(), name);
     return found == names.end() ? -1 : static_cast<int>(found - names.begin());
 }
 
-int list_window::item_image(int item) const
-{
+int list_window::item_image(int item) const {
     LVITEMA read{};
     read.mask = LVIF_IMAGE;
     read.iItem = item;
@@ -57,8 +49,7 @@ int list_window::item_image(int item) const
     return read.iImage;
 }
 
-std::vector<std::string> list_window::column_titles() const
-{
+std::vector<std::string> list_window::column_titles() const {
     std::vector<std::string> titles;
     for (int c = 0;; ++c) {
         char text[64] = {};
@@ -72,8 +63,7 @@ std::vector<std::string> list_window::column_titles() const
     }
 }
 
-std::vector<int> list_window::column_formats() const
-{
+std::vector<int> list_window::column_formats() const {
     std::vector<int> formats;
     for (int c = 0;; ++c) {
         LVCOLUMNA read{};
@@ -84,20 +74,17 @@ std::vector<int> list_window::column_formats() const
     }
 }
 
-int list_window::column_width(int column) const
-{
+int list_window::column_width(int column) const {
     return static_cast<int>(SendMessageA(list(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
 }
 
-std::string list_window::title() const
-{
+std::string list_window::title() const {
     char text[512] = {};
     GetWindowTextA(frame->list_title(), text, sizeof text);
     return text;
 }
 
-void list_window::click_header(int column)
-{
+void list_window::click_header(int column) {
     HWND header = reinterpret_cast<HWND>(SendMessageA(list(), LVM_GETHEADER, 0, 0));
     RECT r{};
     SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&r));
@@ -108,8 +95,7 @@ void list_window::click_header(int column)
     run_until_idle();
 }
 
-void list_window::double_click_item(int item)
-{
+void list_window::double_click_item(int item) {
     RECT r{};
     r.left = LVIR_LABEL;
     SendMessageA(list(), LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r));
@@ -121,8 +107,7 @@ void list_window::double_click_item(int item)
     run_until_idle();
 }
 
-void list_window::select_items(const std::vector<int>& items)
-{
+void list_window::select_items(const std::vector<int>& items) {
     LVITEMA none{};
     none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     SendMessageA(list(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
@@ -134,15 +119,13 @@ void list_window::select_items(const std::vector<int>& items)
     }
 }
 
-void list_window::press_enter()
-{
+void list_window::press_enter() {
     SendMessageA(list(), WM_KEYDOWN, VK_RETURN, 0);
     SendMessageA(list(), WM_KEYUP, VK_RETURN, 0);
     run_until_idle();
 }
 
-void list_window::drag_divider(int column, int dx)
-{
+void list_window::drag_divider(int column, int dx) {
     HWND header = reinterpret_cast<HWND>(SendMessageA(list(), LVM_GETHEADER, 0, 0));
     RECT r{};
     SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&r));
@@ -173,8 +156,7 @@ void list_window::drag_divider(int column, int dx)
     run_until_idle();
 }
 
-void list_window::command(WORD id)
-{
+void list_window::command(WORD id) {
     SendMessageA(frame->handle(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
     run_until_idle();
 }

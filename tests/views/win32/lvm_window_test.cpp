@@ -31,15 +31,15 @@ std::vector<std::string> sorted(std::vector<std::string> names) {
 
 using lvm_window = explorer_fixture;
 
-TEST_F(lvm_window, a_group_over_two_drives_shows_its_volumes_as_partitions)
-{
+TEST_F(lvm_window, a_group_over_two_drives_shows_its_volumes_as_partitions) {
     mode = program_mode::modern;
     open_images({test_env::native_path(lvm_file("span1.img")), test_env::native_path(lvm_file("span2.img"))});
     const std::string vg = span_group();
-    EXPECT_EQ(reports, std::vector<std::string>{"Error 'LVM logical volume " + vg +
-                                                "/snap is a snapshot, which is not read' occured while scaning disks."});
-    EXPECT_EQ(child_texts(root()), (std::vector<std::string>{vg + "-linear", vg + "-striped", vg + "-solo",
-                                                             vg + "-mirrored"}));
+    EXPECT_EQ(reports,
+              std::vector<std::string>{"Error 'LVM logical volume " + vg +
+                                       "/snap is a snapshot, which is not read' occured while scaning disks."});
+    EXPECT_EQ(child_texts(root()),
+              (std::vector<std::string>{vg + "-linear", vg + "-striped", vg + "-solo", vg + "-mirrored"}));
     HTREEITEM striped = child(root(), vg + "-striped");
     expand(striped);
     EXPECT_EQ(sorted(child_texts(striped)), (std::vector<std::string>{"data", "etc", "lost+found"}));
@@ -56,8 +56,7 @@ TEST_F(lvm_window, a_group_over_two_drives_shows_its_volumes_as_partitions)
     EXPECT_STREQ(size, "1368 KB");  // the fixture's 1,400,000 bytes
 }
 
-TEST_F(lvm_window, classic_mode_shows_no_logical_volumes)
-{
+TEST_F(lvm_window, classic_mode_shows_no_logical_volumes) {
     open_images({test_env::native_path(lvm_file("span1.img")), test_env::native_path(lvm_file("span2.img"))});
     EXPECT_EQ(child_texts(root()), std::vector<std::string>{});
 }

@@ -22,8 +22,7 @@ namespace {
 using copy_ui_test::control_text;
 
 // What a 32 x 32 picture looks like, drawn on white.
-std::vector<COLORREF> pixels_of(const std::function<void(HDC)>& draw)
-{
+std::vector<COLORREF> pixels_of(const std::function<void(HDC)>& draw) {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, 32, 32);
@@ -33,8 +32,7 @@ std::vector<COLORREF> pixels_of(const std::function<void(HDC)>& draw)
     draw(dc);
     std::vector<COLORREF> pixels;
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            pixels.push_back(GetPixel(dc, x, y));
+        for (int x = 0; x < 32; ++x) pixels.push_back(GetPixel(dc, x, y));
     SelectObject(dc, previous);
     DeleteObject(bitmap);
     DeleteDC(dc);
@@ -42,16 +40,13 @@ std::vector<COLORREF> pixels_of(const std::function<void(HDC)>& draw)
     return pixels;
 }
 
-std::vector<COLORREF> image_pixels(HIMAGELIST images, int index)
-{
+std::vector<COLORREF> image_pixels(HIMAGELIST images, int index) {
     return pixels_of([&](HDC dc) { ImageList_Draw(images, index, dc, 0, 0, ILD_NORMAL); });
 }
 
-std::vector<COLORREF> icon_pixels(HWND page)
-{
+std::vector<COLORREF> icon_pixels(HWND page) {
     const auto icon = reinterpret_cast<HICON>(SendDlgItemMessageA(page, IDC_PAGE_ICON, STM_GETICON, 0, 0));
-    if (!icon)
-        return {};
+    if (!icon) return {};
     return pixels_of([&](HDC dc) { DrawIconEx(dc, 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL); });
 }
 
@@ -60,16 +55,15 @@ struct sheet_case {
     std::vector<std::string> folder;  // below the root; shown in the list
     const char* row;                  // the row whose sheet is asked for; null: the folder's, from the tree
     std::map<int, std::string> fields;
-    int image;                        // of the large list images
-    std::vector<int> absent;          // controls the page must not have
+    int image;                // of the large list images
+    std::vector<int> absent;  // controls the page must not have
 };
 
 void PrintTo(const sheet_case& c, std::ostream* os) { *os << c.description; }
 
 const std::string label = selection_label;
 
-std::vector<sheet_case> sheet_cases()
-{
+std::vector<sheet_case> sheet_cases() {
     const auto inode = [](const char* path) { return std::to_string(selection_fixture::inode_of(path)); };
     return {
         {"file",
@@ -89,22 +83,31 @@ std::vector<sheet_case> sheet_cases()
         {"file_of_3000000000_bytes",
          {label, "props"},
          "huge",
-         {{IDC_PAGE_NAME, "huge"}, {IDC_PAGE_TYPE, "regular file"}, {IDC_PAGE_SIZE, "3000000000"},
+         {{IDC_PAGE_NAME, "huge"},
+          {IDC_PAGE_TYPE, "regular file"},
+          {IDC_PAGE_SIZE, "3000000000"},
           {IDC_PAGE_INODE, inode("/props/huge")}},
          0,
          {}},
         {"directory",
          {label, "props"},
          "folder",
-         {{IDC_PAGE_NAME, "folder"}, {IDC_PAGE_TYPE, "directory"}, {IDC_PAGE_LOCATION, label + "/props/"},
-          {IDC_PAGE_SIZE, "1024"}, {IDC_PAGE_ATTRIBUTES, "drwxr-xr-x"}, {IDC_PAGE_INODE, inode("/props/folder")}},
+         {{IDC_PAGE_NAME, "folder"},
+          {IDC_PAGE_TYPE, "directory"},
+          {IDC_PAGE_LOCATION, label + "/props/"},
+          {IDC_PAGE_SIZE, "1024"},
+          {IDC_PAGE_ATTRIBUTES, "drwxr-xr-x"},
+          {IDC_PAGE_INODE, inode("/props/folder")}},
          1,
          {}},
         {"link",
          {label, "props"},
          "link",
-         {{IDC_PAGE_NAME, "link"}, {IDC_PAGE_TYPE, "link"}, {IDC_PAGE_SIZE, "6"},
-          {IDC_PAGE_ATTRIBUTES, "lrwxrwxrwx"}, {IDC_PAGE_INODE, inode("/props/link")}},
+         {{IDC_PAGE_NAME, "link"},
+          {IDC_PAGE_TYPE, "link"},
+          {IDC_PAGE_SIZE, "6"},
+          {IDC_PAGE_ATTRIBUTES, "lrwxrwxrwx"},
+          {IDC_PAGE_INODE, inode("/props/link")}},
          2,
          {}},
         {"partition",
@@ -119,7 +122,9 @@ std::vector<sheet_case> sheet_cases()
         {"tree_item",
          {label, "props"},
          nullptr,
-         {{IDC_PAGE_NAME, "props"}, {IDC_PAGE_TYPE, "directory"}, {IDC_PAGE_LOCATION, label + "/"},
+         {{IDC_PAGE_NAME, "props"},
+          {IDC_PAGE_TYPE, "directory"},
+          {IDC_PAGE_LOCATION, label + "/"},
           {IDC_PAGE_INODE, inode("/props")}},
          1,
          {}},
@@ -128,8 +133,7 @@ std::vector<sheet_case> sheet_cases()
 
 class property_sheets : public selection_fixture, public testing::WithParamInterface<sheet_case> {};
 
-TEST_P(property_sheets, show_every_field_and_the_kind_picture)
-{
+TEST_P(property_sheets, show_every_field_and_the_kind_picture) {
     const sheet_case& c = GetParam();
     open_selection_image();
     show_folder(c.folder);
@@ -153,8 +157,7 @@ TEST_P(property_sheets, show_every_field_and_the_kind_picture)
             SCOPED_TRACE(control);
             EXPECT_EQ(control_text(page, control), text);
         }
-        for (int control : c.absent)
-            EXPECT_EQ(GetDlgItem(page, control), nullptr) << control;
+        for (int control : c.absent) EXPECT_EQ(GetDlgItem(page, control), nullptr) << control;
         const auto icon = icon_pixels(page);
         EXPECT_EQ(icon, image_pixels(large, c.image)) << "the large list image " << c.image;
         EXPECT_NE(icon, image_pixels(large, c.image == 0 ? 1 : 0));
@@ -173,8 +176,7 @@ INSTANTIATE_TEST_SUITE_P(kinds, property_sheets, testing::ValuesIn(sheet_cases()
 // time the fixture set, which the change time would not show.
 using modern_property_sheets = selection_fixture;
 
-TEST_F(modern_property_sheets, show_sizes_and_times_beyond_the_32_bit_fields)
-{
+TEST_F(modern_property_sheets, show_sizes_and_times_beyond_the_32_bit_fields) {
     mode = program_mode::modern;
     open_images({test_env::native_path(test_env::tmp_dir() + "/views_ext4/ext4.img")}, frame_visibility::shown);
     const struct {
@@ -190,8 +192,7 @@ TEST_F(modern_property_sheets, show_sizes_and_times_beyond_the_32_bit_fields)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.row);
         focus(frame->item_list());
-        for (const std::string& name : list_names())
-            set_row_selected(name, name == r.row);
+        for (const std::string& name : list_names()) set_row_selected(name, name == r.row);
         post_command(ID_PROPERTIES);
         while_serving([&] {
             HWND sheet = wait_for_sheet(r.row);
@@ -199,8 +200,7 @@ TEST_F(modern_property_sheets, show_sizes_and_times_beyond_the_32_bit_fields)
             HWND page = sheet_page(sheet);
             ASSERT_NE(page, nullptr);
             EXPECT_EQ(control_text(page, IDC_PAGE_NAME), r.row);
-            for (const auto& [control, text] : r.fields)
-                EXPECT_EQ(control_text(page, control), text) << control;
+            for (const auto& [control, text] : r.fields) EXPECT_EQ(control_text(page, control), text) << control;
             copy_ui_test::click(sheet, IDOK);
             EXPECT_TRUE(copy_ui_test::wait_until_gone(sheet));
         });

@@ -10,31 +10,25 @@
 #include "tests/support/test_env.h"
 #include "tests/views/scan_images.h"
 
-std::string selection_fixture::fixture_file(const std::string& relative)
-{
+std::string selection_fixture::fixture_file(const std::string& relative) {
     return test_env::tmp_dir() + "\\views_selection\\" + relative;
 }
 
-std::uint32_t selection_fixture::inode_of(const std::string& path)
-{
+std::uint32_t selection_fixture::inode_of(const std::string& path) {
     return listed_inode_of(fixture_file("inodes.tsv"), path);
 }
 
-void selection_fixture::open_selection_image()
-{
+void selection_fixture::open_selection_image() {
     open_images({fixture_file("selection.img")}, frame_visibility::shown);
 }
 
-HTREEITEM selection_fixture::show_folder(const std::vector<std::string>& names)
-{
+HTREEITEM selection_fixture::show_folder(const std::vector<std::string>& names) {
     HTREEITEM item = names.empty() ? root() : expand_path(names);
-    if (item)
-        select(item);
+    if (item) select(item);
     return item;
 }
 
-std::vector<std::string> selection_fixture::list_names() const
-{
+std::vector<std::string> selection_fixture::list_names() const {
     std::vector<std::string> names;
     HWND list = frame->item_list();
     for (int i = 0; i < ListView_GetItemCount(list); ++i) {
@@ -45,37 +39,31 @@ std::vector<std::string> selection_fixture::list_names() const
     return names;
 }
 
-int selection_fixture::list_index_of(const std::string& name) const
-{
+int selection_fixture::list_index_of(const std::string& name) const {
     const auto names = list_names();
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name)
-            return static_cast<int>(i);
+        if (names[i] == name) return static_cast<int>(i);
     ADD_FAILURE() << "no row " << name << " in the list";
     return -1;
 }
 
-void selection_fixture::set_row_selected(const std::string& name, bool selected)
-{
+void selection_fixture::set_row_selected(const std::string& name, bool selected) {
     ListView_SetItemState(frame->item_list(), list_index_of(name), selected ? LVIS_SELECTED : 0, LVIS_SELECTED);
 }
 
-void selection_fixture::focus(HWND pane)
-{
+void selection_fixture::focus(HWND pane) {
     SetForegroundWindow(frame->handle());
     SetFocus(pane);
     shell_test::drain_messages();
 }
 
-std::string selection_fixture::status_part(int part) const
-{
+std::string selection_fixture::status_part(int part) const {
     char text[256] = {};
     SendMessageA(frame->status(), SB_GETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
     return text;
 }
 
-void selection_fixture::while_serving(const std::function<void()>& script)
-{
+void selection_fixture::while_serving(const std::function<void()>& script) {
     std::atomic<bool> done{false};
     std::thread worker([&] {
         script();
@@ -92,8 +80,7 @@ void selection_fixture::while_serving(const std::function<void()>& script)
 namespace {
 
 // A right-click as the mouse makes it: the pointer there, the button down and up.
-void right_click_at(HWND window, POINT client)
-{
+void right_click_at(HWND window, POINT client) {
     POINT screen = client;
     ClientToScreen(window, &screen);
     SetCursorPos(screen.x, screen.y);
@@ -104,32 +91,28 @@ void right_click_at(HWND window, POINT client)
 
 }  // namespace
 
-void selection_fixture::right_click_tree(HTREEITEM item, const std::function<void()>& then)
-{
+void selection_fixture::right_click_tree(HTREEITEM item, const std::function<void()>& then) {
     RECT r{};
     TreeView_GetItemRect(tree(), item, &r, TRUE);
     right_click_at(tree(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     while_serving(then);
 }
 
-void selection_fixture::right_click_list(const std::string& row, const std::function<void()>& then)
-{
+void selection_fixture::right_click_list(const std::string& row, const std::function<void()>& then) {
     RECT r{};
     ListView_GetItemRect(frame->item_list(), list_index_of(row), &r, LVIR_LABEL);
     right_click_at(frame->item_list(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     while_serving(then);
 }
 
-void selection_fixture::post_command(WORD id, HWND control) const
-{
+void selection_fixture::post_command(WORD id, HWND control) const {
     PostMessageA(frame->handle(), WM_COMMAND, MAKEWPARAM(id, control ? BN_CLICKED : 0),
                  reinterpret_cast<LPARAM>(control));
 }
 
 namespace {
 
-bool is_own_menu(HWND window)
-{
+bool is_own_menu(HWND window) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     char class_name[16] = {};
@@ -140,11 +123,9 @@ bool is_own_menu(HWND window)
 HWND visible_menu() { return shell_test::wait_for_top_level(is_own_menu, 1); }
 
 // Keys go to the thread that tracks the menu; any of its windows will do.
-void post_to_menu_thread(UINT message, WPARAM key)
-{
+void post_to_menu_thread(UINT message, WPARAM key) {
     HWND menu = visible_menu();
-    if (!menu)
-        return;
+    if (!menu) return;
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     const DWORD thread = GetWindowThreadProcessId(menu, nullptr);
@@ -162,16 +143,15 @@ void choose_menu_letter(char letter) { post_to_menu_thread(WM_CHAR, static_cast<
 
 void close_menu() { post_to_menu_thread(WM_KEYDOWN, VK_ESCAPE); }
 
-HWND wait_for_sheet(const std::string& name, int timeout_ms)
-{
+HWND wait_for_sheet(const std::string& name, int timeout_ms) {
     return shell_test::wait_for_top_level(
         [&](HWND window) {
             DWORD process = 0;
             GetWindowThreadProcessId(window, &process);
             char class_name[16] = {};
             GetClassNameA(window, class_name, sizeof class_name);
-            return process == GetCurrentProcessId() && IsWindowVisible(window) &&
-                   lstrcmpA(class_name, "#32770") == 0 && SendMessageA(window, PSM_GETCURRENTPAGEHWND, 0, 0) &&
+            return process == GetCurrentProcessId() && IsWindowVisible(window) && lstrcmpA(class_name, "#32770") == 0 &&
+                   SendMessageA(window, PSM_GETCURRENTPAGEHWND, 0, 0) &&
                    shell_test::window_text(window).find(name) != std::string::npos;
         },
         timeout_ms);

@@ -19,11 +19,11 @@ inline constexpr const char* selection_label = "Harddisk0_Partition1";
 
 class selection_fixture : public explorer_fixture {
 public:
-    using explorer_fixture::frame;
-    using explorer_fixture::tree;
-    using explorer_fixture::root;
     using explorer_fixture::child;
     using explorer_fixture::expand_path;
+    using explorer_fixture::frame;
+    using explorer_fixture::root;
+    using explorer_fixture::tree;
 
     // Opens the frame, shown, on the selection image.
     void open_selection_image();

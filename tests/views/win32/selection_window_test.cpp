@@ -32,8 +32,7 @@ constexpr UINT menu_get_hmenu = 0x01E1;  // MN_GETHMENU
 HMENU menu_of(HWND menu_window) { return reinterpret_cast<HMENU>(SendMessageA(menu_window, menu_get_hmenu, 0, 0)); }
 
 // From a script: the sheet of `name` shows that name (and the type, if given) and is closed.
-void expect_sheet_of(const std::string& name, const std::string& type = {})
-{
+void expect_sheet_of(const std::string& name, const std::string& type = {}) {
     HWND sheet = wait_for_sheet(name);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(copy_ui_test::control_text(sheet_page(sheet), IDC_PAGE_NAME), name);
@@ -49,8 +48,7 @@ public:
     const selection_commands& selection() const { return *views->selection(); }
 
     // Right-clicks a tree item and closes its menu: the item is the context item.
-    void make_context_item(HTREEITEM item)
-    {
+    void make_context_item(HTREEITEM item) {
         right_click_tree(item, [&] {
             ASSERT_NE(wait_for_menu(), nullptr);
             close_menu();
@@ -59,8 +57,7 @@ public:
     }
 };
 
-TEST_F(selection_window, status_bar_counts_and_totals_follow_the_selection)
-{
+TEST_F(selection_window, status_bar_counts_and_totals_follow_the_selection) {
     open_selection_image();
     show_folder({selection_label, "sizes"});
     ASSERT_EQ(list_names().size(), 5u);
@@ -68,8 +65,7 @@ TEST_F(selection_window, status_bar_counts_and_totals_follow_the_selection)
     EXPECT_EQ(status_part(0), "5 object(s)");
     EXPECT_EQ(status_part(1), "6,8 KB");
 
-    for (const char* name : {"a1000", "b2000", "c3000", "dir"})
-        set_row_selected(name, true);
+    for (const char* name : {"a1000", "b2000", "c3000", "dir"}) set_row_selected(name, true);
     // The directory counts as an object and adds nothing: 6000 bytes, 5 KB and 880.
     EXPECT_EQ(status_part(0), "4 object(s) selected");
     EXPECT_EQ(status_part(1), "5,8 KB");
@@ -100,8 +96,7 @@ TEST_F(selection_window, status_bar_counts_and_totals_follow_the_selection)
     EXPECT_EQ(status_part(1), "0,0 KB");
 }
 
-TEST_F(selection_window, my_computer_has_no_menu_and_then_properties_shows_nothing)
-{
+TEST_F(selection_window, my_computer_has_no_menu_and_then_properties_shows_nothing) {
     open_selection_image();
     right_click_tree(root(), [] {
         Sleep(500);
@@ -112,8 +107,7 @@ TEST_F(selection_window, my_computer_has_no_menu_and_then_properties_shows_nothi
     while_serving([] { EXPECT_EQ(wait_for_sheet("", 1500), nullptr); });
 }
 
-TEST_F(selection_window, the_tree_menu_of_an_unselected_partition_shows_that_partition)
-{
+TEST_F(selection_window, the_tree_menu_of_an_unselected_partition_shows_that_partition) {
     open_selection_image();
     show_folder({selection_label, "props"});
     HTREEITEM partition = child(root(), selection_label);
@@ -137,8 +131,7 @@ struct clearing_event {
 
 class context_item_clearing : public selection_window, public testing::WithParamInterface<clearing_event> {};
 
-TEST_P(context_item_clearing, after_a_right_click_on_a_directory)
-{
+TEST_P(context_item_clearing, after_a_right_click_on_a_directory) {
     open_selection_image();
     show_folder({});
     expand_path({selection_label});
@@ -153,44 +146,45 @@ TEST_P(context_item_clearing, after_a_right_click_on_a_directory)
 
 INSTANTIATE_TEST_SUITE_P(
     events, context_item_clearing,
-    testing::Values(
-        clearing_event{"tree_selection_change",
-                       [](selection_window& t) { t.show_folder({selection_label, "sizes"}); }, true},
-        clearing_event{"pane_focus", [](selection_window& t) { t.focus(t.frame->item_list()); }, true},
-        clearing_event{"list_right_click",
-                       [](selection_window& t) {
-                           t.right_click_list(selection_label, [] {
-                               ASSERT_NE(wait_for_menu(), nullptr);
-                               close_menu();
-                           });
-                       },
-                       true},
-        // "My Computer" is selected: the toolbar's Properties shows nothing, but
-        // it came from a control.
-        clearing_event{"toolbar_properties",
-                       [](selection_window& t) {
-                           t.post_command(ID_PROPERTIES, t.frame->toolbar());
-                           t.while_serving([] { EXPECT_EQ(wait_for_sheet("", 1500), nullptr); });
-                       },
-                       true},
-        // "Copy to ..." keeps it (the browser asks where to copy it to); the tree
-        // that gets the focus back when the browser goes clears it.
-        clearing_event{"copy_to_then_focus_back",
-                       [](selection_window& t) {
-                           t.post_command(ID_COPY_TO);
-                           t.while_serving([&t] {
-                               HWND browser = copy_ui_test::wait_for_own_window("Browse for Folder");
-                               ASSERT_NE(browser, nullptr);
-                               EXPECT_NE(t.selection().context_item(), nullptr);
-                               click(browser, IDCANCEL);
-                               EXPECT_TRUE(copy_ui_test::wait_until_gone(browser));
-                           });
-                       },
-                       true}),
+    testing::Values(clearing_event{"tree_selection_change",
+                                   [](selection_window& t) {
+                                       t.show_folder({selection_label, "sizes"});
+                                   },
+                                   true},
+                    clearing_event{"pane_focus", [](selection_window& t) { t.focus(t.frame->item_list()); }, true},
+                    clearing_event{"list_right_click",
+                                   [](selection_window& t) {
+                                       t.right_click_list(selection_label, [] {
+                                           ASSERT_NE(wait_for_menu(), nullptr);
+                                           close_menu();
+                                       });
+                                   },
+                                   true},
+                    // "My Computer" is selected: the toolbar's Properties shows nothing, but
+                    // it came from a control.
+                    clearing_event{"toolbar_properties",
+                                   [](selection_window& t) {
+                                       t.post_command(ID_PROPERTIES, t.frame->toolbar());
+                                       t.while_serving([] { EXPECT_EQ(wait_for_sheet("", 1500), nullptr); });
+                                   },
+                                   true},
+                    // "Copy to ..." keeps it (the browser asks where to copy it to); the tree
+                    // that gets the focus back when the browser goes clears it.
+                    clearing_event{"copy_to_then_focus_back",
+                                   [](selection_window& t) {
+                                       t.post_command(ID_COPY_TO);
+                                       t.while_serving([&t] {
+                                           HWND browser = copy_ui_test::wait_for_own_window("Browse for Folder");
+                                           ASSERT_NE(browser, nullptr);
+                                           EXPECT_NE(t.selection().context_item(), nullptr);
+                                           click(browser, IDCANCEL);
+                                           EXPECT_TRUE(copy_ui_test::wait_until_gone(browser));
+                                       });
+                                   },
+                                   true}),
     [](const auto& info) { return std::string(info.param.description); });
 
-TEST_F(selection_window, properties_of_two_rows_show_the_folder_they_are_in)
-{
+TEST_F(selection_window, properties_of_two_rows_show_the_folder_they_are_in) {
     open_selection_image();
     show_folder({selection_label, "props"});
     focus(frame->item_list());
@@ -200,8 +194,7 @@ TEST_F(selection_window, properties_of_two_rows_show_the_folder_they_are_in)
     while_serving([] { expect_sheet_of("props", "directory"); });
 }
 
-TEST_F(selection_window, the_toolbar_button_means_the_selected_tree_item)
-{
+TEST_F(selection_window, the_toolbar_button_means_the_selected_tree_item) {
     open_selection_image();
     show_folder({selection_label, "props"});
     focus(tree());
@@ -210,8 +203,7 @@ TEST_F(selection_window, the_toolbar_button_means_the_selected_tree_item)
     while_serving([] { expect_sheet_of("props", "directory"); });
 }
 
-TEST_F(selection_window, copy_to_with_no_row_selected_asks_for_a_selection)
-{
+TEST_F(selection_window, copy_to_with_no_row_selected_asks_for_a_selection) {
     open_selection_image();
     show_folder({selection_label, "copy"});
     focus(frame->item_list());
@@ -229,8 +221,7 @@ TEST_F(selection_window, copy_to_with_no_row_selected_asks_for_a_selection)
 }
 
 // A fresh folder on the prefix's C: drive, the only one the browser can choose under Wine.
-std::string fresh_c_folder(const std::string& name)
-{
+std::string fresh_c_folder(const std::string& name) {
     const std::string folder = "C:\\fennrook-tests\\" + name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -238,12 +229,10 @@ std::string fresh_c_folder(const std::string& name)
 }
 
 // The text of the folder the browser's tree has selected.
-std::string browser_selection(HWND browser)
-{
+std::string browser_selection(HWND browser) {
     HWND folders = FindWindowExA(browser, nullptr, WC_TREEVIEWA, nullptr);
     HTREEITEM item = folders ? TreeView_GetSelection(folders) : nullptr;
-    if (!item)
-        return {};
+    if (!item) return {};
     char text[MAX_PATH] = {};
     TVITEMA read{};
     read.mask = TVIF_TEXT | TVIF_HANDLE;
@@ -255,8 +244,7 @@ std::string browser_selection(HWND browser)
 }
 
 // In the shell's folder browser: the folder chosen, then OK.
-void choose_folder(const std::string& folder)
-{
+void choose_folder(const std::string& folder) {
     HWND browser = copy_ui_test::wait_for_own_window("Browse for Folder");
     ASSERT_NE(browser, nullptr);
     const std::string last = folder.substr(folder.find_last_of('\\') + 1);
@@ -277,8 +265,7 @@ void choose_folder(const std::string& folder)
 
 // Waits for the progress dialog to go by itself; a small copy may be over before
 // it is seen at all. No other box may come meanwhile.
-void copy_runs_to_its_end()
-{
+void copy_runs_to_its_end() {
     copy_ui_test::box_watcher others;
     if (HWND progress = copy_ui_test::wait_for_own_window("Copying ...", 2000)) {
         EXPECT_TRUE(copy_ui_test::wait_until_gone(progress, 60000));
@@ -287,37 +274,31 @@ void copy_runs_to_its_end()
 }
 
 // debugfs's copy of /copy, below these of its names.
-std::map<std::string, copy_test::listed_item> debugfs_view(const std::vector<std::string>& names)
-{
+std::map<std::string, copy_test::listed_item> debugfs_view(const std::vector<std::string>& names) {
     const std::string root = selection_fixture::fixture_file("rdump\\copy");
     std::map<std::string, copy_test::listed_item> view;
     for (const auto& [path, item] : copy_test::list_tree(root)) {
         for (const std::string& name : names)
-            if (path == name || path.rfind(name + "/", 0) == 0)
-                view[path] = item;
+            if (path == name || path.rfind(name + "/", 0) == 0) view[path] = item;
     }
     return view;
 }
 
-void expect_same_files(const std::string& target, const std::map<std::string, copy_test::listed_item>& view)
-{
+void expect_same_files(const std::string& target, const std::map<std::string, copy_test::listed_item>& view) {
     const std::string root = selection_fixture::fixture_file("rdump\\copy");
     for (const auto& [path, item] : view) {
-        if (item.directory)
-            continue;
+        if (item.directory) continue;
         SCOPED_TRACE(path);
         EXPECT_EQ(copy_test::read_file(target + "/" + path), copy_test::read_file(root + "/" + path));
     }
 }
 
-TEST_F(selection_window, copy_to_from_the_list_copies_the_selected_rows)
-{
+TEST_F(selection_window, copy_to_from_the_list_copies_the_selected_rows) {
     open_selection_image();
     show_folder({selection_label, "copy"});
     focus(frame->item_list());
     const std::vector<std::string> chosen{"x.txt", "sub", "empty.txt", "empty_dir"};
-    for (const std::string& name : chosen)
-        set_row_selected(name, true);
+    for (const std::string& name : chosen) set_row_selected(name, true);
     const std::string target = fresh_c_folder("copy_from_list");
     right_click_list("x.txt", [&] {
         HWND menu = wait_for_menu();
@@ -335,8 +316,7 @@ TEST_F(selection_window, copy_to_from_the_list_copies_the_selected_rows)
     expect_same_files(target, view);
 }
 
-TEST_F(selection_window, copy_to_from_the_tree_menu_copies_that_directory_not_the_selected_one)
-{
+TEST_F(selection_window, copy_to_from_the_tree_menu_copies_that_directory_not_the_selected_one) {
     open_selection_image();
     show_folder({selection_label, "props"});
     focus(tree());

@@ -37,19 +37,16 @@ struct scan_case {
 
 void PrintTo(const scan_case& c, std::ostream* os) { *os << c.description; }
 
-std::string image_path(const std::string& name)
-{
+std::string image_path(const std::string& name) {
     return name.rfind("tree:", 0) == 0 ? tree_fixture_image(name.substr(5)) : views_image(name);
 }
 
 class start_scan_outcomes : public explorer_fixture, public testing::WithParamInterface<scan_case> {};
 
-TEST_P(start_scan_outcomes, tree_folder_box_list_and_messages)
-{
+TEST_P(start_scan_outcomes, tree_folder_box_list_and_messages) {
     const scan_case& c = GetParam();
     std::vector<std::string> paths;
-    for (const auto& name : c.images)
-        paths.push_back(image_path(name));
+    for (const auto& name : c.images) paths.push_back(image_path(name));
     if (c.denied_drive)
         open(std::make_unique<failing_drive_api>(paths, *c.denied_drive, win32::error_access_denied));
     else
@@ -104,21 +101,18 @@ INSTANTIATE_TEST_SUITE_P(images, start_scan_outcomes, testing::ValuesIn(scan_cas
                          [](const auto& info) { return std::string(info.param.description); });
 
 BOOL WINAPI version_fails(OSVERSIONINFOA*) { return FALSE; }
-BOOL WINAPI windows_95(OSVERSIONINFOA* info)
-{
+BOOL WINAPI windows_95(OSVERSIONINFOA* info) {
     info->dwPlatformId = VER_PLATFORM_WIN32_WINDOWS;
     info->dwMajorVersion = 4;
     return TRUE;
 }
-BOOL WINAPI nt_351(OSVERSIONINFOA* info)
-{
+BOOL WINAPI nt_351(OSVERSIONINFOA* info) {
     info->dwPlatformId = VER_PLATFORM_WIN32_NT;
     info->dwMajorVersion = 3;
     info->dwMinorVersion = 51;
     return TRUE;
 }
-BOOL WINAPI nt_4(OSVERSIONINFOA* info)
-{
+BOOL WINAPI nt_4(OSVERSIONINFOA* info) {
     EXPECT_EQ(info->dwOSVersionInfoSize, 148u);
     info->dwPlatformId = VER_PLATFORM_WIN32_NT;
     info->dwMajorVersion = 4;
@@ -127,8 +121,7 @@ BOOL WINAPI nt_4(OSVERSIONINFOA* info)
 
 using explorer_window = explorer_fixture;
 
-TEST_F(explorer_window, the_os_check_shows_its_text_and_stops_the_scan)
-{
+TEST_F(explorer_window, the_os_check_shows_its_text_and_stops_the_scan) {
     struct os_case {
         const char* description;
         version_query query;
@@ -153,8 +146,7 @@ TEST_F(explorer_window, the_os_check_shows_its_text_and_stops_the_scan)
     }
 }
 
-TEST_F(explorer_window, children_are_read_as_items_show_and_counts_stay_fixed)
-{
+TEST_F(explorer_window, children_are_read_as_items_show_and_counts_stay_fixed) {
     open_images({tree_fixture_image("tree_disk.img")}, frame_visibility::shown);
     ASSERT_TRUE(reports.empty()) << reports.front();
     HTREEITEM first = child(root(), "Harddisk0_Partition1");
@@ -174,8 +166,7 @@ TEST_F(explorer_window, children_are_read_as_items_show_and_counts_stay_fixed)
     HTREEITEM gaps = child(first, "gaps");
     std::vector<std::string> gap_names;
     for (int i = 0; i < 100; ++i) {
-        if (i != 83)
-            gap_names.push_back((i < 10 ? "d0" : "d") + std::to_string(i));
+        if (i != 83) gap_names.push_back((i < 10 ? "d0" : "d") + std::to_string(i));
     }
     EXPECT_EQ(child_texts(gaps), gap_names) << "the unused record passed over, the ones after it shown";
     EXPECT_EQ(child_count(gaps), 99);
@@ -201,8 +192,7 @@ TEST_F(explorer_window, children_are_read_as_items_show_and_counts_stay_fixed)
     EXPECT_TRUE(reports.empty());
 }
 
-TEST_F(explorer_window, item_paths_and_selection_show_and_up_one_level)
-{
+TEST_F(explorer_window, item_paths_and_selection_show_and_up_one_level) {
     open_images({tree_fixture_image("tree_disk.img")});
     HTREEITEM usr = expand_path({"Harddisk0_Partition1", "usr"});
     HTREEITEM first = TreeView_GetParent(tree(), usr);
@@ -246,8 +236,7 @@ TEST_F(explorer_window, item_paths_and_selection_show_and_up_one_level)
 }
 
 // The list's rows open through the real tree: a partition row, then a directory row.
-TEST_F(explorer_window, opening_rows_of_the_list_selects_them_in_the_tree)
-{
+TEST_F(explorer_window, opening_rows_of_the_list_selects_them_in_the_tree) {
     open_images({tree_fixture_image("tree_disk.img")});
     HWND list = frame->item_list();
     const auto open_row = [&](const std::string& text) {
@@ -270,8 +259,8 @@ TEST_F(explorer_window, opening_rows_of_the_list_selects_them_in_the_tree)
     open_row("etc");
     EXPECT_EQ(TreeView_GetSelection(tree()), child(third, "etc"));
     EXPECT_EQ(shell_test::window_text(frame->list_title()), " Contents of 'Harddisk0_Partition3/etc/'");
-    EXPECT_EQ(box_lines(), (std::vector<std::string>{"My Computer", "Harddisk0_Partition1", "Harddisk0_Partition3",
-                                                     "etc"}));
+    EXPECT_EQ(box_lines(),
+              (std::vector<std::string>{"My Computer", "Harddisk0_Partition1", "Harddisk0_Partition3", "etc"}));
     EXPECT_EQ(list_item_count(), 1) << "etc holds hostname";
     EXPECT_TRUE(reports.empty());
 }
@@ -279,14 +268,11 @@ TEST_F(explorer_window, opening_rows_of_the_list_selects_them_in_the_tree)
 // Every damaged image of the corpus through the window: the tree shown three levels
 // deep and every directory item selected. Nothing may crash or hang, and every
 // message is one of the table's sentences.
-TEST_F(explorer_window, damaged_volumes_show_the_table_messages)
-{
-    const std::vector<std::string> endings = {
-        "' occured while scaning disks.", "' occured while scaning partitions.", "' occured while scaning directory.",
-        no_linux_disks_text};
+TEST_F(explorer_window, damaged_volumes_show_the_table_messages) {
+    const std::vector<std::string> endings = {"' occured while scaning disks.", "' occured while scaning partitions.",
+                                              "' occured while scaning directory.", no_linux_disks_text};
     for (const auto& file : std::filesystem::directory_iterator(test_env::data_dir() + "/ext2-corpus")) {
-        if (file.path().extension() != ".img")
-            continue;
+        if (file.path().extension() != ".img") continue;
         SCOPED_TRACE(file.path().filename().string());
         reports.clear();
         open_images({test_env::native_path(file.path().string())});
