@@ -12,6 +12,7 @@
 
 #include "resources/resource_ids.h"
 #include "shell/main_frame.h"
+#include "tests/support/test_env.h"
 
 namespace shell_test {
 
@@ -327,9 +328,10 @@ bool save_window_picture(HWND window, const std::string& path) {
 }
 
 std::string output_folder(const std::string& name) {
-    const char* root = std::getenv("FENNROOK_TEST_TMP");
-    std::string folder = std::string(root ? root : ".") + "/" + name;
-    CreateDirectoryA(root ? root : ".", nullptr);
+    // tmp_dir aborts without its variable rather than write into the work tree.
+    const std::string root = test_env::tmp_dir();
+    std::string folder = root + "\\" + name;
+    CreateDirectoryA(root.c_str(), nullptr);
     CreateDirectoryA(folder.c_str(), nullptr);
     return folder;
 }
