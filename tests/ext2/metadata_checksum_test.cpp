@@ -114,7 +114,8 @@ TEST_P(checksum_image_test, every_structure_checks_out_and_fails_when_one_byte_c
     const image_case& c = GetParam();
     volume_image v(c.name);
     ASSERT_GT(v.block_size, 0u) << "no image " << c.name;
-    const std::string features = reinterpret_cast<const char*>(read_file(images_dir() + c.name + ".features").data());
+    const std::vector<std::uint8_t> feature_bytes = read_file(images_dir() + c.name + ".features");
+    const std::string features(feature_bytes.begin(), feature_bytes.end());
     EXPECT_NE(features.find(c.feature), std::string::npos) << features;
     EXPECT_EQ(v.checksums.descriptors, c.descriptors);
     EXPECT_EQ(v.checksums.metadata, c.metadata);
