@@ -44,7 +44,7 @@ __attribute__((target("sse4.2"))) std::uint32_t crc32c_single(std::uint64_t c, c
 }
 
 // One instruction's result waits three cycles for the last: three streams
-// over three parts of a buffer keep it busy. The parts are joined again by
+// over three pieces of a buffer keep it busy. The pieces are joined again by
 // the register's linearity: crc(x, B) = crc(x, zeros of B's length) ^ crc(0, B).
 constexpr std::size_t stream_bytes = 1360;
 

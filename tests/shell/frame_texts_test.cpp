@@ -17,8 +17,8 @@ namespace {
 
 class frame_texts : public frame_fixture {
 protected:
-    // The simple part's text and drawing flags. Windows reads the simple part as
-    // SB_SIMPLEID; Wine keeps it in part 0 while the bar is simple.
+    // The simple pane's text and drawing flags. Windows reads the simple pane as
+    // SB_SIMPLEID; Wine keeps it in pane 0 while the bar is simple.
     std::pair<std::string, WORD> simple_status_text() const {
         char text[512] = {};
         LRESULT r = SendMessageA(frame->status_bar(), SB_GETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(text));
@@ -65,7 +65,7 @@ TEST_P(frame_menu_help, pointing_at_an_item_shows_its_help_in_the_simple_part) {
     EXPECT_EQ(text, c.text);
     EXPECT_EQ(drawing & SBT_NOBORDERS, SBT_NOBORDERS);
     send(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
-    EXPECT_FALSE(status_is_simple()) << "a closing menu gives the parts back";
+    EXPECT_FALSE(status_is_simple()) << "a closing menu gives the panes back";
 }
 
 INSTANTIATE_TEST_SUITE_P(items, frame_menu_help, ::testing::ValuesIn(help_cases),

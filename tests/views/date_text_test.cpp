@@ -170,7 +170,7 @@ TEST(wide_date_text, modern_mode_shows_dates_outside_32_bits_classic_mode_does_n
 }
 #else
 // Windows formats by the user's locale, which the test cannot choose; it can
-// check that the parts are there and where the placeholder stands.
+// check that the fields are there and where the placeholder stands.
 TEST_P(date_text_test, formats_in_the_locale_and_zone) {
     const auto& c = GetParam();
     time_zone_guard zone(c.zone);
