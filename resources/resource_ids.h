@@ -34,6 +34,10 @@
 #define ID_ARRANGE_BY_SIZE 32793
 #define ID_ARRANGE_BY_DATE 32794
 #define ID_COPY_TO 32797
+/* Modern mode's file commands, inserted into the list's context menu at run time; one range. */
+#define ID_OPEN_FILE 32840
+#define ID_OPEN_WITH 32841
+#define ID_SAVE_AS 32842
 #define ID_APP_ABOUT 57664
 #define ID_APP_CLOSE 57665
 #define ID_VIEW_TOOLBAR 59393

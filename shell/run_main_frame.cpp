@@ -4,15 +4,18 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "base/win32_error.h"
 #include "kit/message_loop.h"
 #include "kit/module.h"
+#include "kit/ole_apartment.h"
 #include "shell/error_box.h"
 #include "shell/main_frame.h"
 #include "views/win32/explorer_views.h"
 #include "views/win32/frame_views.h"
+#include "views/win32/run_folder.h"
 
 int run_main_frame(int show, app_settings& settings, frame_views& views) {
     kit::message_loop loop;
@@ -31,6 +34,12 @@ int run_main_frame(int show, app_settings& settings, frame_views& views) {
 int run_program(HINSTANCE instance, int show, app_settings& settings, device_api& drives, program_mode mode) {
     InitCommonControls();
     kit::app_module().init(instance);
+    // Drags, the clipboard and the shell's dialogs of modern mode; before the views, which hold their objects.
+    std::optional<kit::ole_apartment> ole;
+    if (mode == program_mode::modern) {
+        ole.emplace();
+        delete_leftover_run_folders();
+    }
     explorer_views views(drives, mode,
                          [](HWND owner, const std::string& text, const std::function<void()>& before_end) {
                              error_box(owner, text, before_end);

@@ -36,7 +36,11 @@ const std::array<kit::command_entry<explorer_views>, 4> explorer_views::command_
 
 explorer_views::explorer_views(device_api& drives, program_mode mode, owned_error_report report,
                                version_query os_version)
-    : drives_(drives), mode_(mode), report_(std::move(report)), os_version_(os_version) {}
+    : drives_(drives),
+      mode_(mode),
+      report_(std::move(report)),
+      os_version_(os_version),
+      volumes_alive_(std::make_shared<int>(0), &volumes_) {}
 
 explorer_views::~explorer_views() = default;
 
@@ -47,6 +51,10 @@ void explorer_views::attach(const frame_context& frame) {
     list_view_host& host = *this;
     list_ = std::make_unique<item_list_view>(*frame_, volumes_, host, mode_);
     selection_ = std::make_unique<selection_commands>(*frame_, volumes_, *tree_, *list_, report_, mode_);
+    if (mode_ == program_mode::modern) {
+        transfer_ = std::make_unique<shell_transfer>(*frame_, *selection_, *list_, volumes_alive_, report_);
+        selection_->set_list_menu_extras(transfer_.get());
+    }
     // The frame focuses the tree while it builds its windows, before it attaches us.
     if (early_focus_) selection_->pane_focused(early_focus_);
 }
@@ -75,6 +83,7 @@ void explorer_views::start_scan() {
 
 bool explorer_views::notify(NMHDR& header, LRESULT& result) {
     if (disks_deleted_ || !tree_) return false;
+    if (transfer_ && transfer_->notify(header, result)) return true;
     if (selection_->notify(header, result)) return true;
     if (header.hwndFrom == tree_->handle() || header.idFrom == tree_control)
         return kit::dispatch_notify<explorer_views>(*this, tree_notifications, header, result);
@@ -87,8 +96,9 @@ void explorer_views::draw_folder_box_item(const DRAWITEMSTRUCT& item) {
 }
 
 void explorer_views::command(const kit::command& c) {
-    if (!disks_deleted_ && tree_ && !selection_->command(c))
-        kit::dispatch_command<explorer_views>(*this, command_table, c);
+    if (disks_deleted_ || !tree_) return;
+    if (transfer_ && transfer_->command(c)) return;
+    if (!selection_->command(c)) kit::dispatch_command<explorer_views>(*this, command_table, c);
 }
 
 void explorer_views::pane_focused(HWND pane) {
@@ -99,6 +109,8 @@ void explorer_views::pane_focused(HWND pane) {
 }
 
 void explorer_views::delete_disks() {
+    if (transfer_) transfer_->drives_gone();
+    volumes_alive_.reset();
     disks_deleted_ = true;
     disks_.clear();
 }

@@ -25,6 +25,7 @@
 #include "views/win32/navigation_tree.h"
 #include "views/win32/os_version.h"
 #include "views/win32/selection_commands.h"
+#include "views/win32/shell_transfer.h"
 
 // Shows a message owned by a window: the error box in the program, a record in tests.
 using owned_error_report = kit::error_box_call;
@@ -54,6 +55,8 @@ public:
     const folder_box* box() const noexcept { return folder_box_ ? &*folder_box_ : nullptr; }
     const item_list_view* list() const noexcept { return list_.get(); }
     const selection_commands* selection() const noexcept { return selection_.get(); }
+    // Modern mode's Open, Save as, drag and Copy; null in classic mode.
+    const shell_transfer* transfer() const noexcept { return transfer_.get(); }
 
 private:
     // The tree's children request, for the root and for the other items.
@@ -95,6 +98,10 @@ private:
     std::optional<folder_box> folder_box_;
     std::unique_ptr<item_list_view> list_;
     std::unique_ptr<selection_commands> selection_;
+    std::unique_ptr<shell_transfer> transfer_;
+    // The volumes as data objects and streams see them, which may outlive the
+    // views (the clipboard holds one): reset when the disks go.
+    std::shared_ptr<const volume_list> volumes_alive_;
     HWND early_focus_ = nullptr;
     HTREEITEM current_item_ = nullptr;
     // Items whose children are being read: a request for one of them meanwhile

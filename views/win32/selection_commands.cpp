@@ -164,7 +164,9 @@ LRESULT selection_commands::on_tree_right_click(NMHDR&) {
 
 LRESULT selection_commands::on_list_right_click(NMHDR&) {
     context_item_ = nullptr;
+    if (list_menu_extras_) list_menu_extras_->add_items(frame_.list_context_menu);
     show_menu(frame_.list_context_menu, TPM_RIGHTBUTTON);
+    if (list_menu_extras_) list_menu_extras_->remove_items(frame_.list_context_menu);
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "kit/message_map.h"
 #include "views/item_list_rows.h"
 #include "views/win32/frame_views.h"
+#include "views/win32/list_menu_extras.h"
 
 class item_list_view;
 class navigation_tree;
@@ -44,6 +45,8 @@ public:
     void pane_focused(HWND pane);
     // The tree's selection changed.
     void clear_context_item() noexcept { context_item_ = nullptr; }
+    // Items added to the list's context menu while it is up (modern mode); null for none.
+    void set_list_menu_extras(list_menu_extras* extras) noexcept { list_menu_extras_ = extras; }
 
     // The entry of a tree item (none: the tree's selected item); false, with a
     // message if its inode could not be read, for the root or an unreadable item.
@@ -83,6 +86,7 @@ private:
     std::uint64_t selected_bytes_ = 0;
     HTREEITEM context_item_ = nullptr;
     HWND focused_pane_ = nullptr;
+    list_menu_extras* list_menu_extras_ = nullptr;
     // Filled by every Properties command; kept until the next one.
     dir_entry properties_entry_;
 };
