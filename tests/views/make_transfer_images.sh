@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The image that drags, Copy, Open and Save as take files out of: an ext4 volume
+# made by mke2fs -d, with what debugfs dumps of it (rdump and dump -p keep the
+# modification times) as the reference the received files are compared with.
+set -euo pipefail
+out="$1"
+rm -rf "$out"
+mkdir -p "$out"
+cd "$out"
+
+# Bytes that differ from offset to offset and from file to file.
+pattern() {  # size seed
+  awk -v size="$1" -v seed="$2" 'BEGIN {
+    for (i = 0; total < size; i++) { s = sprintf("%s:%07d;", seed, i); printf "%s", s; total += length(s) }
+  }' | head -c "$1"
+}
+
+t=tree
+mkdir -p "$t/drag/sub/deeper" "$t/drag/empty_dir" "$t/open"
+printf 'hello from the volume\r\n' > "$t/drag/readme.txt"
+: > "$t/drag/empty.txt"
+# Past one stream read (64 KiB) and several blocks, with a hole.
+pattern 300001 big > "$t/drag/big.bin"
+truncate -s 500000 "$t/drag/big.bin"
+printf 'inner\n' > "$t/drag/sub/inner.txt"
+pattern 70000 deep > "$t/drag/sub/deeper/deep.bin"
+printf 'colon\n' > "$t/drag/co:lon.txt"
+ln -s readme.txt "$t/drag/link_to_readme"
+mkfifo "$t/drag/fifo"
+printf 'Notes kept on the volume.\r\nSecond line.\r\n' > "$t/open/notes.txt"
+pattern 5000 saved > "$t/open/report.dat"
+# More than Open copies without asking, held as a hole.
+truncate -s $((300 * 1024 * 1024)) "$t/open/huge.bin"
+find "$t" -exec touch -h -d @1500000000 {} +
+touch -d @1234567890 "$t/drag/readme.txt"
+touch -d @1000000000 "$t/drag/sub/deeper/deep.bin"
+touch -d @1600000000 "$t/open/notes.txt" "$t/open/report.dat"
+touch -d @1400000000 "$t/drag/sub"
+
+mke2fs -q -F -t ext4 -d "$t" transfer.img 16M 2>/dev/null
+rm -rf "$t"
+
+# The reference: what debugfs itself writes of the same files.
+mkdir -p reference
+debugfs -R "rdump /drag reference" transfer.img >/dev/null 2>&1
+debugfs -R "dump -p /open/notes.txt reference/notes.txt" transfer.img >/dev/null 2>&1
+debugfs -R "dump -p /open/report.dat reference/report.dat" transfer.img >/dev/null 2>&1
+# The same bytes under the names a Windows target gives them (':' is '_'), which
+# the Windows side of the tests can open.
+cp -a reference/drag windows-reference
+find windows-reference -depth -name '*:*' -execdir bash -c 'mv -- "$1" "${1//:/_}"' _ {} \;
+# Of the tree, the files and directories only, with size and modification time.
+(cd reference/drag && find . -mindepth 1 \( -type f -o -type d \) -printf '%y %s %T@ %P\n' | sort -k4) > drag.manifest
+test -s drag.manifest

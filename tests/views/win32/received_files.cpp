@@ -1,0 +1,160 @@
+// received_files: the writer of offered files and the test's drop target window.
+#include "tests/views/win32/received_files.h"
+
+#include <shlobj.h>
+
+#include <vector>
+
+#include "base/wide_text.h"
+#include "kit/com_object.h"
+#include "kit/global_memory.h"
+
+namespace {
+
+constexpr const wchar_t* target_class = L"fennrook_test_drop_target";
+
+FORMATETC format_of(CLIPFORMAT format, DWORD tymed, LONG index = -1) {
+    return FORMATETC{format, nullptr, DVASPECT_CONTENT, index, tymed};
+}
+
+std::string write_stream(IStream* stream, const std::wstring& path, const FILEDESCRIPTORW& d) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "cannot create " + utf8_of(path);
+    std::vector<char> buffer(40000);  // not a power of two: reads cross the stream's blocks
+    std::uint64_t total = 0;
+    std::string error;
+    for (;;) {
+        ULONG got = 0;
+        const HRESULT result = stream->Read(buffer.data(), static_cast<ULONG>(buffer.size()), &got);
+        if (FAILED(result)) {
+            error = "read failed in " + utf8_of(path);
+            break;
+        }
+        DWORD written = 0;
+        if (got > 0 && (!WriteFile(file, buffer.data(), got, &written, nullptr) || written != got)) {
+            error = "write failed in " + utf8_of(path);
+            break;
+        }
+        total += got;
+        if (got == 0 || result == S_FALSE) break;
+    }
+    const std::uint64_t expected = (std::uint64_t{d.nFileSizeHigh} << 32) | d.nFileSizeLow;
+    if (error.empty() && total != expected)
+        error = utf8_of(path) + ": " + std::to_string(total) + " bytes, the descriptor says " + std::to_string(expected);
+    if (d.dwFlags & FD_WRITESTIME) SetFileTime(file, nullptr, nullptr, &d.ftLastWriteTime);
+    CloseHandle(file);
+    return error;
+}
+
+}  // namespace
+
+std::string write_offered_files(IDataObject* data, const std::wstring& folder) {
+    const auto descriptors = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_FILEDESCRIPTORW));
+    const auto contents = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_FILECONTENTS));
+    FORMATETC asked = format_of(descriptors, TYMED_HGLOBAL);
+    kit::storage_medium group_medium;
+    if (FAILED(data->GetData(&asked, group_medium.put()))) return "no file descriptors";
+    kit::global_lock lock(group_medium.get().hGlobal);
+    const auto* group = static_cast<const FILEGROUPDESCRIPTORW*>(lock.data());
+    if (!group) return "descriptors cannot be read";
+    std::vector<std::pair<std::wstring, FILETIME>> folders;
+    for (UINT i = 0; i < group->cItems; ++i) {
+        const FILEDESCRIPTORW& d = group->fgd[i];
+        const std::wstring path = folder + L"\\" + d.cFileName;
+        if ((d.dwFlags & FD_ATTRIBUTES) && (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            if (!CreateDirectoryW(path.c_str(), nullptr)) return "cannot make " + utf8_of(path);
+            folders.emplace_back(path, d.ftLastWriteTime);
+            continue;
+        }
+        FORMATETC file = format_of(contents, TYMED_ISTREAM, static_cast<LONG>(i));
+        kit::storage_medium medium;
+        if (FAILED(data->GetData(&file, medium.put())) || medium.get().tymed != TYMED_ISTREAM)
+            return "no contents for " + utf8_of(d.cFileName);
+        const std::string error = write_stream(medium.get().pstm, path, d);
+        if (!error.empty()) return error;
+    }
+    for (auto at = folders.rbegin(); at != folders.rend(); ++at) {
+        HANDLE directory = CreateFileW(at->first.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (directory == INVALID_HANDLE_VALUE) return "cannot set the time of " + utf8_of(at->first);
+        SetFileTime(directory, nullptr, nullptr, &at->second);
+        CloseHandle(directory);
+    }
+    return {};
+}
+
+class test_drop_target::target final : public kit::com_object<IDropTarget> {
+public:
+    explicit target(test_drop_target& owner) : owner_(owner) {}
+
+    STDMETHODIMP DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+        ++owner_.enters_;
+        owner_.show_state(L"A drag is over this target");
+        *effect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+    STDMETHODIMP DragOver(DWORD, POINTL, DWORD* effect) override {
+        *effect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+    STDMETHODIMP DragLeave() override {
+        owner_.show_state(L"The drag left");
+        return S_OK;
+    }
+    STDMETHODIMP Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+        owner_.drop_error_ = data ? write_offered_files(data, owner_.folder_) : "no data object";
+        *effect = owner_.drop_error_.empty() ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+        owner_.show_state(owner_.drop_error_.empty() ? L"Dropped and written" : L"The drop failed");
+        ++owner_.drops_;
+        return S_OK;
+    }
+
+private:
+    test_drop_target& owner_;
+};
+
+namespace {
+
+LRESULT CALLBACK target_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint{};
+        HDC dc = BeginPaint(window, &paint);
+        RECT r{};
+        GetClientRect(window, &r);
+        FillRect(dc, &r, GetSysColorBrush(COLOR_INFOBK));
+        wchar_t text[128] = {};
+        GetWindowTextW(window, text, 128);
+        DrawTextW(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+}  // namespace
+
+test_drop_target::test_drop_target(const std::wstring& folder, RECT place) : folder_(folder) {
+    WNDCLASSW type{};
+    type.lpfnWndProc = target_procedure;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = target_class;
+    type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    RegisterClassW(&type);
+    window_ = CreateWindowExW(WS_EX_TOPMOST, target_class, L"Drop target: waiting", WS_POPUP | WS_BORDER | WS_VISIBLE,
+                              place.left, place.top, place.right - place.left, place.bottom - place.top, nullptr,
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
+    target_ = kit::make_com<target, IDropTarget>(*this);
+    registered_ = window_ && target_ && SUCCEEDED(RegisterDragDrop(window_, target_.get()));
+    UpdateWindow(window_);
+}
+
+test_drop_target::~test_drop_target() {
+    if (registered_) RevokeDragDrop(window_);
+    if (window_) DestroyWindow(window_);
+}
+
+void test_drop_target::show_state(const wchar_t* text) {
+    SetWindowTextW(window_, (std::wstring(L"Drop target: ") + text).c_str());
+    InvalidateRect(window_, nullptr, TRUE);
+    UpdateWindow(window_);
+}

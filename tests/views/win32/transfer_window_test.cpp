@@ -1,0 +1,435 @@
+// Files out of the real frame in modern mode, as a Windows user takes them: a
+// drag with the mouse (xdotool) onto a drop target window, Copy and the
+// clipboard, Open into the temp folder and Wine's notepad, Save as through the
+// system's dialog; every file received compared with debugfs's dump.
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/wide_text.h"
+#include "kit/global_memory.h"
+#include "kit/ole_apartment.h"
+#include "resources/resource_ids.h"
+#include "tests/support/test_env.h"
+#include "tests/views/win32/received_files.h"
+#include "tests/views/win32/selection_fixture.h"
+#include "views/win32/run_folder.h"
+
+namespace {
+
+constexpr UINT menu_get_hmenu = 0x01E1;  // MN_GETHMENU
+
+std::string fixture_file(const std::string& relative) { return test_env::fixture_file("transfer", relative); }
+
+// A Windows path of the prefix's Z: drive as the host names it.
+std::string host_path_of(const std::string& windows_path) {
+    std::string path = windows_path.size() > 2 && windows_path[1] == ':' ? windows_path.substr(2) : windows_path;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+std::string bytes_of_file(const std::wstring& path) {
+    std::string bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<missing>";
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+std::int64_t mtime_of(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    const std::uint64_t t = (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return static_cast<std::int64_t>(t / 10000000u) - 11644473600LL;
+}
+
+bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Every file and folder below `folder`, by its path below it (names joined by '\').
+void list_tree(const std::wstring& folder, const std::wstring& prefix, std::map<std::wstring, bool>& out) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const bool directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        out[prefix + name] = directory;
+        if (directory) list_tree(folder + L"\\" + name, prefix + name + L"\\", out);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+// Compares `received` (holding drag\...) with debugfs's rdump of /drag: the same
+// paths (':' in a name as '_'), kinds, bytes, sizes and modification times.
+void expect_drag_folder_received(const std::wstring& received) {
+    std::ifstream manifest(host_path_of(fixture_file("drag.manifest")));
+    ASSERT_TRUE(manifest) << "no manifest";
+    std::map<std::wstring, bool> expected{{L"drag", true}};
+    std::string type;
+    std::uint64_t size = 0;
+    double mtime = 0;
+    std::string path;
+    const std::wstring reference = wide_of(fixture_file("windows-reference"), CP_UTF8);
+    while (manifest >> type >> size >> mtime && std::getline(manifest >> std::ws, path)) {
+        std::string windows_path = path;
+        for (char& c : windows_path) {
+            if (c == '/') c = '\\';
+            if (c == ':') c = '_';
+        }
+        const std::wstring got_path = received + L"\\drag\\" + wide_of(windows_path, CP_UTF8);
+        SCOPED_TRACE(path);
+        expected[L"drag\\" + wide_of(windows_path, CP_UTF8)] = type == "d";
+        EXPECT_EQ(mtime_of(got_path), static_cast<std::int64_t>(mtime));
+        if (type == "f") {
+            const std::string want = bytes_of_file(reference + L"\\" + wide_of(windows_path, CP_UTF8));
+            ASSERT_NE(want, "<missing>");
+            const std::string got = bytes_of_file(got_path);
+            EXPECT_EQ(got.size(), size);
+            EXPECT_TRUE(got == want) << "bytes differ";
+        }
+    }
+    std::map<std::wstring, bool> got;
+    list_tree(received, L"", got);
+    EXPECT_EQ(got, expected);
+}
+
+// A fresh, empty folder below the build's test-tmp for what one test receives.
+std::wstring fresh_folder(const std::string& name) {
+    const std::wstring folder = wide_of(test_env::tmp_dir() + "\\transfer-received\\" + name, CP_UTF8);
+    CreateDirectoryW(wide_of(test_env::tmp_dir() + "\\transfer-received", CP_UTF8).c_str(), nullptr);
+    if (exists(folder)) delete_folder_tree(folder);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+// Runs a host command line through /bin/sh (Wine starts host programs, but gives
+// no exit code for them) and waits for the file it touches at its end.
+bool run_host_script(const std::string& script, int timeout_ms = 30000) {
+    static int runs = 0;
+    const std::string done = test_env::tmp_dir() + "\\transfer-received\\script-" + std::to_string(GetCurrentProcessId()) +
+                             "-" + std::to_string(++runs) + ".done";
+    const std::string command = "/bin/sh -c \"" + script + "; touch '" + host_path_of(done) + "'\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::string line = command;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (int waited = 0; waited < timeout_ms; waited += 50) {
+        if (GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            DeleteFileA(done.c_str());
+            return true;
+        }
+        Sleep(50);
+    }
+    return false;
+}
+
+template <typename Condition>
+bool wait_until(Condition condition, int timeout_ms = 10000) {
+    for (int waited = 0; waited < timeout_ms; waited += 50) {
+        if (condition()) return true;
+        Sleep(50);
+    }
+    return condition();
+}
+
+std::vector<std::string> menu_texts(HMENU menu) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char text[128] = {};
+        MENUITEMINFOA info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_STRING;
+        info.dwTypeData = text;
+        info.cch = sizeof text;
+        GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
+        texts.emplace_back((info.fType & MFT_SEPARATOR) ? "-" : text);
+    }
+    return texts;
+}
+
+// From a script thread: the message box of this process (not the frame, which
+// has the same caption), read and answered; its text, or nothing if none came.
+std::optional<std::string> answer_box(int button, int timeout_ms = 15000) {
+    HWND box = shell_test::wait_for_top_level(
+        [](HWND window) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            char class_name[16] = {};
+            GetClassNameA(window, class_name, sizeof class_name);
+            return process == GetCurrentProcessId() && IsWindowVisible(window) && lstrcmpA(class_name, "#32770") == 0 &&
+                   shell_test::window_text(window) == "Fennrook";
+        },
+        timeout_ms);
+    if (!box) return std::nullopt;
+    std::string text = shell_test::message_box_text(box);
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+    return text;
+}
+
+// The box after a drag or Copy names what did not go: the link and the fifo,
+// and the name changed for Windows.
+void expect_left_out_named(const std::string& report) {
+    EXPECT_NE(report.find("drag\\link_to_readme (left out): a link to 'readme.txt'"), std::string::npos) << report;
+    EXPECT_NE(report.find("drag\\fifo (left out): a fifo"), std::string::npos) << report;
+    EXPECT_NE(report.find("drag\\co:lon.txt (renamed for Windows): 'co:lon.txt' -> 'co_lon.txt'"), std::string::npos)
+        << report;
+}
+
+class transfer_window : public selection_fixture {
+protected:
+    transfer_window() { mode = program_mode::modern; }
+    ~transfer_window() override { close(); }
+
+    void open_transfer_image() {
+        ASSERT_TRUE(ole.ready());
+        open_images({test_env::fixture_file("transfer", "transfer.img")}, frame_visibility::shown);
+        MoveWindow(frame->handle(), 0, 0, 760, 560, TRUE);
+        run_until_idle();
+    }
+
+    // The list shows the folder below the volume's root, with one row selected and the list focused.
+    void select_row_in(const std::vector<std::string>& folder, const std::string& row) {
+        std::vector<std::string> names{selection_label};
+        names.insert(names.end(), folder.begin(), folder.end());
+        ASSERT_NE(show_folder(names), nullptr);
+        run_until_idle();
+        ASSERT_GE(list_index_of(row), 0) << row;
+        focus(frame->item_list());
+        set_row_selected(row, true);
+        run_until_idle();
+    }
+
+    // The screen point at the centre of a row's icon.
+    POINT row_point(const std::string& row) const {
+        RECT r{};
+        ListView_GetItemRect(frame->item_list(), list_index_of(row), &r, LVIR_ICON);
+        POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(frame->item_list(), &at);
+        return at;
+    }
+
+    void save_screen(const std::string& name) const {
+        shell_test::save_window_picture(GetDesktopWindow(), shell_test::output_folder("transfer") + "\\" + name);
+    }
+
+    kit::ole_apartment ole;
+};
+
+TEST_F(transfer_window, a_folder_dragged_with_the_mouse_onto_a_drop_target_arrives_as_debugfs_dumps_it) {
+    open_transfer_image();
+    select_row_in({}, "drag");
+    const std::wstring received = fresh_folder("drag");
+    test_drop_target target(received, RECT{820, 120, 1180, 360});
+    ASSERT_TRUE(target.registered());
+    run_until_idle();
+
+    const POINT from = row_point("drag");
+    const POINT to{1000, 240};
+    bool moved = false;
+    bool released = false;
+    std::optional<std::string> report;
+    while_serving([&] {
+        std::ostringstream press;
+        press << "xdotool mousemove " << from.x << " " << from.y << " mousedown 1 sleep 0.3 mousemove " << from.x + 6
+              << " " << from.y + 6 << " sleep 0.2 mousemove " << from.x + 30 << " " << from.y + 20
+              << " sleep 0.2 mousemove " << (from.x + to.x) / 2 << " " << (from.y + to.y) / 2 << " sleep 0.2 mousemove "
+              << to.x << " " << to.y << " sleep 0.3 mousemove " << to.x + 4 << " " << to.y + 4 << " sleep 0.3";
+        moved = run_host_script(press.str());
+        if (wait_until([&] { return target.enters() > 0; })) save_screen("drag_over_target.bmp");
+        released = run_host_script("xdotool mouseup 1");
+        wait_until([&] { return target.drops() > 0; });
+        Sleep(300);
+        save_screen("after_drop.bmp");
+        report = answer_box(IDOK);
+    });
+    ASSERT_TRUE(moved);
+    ASSERT_TRUE(released);
+    ASSERT_GT(target.enters(), 0) << "the drag never came over the target";
+    ASSERT_EQ(target.drops(), 1);
+    EXPECT_EQ(target.drop_error(), "");
+    expect_drag_folder_received(received);
+    ASSERT_TRUE(report) << "no box named what was left out";
+    expect_left_out_named(*report);
+}
+
+TEST_F(transfer_window, copy_puts_the_same_files_on_the_clipboard_and_they_are_refused_once_the_drives_are_gone) {
+    open_transfer_image();
+    select_row_in({}, "drag");
+    // Ctrl+C, through the frame's accelerators.
+    post_command(ID_EDIT_COPY);
+    std::optional<std::string> report;
+    while_serving([&] { report = answer_box(IDOK); });
+    ASSERT_TRUE(report) << "no box named what was left out";
+    expect_left_out_named(*report);
+
+    kit::com_ptr<IDataObject> pasted;
+    ASSERT_EQ(OleGetClipboard(pasted.put()), S_OK);
+    const std::wstring received = fresh_folder("clipboard");
+    EXPECT_EQ(write_offered_files(pasted.get(), received), "");
+    expect_drag_folder_received(received);
+
+    // A stream taken before the drives go, read after: refused, not read from freed volumes.
+    const auto descriptors = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_FILEDESCRIPTORW));
+    const auto contents = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_FILECONTENTS));
+    kit::storage_medium group;
+    FORMATETC asked{descriptors, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    ASSERT_EQ(pasted->GetData(&asked, group.put()), S_OK);
+    LONG file_index = -1;
+    {
+        kit::global_lock lock(group.get().hGlobal);
+        const auto* list = static_cast<const FILEGROUPDESCRIPTORW*>(lock.data());
+        for (UINT i = 0; list && i < list->cItems; ++i)
+            if (std::wstring(list->fgd[i].cFileName) == L"drag\\big.bin") file_index = static_cast<LONG>(i);
+    }
+    ASSERT_GE(file_index, 0);
+    FORMATETC file{contents, nullptr, DVASPECT_CONTENT, file_index, TYMED_ISTREAM};
+    kit::storage_medium stream;
+    ASSERT_EQ(pasted->GetData(&file, stream.put()), S_OK);
+    char bytes[16] = {};
+    ULONG got = 0;
+    EXPECT_EQ(stream.get().pstm->Read(bytes, sizeof bytes, &got), S_OK);
+    EXPECT_EQ(got, sizeof bytes);
+
+    close();
+    got = 0;
+    EXPECT_EQ(stream.get().pstm->Read(bytes, sizeof bytes, &got), STG_E_READFAULT);
+    EXPECT_EQ(got, 0u);
+    kit::com_ptr<IDataObject> after;
+    if (OleGetClipboard(after.put()) == S_OK) {
+        EXPECT_NE(after->QueryGetData(&asked), S_OK) << "the clipboard still offers files of closed drives";
+    }
+}
+
+TEST_F(transfer_window, the_file_menu_items_come_first_for_a_file_and_go_again) {
+    open_transfer_image();
+    select_row_in({"open"}, "notes.txt");
+    const std::vector<std::string> before = menu_texts(frame->list_context_menu());
+    std::vector<std::string> shown;
+    right_click_list("notes.txt", [&] {
+        HWND menu = wait_for_menu();
+        ASSERT_NE(menu, nullptr);
+        shown = menu_texts(reinterpret_cast<HMENU>(SendMessageA(menu, menu_get_hmenu, 0, 0)));
+        Sleep(300);
+        save_screen("file_context_menu.bmp");
+        close_menu();
+    });
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 4),
+              (std::vector<std::string>{"&Open", "Open &with...", "Save &as...", "-"}));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Co&py\tCtrl+C"), shown.end());
+    EXPECT_EQ(GetMenuDefaultItem(frame->list_context_menu(), FALSE, 0), static_cast<UINT>(-1));
+    EXPECT_EQ(menu_texts(frame->list_context_menu()), before);
+}
+
+TEST_F(transfer_window, open_starts_notepad_on_a_read_only_copy_in_the_run_folder_which_goes_at_the_end) {
+    open_transfer_image();
+    select_row_in({"open"}, "notes.txt");
+    post_command(ID_OPEN_FILE);
+    HWND notepad = nullptr;
+    while_serving([&] {
+        notepad = shell_test::wait_for_window("notes.txt", shell_test::caption_match::contains, 30000);
+        Sleep(500);
+        if (notepad) save_screen("notepad_opened.bmp");
+    });
+    ASSERT_NE(notepad, nullptr) << "no notepad window named the file";
+    const std::wstring run = views->transfer()->temp_folder().path();
+    ASSERT_FALSE(run.empty());
+    const std::wstring opened = run + L"\\1\\notes.txt";
+    EXPECT_EQ(bytes_of_file(opened), bytes_of_file(wide_of(fixture_file("reference\\notes.txt"), CP_UTF8)));
+    EXPECT_TRUE(GetFileAttributesW(opened.c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(run.rfind(run_folder::default_parent(), 0), 0u);
+
+    PostMessageA(notepad, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(wait_until([&] { return !IsWindow(notepad); }, 10000));
+    close();
+    EXPECT_FALSE(exists(run)) << "the run's folder is still there";
+}
+
+TEST_F(transfer_window, open_asks_first_for_a_file_above_256_mib_and_no_copies_nothing) {
+    open_transfer_image();
+    select_row_in({"open"}, "huge.bin");
+    post_command(ID_OPEN_FILE);
+    std::optional<std::string> question;
+    while_serving([&] { question = answer_box(IDNO); });
+    ASSERT_TRUE(question) << "no question before the copy";
+    EXPECT_NE(question->find("'huge.bin' is 300 MB"), std::string::npos) << *question;
+    EXPECT_TRUE(views->transfer()->temp_folder().path().empty());
+}
+
+TEST_F(transfer_window, save_as_writes_the_file_where_the_system_dialog_was_told) {
+    open_transfer_image();
+    select_row_in({"open"}, "report.dat");
+    const std::wstring folder = fresh_folder("saved");
+    const std::string target = utf8_of(folder) + "\\kept report.dat";
+    post_command(ID_SAVE_AS);
+    std::string default_name;
+    while_serving([&] {
+        HWND dialog = shell_test::wait_for_window("Save As", shell_test::caption_match::exact, 15000);
+        ASSERT_NE(dialog, nullptr);
+        Sleep(500);
+        save_screen("save_as_dialog.bmp");
+        char name[MAX_PATH] = {};
+        GetDlgItemTextA(dialog, 0x047c /* cmb13, the file name */, name, sizeof name);
+        if (!name[0]) GetDlgItemTextA(dialog, 0x0480 /* edt1 */, name, sizeof name);
+        default_name = name;
+        SetForegroundWindow(dialog);
+        run_host_script("xdotool key --clearmodifiers ctrl+a type --delay 20 '" + target + "'");
+        run_host_script("xdotool key Return");
+        wait_until([&] { return exists(wide_of(target, CP_UTF8)); }, 15000);
+        Sleep(500);
+    });
+    EXPECT_EQ(default_name, "report.dat");
+    const std::wstring saved = wide_of(target, CP_UTF8);
+    EXPECT_EQ(bytes_of_file(saved), bytes_of_file(wide_of(fixture_file("reference\\report.dat"), CP_UTF8)));
+    EXPECT_EQ(mtime_of(saved), 1600000000);
+}
+
+TEST(run_folder, leftovers_of_earlier_runs_go_at_start_and_a_live_run_stays) {
+    const std::wstring parent = wide_of(test_env::tmp_dir() + "\\transfer-run-folders", CP_UTF8);
+    if (exists(parent)) delete_folder_tree(parent);
+    CreateDirectoryW(parent.c_str(), nullptr);
+    // An earlier run that ended without deleting its folder: a read-only file in a slot.
+    const std::wstring leftover = parent + L"\\run-1-1";
+    CreateDirectoryW(leftover.c_str(), nullptr);
+    CreateDirectoryW((leftover + L"\\1").c_str(), nullptr);
+    const std::wstring kept_file = leftover + L"\\1\\open.txt";
+    std::ofstream(utf8_of(kept_file)) << "left";
+    SetFileAttributesW(kept_file.c_str(), FILE_ATTRIBUTE_READONLY);
+    std::ofstream(utf8_of(leftover + L"\\run.lock")) << "";
+
+    std::wstring live_path;
+    {
+        run_folder live(parent);
+        const std::wstring slot = live.new_slot();
+        ASSERT_FALSE(slot.empty());
+        live_path = live.path();
+        delete_leftover_run_folders(parent);
+        EXPECT_FALSE(exists(leftover));
+        EXPECT_TRUE(exists(slot)) << "a live run's folder was deleted";
+    }
+    EXPECT_FALSE(exists(live_path));
+}
+
+}  // namespace
