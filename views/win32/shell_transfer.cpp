@@ -37,7 +37,8 @@ std::string target_name_of(const dir_entry& file) {
     return utf8_name(modern_component_name(file.name), [](const std::string& ansi) { return utf8_of_ansi(ansi); });
 }
 
-std::wstring system_message(DWORD code) {
+// The system's text for a code; `subject` stands for the "%1" some of them hold.
+std::wstring system_message(DWORD code, const std::wstring& subject = L"it") {
     wchar_t* text = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                    nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
@@ -45,6 +46,9 @@ std::wstring system_message(DWORD code) {
     if (text) LocalFree(text);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();
+    for (std::size_t at = message.find(L"%1"); at != std::wstring::npos; at = message.find(L"%1", at + subject.size()))
+        message.replace(at, 2, subject);
+    while (!message.empty() && message.back() == L'.') message.pop_back();
     return message.empty() ? L"error " + std::to_wstring(code) : message;
 }
 
@@ -236,7 +240,7 @@ void shell_transfer::open_file(const dir_entry& file, open_verb verb) {
         SHOpenWithDialog(frame_.frame, &info);
         return;
     }
-    const std::wstring text = L"Windows could not open '" + wide_name + L"': " + system_message(code) +
+    const std::wstring text = L"Windows could not open '" + wide_name + L"': " + system_message(code, L"the file") +
                               L".\n\nTry Open with... to choose a program.";
     MessageBoxW(frame_.frame, text.c_str(), program_caption, MB_OK | MB_ICONWARNING);
 }

@@ -31,7 +31,7 @@ namespace {
 
 constexpr UINT menu_get_hmenu = 0x01E1;  // MN_GETHMENU
 
-std::string fixture_file(const std::string& relative) { return test_env::fixture_file("transfer", relative); }
+std::string transfer_file(const std::string& relative) { return test_env::fixture_file("transfer", relative); }
 
 // A Windows path of the prefix's Z: drive as the host names it.
 std::string host_path_of(const std::string& windows_path) {
@@ -80,14 +80,14 @@ void list_tree(const std::wstring& folder, const std::wstring& prefix, std::map<
 // Compares `received` (holding drag\...) with debugfs's rdump of /drag: the same
 // paths (':' in a name as '_'), kinds, bytes, sizes and modification times.
 void expect_drag_folder_received(const std::wstring& received) {
-    std::ifstream manifest(host_path_of(fixture_file("drag.manifest")));
+    std::ifstream manifest(host_path_of(transfer_file("drag.manifest")));
     ASSERT_TRUE(manifest) << "no manifest";
     std::map<std::wstring, bool> expected{{L"drag", true}};
     std::string type;
     std::uint64_t size = 0;
     double mtime = 0;
     std::string path;
-    const std::wstring reference = wide_of(fixture_file("windows-reference"), CP_UTF8);
+    const std::wstring reference = wide_of(transfer_file("windows-reference"), CP_UTF8);
     while (manifest >> type >> size >> mtime && std::getline(manifest >> std::ws, path)) {
         std::string windows_path = path;
         for (char& c : windows_path) {
@@ -231,7 +231,7 @@ protected:
     }
 
     void save_screen(const std::string& name) const {
-        shell_test::save_window_picture(GetDesktopWindow(), shell_test::output_folder("transfer") + "\\" + name);
+        shell_test::save_window_picture(GetDesktopWindow(), shell_test::output_folder("transfer-pictures") + "\\" + name);
     }
 
     kit::ole_apartment ole;
@@ -343,7 +343,25 @@ TEST_F(transfer_window, the_file_menu_items_come_first_for_a_file_and_go_again) 
     EXPECT_EQ(menu_texts(frame->list_context_menu()), before);
 }
 
+// Wine's prefix gives .txt no program; a user's Windows has notepad for it.
+class text_files_open_with_notepad {
+public:
+    text_files_open_with_notepad() {
+        HKEY key = nullptr;
+        // Wine's classes root reads the machine's classes only, not the user's.
+        if (RegCreateKeyExA(HKEY_CLASSES_ROOT, ".txt", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) ==
+            ERROR_SUCCESS) {
+            RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("txtfile"), 8);
+            RegCloseKey(key);
+        }
+    }
+    ~text_files_open_with_notepad() { RegDeleteKeyA(HKEY_CLASSES_ROOT, ".txt"); }
+    text_files_open_with_notepad(const text_files_open_with_notepad&) = delete;
+    text_files_open_with_notepad& operator=(const text_files_open_with_notepad&) = delete;
+};
+
 TEST_F(transfer_window, open_starts_notepad_on_a_read_only_copy_in_the_run_folder_which_goes_at_the_end) {
+    text_files_open_with_notepad association;
     open_transfer_image();
     select_row_in({"open"}, "notes.txt");
     post_command(ID_OPEN_FILE);
@@ -351,13 +369,14 @@ TEST_F(transfer_window, open_starts_notepad_on_a_read_only_copy_in_the_run_folde
     while_serving([&] {
         notepad = shell_test::wait_for_window("notes.txt", shell_test::caption_match::contains, 30000);
         Sleep(500);
-        if (notepad) save_screen("notepad_opened.bmp");
+        save_screen(notepad ? "notepad_opened.bmp" : "notepad_missing.bmp");
+        if (!notepad) answer_box(IDOK, 2000);
     });
     ASSERT_NE(notepad, nullptr) << "no notepad window named the file";
     const std::wstring run = views->transfer()->temp_folder().path();
     ASSERT_FALSE(run.empty());
     const std::wstring opened = run + L"\\1\\notes.txt";
-    EXPECT_EQ(bytes_of_file(opened), bytes_of_file(wide_of(fixture_file("reference\\notes.txt"), CP_UTF8)));
+    EXPECT_EQ(bytes_of_file(opened), bytes_of_file(wide_of(transfer_file("reference\\notes.txt"), CP_UTF8)));
     EXPECT_TRUE(GetFileAttributesW(opened.c_str()) & FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(run.rfind(run_folder::default_parent(), 0), 0u);
 
@@ -402,7 +421,7 @@ TEST_F(transfer_window, save_as_writes_the_file_where_the_system_dialog_was_told
     });
     EXPECT_EQ(default_name, "report.dat");
     const std::wstring saved = wide_of(target, CP_UTF8);
-    EXPECT_EQ(bytes_of_file(saved), bytes_of_file(wide_of(fixture_file("reference\\report.dat"), CP_UTF8)));
+    EXPECT_EQ(bytes_of_file(saved), bytes_of_file(wide_of(transfer_file("reference\\report.dat"), CP_UTF8)));
     EXPECT_EQ(mtime_of(saved), 1600000000);
 }
 
