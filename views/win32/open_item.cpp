@@ -34,8 +34,11 @@ void explorer_views::open_item(const list_row& row) {
         open_file(row);
 }
 
-void explorer_views::open_file(const list_row&) {
-    // Files are not opened yet.
+void explorer_views::open_file(const list_row& row) {
+    // Only a regular file has bytes of its own to hand to a program.
+    dir_entry entry;
+    if (transfer_ && row.kind == item_kind::regular_file && selection_->entry_from_row(row, entry))
+        transfer_->open_file(entry);
 }
 
 void explorer_views::open_link(const list_row& link) {

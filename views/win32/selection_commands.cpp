@@ -148,7 +148,9 @@ void selection_commands::show_menu(HMENU menu, UINT flags) const {
 
 void selection_commands::show_list_menu_at(POINT screen) {
     context_item_ = nullptr;
+    if (list_menu_extras_) list_menu_extras_->add_items(frame_.list_context_menu);
     TrackPopupMenu(frame_.list_context_menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, frame_.frame, nullptr);
+    if (list_menu_extras_) list_menu_extras_->remove_items(frame_.list_context_menu);
 }
 
 void selection_commands::show_tree_menu_at(HTREEITEM item, POINT screen) {

@@ -182,7 +182,8 @@ TEST_F(explorer_keys, backspace_and_alt_up_go_up_with_the_folder_come_from_selec
     EXPECT_EQ(reports, std::vector<std::string>{});
 }
 
-TEST_F(explorer_keys, enter_and_a_double_click_open_a_folder_and_leave_a_file_where_it_is) {
+// A file's Enter and double-click open it in its program: the transfer tests follow that.
+TEST_F(explorer_keys, enter_and_a_double_click_open_a_folder) {
     mode = program_mode::modern;
     open_selection_image();
     show_folder({label, "props"});
@@ -194,12 +195,6 @@ TEST_F(explorer_keys, enter_and_a_double_click_open_a_folder_and_leave_a_file_wh
     focus(list());
     serving([&] { double_click_at(row_centre_on_screen("sizes")); });
     EXPECT_EQ(tree_selection_text(), "sizes");
-
-    show_folder({label, "props"});
-    select_only("readme");
-    press_in(list(), {VK_RETURN});
-    EXPECT_EQ(tree_selection_text(), "props");
-    EXPECT_EQ(selected_names(), std::vector<std::string>{"readme"});
     EXPECT_EQ(reports, std::vector<std::string>{});
 }
 

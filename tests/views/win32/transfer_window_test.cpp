@@ -218,6 +218,8 @@ protected:
         ASSERT_GE(list_index_of(row), 0) << row;
         focus(frame->item_list());
         set_row_selected(row, true);
+        // The row the keyboard acts on, as a click makes it.
+        ListView_SetItemState(frame->item_list(), list_index_of(row), LVIS_FOCUSED, LVIS_FOCUSED);
         run_until_idle();
     }
 
@@ -360,28 +362,44 @@ public:
     text_files_open_with_notepad& operator=(const text_files_open_with_notepad&) = delete;
 };
 
-TEST_F(transfer_window, open_starts_notepad_on_a_read_only_copy_in_the_run_folder_which_goes_at_the_end) {
+// Enter (as the keyboard sends it) or a double-click with the mouse on the row.
+enum class open_gesture { enter, double_click };
+
+TEST_F(transfer_window, enter_and_a_double_click_start_notepad_on_read_only_copies_in_the_run_folder_which_goes_at_the_end) {
     text_files_open_with_notepad association;
     open_transfer_image();
     select_row_in({"open"}, "notes.txt");
-    post_command(ID_OPEN_FILE);
-    HWND notepad = nullptr;
-    while_serving([&] {
-        notepad = shell_test::wait_for_window("notes.txt", shell_test::caption_match::contains, 30000);
-        Sleep(500);
-        save_screen(notepad ? "notepad_opened.bmp" : "notepad_missing.bmp");
-        if (!notepad) answer_box(IDOK, 2000);
-    });
-    ASSERT_NE(notepad, nullptr) << "no notepad window named the file";
+    const std::string reference = bytes_of_file(wide_of(transfer_file("reference\\notes.txt"), CP_UTF8));
+    int slot = 0;
+    for (open_gesture gesture : {open_gesture::enter, open_gesture::double_click}) {
+        SCOPED_TRACE(gesture == open_gesture::enter ? "Enter" : "double-click");
+        ++slot;
+        const POINT row = row_point("notes.txt");
+        HWND notepad = nullptr;
+        focus(frame->item_list());
+        // The key as the focused list receives it.
+        if (gesture == open_gesture::enter) PostMessageW(frame->item_list(), WM_KEYDOWN, VK_RETURN, 1);
+        while_serving([&] {
+            if (gesture == open_gesture::double_click) {
+                std::ostringstream clicks;
+                clicks << "xdotool mousemove " << row.x << " " << row.y << " click --repeat 2 --delay 80 1";
+                run_host_script(clicks.str());
+            }
+            notepad = shell_test::wait_for_window("notes.txt", shell_test::caption_match::contains, 30000);
+            Sleep(500);
+            save_screen(notepad ? "notepad_opened_" + std::to_string(slot) + ".bmp" : "notepad_missing.bmp");
+            if (!notepad) answer_box(IDOK, 2000);
+        });
+        ASSERT_NE(notepad, nullptr) << "no notepad window named the file";
+        const std::wstring opened =
+            views->transfer()->temp_folder().path() + L"\\" + std::to_wstring(slot) + L"\\notes.txt";
+        EXPECT_EQ(bytes_of_file(opened), reference);
+        EXPECT_TRUE(GetFileAttributesW(opened.c_str()) & FILE_ATTRIBUTE_READONLY);
+        PostMessageA(notepad, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(wait_until([&] { return !IsWindow(notepad); }, 10000));
+    }
     const std::wstring run = views->transfer()->temp_folder().path();
-    ASSERT_FALSE(run.empty());
-    const std::wstring opened = run + L"\\1\\notes.txt";
-    EXPECT_EQ(bytes_of_file(opened), bytes_of_file(wide_of(transfer_file("reference\\notes.txt"), CP_UTF8)));
-    EXPECT_TRUE(GetFileAttributesW(opened.c_str()) & FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(run.rfind(run_folder::default_parent(), 0), 0u);
-
-    PostMessageA(notepad, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(wait_until([&] { return !IsWindow(notepad); }, 10000));
     close();
     EXPECT_FALSE(exists(run)) << "the run's folder is still there";
 }
