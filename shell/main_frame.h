@@ -94,7 +94,7 @@ private:
     void on_auto_arrange(const kit::command& c);
     void on_views_command(const kit::command& c);
     void on_folder_box(const kit::command& c);
-    static const std::array<kit::command_entry<main_frame>, 14> command_table;
+    static const std::array<kit::command_entry<main_frame>, 12> command_table;
 
     // Steps of the creation handler.
     bool create_folder_box();

@@ -17,7 +17,7 @@ bool is_visible_bar(HWND bar) noexcept { return bar && (GetWindowLongPtrA(bar, G
 
 }  // namespace
 
-const std::array<kit::command_entry<main_frame>, 14> main_frame::command_table{{
+const std::array<kit::command_entry<main_frame>, 12> main_frame::command_table{{
     {ID_APP_CLOSE, ID_APP_CLOSE, &main_frame::on_close},
     {ID_VIEW_TOOLBAR, ID_VIEW_TOOLBAR, &main_frame::on_toggle_tool_bar},
     {ID_VIEW_STATUS_BAR, ID_VIEW_STATUS_BAR, &main_frame::on_toggle_status_bar},
@@ -30,13 +30,17 @@ const std::array<kit::command_entry<main_frame>, 14> main_frame::command_table{{
     {ID_ARRANGE_BY_NAME, ID_ARRANGE_BY_NAME, &main_frame::on_views_command},
     {ID_ARRANGE_BY_TYPE, ID_ARRANGE_BY_DATE, &main_frame::on_views_command},
     {ID_COPY_TO, ID_COPY_TO, &main_frame::on_views_command},
-    {ID_OPEN_FILE, ID_SAVE_AS, &main_frame::on_views_command},
-    {ID_EDIT_COPY, ID_EDIT_COPY, &main_frame::on_views_command},
 }};
 
 LRESULT main_frame::on_command(kit::message& m) {
-    // Any other number goes on to default processing, which does nothing with it.
-    m.handled = kit::dispatch_command<main_frame>(*this, command_table, kit::command_of(m));
+    // Any other number goes on to default processing, which does nothing with it,
+    // unless the views' mode takes it (modern mode's Open, Save as and Copy).
+    const kit::command c = kit::command_of(m);
+    m.handled = kit::dispatch_command<main_frame>(*this, command_table, c);
+    if (!m.handled && views_.takes_command(c.id)) {
+        views_.command(c);
+        m.handled = true;
+    }
     return 0;
 }
 

@@ -102,6 +102,8 @@ void explorer_views::command(const kit::command& c) {
     if (!selection_->command(c)) kit::dispatch_command<explorer_views>(*this, command_table, c);
 }
 
+bool explorer_views::takes_command(WORD id) const { return transfer_ && shell_transfer::takes_command(id); }
+
 void explorer_views::pane_focused(HWND pane) {
     if (selection_)
         selection_->pane_focused(pane);

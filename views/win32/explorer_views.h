@@ -47,6 +47,7 @@ public:
     bool notify(NMHDR& header, LRESULT& result) override;
     void draw_folder_box_item(const DRAWITEMSTRUCT& item) override;
     void command(const kit::command& c) override;
+    bool takes_command(WORD id) const override;
     void pane_focused(HWND pane) override;
     void delete_disks() override;
     // Modern mode: Explorer's keys in the tree, the list and the folder box (explorer_keys.cpp).

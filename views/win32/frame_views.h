@@ -50,6 +50,8 @@ public:
     virtual void draw_folder_box_item(const DRAWITEMSTRUCT& item) = 0;
     // Up One Level, Properties, the arrange commands, Copy to, and the folder box's choice.
     virtual void command(const kit::command& c) = 0;
+    // Commands beyond the frame's table that the views' mode handles (modern mode's file commands).
+    virtual bool takes_command(WORD) const { return false; }
     // A pane (tree, list or folder box) got the focus.
     virtual void pane_focused(HWND pane) = 0;
     // First step of the frame's tear-down: delete the opened disks, last first.

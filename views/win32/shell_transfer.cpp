@@ -91,6 +91,12 @@ bool shell_transfer::notify(NMHDR& header, LRESULT& result) {
     return kit::dispatch_notify<shell_transfer>(*this, notifications, header, result);
 }
 
+bool shell_transfer::takes_command(WORD id) noexcept {
+    for (const auto& entry : command_table)
+        if (id >= entry.first && id <= entry.last) return true;
+    return false;
+}
+
 bool shell_transfer::command(const kit::command& c) {
     return kit::dispatch_command<shell_transfer>(*this, command_table, c);
 }

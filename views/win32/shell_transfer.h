@@ -45,6 +45,7 @@ public:
     bool notify(NMHDR& header, LRESULT& result);
     // Open, Open with, Save as and Copy; false for every other command.
     bool command(const kit::command& c);
+    static bool takes_command(WORD id) noexcept;
     // Copies the file into a new folder of this run's and hands it to its program
     // (Enter, a double-click, Open) or to the system's choice of one (Open with).
     void open_file(const dir_entry& file, open_verb verb = open_verb::open);
