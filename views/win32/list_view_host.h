@@ -21,6 +21,9 @@ public:
     virtual void open_child(HTREEITEM container, const std::string& text) = 0;
     // Shows a message in the error box, owned by the frame.
     virtual void report_error(const std::string& text) = 0;
+    // Modern mode: the folder was read part way (the reader's reason); the rows
+    // read before are listed.
+    virtual void report_damaged_folder(HTREEITEM folder, const std::string& reason) = 0;
 
 protected:
     ~list_view_host() = default;
