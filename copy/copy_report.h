@@ -22,11 +22,12 @@ struct report_item {
     report_outcome outcome;
     std::string source_path;  // as listed: the selection's name, '\' and the names below it
     std::string detail;       // what happened and why: an error, a link's target, the new name
+    std::string target;       // the target's full path where the report tells it (a mapped, renamed or kept target)
 };
 
 class copy_report {
 public:
-    void add(report_outcome outcome, std::string source_path, std::string detail = {});
+    void add(report_outcome outcome, std::string source_path, std::string detail = {}, std::string target = {});
 
     const std::vector<report_item>& items() const noexcept { return items_; }
     std::size_t count(report_outcome outcome) const noexcept { return counts_[static_cast<std::size_t>(outcome)]; }
