@@ -60,6 +60,7 @@ void explorer_views::attach(const frame_context& frame) {
     if (images_ && mode_ == program_mode::modern)
         opener_ = std::make_unique<image_opener>(frame.frame, frame.main_menu,
                                                  [this](const std::vector<std::string>& paths) { add_images(paths); });
+    if (mode_ == program_mode::modern) add_copy_to_menu_item();
 }
 
 void explorer_views::report_error(const std::string& text) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "views/item_list_rows.h"
+
 // The root item's text, in the tree, the folder box and the list's title strip.
 inline constexpr const char* my_computer_text = "My Computer";
 
@@ -24,6 +26,9 @@ public:
     // Modern mode: the folder was read part way (the reader's reason); the rows
     // read before are listed.
     virtual void report_damaged_folder(HTREEITEM folder, const std::string& reason) = 0;
+    // Modern mode: a row that is not a directory or partition was opened (Enter or
+    // a double-click); a link to a directory of the volume opens that directory.
+    virtual void open_item(const list_row& row) = 0;
 
 protected:
     ~list_view_host() = default;

@@ -70,9 +70,8 @@ TEST_F(image_opening, open_image_in_the_file_menu_adds_the_chosen_image_as_a_dri
     char first[64] = {};
     GetMenuStringA(file, 0, first, sizeof first, MF_BYPOSITION);
     EXPECT_STREQ(first, "&Open image...\tCtrl+O");
-    char after[64] = {};
-    GetMenuStringA(file, 2, after, sizeof after, MF_BYPOSITION);
-    EXPECT_STREQ(after, "P&roperties") << "the resource's items follow, after a separator";
+    EXPECT_EQ(GetMenuState(file, 1, MF_BYPOSITION) & MF_SEPARATOR, UINT{MF_SEPARATOR}) << "then a separator";
+    EXPECT_EQ(GetMenuItemCount(file), 6) << "the resource's three, Copy to... and these two";
     {
         auto answer = choose_in_dialog(views_image("two_linux_one_fat.img"));
         // As the menu does: its command posted to the frame.
