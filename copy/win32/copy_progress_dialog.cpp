@@ -17,6 +17,7 @@ copy_progress_dialog::copy_progress_dialog(std::vector<dir_entry>& entries, cons
     : target_files_(target_files),
       error_box_(std::move(error_box)),
       modern_(options.mode == program_mode::modern),
+      target_folder_(target_folder),
       job_(std::make_unique<copy_job>(entries, target_folder, *this, std::move(volumes), target_files_, options)) {
     current_copy_job = job_.get();
 }
@@ -29,7 +30,7 @@ copy_progress_dialog::~copy_progress_dialog() {
 void copy_progress_dialog::show(HWND owner) {
     run_modal(owner, IDD_COPY_PROGRESS);
     if (modern_ && (!report_.empty() || !report_.early_end().empty())) {
-        copy_report_window window(report_);
+        copy_report_window window(report_, target_folder_);
         window.show(owner);
     }
 }

@@ -98,6 +98,7 @@ private:
     tracked_target_files target_files_;
     kit::error_box_call error_box_;
     bool modern_ = false;
+    std::string target_folder_;
     copy_report report_;  // kept from the job when it goes
     std::unique_ptr<copy_job> job_;
 };

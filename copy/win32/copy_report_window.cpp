@@ -63,6 +63,14 @@ std::string report_reason(const report_item& item) {
     }
 }
 
+std::string shown_target(const std::string& target, const std::string& target_folder) {
+    std::string folder = target_folder;
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    if (!folder.empty() && target.size() > folder.size() && target.compare(0, folder.size(), folder) == 0)
+        return target.substr(folder.size());
+    return target;
+}
+
 std::string report_heading(const copy_report& report) {
     const std::size_t n = report.items().size();
     std::string text = report.early_end().empty() ? "The copy is finished." : "The copy ended early: " +
@@ -125,7 +133,7 @@ bool copy_report_window::process_message(kit::message& m, LRESULT& result) {
 
 void copy_report_window::create_controls() {
     HWND window = handle();
-    const auto font = reinterpret_cast<WPARAM>(SendMessageW(window, WM_GETFONT, 0, 0));
+    const auto font = static_cast<WPARAM>(SendMessageW(window, WM_GETFONT, 0, 0));
     const auto make = [&](const wchar_t* class_name, const std::wstring& text, DWORD style, DWORD ex_style, int id,
                           RECT units) {
         MapDialogRect(window, &units);
@@ -153,7 +161,7 @@ void copy_report_window::create_controls() {
 void copy_report_window::fill_list() {
     HWND list = item(copy_report_list);
     const wchar_t* titles[] = {L"What happened", L"Source", L"Target", L"Reason"};
-    const int widths[] = {150, 180, 220, 400};
+    const int widths[] = {190, 170, 170, 420};
     for (int c = 0; c < 4; ++c) {
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -167,7 +175,8 @@ void copy_report_window::fill_list() {
         for (const report_item& entry : report_.items()) {
             if (static_cast<std::size_t>(entry.outcome) != g) continue;
             const std::wstring cells[] = {wide(report_group_title(entry.outcome)), wide(entry.source_path),
-                                          wide(entry.target), wide(report_reason(entry))};
+                                          wide(shown_target(entry.target, target_folder_)),
+                                          wide(report_reason(entry))};
             LVITEMW line{};
             line.mask = LVIF_TEXT;
             line.iItem = row;

@@ -23,13 +23,17 @@ inline constexpr int copy_report_save = 1004;
 std::string report_reason(const report_item& item);
 // The report as saved: UTF-8, lines ended by CR LF.
 std::string saved_report_text(const copy_report& report);
+// A target's path below the copy's folder, as the Target column shows it.
+std::string shown_target(const std::string& target, const std::string& target_folder);
 // The heading and the counts line of the window.
 std::string report_heading(const copy_report& report);
 std::string report_counts(const copy_report& report);
 
 class copy_report_window final : public kit::dialog {
 public:
-    explicit copy_report_window(const copy_report& report) : report_(report) {}
+    // Targets are shown below `target_folder`, the folder the copy went to.
+    copy_report_window(const copy_report& report, std::string target_folder)
+        : report_(report), target_folder_(std::move(target_folder)) {}
 
     // Modal over `owner`; returns when it is closed.
     void show(HWND owner);
@@ -43,4 +47,5 @@ private:
     void save();
 
     const copy_report& report_;
+    std::string target_folder_;
 };

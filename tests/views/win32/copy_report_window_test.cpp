@@ -111,7 +111,7 @@ TEST_F(copy_report_window_test, lists_what_was_left_out_mapped_and_renamed_and_s
     std::vector<std::string> others;
     right_click_tree(folder, [&] {
         ASSERT_NE(wait_for_menu(), nullptr);
-        copy_ui_test::box_watcher watcher({copy_report_caption, "Save copy report"});
+        copy_ui_test::box_watcher watcher({"Browse for Folder", copy_report_caption, "Save copy report"});
         choose_menu_letter('c');
         choose_folder(target);
         HWND window = copy_ui_test::wait_for_own_window(copy_report_caption, 60000);
@@ -166,7 +166,7 @@ TEST_F(copy_report_window_test, lists_what_was_left_out_mapped_and_renamed_and_s
                 << row.what;
             changed.insert(row.source);
             const std::string name = row.target.substr(row.target.find_last_of('\\') + 1);
-            EXPECT_EQ(row.target.rfind(target + "\\report\\", 0), 0u) << row.target;
+            EXPECT_EQ(row.target, "report\\" + name) << "below the folder the copy went to";
             EXPECT_TRUE(arrived_names.count(name)) << "the target " << row.target << " exists";
         }
     }
