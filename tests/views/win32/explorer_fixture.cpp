@@ -45,6 +45,7 @@ void explorer_fixture::close() {
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {}
     views.reset();
     settings.reset();
+    image_drives = nullptr;
 }
 
 void explorer_fixture::open(std::unique_ptr<device_api> drive_api, frame_visibility visibility,
@@ -79,6 +80,7 @@ void explorer_fixture::open(std::unique_ptr<device_api> drive_api, frame_visibil
 }
 
 void explorer_fixture::open_images(const std::vector<std::string>& images, frame_visibility visibility) {
+    image_drives = nullptr;
     if (mode == program_mode::classic) {
         open(std::make_unique<image_device_api>(images), visibility);
         return;
