@@ -66,7 +66,9 @@ public:
     // Phase 2: a directory in the target folder for every directory entry.
     bool make_directory_tree();
     // Phase 3: from position on, opens the next regular file and creates its target.
-    bool open_next_file(file_copy_state& state, std::size_t& position);
+    // Without open_reader the target is made and the reader is left to the
+    // writer that copies the file.
+    bool open_next_file(file_copy_state& state, std::size_t& position, bool open_reader = true);
     bool copy_chunk(file_copy_state& state);
 
     std::uint64_t total_bytes() const noexcept { return total_bytes_; }
@@ -93,6 +95,8 @@ private:
     friend class copy_writer;
 
     void run_phases(file_copy_state& state);
+    // False, the failure reported, if the file's reader cannot be opened.
+    bool open_reader_of(file_copy_state& state, std::size_t position);
     // Phase 3 one file after another on the job's own thread.
     void copy_files_in_turn(file_copy_state& state);
     // Phase 3 of a modern copy: this thread opens the files and makes their

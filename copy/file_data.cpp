@@ -11,7 +11,7 @@
 #include "ext2/ext2_volume.h"
 #include "ext2/inode_fields.h"
 
-bool copy_job::open_next_file(file_copy_state& state, std::size_t& position) {
+bool copy_job::open_next_file(file_copy_state& state, std::size_t& position, bool open_reader) {
     state.handle.close();
     for (; position < entries_.size(); ++position) {
         const dir_entry& entry = entries_[position];
@@ -25,25 +25,31 @@ bool copy_job::open_next_file(file_copy_state& state, std::size_t& position) {
         state.abandoned = false;
         state.reader.reset();
         state.size = state.read_offset = state.written = 0;
-        try {
-            const std::lock_guard volume_lock(volume_mutex_);
-            auto reader = std::make_unique<ext2_file_reader>(volumes_(entry.partition_index), block_caching::off);
-            reader->open(inode_number{entry.inode_number});
-            state.size = reader->size();
-            state.reader = std::move(reader);
-        } catch (const ext2fs::ext2fs_error& failure) {
-            // No target is made: an empty file would pass for the copy of this one.
-            const std::string text = error_while_text(failure, "opening file '" + entry.name + "'.");
-            requests_.report_error(text);
-            fail(position, text);
-            continue;
-        }
+        if (open_reader && !open_reader_of(state, position)) continue;
         bool skipped = false;
         if (!policy_->create_target(state, position, skipped)) return false;
         if (!skipped) return true;
     }
     files_done_ = true;
     return false;
+}
+
+bool copy_job::open_reader_of(file_copy_state& state, std::size_t position) {
+    const dir_entry& entry = entries_[position];
+    try {
+        const std::lock_guard volume_lock(volume_mutex_);
+        auto reader = std::make_unique<ext2_file_reader>(volumes_(entry.partition_index), block_caching::off);
+        reader->open(inode_number{entry.inode_number});
+        state.size = reader->size();
+        state.reader = std::move(reader);
+        return true;
+    } catch (const ext2fs::ext2fs_error& failure) {
+        // No target is made: an empty file would pass for the copy of this one.
+        const std::string text = error_while_text(failure, "opening file '" + entry.name + "'.");
+        requests_.report_error(text);
+        fail(position, text);
+        return false;
+    }
 }
 
 // "No" and "No to All" keep the target that was there: the file is passed over.

@@ -13,14 +13,16 @@
 #include "copy/target_file.h"
 #include "ext2/ext2_file_reader.h"
 
-// A file whose reader is open and whose target is made, not yet written.
+// A file whose target is made, not yet written; its reader is opened by the
+// writer that takes it.
 struct pending_file {
     std::size_t position = 0;  // in the job's list
+    std::int32_t partition_index = 0;
+    std::uint32_t inode_number = 0;
     std::string target_file_path;
     std::string source_name;
     std::unique_ptr<ext2_file_reader> reader;
     target_file handle;
-    std::uint64_t size = 0;
     std::int64_t mtime = 0;
 };
 

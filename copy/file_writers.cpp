@@ -1,6 +1,6 @@
-// Phase 3 of a modern copy with writers: the job's thread opens each file and
-// makes its target in list order, as one worker would, and hands it on; the
-// writers read and write the data, holes skipped, and finish the targets.
+// Phase 3 of a modern copy with writers: the job's thread makes each target in
+// list order, as one worker would, and hands it on; the writers open the file,
+// read and write its data, holes skipped, and finish the target.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -46,14 +46,14 @@ bool copy_job::copy_files_by_writers(file_copy_state& state, unsigned count) {
 
     std::size_t index = 0;
     while (!check_cancel() && !ending()) {
-        if (!open_next_file(state, index)) break;
+        if (!open_next_file(state, index, false)) break;
         pending_file file;
         file.position = state.position;
+        file.partition_index = entries_[state.position].partition_index;
+        file.inode_number = entries_[state.position].inode_number;
         file.target_file_path = state.target_file_path;
         file.source_name = state.source_name;
-        file.reader = std::move(state.reader);
         file.handle = std::move(state.handle);
-        file.size = state.size;
         file.mtime = state.mtime;
         // The state holds nothing the end of the run would delete.
         state.size = state.written = 0;
@@ -91,6 +91,7 @@ void copy_job::write_queued_files(std::uint8_t* buffer) {
 }
 
 void copy_job::discard_pending(pending_file& file) {
+    file.reader.reset();
     if (!file.handle.is_open()) return;
     file.handle.close();
     if (!target_files_.delete_file(file.target_file_path))
@@ -104,6 +105,20 @@ void copy_job::end_by_writer() {
 
 void copy_job::write_pending_file(pending_file& file, std::uint8_t* buffer) {
     const win32::handle_t handle = file.handle.get();
+    std::uint64_t size = 0;
+    try {
+        const std::lock_guard volume_lock(volume_mutex_);
+        file.reader = std::make_unique<ext2_file_reader>(volumes_(file.partition_index), block_caching::off);
+        file.reader->open(::inode_number{file.inode_number});
+        size = file.reader->size();
+    } catch (const ext2fs::ext2fs_error& failure) {
+        // Its target goes: an empty file would pass for the copy of this one.
+        const std::string text = error_while_text(failure, "opening file '" + file.source_name + "'.");
+        discard_pending(file);
+        fail(file.position, text);
+        requests_.report_error(text);
+        return;
+    }
     std::uint64_t position = 0;
     // Holes are looked for until the target turns out unable to keep them.
     bool look_for_holes = true;
@@ -114,8 +129,8 @@ void copy_job::write_pending_file(pending_file& file, std::uint8_t* buffer) {
             discard_pending(file);
             return;
         }
-        if (position >= file.size) break;
-        std::uint64_t n = std::min<std::uint64_t>(file.size - position, writer_chunk_size);
+        if (position >= size) break;
+        std::uint64_t n = std::min<std::uint64_t>(size - position, writer_chunk_size);
         try {
             std::unique_lock volume_lock(volume_mutex_);
             if (!file.reader) throw ext2fs::ext2fs_error("No file is open");

@@ -93,9 +93,6 @@ win32::handle_t posix_target_files::create_file(const std::string& path, creatio
         fail(errno);
         return win32::invalid_handle_value;
     }
-#ifdef POSIX_FADV_SEQUENTIAL
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
     return fd;
 }
 
