@@ -9,7 +9,7 @@
 class copy_job;
 
 // Each writer reads and writes at most this many bytes at a time.
-inline constexpr std::uint32_t writer_chunk_size = 262144;
+inline constexpr std::uint32_t writer_chunk_size = 65536;
 
 class copy_writer final : public worker_thread {
 public:

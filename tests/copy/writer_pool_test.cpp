@@ -87,10 +87,14 @@ void expect_no_partial_file(const std::string& target, const copy_job& job, bool
         }
         return false;
     };
-    for (const auto& [path, file] : manifest)
-        if (!exists(target + "/" + path))
+    for (const auto& [path, file] : manifest) {
+        if (!exists(target + "/" + path)) {
             EXPECT_TRUE(reported_with_folder(path)) << path << ": neither there nor reported";
-    if (complete) EXPECT_EQ(arrived, manifest.size());
+        }
+    }
+    if (complete) {
+        EXPECT_EQ(arrived, manifest.size());
+    }
 }
 
 TEST(writers, copy_every_file_whole_with_its_time_whatever_their_number) {
@@ -143,9 +147,13 @@ TEST(writers, a_cancel_at_any_moment_leaves_no_partial_file) {
         ASSERT_TRUE(job.wait(120000));
         expect_no_partial_file(target, job, false);
         const bool ended_early = !job.report().early_end().empty();
-        if (ended_early) EXPECT_EQ(job.report().early_end(), "the copy was cancelled");
+        if (ended_early) {
+            EXPECT_EQ(job.report().early_end(), "the copy was cancelled");
+        }
     }
 }
+
+enum class copy_end { ends_early, completes, either };
 
 struct full_disk_case {
     const char* description;
@@ -153,7 +161,7 @@ struct full_disk_case {
     int times;          // attempts that fail from there on
     std::uint32_t code;
     std::vector<int> answers;
-    bool complete;
+    copy_end end;
 };
 
 void PrintTo(const full_disk_case& c, std::ostream* out) { *out << c.description; }
@@ -174,23 +182,31 @@ TEST_P(full_disk, answers_leave_no_partial_file) {
     copy_job job(entries, target, dialog, image.lookup(), files, copy_options{program_mode::modern, 4});
     ASSERT_TRUE(run_to_end(job));
     EXPECT_EQ(dialog.unexpected_questions, 0);
+    // Whether a second failure comes before or after the answer Retry to the
+    // first is the writers' timing: before, that answer covers it too.
+    bool complete = false;
     if (c.code == win32::error_disk_full) {
-        EXPECT_GE(dialog.retry_questions.size(), 1u);
-        EXPECT_LE(dialog.retry_questions.size(), c.answers.size());
+        const std::size_t asked = dialog.retry_questions.size();
+        ASSERT_GE(asked, 1u);
+        ASSERT_LE(asked, c.answers.size());
+        complete = c.answers[asked - 1] == retry_answer::retry;
     } else {
         EXPECT_EQ(dialog.retry_questions.size(), 0u);
         EXPECT_EQ(dialog.errors.size(), 1u);
     }
-    EXPECT_EQ(job.report().early_end().empty(), c.complete);
-    expect_no_partial_file(target, job, c.complete);
+    if (c.end != copy_end::either) {
+        EXPECT_EQ(complete, c.end == copy_end::completes);
+    }
+    EXPECT_EQ(job.report().early_end().empty(), complete);
+    expect_no_partial_file(target, job, complete);
 }
 
 const full_disk_case full_disk_cases[] = {
-    {"cancel", 60, 1, win32::error_disk_full, {retry_answer::cancel}, false},
-    {"retry_then_cancel", 60, 2, win32::error_disk_full, {retry_answer::retry, retry_answer::cancel}, false},
-    {"retry", 60, 6, win32::error_disk_full, std::vector<int>(6, retry_answer::retry), true},
-    {"early_cancel", 2, 1, win32::error_disk_full, {retry_answer::cancel}, false},
-    {"access_denied", 60, 1, win32::error_access_denied, {}, false},
+    {"cancel", 60, 1, win32::error_disk_full, {retry_answer::cancel}, copy_end::ends_early},
+    {"retry_then_cancel", 60, 2, win32::error_disk_full, {retry_answer::retry, retry_answer::cancel}, copy_end::either},
+    {"retry", 60, 6, win32::error_disk_full, std::vector<int>(6, retry_answer::retry), copy_end::completes},
+    {"early_cancel", 2, 1, win32::error_disk_full, {retry_answer::cancel}, copy_end::ends_early},
+    {"access_denied", 60, 1, win32::error_access_denied, {}, copy_end::ends_early},
 };
 
 INSTANTIATE_TEST_SUITE_P(answers, full_disk, testing::ValuesIn(full_disk_cases),
@@ -219,7 +235,9 @@ TEST_P(holes, stay_holes_in_the_target_and_the_bytes_are_the_source_s) {
     const std::string copied = target + "/" + c.file;
     EXPECT_EQ(read_file(copied), read_file(fixture_path(std::string("holes/") + c.file)));
     EXPECT_EQ(list_tree(target)[c.file].mtime, 1100000000);
-    if (c.most_allocated >= 0) EXPECT_LT(allocated_bytes(copied), c.most_allocated);
+    if (c.most_allocated >= 0) {
+        EXPECT_LT(allocated_bytes(copied), c.most_allocated);
+    }
     EXPECT_EQ(dialog.positions.back(), progress_range) << "holes count as copied";
 }
 
