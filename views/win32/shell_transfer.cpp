@@ -16,6 +16,7 @@
 #include "copy/host_target_files.h"
 #include "copy/target_name.h"
 #include "copy/win32/copy_progress_dialog.h"
+#include "copy/win32/copy_report_window.h"
 #include "ext2/ext2_volume.h"
 #include "resources/resource_ids.h"
 #include "views/win32/drop_source.h"
@@ -173,8 +174,11 @@ LRESULT shell_transfer::on_begin_drag(NMHDR&) {
     if (!source) return 0;
     DWORD effect = DROPEFFECT_NONE;
     const HRESULT result = DoDragDrop(data.object.get(), source.get(), DROPEFFECT_COPY, &effect);
-    if (result == DRAGDROP_S_DROP && effect != DROPEFFECT_NONE)
-        show_report(data.report, "The drop took everything but these items.");
+    // The target did the copying; what the drag could not offer is this copy's report.
+    if (result == DRAGDROP_S_DROP && effect != DROPEFFECT_NONE && !data.report.empty()) {
+        copy_report_window window(data.report, {});
+        window.show(frame_.frame);
+    }
     return 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "base/wide_text.h"
+#include "copy/win32/copy_report_window.h"
 #include "kit/global_memory.h"
 #include "kit/ole_apartment.h"
 #include "resources/resource_ids.h"
@@ -197,6 +199,30 @@ void expect_left_out_named(const std::string& report) {
         << report;
 }
 
+std::string report_cell(HWND list, int row, int column) {
+    wchar_t text[1024] = {};
+    LVITEMW read{};
+    read.iSubItem = column;
+    read.pszText = text;
+    read.cchTextMax = 1024;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&read));
+    return utf8_of(text);
+}
+
+// From a script thread: the copy report window's source paths, in its order, once it is up; then it is closed.
+std::optional<std::vector<std::string>> read_and_close_copy_report(int timeout_ms = 15000) {
+    HWND window = shell_test::wait_for_window(copy_report_caption, shell_test::caption_match::exact, timeout_ms);
+    if (!window) return std::nullopt;
+    Sleep(300);
+    shell_test::save_window_picture(window, shell_test::output_folder("transfer-pictures") + "\\drag_report.bmp");
+    HWND list = GetDlgItem(window, copy_report_list);
+    std::vector<std::string> sources;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int r = 0; r < count; ++r) sources.push_back(report_cell(list, r, 1));
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
+    return sources;
+}
+
 class transfer_window : public selection_fixture {
 protected:
     transfer_window() { mode = program_mode::modern; }
@@ -251,7 +277,7 @@ TEST_F(transfer_window, a_folder_dragged_with_the_mouse_onto_a_drop_target_arriv
     const POINT to{1000, 240};
     bool moved = false;
     bool released = false;
-    std::optional<std::string> report;
+    std::optional<std::vector<std::string>> report;
     while_serving([&] {
         std::ostringstream press;
         press << "xdotool mousemove " << from.x << " " << from.y << " mousedown 1 sleep 0.3 mousemove " << from.x + 6
@@ -264,7 +290,7 @@ TEST_F(transfer_window, a_folder_dragged_with_the_mouse_onto_a_drop_target_arriv
         wait_until([&] { return target.drops() > 0; });
         Sleep(300);
         save_screen("after_drop.bmp");
-        report = answer_box(IDOK);
+        report = read_and_close_copy_report();
     });
     ASSERT_TRUE(moved);
     ASSERT_TRUE(released);
@@ -272,8 +298,9 @@ TEST_F(transfer_window, a_folder_dragged_with_the_mouse_onto_a_drop_target_arriv
     ASSERT_EQ(target.drops(), 1);
     EXPECT_EQ(target.drop_error(), "");
     expect_drag_folder_received(received);
-    ASSERT_TRUE(report) << "no box named what was left out";
-    expect_left_out_named(*report);
+    ASSERT_TRUE(report) << "no copy report named what was left out";
+    std::sort(report->begin(), report->end());
+    EXPECT_EQ(*report, (std::vector<std::string>{"drag\\co:lon.txt", "drag\\fifo", "drag\\link_to_readme"}));
 }
 
 TEST_F(transfer_window, copy_puts_the_same_files_on_the_clipboard_and_they_are_refused_once_the_drives_are_gone) {
