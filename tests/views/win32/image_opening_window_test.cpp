@@ -121,12 +121,16 @@ TEST_F(image_opening, dropped_images_are_added_and_those_that_cannot_be_opened_a
     std::filesystem::create_directories(dir + "/a folder");
     const std::string folder = test_env::native_path(dir + "/a folder");
     const std::string missing = test_env::native_path(dir + "/gone.img");
-    drop({folder, views_image("two_linux_one_fat.img"), missing});
+    std::ofstream(dir + "/notes.txt") << "Not a disk.\n";
+    const std::string notes = test_env::native_path(dir + "/notes.txt");
+    // The text file takes no drive number: the next image is drive 1.
+    drop({folder, notes, views_image("two_linux_one_fat.img"), missing});
     EXPECT_EQ(child_texts(root()),
               (std::vector<std::string>{"Harddisk0_Partition1", "Harddisk1_Partition2", "Harddisk1_Partition3"}));
     ASSERT_EQ(notices.size(), 1u) << "one message for the drop";
     EXPECT_EQ(notices[0], "Fennrook could not open the following:\n\n" + folder +
-                              "\n    This is a folder, not a disk image file.\n\n" + missing +
+                              "\n    This is a folder, not a disk image file.\n\n" + notes +
+                              "\n    No ext2, ext3 or ext4 volume was found in it.\n\n" + missing +
                               "\n    The file does not exist.\n\nThe other volumes are shown. To open an image, "
                               "choose File > Open image... or drop the image file on the window.");
     EXPECT_EQ(reports, std::vector<std::string>{});
