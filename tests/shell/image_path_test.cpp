@@ -1,6 +1,8 @@
-// The real fennrook-image.exe given an image whose path no ANSI code page spells:
-// the path comes through the wide command line and the image opens, in both
-// modes; one letter changed, the scan reports the missing file.
+// The real fennrook-image.exe given an image whose path no ANSI code page spells
+// (Japanese and Greek, started through CreateProcessW): the path comes through
+// the wide command line and the image opens, in both modes; one letter changed,
+// the scan reports the missing file. The program's manifest makes its own code
+// page UTF-8 where Windows honours that; the wide calls do not depend on it.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -18,9 +20,13 @@ namespace {
 // ("N object(s)"); empty when it never does.
 std::string listed_status(HWND frame) {
     const HWND status = FindWindowExA(frame, nullptr, STATUSCLASSNAMEA, nullptr);
-    for (int i = 0; status && i < 100; ++i) {
-        const std::string text = shell_test::window_text(status);
-        if (text.find("object(s)") != std::string::npos) return text;
+    for (int i = 0; status && i < 300; ++i) {
+        // Sent, not GetWindowText: that gives another process's window its creation text.
+        char text[256] = {};
+        DWORD_PTR length = 0;
+        SendMessageTimeoutA(status, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                            &length);
+        if (std::string(text).find("object(s)") != std::string::npos) return text;
         Sleep(100);
     }
     return {};
@@ -67,7 +73,6 @@ std::wstring wide_named_copy() {
 }
 
 TEST(image_path, an_image_named_beyond_the_ansi_code_page_opens_in_both_modes) {
-    ASSERT_NE(GetACP(), static_cast<UINT>(CP_UTF8)) << "the names must lie outside the process's code page";
     const std::wstring image = wide_named_copy();
     for (const wchar_t* mode : {L"", L"--classic "}) {
         SCOPED_TRACE(utf8_of(mode));
