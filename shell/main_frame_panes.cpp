@@ -18,5 +18,9 @@ LRESULT main_frame::subclass_message(const kit::window_subclass& pane, UINT id, 
         SetFocus(next_pane(pane.window()));
         return 0;
     }
+    LRESULT result = 0;
+    bool taken = false;
+    kit::run_guarded([&] { taken = views_.pane_message(pane.window(), id, wparam, lparam, result); });
+    if (taken) return result;
     return pane.call_previous(id, wparam, lparam);
 }

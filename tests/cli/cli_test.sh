@@ -10,6 +10,7 @@ shift 2
 emulator=("$@")
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../support/debugfs_reference.sh"
+source "$here/../support/script_checks.sh"
 export DEBUGFS_PAGER=__none__ PAGER=__none__
 # Dates are checked in UTC and in the classic locale (en-US under Wine), with
 # UTF-8 arguments (Wine hands them to the program as typed).
@@ -21,17 +22,12 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 
-failures=0
-fail() { printf 'FAIL: %s\n' "$*" >&2; failures=$((failures + 1)); }
 # check NAME EXPECTED_FILE ACTUAL_FILE
 check_files() {
   if ! cmp -s "$2" "$3"; then
     fail "$1"
     diff "$2" "$3" | head -20 >&2
   fi
-}
-check_eq() {  # NAME EXPECTED ACTUAL
-  [ "$2" == "$3" ] || fail "$1: expected [$2], got [$3]"
 }
 
 # ---------------------------------------------------------------- images
@@ -122,20 +118,6 @@ unreadable="$work/unreadable.img"
 cat "$unreadable" >/dev/null 2>&1 && unreadable=/proc/sys/vm/drop_caches  # root reads its own files
 
 # ---------------------------------------------------------------- running the tool
-native_path() {
-  if [ ${#emulator[@]} -gt 0 ]; then winepath -w "$1" 2>/dev/null; else printf '%s' "$1"; fi
-}
-# run ARGS...: stdout in out, stderr in err (line ends made \n for text), code in rc.
-run() {
-  if [ ${#emulator[@]} -gt 0 ]; then
-    "${emulator[@]}" "$cli" "$@" > out.raw 2> err.raw
-  else
-    "$cli" "$@" > out.raw 2> err.raw
-  fi
-  rc=$?
-  tr -d '\r' < out.raw > out
-  tr -d '\r' < err.raw > err
-}
 bare=$(native_path "$work/bare.img")
 disk=$(native_path "$work/disk.img")
 

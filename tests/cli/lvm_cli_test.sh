@@ -10,30 +10,13 @@ fixture="$2"
 work="$3"
 shift 3
 emulator=("$@")
+source "$(cd "$(dirname "$0")" && pwd)/../support/script_checks.sh"
 export WINEDEBUG="${WINEDEBUG:--all}" LC_ALL=C.UTF-8
 
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 
-failures=0
-fail() { printf 'FAIL: %s\n' "$*" >&2; failures=$((failures + 1)); }
-check_eq() {  # NAME EXPECTED ACTUAL
-  [ "$2" == "$3" ] || fail "$1: expected [$2], got [$3]"
-}
-native_path() {
-  if [ ${#emulator[@]} -gt 0 ]; then winepath -w "$1" 2>/dev/null; else printf '%s' "$1"; fi
-}
-run() {  # ARGS...: stdout in out, stderr in err, code in rc
-  if [ ${#emulator[@]} -gt 0 ]; then
-    "${emulator[@]}" "$cli" "$@" > out.raw 2> err.raw
-  else
-    "$cli" "$@" > out.raw 2> err.raw
-  fi
-  rc=$?
-  tr -d '\r' < out.raw > out
-  tr -d '\r' < err.raw > err
-}
 img() { native_path "$fixture/$1"; }
 vg_of() { head -n 1 "$fixture/$1.vg"; }
 mapper() { printf '%s-%s' "$(printf '%s' "$1" | sed 's/-/--/g')" "$(printf '%s' "$2" | sed 's/-/--/g')"; }

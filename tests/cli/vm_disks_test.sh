@@ -9,22 +9,12 @@ disks="$2"
 work="$3"
 shift 3
 emulator=("$@")
+source "$(cd "$(dirname "$0")" && pwd)/../support/script_checks.sh"
 export WINEDEBUG="${WINEDEBUG:--all}" TZ=UTC0 LC_ALL=C.UTF-8
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 
-failures=0
-fail() { printf 'FAIL: %s\n' "$*" >&2; failures=$((failures + 1)); }
-native_path() {
-  if [ ${#emulator[@]} -gt 0 ]; then winepath -w "$1" 2>/dev/null; else printf '%s' "$1"; fi
-}
-run() {  # ARGS...: stdout in out, stderr in err, code in rc
-  "${emulator[@]}" "$cli" "$@" > out.raw 2> err.raw
-  rc=$?
-  tr -d '\r' < out.raw > out
-  tr -d '\r' < err.raw > err
-}
 
 # What one image gives: the partitions, the listings, two files and a copied tree.
 survey() {  # IMAGE RESULT_DIR LABELS...

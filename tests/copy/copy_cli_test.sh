@@ -10,21 +10,14 @@ images="$2"
 work="$3"
 shift 3
 emulator=("$@")
+source "$(cd "$(dirname "$0")" && pwd)/../support/script_checks.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 
-failures=0
-fail() { printf 'FAIL: %s\n' "$*" >&2; failures=$((failures + 1)); }
-check_eq() {  # NAME EXPECTED ACTUAL
-  [ "$2" == "$3" ] || fail "$1: expected [$2], got [$3]"
-}
-
-native_path() {
-  if [ ${#emulator[@]} -gt 0 ]; then winepath -w "$1" 2>/dev/null; else printf '%s' "$1"; fi
-}
-# run ARGS... < input: stderr in err (line ends made \n), exit code in rc.
+# run ARGS... < input: stderr in err (line ends made \n), exit code in rc; stdout
+# stays raw in out.raw (out is the copies' folder here).
 run() {
   "${emulator[@]}" "$cli" "$@" > out.raw 2> err.raw
   rc=$?

@@ -75,14 +75,28 @@ PY
   lvm_run vgcfgrestore -q --force -f vg.txt "$1" >/dev/null
 }
 
+# lv_id NAME: a fixed LVM id made from the name, so reruns write the same metadata.
+lv_id() {
+  local h
+  h=$(printf '%s' "$1" | md5sum)
+  printf '%s-%s-%s-%s-%s-%s-%s' "${h:0:6}" "${h:6:4}" "${h:10:4}" "${h:14:4}" "${h:18:4}" "${h:22:4}" "${h:26:6}"
+}
+
+# hidden NAME PV:EXTENT COUNT: a volume of one linear segment, not shown (a pool's
+# or a mirror's internal volume).
+hidden() {
+  printf '%s {\nid = "%s"\nstatus = ["READ", "WRITE"]\nflags = []\nsegment_count = 1\n' "$1" "$(lv_id "$1")"
+  printf 'segment1 {\nstart_extent = 0\nextent_count = %d\ntype = "striped"\nstripe_count = 1\nstripes = ["%s", %d]\n}\n}\n' \
+    "$3" "${2%%:*}" "${2##*:}"
+}
+
 # lv NAME SEGMENT...: one logical volume; a SEGMENT is
 # "START COUNT STRIPE-SIZE PV:EXTENT[,PV:EXTENT...]" (stripe size 0 for linear).
 lv() {
-  local name="$1" h
+  local name="$1"
   shift
-  h=$(printf '%s' "$name" | md5sum)
-  printf '%s {\nid = "%s-%s-%s-%s-%s-%s-%s"\nstatus = ["READ", "WRITE", "VISIBLE"]\nflags = []\nsegment_count = %d\n' \
-    "$name" "${h:0:6}" "${h:6:4}" "${h:10:4}" "${h:14:4}" "${h:18:4}" "${h:22:4}" "${h:26:6}" "$#"
+  printf '%s {\nid = "%s"\nstatus = ["READ", "WRITE", "VISIBLE"]\nflags = []\nsegment_count = %d\n' \
+    "$name" "$(lv_id "$name")" "$#"
   local n=0 seg start count stripe areas
   for seg in "$@"; do
     n=$((n + 1))
@@ -200,45 +214,9 @@ transaction_id = 0
 device_id = 1
 }
 }
-pool_tmeta {
-id = \"PoolMe-0001-Ab01-cdef-ghij-klmn-opqrst\"
-status = [\"READ\", \"WRITE\"]
-flags = []
-segment_count = 1
-segment1 {
-start_extent = 0
-extent_count = 1
-type = \"striped\"
-stripe_count = 1
-stripes = [\"pv0\", 6]
-}
-}
-pool_tdata {
-id = \"PoolDa-0001-Ab01-cdef-ghij-klmn-opqrst\"
-status = [\"READ\", \"WRITE\"]
-flags = []
-segment_count = 1
-segment1 {
-start_extent = 0
-extent_count = 2
-type = \"striped\"
-stripe_count = 1
-stripes = [\"pv0\", 7]
-}
-}
-lvol0_pmspare {
-id = \"PoolSp-0001-Ab01-cdef-ghij-klmn-opqrst\"
-status = [\"READ\", \"WRITE\"]
-flags = []
-segment_count = 1
-segment1 {
-start_extent = 0
-extent_count = 1
-type = \"striped\"
-stripe_count = 1
-stripes = [\"pv0\", 9]
-}
-}"
+$(hidden pool_tmeta pv0:6 1)
+$(hidden pool_tdata pv0:7 2)
+$(hidden lvol0_pmspare pv0:9 1)"
 write_volumes "$vg" mbr
 printf '%s\n' "$vg" > mbr.vg
 
@@ -306,12 +284,6 @@ attach span2.img 2048 22528; pv2=$attached
 lvm_run pvcreate -q "$pv1" "$pv2" >/dev/null
 vg="${tag}span"; groups+=("$vg")
 lvm_run vgcreate -q -s 512K "$vg" "$pv1" "$pv2" >/dev/null
-hidden() {  # NAME PV:EXTENT COUNT: a volume of one linear segment, not shown
-  printf '%s {\nid = "%s"\nstatus = ["READ", "WRITE"]\nflags = []\nsegment_count = 1\n' "$1" \
-    "$(printf '%s' "$1" | md5sum | sed -E 's/^(.{6})(.{4})(.{4})(.{4})(.{4})(.{4})(.{6}).*/\1-\2-\3-\4-\5-\6-\7/')"
-  printf 'segment1 {\nstart_extent = 0\nextent_count = %d\ntype = "striped"\nstripe_count = 1\nstripes = ["%s", %d]\n}\n}\n' \
-    "$3" "${2%%:*}" "${2##*:}"
-}
 add_volumes "$vg" "$(lv linear "0 3 0 pv0:0" "3 3 0 pv1:0")
 $(lv striped "0 6 128 pv0:3,pv1:3")
 $(lv solo "0 6 0 pv0:6")

@@ -13,14 +13,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 out="$1"
-rm -rf "$out"
-mkdir -p "$out"
-cd "$out"
-export LC_ALL=C DEBUGFS_PAGER=__none__ PAGER=__none__
+source "$here/../support/fixture_output.sh"
+fixture_output "$out"
 
-pattern() {  # bytes seed
-  awk -v n="$1" -v seed="$2" 'BEGIN { for (i = 0; i < n; i++) printf "%c", 33 + (i * 7 + seed) % 90 }'
-}
 
 mkdir -p tree/sub/deeper tree/many
 printf 'hello\n' > tree/hello

@@ -18,14 +18,9 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../support/debugfs_reference.sh"
 out="$1"
-rm -rf "$out"
-mkdir -p "$out"
-cd "$out"
-export LC_ALL=C DEBUGFS_PAGER=__none__ PAGER=__none__
+source "$here/../support/fixture_output.sh"
+fixture_output "$out"
 
-pattern() {  # bytes seed: a deterministic byte pattern
-  awk -v n="$1" -v seed="$2" 'BEGIN { for (i = 0; i < n; i++) printf "%c", 33 + (i * 7 + seed) % 90 }'
-}
 
 put() {  # file offset text: text written at offset, the file extended as needed
   printf '%s' "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none

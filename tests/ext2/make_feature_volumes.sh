@@ -15,10 +15,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../support/debugfs_reference.sh"
 out="$1"
-rm -rf "$out"
-mkdir -p "$out"
-cd "$out"
-export LC_ALL=C DEBUGFS_PAGER=__none__ PAGER=__none__
+source "$here/../support/fixture_output.sh"
+fixture_output "$out"
 
 mkdir -p tree/sub/deeper tree/locked
 for size in 1 1000 70000 200000; do

@@ -17,14 +17,9 @@ trap 'echo "make_journal_images.sh: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../support/debugfs_reference.sh"
 out="$1"
-rm -rf "$out"
-mkdir -p "$out"
-cd "$out"
-export LC_ALL=C DEBUGFS_PAGER=__none__ PAGER=__none__
+source "$here/../support/fixture_output.sh"
+fixture_output "$out"
 
-pattern() {  # bytes seed
-  awk -v n="$1" -v seed="$2" 'BEGIN { for (i = 0; i < n; i++) printf "%c", 33 + (i * 7 + seed) % 90 }'
-}
 
 mkdir -p tree/sub
 for size in 0 10 5000 70000; do pattern "$size" "$size" > "tree/file_$size"; done

@@ -17,11 +17,7 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # shellcheck source=/dev/null
 source "$version_env"
 
-failures=0
-fail() { printf 'FAIL: %s\n' "$*" >&2; failures=$((failures + 1)); }
-check_eq() {  # NAME EXPECTED ACTUAL
-  [ "$2" == "$3" ] || fail "$1: expected [$2], got [$3]"
-}
+source "$here/../support/script_checks.sh"
 
 rm -rf "$work"
 mkdir -p "$work/unpacked"

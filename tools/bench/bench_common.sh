@@ -15,3 +15,18 @@ best_of() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# bench_native_setup NAME [BUILD_DIR] [WORK_DIR]: root, build (default
+# build/native), work (default BUILD_DIR/bench-NAME) and cli set, $runs 5 unless
+# RUNS says otherwise, the work folder made and entered.
+bench_native_setup() {
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+  build="$(realpath "${2:-$root/build/native}")"
+  work="$(realpath -m "${3:-$build/bench-$1}")"
+  cli="$build/cli/fennrook-cli"
+  runs="${RUNS:-5}"
+  [ -x "$cli" ] || { echo "no fennrook-cli in $build (build it first)" >&2; exit 1; }
+  mkdir -p "$work"
+  cd "$work"
+  export DEBUGFS_PAGER=__none__ PAGER=__none__
+}

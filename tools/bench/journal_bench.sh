@@ -10,15 +10,9 @@
 #   BUILD_DIR defaults to build/native, WORK_DIR to BUILD_DIR/bench-journal
 #   (about 300 MB of disk; the image is kept for later runs).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$(realpath "${1:-$root/build/native}")"
-work="$(realpath -m "${2:-$build/bench-journal}")"
-cli="$build/cli/fennrook-cli"
-runs=5
-[ -x "$cli" ] || { echo "no fennrook-cli in $build (build it first)" >&2; exit 1; }
-mkdir -p "$work"
-cd "$work"
-export DEBUGFS_PAGER=__none__ PAGER=__none__
+# shellcheck source=bench_common.sh
+source "$(dirname "$0")/bench_common.sh"
+bench_native_setup journal "$@"
 
 if [ ! -f journal.done ]; then
   rm -f journal.img
@@ -47,8 +41,6 @@ read_journal() {
 [ "$(debugfs -R "bmap <8> 32767" journal.img 2>/dev/null)" = $((journal_start + 32767)) ] ||
   { echo "the journal is not one run of blocks" >&2; exit 1; }
 
-# shellcheck source=bench_common.sh
-source "$root/tools/bench/bench_common.sh"
 cat journal.img > /dev/null
 "$cli" -i "$work/journal.img" ls Harddisk0_Partition1 2>&1 >/dev/null | head -n 1
 mount_time=$(best_of "$cli" -i "$work/journal.img" ls Harddisk0_Partition1)

@@ -12,14 +12,9 @@
 #   BUILD_DIR defaults to build/native, WORK_DIR to BUILD_DIR/bench-lvm
 #   (about 1.3 GB of disk; the images are kept for later runs).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$(realpath "${1:-$root/build/native}")"
-work="$(realpath -m "${2:-$build/bench-lvm}")"
-cli="$build/cli/fennrook-cli"
-runs=5
-[ -x "$cli" ] || { echo "no fennrook-cli in $build (build it first)" >&2; exit 1; }
-mkdir -p "$work"
-cd "$work"
+# shellcheck source=bench_common.sh
+source "$(dirname "$0")/bench_common.sh"
+bench_native_setup lvm "$@"
 
 big_mb=300
 fs_mb=$((big_mb + 40))
@@ -89,8 +84,6 @@ PY
 fi
 vg=$(cat vg.name)
 
-# shellcheck source=bench_common.sh
-source "$root/tools/bench/bench_common.sh"
 cat tree/big plain.img pv1.img pv2.img > /dev/null
 
 plain_cat() { "$cli" -i plain.img cat Harddisk0_Partition1/big; }

@@ -12,29 +12,15 @@
 #   BUILD_DIR defaults to build/native, WORK_DIR to BUILD_DIR/bench-read
 #   (about 1 GB of disk; the images are kept for later runs).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$(realpath "${1:-$root/build/native}")"
-work="$(realpath -m "${2:-$build/bench-read}")"
-cli="$build/cli/fennrook-cli"
-runs=5
-[ -x "$cli" ] || { echo "no fennrook-cli in $build (build it first)" >&2; exit 1; }
-mkdir -p "$work"
-cd "$work"
-export DEBUGFS_PAGER=__none__ PAGER=__none__
+# shellcheck source=bench_common.sh
+source "$(dirname "$0")/bench_common.sh"
+bench_native_setup read "$@"
 
 big_mb=300
 entries=20000
 "$root/tools/bench/read_image.sh" "$work" >/dev/null
-# The same tree as ext4, as mke2fs makes it by default, for modern mode.
-if [ ! -f image_ext4.done ]; then
-  rm -f image_ext4.img
-  mke2fs -q -F -t ext4 -N $((entries + 1000)) -d tree image_ext4.img $(((big_mb + 100) * 1024))k >/dev/null
-  touch image_ext4.done
-fi
 label=Harddisk0_Partition1
 
-# shellcheck source=bench_common.sh
-source "$root/tools/bench/bench_common.sh"
 
 # Everything once, so that every run starts from a warm page cache.
 cat tree/big image.img image_ext4.img > /dev/null

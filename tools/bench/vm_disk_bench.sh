@@ -13,21 +13,11 @@
 #   WORK_DIR defaults to BUILD_DIR/bench-read (shared with read_bench.sh; about
 #   2 GB more for the containers, kept for later runs).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$(realpath "${1:-$root/build/native}")"
-work="$(realpath -m "${2:-$build/bench-read}")"
-cli="$build/cli/fennrook-cli"
-runs=3
-[ -x "$cli" ] || { echo "no fennrook-cli in $build (build it first)" >&2; exit 1; }
+# shellcheck source=bench_common.sh
+source "$(dirname "$0")/bench_common.sh"
+bench_native_setup read "$@"
+runs="${RUNS:-3}"
 "$root/tools/bench/read_image.sh" "$work" >/dev/null
-cd "$work"
-big_mb=300
-entries=20000
-if [ ! -f image_ext4.done ]; then
-  rm -f image_ext4.img
-  mke2fs -q -F -t ext4 -N $((entries + 1000)) -d tree image_ext4.img $(((big_mb + 100) * 1024))k >/dev/null
-  touch image_ext4.done
-fi
 if [ ! -f vm_disks.done ]; then
   qemu-img convert -f raw -O vhdx -o subformat=dynamic image_ext4.img bench.vhdx
   qemu-img convert -f raw -O qcow2 image_ext4.img bench.qcow2
@@ -37,8 +27,6 @@ if [ ! -f vm_disks.done ]; then
 fi
 label=Harddisk0_Partition1
 
-# shellcheck source=bench_common.sh
-source "$root/tools/bench/bench_common.sh"
 
 cat image_ext4.img bench.vhdx bench.qcow2 bench_compressed.qcow2 bench_stream.vmdk > /dev/null
 

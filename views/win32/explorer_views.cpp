@@ -49,6 +49,7 @@ void explorer_views::attach(const frame_context& frame) {
     selection_ = std::make_unique<selection_commands>(*frame_, volumes_, *tree_, *list_, report_, mode_);
     // The frame focuses the tree while it builds its windows, before it attaches us.
     if (early_focus_) selection_->pane_focused(early_focus_);
+    if (mode_ == program_mode::modern) add_copy_to_menu_item();
 }
 
 void explorer_views::report_error(const std::string& text) {

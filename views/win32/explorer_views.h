@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "disk/device_api.h"
 #include "base/program_mode.h"
@@ -29,6 +30,9 @@
 // Shows a message owned by a window: the error box in the program, a record in tests.
 using owned_error_report = kit::error_box_call;
 
+// Modern mode's File menu item for Copy to, with its key (explorer_keys.cpp).
+inline constexpr const char* copy_to_menu_text = "Cop&y to...\tCtrl+Shift+T";
+
 class explorer_views final : public frame_views, private list_view_host {
 public:
     // `drives` is the drive seam the front end chose; `mode` is what the volumes
@@ -44,6 +48,8 @@ public:
     void command(const kit::command& c) override;
     void pane_focused(HWND pane) override;
     void delete_disks() override;
+    // Modern mode: Explorer's keys in the tree, the list and the folder box (explorer_keys.cpp).
+    bool pane_message(HWND pane, UINT id, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
 
     const disk_list& disks() const noexcept { return disks_; }
     const volume_list& volumes() const noexcept { return volumes_; }
@@ -72,6 +78,21 @@ private:
     int scan_partitions();
     int scan_subdirectories(HTREEITEM parent, std::size_t volume_index, std::uint32_t inode);
     void show_item(HTREEITEM item);
+
+    // Modern mode's keys (explorer_keys.cpp).
+    bool on_key(HWND pane, WPARAM key, bool alt);
+    void add_copy_to_menu_item();
+    void go_up();
+    void show_context_menu_at_focus(HWND pane);
+    void read_folder_again();
+    void copy_selected_paths(HWND pane);
+    // Modern mode: opening a row that is not a folder (open_item.cpp). A link to
+    // a directory of the volume opens that directory; any other row goes to open_file.
+    void open_link(const list_row& link);
+    void open_file(const list_row& row);
+    // The tree item of a folder path below a partition item, its names in order
+    // ("." and ".." taken as they come); null when a name is not a folder.
+    HTREEITEM folder_item(HTREEITEM partition, const std::vector<std::string>& names);
     // Fills the list, then the status bar and its counters start again.
     void show_contents(HTREEITEM item, std::size_t volume_index, std::uint32_t inode);
 
@@ -81,6 +102,7 @@ private:
     void sync_folder_box(HTREEITEM item) override;
     void open_child(HTREEITEM container, const std::string& text) override;
     void report_error(const std::string& text) override;
+    void open_item(const list_row& row) override;
 
     device_api& drives_;
     // What the scan and the mount read.
@@ -104,4 +126,6 @@ private:
     std::map<HTREEITEM, int> child_counts_;
     // After the disks are gone the windows may still talk while they go; nothing reads then.
     bool disks_deleted_ = false;
+    // A key the views took: the character message it makes next is theirs too.
+    bool eat_next_char_ = false;
 };

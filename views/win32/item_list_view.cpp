@@ -273,10 +273,32 @@ LRESULT item_list_view::on_item_activate(NMHDR&) {
     item.iItem = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
     if (item.iItem < 0 || !SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return 0;
     const list_row* row = rows_.find(item.lParam);
-    if (!row || (row->kind != item_kind::directory && row->kind != item_kind::partition)) return 0;
+    if (!row) return 0;
+    if (row->kind != item_kind::directory && row->kind != item_kind::partition) {
+        if (mode_ == program_mode::modern) host_.open_item(*row);
+        return 0;
+    }
     // The row's own name is the item's text, whole: no text buffer can cut it short.
     host_.open_child(container_, row->name);
     return 0;
+}
+
+bool item_list_view::select_row_named(const std::string& name) {
+    HWND list = frame_.item_list;
+    const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        LVITEMA item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = i;
+        if (!SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) continue;
+        const list_row* row = rows_.find(item.lParam);
+        if (!row || row->name != name) continue;
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetItemState(list, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_EnsureVisible(list, i, FALSE);
+        return true;
+    }
+    return false;
 }
 
 LRESULT item_list_view::on_delete_all_items(NMHDR&) {

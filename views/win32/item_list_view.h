@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "base/program_mode.h"
 #include "kit/message_map.h"
@@ -37,6 +38,9 @@ public:
     bool notify(NMHDR& header, LRESULT& result);
     // The arrange commands (by Name, Type, Size, Date); false for any other.
     bool command(const kit::command& c);
+
+    // Selects and focuses the first row of this name, alone; false when there is none.
+    bool select_row_named(const std::string& name);
 
     const list_state& state() const noexcept { return state_; }
     const list_rows& rows() const noexcept { return rows_; }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "views/item_list_rows.h"
+
 // The root item's text, in the tree, the folder box and the list's title strip.
 inline constexpr const char* my_computer_text = "My Computer";
 
@@ -21,6 +23,9 @@ public:
     virtual void open_child(HTREEITEM container, const std::string& text) = 0;
     // Shows a message in the error box, owned by the frame.
     virtual void report_error(const std::string& text) = 0;
+    // Modern mode: a row that is not a directory or partition was opened (Enter or
+    // a double-click); a link to a directory of the volume opens that directory.
+    virtual void open_item(const list_row& row) = 0;
 
 protected:
     ~list_view_host() = default;

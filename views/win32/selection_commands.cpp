@@ -146,6 +146,18 @@ void selection_commands::show_menu(HMENU menu, UINT flags) const {
     TrackPopupMenu(menu, flags, screen.x, screen.y, 0, frame_.frame, nullptr);
 }
 
+void selection_commands::show_list_menu_at(POINT screen) {
+    context_item_ = nullptr;
+    TrackPopupMenu(frame_.list_context_menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, frame_.frame, nullptr);
+}
+
+void selection_commands::show_tree_menu_at(HTREEITEM item, POINT screen) {
+    context_item_ = item;
+    if (!item || item == tree_.root()) return;
+    TrackPopupMenu(frame_.tree_context_menu, TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, frame_.frame,
+                   nullptr);
+}
+
 LRESULT selection_commands::on_tree_right_click(NMHDR&) {
     context_item_ = nullptr;
     POINT screen{};

@@ -40,6 +40,10 @@ public:
     bool notify(NMHDR& header, LRESULT& result);
     // ID_PROPERTIES and ID_COPY_TO; false for every other command.
     bool command(const kit::command& c);
+    // The context menus where the keyboard opens them, at a point of the screen:
+    // the list's, or the tree's for `item` (none for the root).
+    void show_list_menu_at(POINT screen);
+    void show_tree_menu_at(HTREEITEM item, POINT screen);
     // A pane got the keyboard focus.
     void pane_focused(HWND pane);
     // The tree's selection changed.
