@@ -29,7 +29,7 @@ check_copy() {  # NAME IMAGE MODE-ARGS...
   local name="$1" image="$2"
   shift 2
   umount target 2>/dev/null
-  # The big file fits, the one after it does not: the copy fails part way into it.
+  # Less than the tree needs: the copy fails part way.
   mount -t tmpfs -o size=700k tmpfs target || { echo "cannot mount a tmpfs"; exit 77; }
   local report=()
   [ "$name" = modern ] && report=(--report "$work/$name.report")
@@ -37,8 +37,12 @@ check_copy() {  # NAME IMAGE MODE-ARGS...
     < /dev/null > "$name.out" 2> "$name.err"
   local rc=$?
   [ "$rc" -eq 1 ] || fail "$name: a full target ends with 1 (rc=$rc)"
-  grep -q "Can't write file '.*chunked.bin', because: There is not enough space on the disk." "$name.err" ||
-    fail "$name: the failed file and the reason are told: $(cat "$name.err")"
+  # The files that did not fit, each named with the reason (which they are is
+  # the engine's affair: its writers run side by side).
+  local failed=()
+  mapfile -t failed < <(grep "^Can't write file '.*', because: There is not enough space on the disk\.$" "$name.err" |
+    sed -e "s/^Can't write file 'target.//" -e "s/', because.*//" | tr '\\' / | sort -u)
+  [ "${#failed[@]}" -gt 0 ] || fail "$name: the failed file and the reason are told: $(cat "$name.err")"
 
   # Every file in the target is its source's bytes: none partial, none of zeros.
   local arrived=0 missing=()
@@ -52,20 +56,29 @@ check_copy() {  # NAME IMAGE MODE-ARGS...
     fi
   done < source_files
   [ "$(cd target && find . -type f | wc -l)" -eq "$arrived" ] || fail "$name: files in the target that have no source"
-  [ ! -e target/top/chunked.bin ] || fail "$name: the file that did not fit keeps its name"
-  [ -e target/top/big.bin ] || fail "$name: the file before it arrived"
-  [ "${#missing[@]}" -gt 1 ] || fail "$name: the target should have filled before the end"
+  for file in "${failed[@]}"; do
+    [ ! -e "target/$file" ] || fail "$name: $file, which did not fit, keeps its name"
+  done
+  [ "$arrived" -gt 0 ] && [ "${#missing[@]}" -gt 0 ] || fail "$name: the target should fill part way"
+  local not_reached=$((${#missing[@]} - ${#failed[@]}))
 
   if [ "$name" = modern ]; then
-    grep -q '^Failed (1):$' "$name.report" || fail "$name: the report names one failed file"
+    grep -q "^Failed (${#failed[@]}):$" "$name.report" || fail "$name: the report counts the failed files"
     for file in "${missing[@]}"; do
       grep -qF "  ${file//\//\\}" "$name.report" || fail "$name: $file is neither in the target nor in the report"
     done
-    grep -q "^Not reached, the copy ended early ($((${#missing[@]} - 1))):$" "$name.report" ||
-      fail "$name: the report counts the files not reached: $(cat "$name.report")"
+    if [ "$not_reached" -gt 0 ]; then
+      grep -q "^Not reached, the copy ended early ($not_reached):$" "$name.report" ||
+        fail "$name: the report counts the files not reached: $(cat "$name.report")"
+    fi
   fi
-  grep -q "^$((${#missing[@]} - 1)) items not reached$" "$name.err" ||
-    fail "$name: the count of files not reached: $(tail -3 "$name.err")"
+  # Besides the failed files, the rest were not reached: counted, unless none.
+  case "$not_reached" in
+    0) ! grep -q "not reached$" "$name.err" || fail "$name: no count of files not reached when none" ;;
+    1) grep -q "^1 item not reached$" "$name.err" || fail "$name: the count of files not reached: $(tail -3 "$name.err")" ;;
+    *) grep -q "^$not_reached items not reached$" "$name.err" ||
+         fail "$name: the count of files not reached: $(tail -3 "$name.err")" ;;
+  esac
   umount target
 }
 
