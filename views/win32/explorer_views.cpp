@@ -5,12 +5,14 @@
 #include <stdexcept>
 
 #include "base/ext2fs_error.h"
+#include "disk/image_device_api.h"
 #include "disk/partition.h"
 #include "ext2/ext2_volume.h"
 #include "resources/resource_ids.h"
 #include "views/disk_scan.h"
 #include "views/kind_names.h"
 #include "views/subdirectory_scan.h"
+#include "views/win32/display_text.h"
 
 namespace {
 
@@ -47,9 +49,28 @@ void explorer_views::attach(const frame_context& frame) {
     list_view_host& host = *this;
     list_ = std::make_unique<item_list_view>(*frame_, volumes_, host, mode_);
     selection_ = std::make_unique<selection_commands>(*frame_, volumes_, *tree_, *list_, report_, mode_);
+    selection_->set_drive_source([this](std::uint8_t drive) { return drive_source_of(drive); });
     // The frame focuses the tree while it builds its windows, before it attaches us.
     if (early_focus_) selection_->pane_focused(early_focus_);
-    if (mode_ == program_mode::modern) add_copy_to_menu_item();
+    if (mode_ == program_mode::modern) {
+        add_copy_to_menu_item();
+        std::array<wchar_t, 256> title{};
+        GetWindowTextW(frame.frame, title.data(), static_cast<int>(title.size()));
+        frame_title_ = title.data();
+        if (frame.settings.modern) start_folder_ = frame.settings.modern->last_folder;
+    }
+}
+
+drive_source explorer_views::drive_source_of(std::uint8_t drive) {
+    auto* images = dynamic_cast<image_device_api*>(&drives_);
+    if (!images) return {"\\\\.\\PhysicalDrive" + std::to_string(drive), {}};
+    drive_source source{images->image_path(drive), {}};
+    try {
+        source.container = images->image_kind(drive);
+    } catch (const std::exception&) {
+        // It opened for the scan; the page goes without the container's name.
+    }
+    return source;
 }
 
 void explorer_views::report_error(const std::string& text) {
@@ -72,6 +93,10 @@ void explorer_views::start_scan() {
     folder_box_->add_line(item_kind::unknown, my_computer_text, root, 0);
     // The control asks for the root's children now, which scans the partitions.
     tree_->expand(root);
+    if (mode_ != program_mode::modern) return;
+    show_last_folder();
+    // The tree's keys move from its selection; without one they do nothing.
+    if (!TreeView_GetSelection(tree_->handle())) tree_->select(root);
 }
 
 bool explorer_views::notify(NMHDR& header, LRESULT& result) {
@@ -189,6 +214,14 @@ void explorer_views::show_item(HTREEITEM item) {
 void explorer_views::show_contents(HTREEITEM item, std::size_t volume_index, std::uint32_t inode) {
     list_->show_contents(item, volume_index, inode);
     selection_->list_filled();
+    if (mode_ == program_mode::modern) show_folder_in_title(item);
+}
+
+void explorer_views::show_folder_in_title(HTREEITEM item) {
+    std::string path = item == tree_->root() ? std::string(my_computer_text) : tree_->item_path(item);
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
+    SetWindowTextW(frame_->frame, (wide_path_text(path) + L" - " + frame_title_).c_str());
+    if (frame_->settings.modern) frame_->settings.modern->last_folder = item == tree_->root() ? std::string() : tree_->item_path(item);
 }
 
 void explorer_views::on_up_one_level(const kit::command&) {

@@ -61,6 +61,7 @@ void explorer_fixture::open(std::unique_ptr<device_api> drive_api, frame_visibil
         },
         os_version);
     frame = std::make_unique<main_frame>(*settings, *views);
+    if (remembered) frame->remember_in(*remembered);
     ASSERT_TRUE(frame->create());
     SetWindowPos(frame->handle(), nullptr, 0, 0, 900, 600, SWP_NOZORDER | SWP_NOACTIVATE);
     if (visibility == frame_visibility::shown) {
@@ -74,7 +75,8 @@ void explorer_fixture::open(std::unique_ptr<device_api> drive_api, frame_visibil
 }
 
 void explorer_fixture::open_images(const std::vector<std::string>& images, frame_visibility visibility) {
-    open(std::make_unique<image_device_api>(images), visibility);
+    // As the program opens them: a virtual disk is read as one in modern mode.
+    open(std::make_unique<image_device_api>(images, mode), visibility);
 }
 
 std::string explorer_fixture::text_of(HTREEITEM item) const {
