@@ -6,7 +6,7 @@ const std::vector<command_row>& command_table() {
         {"ls", ls_command, "[--tsv] [ITEM]", "the partitions, or the children of directory ITEM"},
         {"stat", stat_command, "ITEM", "the properties of ITEM"},
         {"cat", cat_command, "ITEM", "the bytes of the regular file ITEM"},
-        {"copy", copy_command, "[--overwrite=ask|all|none] [--report FILE] TARGET ITEM...",
+        {"copy", copy_command, "[--overwrite=ask|all|none] [--report FILE] [--jobs N] TARGET ITEM...",
          "ITEMs copied into the existing folder TARGET"},
         // Further commands get one row each here.
     };

@@ -22,10 +22,20 @@ namespace {
 
 struct copy_arguments {
     std::optional<overwrite_policy> overwrite;
+    unsigned jobs = 0;  // 0: one writer per core, 2 to 8
     std::string report_file;
     std::string target;
     std::vector<std::string> items;
 };
+
+// N of --jobs N: 1 to max_copy_jobs.
+std::optional<unsigned> jobs_given(const std::string& text) {
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const unsigned n = static_cast<unsigned>(std::stoul(text));
+    if (n < 1 || n > max_copy_jobs) return std::nullopt;
+    return n;
+}
 
 std::optional<overwrite_policy> policy_named(const std::string& name) {
     if (name == "ask") return overwrite_policy::ask;
@@ -45,6 +55,25 @@ std::optional<copy_arguments> parse(const command_arguments& args, std::string& 
                 return std::nullopt;
             }
             parsed.report_file = args[++i];
+            continue;
+        }
+        if (args[i] == "--jobs" || args[i].rfind("--jobs=", 0) == 0) {
+            std::string count;
+            if (args[i] == "--jobs") {
+                if (i + 1 == args.size()) {
+                    error = "copy: --jobs needs a number";
+                    return std::nullopt;
+                }
+                count = args[++i];
+            } else {
+                count = args[i].substr(7);
+            }
+            const auto jobs = jobs_given(count);
+            if (!jobs) {
+                error = "copy: --jobs takes a number from 1 to " + std::to_string(max_copy_jobs);
+                return std::nullopt;
+            }
+            parsed.jobs = *jobs;
             continue;
         }
         const std::string option = "--overwrite=";
@@ -74,7 +103,9 @@ int copy_command(cli_session& session, const command_arguments& args) {
     const auto parsed = parse(args, error);
     if (!parsed) return usage_error(error);
     // The arguments are UTF-8; a classic copy takes its folder as the ANSI calls read it.
-    const copy_options options{session.mode()};
+    const copy_options options{session.mode(), parsed->jobs};
+    if (options.mode == program_mode::classic && parsed->jobs > 1)
+        return usage_error("copy: --jobs is for modern mode; a classic copy has one worker");
     const std::string target = options.mode == program_mode::classic ? host_path_of(parsed->target) : parsed->target;
     host_target_files target_files(options.mode);
     if (!target_files.folder_exists(target)) {

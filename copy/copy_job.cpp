@@ -37,6 +37,8 @@ void copy_job::cancel() {
     cancel_requested_.store(true, std::memory_order_release);
     run_event_.set();
     stop_event_.set();
+    // Writers waiting for a file, and the opening waiting for room, go on to their check points.
+    queue_.stop();
 }
 
 bool copy_job::check_cancel() {
@@ -78,6 +80,13 @@ void copy_job::run_phases(file_copy_state& state) {
     if (!make_directory_tree() || check_cancel()) return;
 
     requests_.set_phase_text(copy_phase::copy_files, "Copying files...");
+    // A modern copy writes through writers, one of them too (--jobs 1), so
+    // that holes are kept alike.
+    if (options_.mode == program_mode::modern && copy_files_by_writers(state, copy_writer_count(options_))) return;
+    copy_files_in_turn(state);
+}
+
+void copy_job::copy_files_in_turn(file_copy_state& state) {
     std::size_t index = 0;
     if (!open_next_file(state, index)) return;
     // The first chunk of the first file is copied before any wait.

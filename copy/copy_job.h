@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "copy/copy_dialog.h"
 #include "copy/copy_options.h"
 #include "copy/copy_report.h"
+#include "copy/file_queue.h"
 #include "copy/file_copy_state.h"
 #include "copy/guarded_dialog.h"
 #include "copy/manual_reset_event.h"
@@ -64,11 +66,14 @@ public:
     // Phase 2: a directory in the target folder for every directory entry.
     bool make_directory_tree();
     // Phase 3: from position on, opens the next regular file and creates its target.
-    bool open_next_file(file_copy_state& state, std::size_t& position);
+    // Without open_reader the target is made and the reader is left to the
+    // writer that copies the file.
+    bool open_next_file(file_copy_state& state, std::size_t& position, bool open_reader = true);
     bool copy_chunk(file_copy_state& state);
 
     std::uint64_t total_bytes() const noexcept { return total_bytes_; }
-    std::uint64_t copied_bytes() const noexcept { return copied_bytes_; }
+    // Safe from any thread while the job runs.
+    std::uint64_t copied_bytes() const noexcept { return copied_bytes_.load(std::memory_order_relaxed); }
     std::uint64_t bytes_per_step() const noexcept { return bytes_per_step_; }
     std::uint32_t progress_pos() const noexcept { return progress_pos_; }
     // Regular files not copied because their target existed and was kept.
@@ -87,8 +92,26 @@ private:
     // The mode's rules work on the job's list, targets and answers.
     friend class classic_target_policy;
     friend class modern_target_policy;
+    friend class copy_writer;
 
     void run_phases(file_copy_state& state);
+    // False, the failure reported, if the file's reader cannot be opened.
+    bool open_reader_of(file_copy_state& state, std::size_t position);
+    // Phase 3 one file after another on the job's own thread.
+    void copy_files_in_turn(file_copy_state& state);
+    // Phase 3 of a modern copy: this thread opens the files and makes their
+    // targets in list order, the writers copy their data. False if no writer
+    // could be started.
+    bool copy_files_by_writers(file_copy_state& state, unsigned writers);
+    // A writer's thread body, and its files.
+    void write_queued_files(std::uint8_t* buffer);
+    void write_pending_file(pending_file& file, std::uint8_t* buffer);
+    bool write_all(pending_file& file, const std::uint8_t* data, std::uint32_t n);
+    // An opened file no writer finished: its target goes, unreported (it is not reached).
+    void discard_pending(pending_file& file);
+    // A writer's failure ends the copy: every writer stops at its next chunk.
+    void end_by_writer();
+    bool ending() const noexcept { return ending_.load(std::memory_order_acquire); }
     void prepare_partition(std::size_t position);
     void reserve_for_directory(std::uint32_t directory_bytes);
     void note_stray_record(const directory_child& child, const dir_entry& added, const std::string& message_path);
@@ -117,7 +140,7 @@ private:
     std::atomic<bool> cancel_requested_{false};
     overwrite_answer overwrite_answer_ = overwrite_answer::no;
     std::uint64_t total_bytes_ = 0;
-    std::uint64_t copied_bytes_ = 0;
+    std::atomic<std::uint64_t> copied_bytes_{0};
     std::uint64_t bytes_per_step_ = 0;
     std::uint32_t progress_pos_ = 0;
     std::uint64_t existing_files_kept_ = 0;
@@ -131,6 +154,20 @@ private:
     skipped_kinds skipped_;
     copy_report report_;
     std::vector<bool> settled_;
+    std::mutex settled_mutex_;
+
+    // Phase 3 with writers. Volumes, their caches and readers are used by one
+    // thread at a time; positions are given one at a time, in order.
+    std::mutex volume_mutex_;
+    std::mutex progress_mutex_;
+    // A full disk is asked about once for all writers that meet it: an answer
+    // Retry counts for each writer that failed before it.
+    std::mutex retry_mutex_;
+    std::atomic<std::uint64_t> retries_given_{0};
+    std::atomic<bool> ending_{false};
+    // Phase 3 runs with writers (touched by the job's thread only).
+    bool writers_running_ = false;
+    file_queue queue_{16};
     // Phase 3 came to its end with no file left, rather than being stopped.
     bool files_done_ = false;
     // Directories expanded so far, by partition and inode: one met again is

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,14 @@ struct report_item {
     std::string detail;       // what happened and why: an error, a link's target, the new name
 };
 
+// Items may be added from several threads at once (the writers of a copy);
+// read the report once the copy has ended.
 class copy_report {
 public:
+    copy_report() = default;
+    copy_report(const copy_report& other);
+    copy_report& operator=(const copy_report& other);
+
     void add(report_outcome outcome, std::string source_path, std::string detail = {});
 
     const std::vector<report_item>& items() const noexcept { return items_; }
@@ -34,11 +41,13 @@ public:
 
     // How the copy ended before its last item; empty if it did not.
     void end_early(std::string reason) {
+        const std::lock_guard lock(mutex_);
         if (early_end_.empty()) early_end_ = std::move(reason);
     }
     const std::string& early_end() const noexcept { return early_end_; }
 
 private:
+    mutable std::mutex mutex_;
     std::vector<report_item> items_;
     std::size_t counts_[report_outcome_count] = {};
     std::string early_end_;

@@ -11,7 +11,7 @@
 #include "ext2/ext2_volume.h"
 #include "ext2/inode_fields.h"
 
-bool copy_job::open_next_file(file_copy_state& state, std::size_t& position) {
+bool copy_job::open_next_file(file_copy_state& state, std::size_t& position, bool open_reader) {
     state.handle.close();
     for (; position < entries_.size(); ++position) {
         const dir_entry& entry = entries_[position];
@@ -25,24 +25,31 @@ bool copy_job::open_next_file(file_copy_state& state, std::size_t& position) {
         state.abandoned = false;
         state.reader.reset();
         state.size = state.read_offset = state.written = 0;
-        try {
-            auto reader = std::make_unique<ext2_file_reader>(volumes_(entry.partition_index), block_caching::off);
-            reader->open(inode_number{entry.inode_number});
-            state.size = reader->size();
-            state.reader = std::move(reader);
-        } catch (const ext2fs::ext2fs_error& failure) {
-            // No target is made: an empty file would pass for the copy of this one.
-            const std::string text = error_while_text(failure, "opening file '" + entry.name + "'.");
-            requests_.report_error(text);
-            fail(position, text);
-            continue;
-        }
+        if (open_reader && !open_reader_of(state, position)) continue;
         bool skipped = false;
         if (!policy_->create_target(state, position, skipped)) return false;
         if (!skipped) return true;
     }
     files_done_ = true;
     return false;
+}
+
+bool copy_job::open_reader_of(file_copy_state& state, std::size_t position) {
+    const dir_entry& entry = entries_[position];
+    try {
+        const std::lock_guard volume_lock(volume_mutex_);
+        auto reader = std::make_unique<ext2_file_reader>(volumes_(entry.partition_index), block_caching::off);
+        reader->open(inode_number{entry.inode_number});
+        state.size = reader->size();
+        state.reader = std::move(reader);
+        return true;
+    } catch (const ext2fs::ext2fs_error& failure) {
+        // No target is made: an empty file would pass for the copy of this one.
+        const std::string text = error_while_text(failure, "opening file '" + entry.name + "'.");
+        requests_.report_error(text);
+        fail(position, text);
+        return false;
+    }
 }
 
 // "No" and "No to All" keep the target that was there: the file is passed over.
@@ -59,6 +66,7 @@ void copy_job::end_at_question(const std::string& target_path) {
 }
 
 void copy_job::settle(std::size_t position) {
+    const std::lock_guard lock(settled_mutex_);
     if (position >= settled_.size()) settled_.resize(entries_.size());
     if (position < settled_.size()) settled_[position] = true;
 }
@@ -87,6 +95,10 @@ void copy_job::report_not_reached() {
 
 existing_target copy_job::decide_existing(const std::string& target_path) {
     return decide_existing_target(overwrite_answer_, [&] {
+        // Writers finish the files before this one first, so that at the
+        // question everything before it is copied, and a cancel there takes
+        // only what comes after it.
+        if (writers_running_) queue_.wait_idle();
         return known_overwrite_answer(static_cast<int>(requests_.ask_overwrite(target_path)));
     });
 }
@@ -148,8 +160,10 @@ bool copy_job::write_chunk(file_copy_state& state, std::uint32_t n, std::uint32_
 }
 
 void copy_job::report_progress() {
+    // Writers give positions in the order they reach them, so the bar only grows.
+    const std::lock_guard lock(progress_mutex_);
     const std::uint64_t step = std::max<std::uint64_t>(bytes_per_step_, 1);
-    const std::uint64_t position = copied_bytes_ / step;
+    const std::uint64_t position = copied_bytes() / step;
     if (position <= progress_pos_) return;
     progress_pos_ = static_cast<std::uint32_t>(position);
     requests_.set_progress(progress_pos_);

@@ -48,6 +48,10 @@ public:
     bool set_directory_time(const std::string& path, std::uint64_t filetime) override {
         return files_->set_directory_time(path, filetime);
     }
+    bool allow_holes(win32::handle_t file) override { return files_->allow_holes(file); }
+    bool set_position(win32::handle_t file, std::uint64_t offset) override {
+        return files_->set_position(file, offset);
+    }
 
     bool folder_exists(const std::string& folder) { return files_->folder_exists(folder); }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 
 #include "copy/host_target_files.h"
@@ -65,6 +66,10 @@ public:
     std::string utf8_of_ansi(const std::string& name) override { return name; }
     std::optional<existing_item> find_existing(const std::string& path) override;
     bool set_directory_time(const std::string& path, std::uint64_t filetime) override;
+    // Every file here can have holes; where the file system cannot keep them
+    // (FAT) the kernel writes the zeros itself.
+    bool allow_holes(win32::handle_t) override { return true; }
+    bool set_position(win32::handle_t file, std::uint64_t offset) override;
     bool folder_exists(const std::string& folder) override;
 };
 
@@ -88,9 +93,6 @@ win32::handle_t posix_target_files::create_file(const std::string& path, creatio
         fail(errno);
         return win32::invalid_handle_value;
     }
-#ifdef POSIX_FADV_SEQUENTIAL
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
     return fd;
 }
 
@@ -118,6 +120,16 @@ bool posix_target_files::write_file(win32::handle_t file, const void* data, std:
     }
     *written = done;
     return true;
+}
+
+bool posix_target_files::set_position(win32::handle_t file, std::uint64_t offset) {
+    if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
+        fail(EINVAL);
+        return false;
+    }
+    if (::lseek(descriptor(file), static_cast<off_t>(offset), SEEK_SET) >= 0) return true;
+    fail(errno);
+    return false;
 }
 
 bool posix_target_files::set_end_of_file(win32::handle_t file) {

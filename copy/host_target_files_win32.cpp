@@ -1,6 +1,7 @@
 // The target file systems of Windows: the one factory, and the calls on open
 // files that both share.
 #include <windows.h>
+#include <winioctl.h>
 
 #include "base/wide_text.h"
 #include "copy/win32_target_files.h"
@@ -31,6 +32,18 @@ bool win32_target_handles::set_last_write_time(win32::handle_t file, std::uint64
     last_write.dwLowDateTime = static_cast<DWORD>(filetime & 0xFFFFFFFFu);
     last_write.dwHighDateTime = static_cast<DWORD>(filetime >> 32);
     return SetFileTime(native(file), nullptr, nullptr, &last_write) != FALSE;
+}
+
+bool win32_target_handles::allow_holes(win32::handle_t file) {
+    // No input buffer: the file is made sparse. FAT and others refuse the control code.
+    DWORD returned = 0;
+    return DeviceIoControl(native(file), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr) != FALSE;
+}
+
+bool win32_target_handles::set_position(win32::handle_t file, std::uint64_t offset) {
+    LARGE_INTEGER distance;
+    distance.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(native(file), distance, nullptr, FILE_BEGIN) != FALSE;
 }
 
 void win32_target_handles::close_handle(win32::handle_t file) { CloseHandle(native(file)); }

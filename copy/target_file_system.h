@@ -48,4 +48,13 @@ public:
     virtual std::optional<existing_item> find_existing(const std::string& path) = 0;
     // SetFileTime on a directory with the last-write time only.
     virtual bool set_directory_time(const std::string& path, std::uint64_t filetime) = 0;
+
+    // Holes, modern mode only. A file system that cannot keep them leaves
+    // both false, and holes are written as zeros.
+    // Makes the file able to keep holes (FSCTL_SET_SPARSE): false where its
+    // file system cannot (FAT).
+    virtual bool allow_holes(win32::handle_t) { return false; }
+    // Moves the file's position to offset (SetFilePointerEx from the start);
+    // the bytes passed over and never written stay a hole.
+    virtual bool set_position(win32::handle_t, std::uint64_t) { return false; }
 };

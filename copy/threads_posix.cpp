@@ -1,5 +1,6 @@
 // Threads and events on POSIX hosts: std::thread, and events made of a mutex and
 // condition variables.
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -175,4 +176,14 @@ bool worker_thread::set_priority(int priority) {
     const int base = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
     const int nice_value = std::clamp(base - 2 * priority, -20, 19);
     return ::setpriority(PRIO_PROCESS, static_cast<id_t>(thread_->thread_id), nice_value) == 0;
+}
+
+unsigned available_cores() {
+#ifdef CPU_COUNT
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    const unsigned online = std::thread::hardware_concurrency();
+    return online > 0 ? online : 1;
 }

@@ -80,3 +80,16 @@ bool worker_thread::set_priority(int priority) {
 }
 
 void* worker_thread::native_handle() const noexcept { return thread_ ? thread_->handle : nullptr; }
+
+unsigned available_cores() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        unsigned count = 0;
+        for (; process != 0; process &= process - 1) ++count;
+        return count;
+    }
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
+}

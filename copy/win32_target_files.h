@@ -10,6 +10,8 @@ public:
     bool set_end_of_file(win32::handle_t file) override;
     bool set_last_write_time(win32::handle_t file, std::uint64_t filetime) override;
     void close_handle(win32::handle_t file) override;
+    bool allow_holes(win32::handle_t file) override;
+    bool set_position(win32::handle_t file, std::uint64_t offset) override;
     std::string utf8_of_ansi(const std::string& name) override;
 };
 

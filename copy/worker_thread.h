@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <memory>
 
+// The processors this process may run on (its affinity), at least 1.
+unsigned available_cores();
+
 // Win32 thread priorities, as set_priority takes them.
 inline constexpr int thread_priority_below_normal = -1;
 inline constexpr int thread_priority_normal = 0;

@@ -146,3 +146,48 @@ std::uint32_t block_map::look_up(std::uint32_t logical) {
     }
     throw ext2fs::ext2fs_error("Logical block " + std::to_string(logical) + " lies beyond the triple index");
 }
+
+std::uint64_t block_map::zero_span(std::uint32_t logical) {
+    const block_path path = block_path_of(logical, pointers_per_block_);
+    const std::uint64_t p = pointers_per_block_;
+    const auto& e = path.entries;
+    switch (path.level) {
+        case block_level::direct: return 0;
+        case block_level::single:
+            return i_block_[single_index_slot] == 0 ? p - e[0] : 0;
+        case block_level::double_index:
+            if (i_block_[double_index_slot] == 0) return p * p - (e[0] * p + e[1]);
+            if (!double_level1_.loaded) load(double_level1_, i_block_[double_index_slot]);
+            return entry(double_level1_, e[0]) == 0 ? p - e[1] : 0;
+        case block_level::triple: {
+            if (i_block_[triple_index_slot] == 0) return p * p * p - ((e[0] * p + e[1]) * p + e[2]);
+            if (!triple_level1_.loaded) load(triple_level1_, i_block_[triple_index_slot]);
+            const std::uint32_t level2 = entry(triple_level1_, e[0]);
+            if (level2 == 0) return p * p - (e[1] * p + e[2]);
+            if (e[0] != triple_level2_index_) {
+                triple_level2_index_ = -1;
+                triple_level3_index_ = -1;
+                load(triple_level2_, level2);
+                triple_level2_index_ = e[0];
+            }
+            return entry(triple_level2_, e[1]) == 0 ? p - e[2] : 0;
+        }
+        case block_level::beyond: break;
+    }
+    return 0;
+}
+
+std::uint64_t block_map::hole_end(std::uint32_t logical, std::uint64_t limit) {
+    std::uint64_t l = logical;
+    while (l < limit && l <= 0xFFFFFFFFu) {
+        const auto at = static_cast<std::uint32_t>(l);
+        const std::uint64_t span = zero_span(at);
+        if (span > 0) {
+            l += span;
+            continue;
+        }
+        if (map_block(at).value != 0) return l;
+        ++l;
+    }
+    return std::min(l, limit);
+}

@@ -37,6 +37,12 @@ public:
     // volume or one that cannot be read.
     block_number map_block(std::uint32_t logical);
 
+    // The first logical block from logical on, below limit, that may be mapped:
+    // zero pointers at any level are passed over as a whole, entries of a
+    // loaded index block one by one. limit when all of them are holes. Throws
+    // as map_block.
+    std::uint64_t hole_end(std::uint32_t logical, std::uint64_t limit);
+
     std::uint32_t pointers_per_block() const noexcept { return pointers_per_block_; }
 
 private:
@@ -48,6 +54,9 @@ private:
     void load(index_buffer& buffer, std::uint32_t block);
     std::uint32_t entry(const index_buffer& buffer, std::uint32_t i) const noexcept;
     std::uint32_t look_up(std::uint32_t logical);
+    // Blocks from logical on that a zero pointer above the last level makes
+    // holes; 0 when logical goes down to an entry of its last level.
+    std::uint64_t zero_span(std::uint32_t logical);
     void remember(const index_buffer& buffer, std::uint32_t logical, std::uint32_t i) noexcept;
 
     ext2_volume& volume_;

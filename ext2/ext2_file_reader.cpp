@@ -105,6 +105,33 @@ block_number ext2_file_reader::map_block(std::uint32_t logical) {
     return layout_ == content_layout::extents ? extents_->map_block(logical) : map_.map_block(logical);
 }
 
+std::uint64_t ext2_file_reader::hole_end(std::uint32_t logical, std::uint64_t limit) {
+    return layout_ == content_layout::extents ? extents_->hole_end(logical, limit) : map_.hole_end(logical, limit);
+}
+
+ext2_file_reader::hole ext2_file_reader::find_hole(std::uint64_t position, std::uint64_t start_limit,
+                                                   std::uint64_t min_bytes) {
+    const hole none{start_limit, start_limit};
+    start_limit = std::min(start_limit, size_);
+    if (layout_ == content_layout::inline_data || position >= start_limit) return none;
+    const std::uint64_t block_size = volume_.block_size();
+    // Logical blocks are 32-bit; open bounds the size of a modern volume by what it maps.
+    const std::uint64_t size_blocks = std::min<std::uint64_t>((size_ + block_size - 1) / block_size, 0x100000000u);
+    const std::uint64_t last_start = std::min((start_limit + block_size - 1) / block_size, size_blocks);
+    for (std::uint64_t l = (position + block_size - 1) / block_size; l < last_start;) {
+        const auto logical = static_cast<std::uint32_t>(l);
+        if (map_block(logical).value != 0) {
+            ++l;
+            continue;
+        }
+        const std::uint64_t end = hole_end(logical, size_blocks);
+        const hole found{l * block_size, std::min(end * block_size, size_)};
+        if (found.end - found.start >= min_bytes) return found;
+        l = end;
+    }
+    return none;
+}
+
 void ext2_file_reader::read(std::uint64_t position, std::uint64_t count, void* destination) {
     if (position >= size_ || count == 0) return;
     const std::uint64_t n = std::min(count, size_ - position);

@@ -41,6 +41,17 @@ public:
 
     bool is_directory() const override;
 
+    // A run of bytes that the content does not map (holes, uninitialised
+    // extents), which reads as zeros: [start, end).
+    struct hole {
+        std::uint64_t start = 0;
+        std::uint64_t end = 0;
+    };
+    // The first hole of at least min_bytes whole blocks (the last one may end
+    // at the size) that starts at or after position and before start_limit;
+    // none (start and end at start_limit) if there is no such hole. Throws as read.
+    hole find_hole(std::uint64_t position, std::uint64_t start_limit, std::uint64_t min_bytes);
+
     // i_size, with i_size_high where the volume reads it.
     std::uint64_t size() const noexcept { return size_; }
     inode_number number() const noexcept { return number_; }
@@ -51,6 +62,7 @@ public:
 
 private:
     block_number map_block(std::uint32_t logical);
+    std::uint64_t hole_end(std::uint32_t logical, std::uint64_t limit);
     void read_cached(std::uint32_t logical, std::uint32_t first_offset, std::uint64_t n, std::uint8_t* out);
     void read_uncached(std::uint32_t logical, std::uint32_t first_offset, std::uint64_t n, std::uint8_t* out);
     void read_one_block(block_number b, block_caching caching);

@@ -50,6 +50,16 @@ block_number extent_map::map_block(std::uint32_t logical) {
     return block_number{run_.physical + (logical - run_.first)};
 }
 
+std::uint64_t extent_map::hole_end(std::uint32_t logical, std::uint64_t limit) {
+    std::uint64_t l = logical;
+    while (l < limit && l < logical_limit) {
+        map_block(static_cast<std::uint32_t>(l));
+        if (!run_.zeros) return l;
+        l = run_.end;
+    }
+    return std::min(l, limit);
+}
+
 // Walks down from the root to the leaf that covers logical and remembers the
 // run it falls in: an extent, or the gap around it that no extent maps.
 void extent_map::look_up(std::uint32_t logical) {

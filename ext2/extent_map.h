@@ -26,6 +26,10 @@ public:
     // ext2fs::ext2fs_error for a damaged node or one that cannot be read.
     block_number map_block(std::uint32_t logical);
 
+    // The first logical block from logical on, below limit, that may be
+    // mapped; uninitialised extents count as holes. Throws as map_block.
+    std::uint64_t hole_end(std::uint32_t logical, std::uint64_t limit);
+
 private:
     // A run of logical blocks with one answer: mapped from physical on, or zeros.
     struct known_run {

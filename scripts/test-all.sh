@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both targets and runs every test: native,
-# under ASan+UBSan, the fuzz targets over their corpora, the Windows build
+# under ASan+UBSan, the copy's threads under ThreadSanitizer, the fuzz
+# targets over their corpora, the Windows build
 # under Wine (windows under Xvfb), and the release archive.
 #
 #   scripts/test-all.sh                   every stage, in that order
-#   scripts/test-all.sh STAGE...          only those: native asan fuzz windows release
+#   scripts/test-all.sh STAGE...          only those: native asan tsan fuzz windows release
+#
+# tsan builds only the copy tests, under ThreadSanitizer, and runs those of the
+# copy's writers, pausing and cancelling (about half a minute once built).
 #
 # The builds are the CMake presets of the same names (CMakePresets.json), in
 # build/native, build/asan, build/fuzz and build/win.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
-all_stages=(native asan fuzz windows release)
+all_stages=(native asan tsan fuzz windows release)
+known_stages=("${all_stages[@]}")
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all_stages[@]}")
 for stage in "${stages[@]}"; do
-  case " ${all_stages[*]} " in
+  case " ${known_stages[*]} " in
     *" $stage "*) ;;
-    *) echo "unknown stage '$stage'; the stages are: ${all_stages[*]}" >&2; exit 2 ;;
+    *) echo "unknown stage '$stage'; the stages are: ${known_stages[*]}" >&2; exit 2 ;;
   esac
 done
 "$root/scripts/install-deps.sh"
@@ -40,6 +45,16 @@ stage_asan() {
   cmake --build build/asan -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/asan --output-on-failure -j "$jobs"
+}
+
+stage_tsan() {
+  section "copy tests under ThreadSanitizer"
+  configure tsan
+  cmake --build build/tsan -j "$jobs" --target copy_test
+  ctest --test-dir build/tsan -R fixture_copy >/dev/null
+  (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$root/build/tsan/test-tmp" \
+    TSAN_OPTIONS=halt_on_error=1 tests/copy/copy_test \
+    --gtest_filter='writers.*:answers/full_disk.*:holes.*:files/holes.*:pausing*:*cancel*:worker_thread*:manual_reset*')
 }
 
 stage_fuzz() {

@@ -27,6 +27,10 @@ public:
     bool set_directory_time(const std::string& path, std::uint64_t filetime) override {
         return files_.set_directory_time(path, filetime);
     }
+    bool allow_holes(win32::handle_t file) override { return files_.allow_holes(file); }
+    bool set_position(win32::handle_t file, std::uint64_t offset) override {
+        return files_.set_position(file, offset);
+    }
 
     // Closes and deletes every file still open: a copy closes a target as soon as
     // it is complete, so each of them is unfinished. Safe from another thread

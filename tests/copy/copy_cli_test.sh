@@ -275,8 +275,33 @@ out|2
 --overwrite=some out Harddisk0_Partition1|2
 --force out Harddisk0_Partition1|2
 not_a_folder Harddisk0_Partition1/top|1
+--jobs 0 out Harddisk0_Partition1|2
+--jobs=x out Harddisk0_Partition1|2
+--jobs 65 out Harddisk0_Partition1|2
+--jobs|2
 CASES
 [ -e not_a_folder ] && fail "a missing target folder is made"
+run --classic -i "$tree_1k" copy --jobs 4 out "$P" < /dev/null
+check_eq "classic --jobs 4: exit code" 2 "$rc"
+grep -q "a classic copy has one worker" err || fail "classic --jobs 4: message: $(cat err)"
+
+# ---------------------------------------------------------------- writers and holes
+# Any number of writers gives the same tree, with its times; holes stay holes.
+many=$(native_path "$images/many_ext4.img")
+for jobs in 1 3 8; do
+  rm -rf out && mkdir out
+  run -i "$many" copy --jobs "$jobs" out "$P" < /dev/null
+  check_eq "many --jobs $jobs: exit code" 0 "$rc"
+  check_eq "many --jobs $jobs: listing" "$(listing "$images/many")" "$(listing "out/$P" | grep -v lost+found)"
+  check_eq "many --jobs $jobs: times" "$(listing_with_times "$images/many")" "$(listing_with_times "out/$P")"
+  cmp -s <(cd "$images/many" && find . -type f -exec md5sum {} + | sort) \
+    <(cd "out/$P" && find . -type f -exec md5sum {} + | sort) || fail "many --jobs $jobs: contents differ"
+done
+rm -rf out && mkdir out
+run -i "$(native_path "$images/holes_1k.img")" copy --jobs=2 out "$P/far.bin" < /dev/null
+check_eq "holes: exit code" 0 "$rc"
+cmp -s "$images/holes/far.bin" out/far.bin || fail "holes: far.bin differs"
+[ "$(stat -c %b out/far.bin)" -lt 2048 ] || fail "holes: far.bin takes $(stat -c %b out/far.bin) blocks of 512 bytes"
 
 # ---------------------------------------------------------------- Ctrl+C
 # At the question about f2: f1 is copied, f2 stays, nothing after it is made.

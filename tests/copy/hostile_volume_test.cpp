@@ -350,10 +350,11 @@ TEST(full_target, ends_the_copy_and_tells_what_was_not_reached) {
         const std::string target = fresh_target_folder("full_target");
         scripted_target_files files(mode);
         // small.txt's one write, then big.bin's second chunk finds the target full.
+        // One writer, so that the writes come in list order.
         files.fail_write(3, win32::error_disk_full);
         recording_dialog dialog;
         dialog.retry_answers = {retry_answer::cancel};
-        copy_job job(entries, target, dialog, image.lookup(), files, copy_options{mode});
+        copy_job job(entries, target, dialog, image.lookup(), files, copy_options{mode, 1});
         ASSERT_TRUE(run_to_end(job));
         ASSERT_EQ(dialog.retry_questions.size(), 1u);
         EXPECT_EQ(names_in(target), std::vector<std::string>{"small.txt"}) << "no partial file keeps its name";

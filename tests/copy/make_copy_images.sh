@@ -220,4 +220,39 @@ mdbg "write $m/second /cases/docs/two"
 mdbg "write $m/first /cases/Readme"
 mdbg 'mkdir /cases/README'
 rm -f "$m/first" "$m/second"
+
+# Many files for the writers of a modern copy: 400 of 0 to 40 KB in eight
+# folders, each with its own bytes and time.
+mkdir -p many
+for i in $(seq 0 399); do
+  d="many/d$((i % 8))"
+  mkdir -p "$d"
+  pattern $(((i * 7919) % 40000)) "many$i" > "$d/f$i.bin"
+  touch -d "@$((1000000000 + i * 3600))" "$d/f$i.bin"
+done
+mke2fs -q -F -t ext4 -N 512 -d many many_ext4.img 24M 2>/dev/null
+(cd many && find . -mindepth 1 -type f -printf '%s %T@ %P\n' | sort -k3) > many.manifest
+
+# Holes: through extents (ext4) and through zero index pointers at every level
+# (ext2, 1 KiB blocks: a hole past the double index reaches into the triple).
+mkdir -p holes
+make_holes() {  # file size data-offset...
+  local file="$1" size="$2"; shift 2
+  truncate -s "$size" "$file"
+  for at in "$@"; do printf 'data at %s' "$at" | dd of="$file" bs=1 seek="$at" conv=notrunc status=none; done
+}
+make_holes holes/spread.bin $((40 * 1024 * 1024)) 0 $((300 * 1024)) $((20 * 1024 * 1024))
+make_holes holes/tail_hole.bin $((3 * 1024 * 1024)) 5000
+make_holes holes/short_holes.bin 200000 0 40000 80000 120000 160000
+make_holes holes/far.bin $((80 * 1024 * 1024)) $((70 * 1024 * 1024))
+find holes -type f -exec touch -d @1100000000 {} +
+mke2fs -q -F -t ext4 -d holes holes_ext4.img 8M 2>/dev/null
+mke2fs -q -F -t ext2 -I 128 -b 1024 -d holes holes_1k.img 8M 2>/dev/null
+# A size field of 128 GiB on a file of three bytes.
+printf 'abc' > holes.small
+debugfs -w -f - holes_ext4.img >/dev/null 2>&1 <<CMDS
+write holes.small /claims_128g
+sif /claims_128g size $((128 * 1024 * 1024 * 1024))
+CMDS
+rm -f holes.small
 echo ok > done

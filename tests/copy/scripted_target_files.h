@@ -1,12 +1,14 @@
 // scripted_target_files: the host's target file system with every write
 // recorded, chosen writes and creations failing with a chosen Win32 code, and,
-// on request, names that meet without case as they do on Windows.
+// on request, names that meet without case as they do on Windows. Safe for
+// the writers of a copy, which call it from several threads.
 #pragma once
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -43,6 +45,7 @@ public:
     void ignore_case() { ignore_case_ = true; }
 
     bool create_directory(const std::string& path) override {
+        const std::lock_guard lock(mutex_);
         if (failed_create(path)) return false;
         if (stored_path(path) != path) {
             win32::set_last_error(win32::error_already_exists);
@@ -51,6 +54,7 @@ public:
         return host_.create_directory(path);
     }
     win32::handle_t create_file(const std::string& path, creation_mode mode) override {
+        const std::lock_guard lock(mutex_);
         if (failed_create(path)) return win32::invalid_handle_value;
         const std::string stored = stored_path(path);
         if (stored != path && mode == creation_mode::create_new) {
@@ -62,6 +66,7 @@ public:
         return handle;
     }
     bool write_file(win32::handle_t file, const void* data, std::uint32_t length, std::uint32_t* written) override {
+        const std::lock_guard lock(mutex_);
         ++write_count_;
         if (write_count_ >= fail_from_ && write_count_ < fail_until_) {
             writes.push_back({paths_[file], length, false});
@@ -78,20 +83,31 @@ public:
         return host_.set_last_write_time(file, filetime);
     }
     void close_handle(win32::handle_t file) override {
+        const std::lock_guard lock(mutex_);
         paths_.erase(file);
         host_.close_handle(file);
     }
     bool delete_file(const std::string& path) override {
+        const std::lock_guard lock(mutex_);
         deleted.push_back(path);
         return host_.delete_file(stored_path(path));
     }
     std::string utf8_of_ansi(const std::string& name) override { return host_.utf8_of_ansi(name); }
     std::optional<existing_item> find_existing(const std::string& path) override {
+        const std::lock_guard lock(mutex_);
         return host_.find_existing(stored_path(path));
     }
     bool set_directory_time(const std::string& path, std::uint64_t filetime) override {
+        const std::lock_guard lock(mutex_);
         return host_.set_directory_time(stored_path(path), filetime);
     }
+
+    bool allow_holes(win32::handle_t file) override { return holes_ && host_.allow_holes(file); }
+    bool set_position(win32::handle_t file, std::uint64_t offset) override {
+        return host_.set_position(file, offset);
+    }
+    // Files cannot keep holes, as on FAT: holes are written as zeros.
+    void refuse_holes() { holes_ = false; }
 
     // The lengths of the writes to one target, in order.
     std::vector<std::uint32_t> write_lengths(const std::string& path) const {
@@ -138,6 +154,8 @@ private:
     }
 
     host_target_files host_;
+    std::mutex mutex_;
+    bool holes_ = true;
     std::map<std::string, std::uint32_t> failing_creates_;
     bool ignore_case_ = false;
     std::map<win32::handle_t, std::string> paths_;

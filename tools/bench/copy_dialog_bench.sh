@@ -3,9 +3,11 @@
 # volume (tools/bench/read_image.sh: a 300 MB file and 20,000 empty files)
 # copied under Wine through the "Copying ..." dialog (copy_dialog_bench.exe, the
 # same dialog and job that "Copy to ..." runs) against fennrook-cli.exe copy of the
-# same volume, into the same folder, runs taking turns. Prints the best wall time
-# of each (whole process, Wine start included), the ratio and the dialog program's
-# peak working set. Target: the dialog within 1.15x of the console copy.
+# same volume, into the same folder, runs taking turns, in classic mode (one
+# worker) and in modern mode (the writers, on ext4). Prints the median wall time
+# of each (whole process, Wine start included), the ratio per pair, the machine's
+# load and the dialog program's peak working set. Target: the dialog within 1.15x
+# of the console copy in each mode.
 #
 # Run after a Windows build:  tools/bench/copy_dialog_bench.sh [BUILD_DIR] [WORK_DIR]
 #   BUILD_DIR defaults to build/win, WORK_DIR to BUILD_DIR/bench-copy-dialog
@@ -44,21 +46,28 @@ run() {
     exit 1
   fi
 }
-best() { sort -n "$1" | head -n 1; }
 
-cat volume/image.img > /dev/null
+median() { sort -n "$1" | awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'; }
+
+image_ext4="$(winepath -w "$work/volume/image_ext4.img")"
+cat volume/image.img volume/image_ext4.img > /dev/null
 wine "$cli" -i "$image" ls "$label" > /dev/null 2>&1  # Wine's own start-up once
 rm -f ./*.times
+load_before=$(uptime)
 for _ in $(seq "$runs"); do
-  run console wine "$cli" -i "$image" copy "$out_win" "$label"
-  run dialog wine "$dialog" "$image" "$out_win"
+  run console_classic wine "$cli" --classic -i "$image" copy "$out_win" "$label"
+  run dialog_classic wine "$dialog" "$image" "$out_win" classic
+  run console_modern wine "$cli" -i "$image_ext4" copy "$out_win" "$label"
+  run dialog_modern wine "$dialog" "$image_ext4" "$out_win" modern
 done
 rm -rf out
 
-t_console=$(best console.times)
-t_dialog=$(best dialog.times)
-printf 'whole read-benchmark volume under Wine (best of %s, seconds)\n' "$runs"
-printf '  fennrook-cli.exe copy      %8s\n' "$t_console"
-printf '  progress dialog            %8s   dialog/console %s  (target <= 1.15)\n' "$t_dialog" \
-  "$(awk -v a="$t_dialog" -v b="$t_console" 'BEGIN { printf "%.2f", a / b }')"
-printf '  dialog program: %s\n' "$(grep -o 'peak working set.*' dialog.log)"
+printf 'whole read-benchmark volume under Wine (median of %s, seconds)\n' "$runs"
+printf 'load before: %s\nload after:  %s\n' "$load_before" "$(uptime)"
+for mode in classic modern; do
+  t_console=$(median "console_$mode.times")
+  t_dialog=$(median "dialog_$mode.times")
+  printf '  %-8s fennrook-cli.exe copy %8s   progress dialog %8s   dialog/console %s  (target <= 1.15)\n' "$mode" \
+    "$t_console" "$t_dialog" "$(awk -v a="$t_dialog" -v b="$t_console" 'BEGIN { printf "%.2f", a / b }')"
+  printf '           dialog program: %s\n' "$(grep -o 'peak working set.*' "dialog_$mode.log")"
+done
