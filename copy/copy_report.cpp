@@ -19,8 +19,8 @@ copy_report& copy_report::operator=(const copy_report& other) {
     return *this;
 }
 
-void copy_report::add(report_outcome outcome, std::string source_path, std::string detail) {
+void copy_report::add(report_outcome outcome, std::string source_path, std::string detail, std::string target) {
     const std::lock_guard lock(mutex_);
-    items_.push_back({outcome, std::move(source_path), std::move(detail)});
+    items_.push_back({outcome, std::move(source_path), std::move(detail), std::move(target)});
     ++counts_[static_cast<std::size_t>(outcome)];
 }

@@ -23,6 +23,7 @@ struct report_item {
     report_outcome outcome;
     std::string source_path;  // as listed: the selection's name, '\' and the names below it
     std::string detail;       // what happened and why: an error, a link's target, the new name
+    std::string target;       // the target's full path where the report tells it (a mapped, renamed or kept target)
 };
 
 // Items may be added from several threads at once (the writers of a copy);
@@ -33,7 +34,7 @@ public:
     copy_report(const copy_report& other);
     copy_report& operator=(const copy_report& other);
 
-    void add(report_outcome outcome, std::string source_path, std::string detail = {});
+    void add(report_outcome outcome, std::string source_path, std::string detail = {}, std::string target = {});
 
     const std::vector<report_item>& items() const noexcept { return items_; }
     std::size_t count(report_outcome outcome) const noexcept { return counts_[static_cast<std::size_t>(outcome)]; }

@@ -56,7 +56,7 @@ bool copy_job::open_reader_of(file_copy_state& state, std::size_t position) {
 bool copy_job::keep_existing_target(std::size_t position, const std::string& target_path, bool& skipped) {
     skipped = true;
     ++existing_files_kept_;
-    report_.add(report_outcome::kept_existing, entries_[position].name, "'" + target_path + "' was kept");
+    report_.add(report_outcome::kept_existing, entries_[position].name, "'" + target_path + "' was kept", target_path);
     settle(position);
     return true;
 }

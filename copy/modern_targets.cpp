@@ -66,7 +66,7 @@ void modern_target_policy::note_mapped_name(std::size_t position) {
     const std::string mapped = job_.targets_.mapped_component(position);
     if (mapped != volume_name)
         job_.report_.add(report_outcome::mapped, job_.entries_[position].name,
-                         "'" + volume_name + "' -> '" + mapped + "'");
+                         "'" + volume_name + "' -> '" + mapped + "'", job_.targets_.full_path(position));
 }
 
 void modern_target_policy::list_done() { job_.requests_.report_skipped(job_.skipped_); }
@@ -209,7 +209,8 @@ bool modern_target_policy::next_distinct_name(std::size_t position, unsigned& k,
 void modern_target_policy::note_distinct_name(std::size_t position, const std::string& earlier_path) {
     job_.report_.add(report_outcome::renamed, job_.entries_[position].name,
                      "copied as '" + job_.targets_.full_path(position) + "': its name meets '" + earlier_path +
-                         "', written before by this copy");
+                         "', written before by this copy",
+                     job_.targets_.full_path(position));
     job_.requests_.report_note("The name of '" + job_.entries_[position].name + "' meets '" + earlier_path +
                                "', written before by this copy; it is copied as '" + job_.targets_.full_path(position) +
                                "'.");

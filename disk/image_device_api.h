@@ -33,6 +33,13 @@ public:
     void close_handle(win32::handle_t handle) override;
 
     std::size_t open_handle_count() const noexcept { return open_.size(); }
+    // Images added while the program runs: the next drive, and its removal
+    // again when it gave no drive.
+    void add_image(std::string path) { images_.push_back(std::move(path)); }
+    void remove_last_image() {
+        if (!images_.empty()) images_.pop_back();
+    }
+    std::size_t image_count() const noexcept { return images_.size(); }
     // The container of image N ("dynamic VHDX"), empty for a raw image.
     std::string image_kind(std::size_t index);
     // The path image N was given as; empty past the last.

@@ -37,6 +37,12 @@ INT_PTR dialog::run_modal(HWND owner, UINT template_id) {
                            reinterpret_cast<LPARAM>(&start));
 }
 
+INT_PTR dialog::run_modal(HWND owner, const DLGTEMPLATE* dialog_template) {
+    start_record start{0, this};
+    return DialogBoxIndirectParamW(app_module().instance(), dialog_template, owner, dialog_procedure,
+                                   reinterpret_cast<LPARAM>(&start));
+}
+
 INT_PTR CALLBACK dialog::dialog_procedure(HWND window, UINT id, WPARAM wparam, LPARAM lparam) {
     dialog* self = nullptr;
     if (id == WM_INITDIALOG) {

@@ -16,6 +16,8 @@ public:
 
     // Runs template `template_id` modally (DialogBoxParamA); -1 when it cannot be shown.
     INT_PTR run_modal(HWND owner, UINT template_id);
+    // Runs a template made in memory modally, as a Unicode dialog (DialogBoxIndirectParamW).
+    INT_PTR run_modal(HWND owner, const DLGTEMPLATE* dialog_template);
 
     HWND handle() const noexcept { return handle_; }
     HWND item(int control_id) const noexcept { return GetDlgItem(handle_, control_id); }

@@ -13,4 +13,11 @@ namespace kit {
 using error_box_call =
     std::function<void(HWND owner, const std::string& text, const std::function<void()>& before_end)>;
 
+// The icon of a plain box.
+enum class notice_icon { warning, information };
+
+// Shows `text` (UTF-8) in a plain box with OK owned by `owner`: a problem that
+// does not stop the program, told in modern mode.
+using notice_call = std::function<void(HWND owner, const std::string& text, notice_icon icon)>;
+
 }  // namespace kit

@@ -13,5 +13,8 @@ std::string error_box_text(const std::string& message);
 
 // Shows the message owned by `owner` with Yes and No. "Yes" ends the process at once
 // with exit code -1; the only clean-up is `before_end`, for work that must not stay
-// half done on disk (a copy's unfinished target). "No" (IDNO) returns.
-int error_box(HWND owner, const std::string& message, const std::function<void()>& before_end = {});
+// half done on disk (a copy's unfinished target). "No" (IDNO) returns. With
+// `no_by_default` (modern mode) Enter answers No, so that a reflex does not end
+// the program.
+int error_box(HWND owner, const std::string& message, const std::function<void()>& before_end = {},
+              bool no_by_default = false);

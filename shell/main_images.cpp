@@ -19,6 +19,11 @@ app_settings settings;
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     std::vector<std::string> paths = wide_command_line_arguments().value_or(std::vector<std::string>{});
     const program_mode mode = take_mode_flag(paths);
-    image_device_api drives(std::move(paths), mode);
-    return run_program(instance, show, settings, drives, mode);
+    if (mode == program_mode::classic) {
+        image_device_api drives(std::move(paths), mode);
+        return run_program(instance, show, settings, drives, mode);
+    }
+    // Modern mode opens the images that can be opened, names the others, and takes more later.
+    image_device_api drives({}, mode);
+    return run_image_program(instance, show, settings, drives, std::move(paths));
 }

@@ -8,7 +8,9 @@
 #include <stdexcept>
 
 #include "base/win32_error.h"
+#include "disk/image_device_api.h"
 #include "kit/message_loop.h"
+#include "kit/notice_box.h"
 #include "kit/module.h"
 #include "shell/app_settings.h"
 #include "shell/error_box.h"
@@ -35,13 +37,20 @@ int run_main_frame(int show, app_settings& settings, frame_views& views, modern_
     return loop.run();
 }
 
-int run_program(HINSTANCE instance, int show, app_settings& settings, device_api& drives, program_mode mode) {
+namespace {
+
+int run_views(HINSTANCE instance, int show, app_settings& settings, device_api& drives, program_mode mode,
+              image_device_api* images, std::vector<std::string> image_paths) {
     InitCommonControls();
     kit::app_module().init(instance);
+    const bool modern = mode == program_mode::modern;
+    // Modern mode: Enter at the terminate question answers No.
     explorer_views views(drives, mode,
-                         [](HWND owner, const std::string& text, const std::function<void()>& before_end) {
-                             error_box(owner, text, before_end);
+                         [modern](HWND owner, const std::string& text, const std::function<void()>& before_end) {
+                             error_box(owner, text, before_end, modern);
                          });
+    if (modern) views.set_notice(kit::notice_box);
+    if (images) views.set_image_files(*images, std::move(image_paths));
     int result = -1;
     // Written when the run ends, before the classic values are at the process's end.
     std::optional<modern_settings> modern;
@@ -56,4 +65,15 @@ int run_program(HINSTANCE instance, int show, app_settings& settings, device_api
     }
     kit::app_module().term();
     return result;
+}
+
+}  // namespace
+
+int run_program(HINSTANCE instance, int show, app_settings& settings, device_api& drives, program_mode mode) {
+    return run_views(instance, show, settings, drives, mode, nullptr, {});
+}
+
+int run_image_program(HINSTANCE instance, int show, app_settings& settings, image_device_api& images,
+                      std::vector<std::string> paths) {
+    return run_views(instance, show, settings, images, program_mode::modern, &images, std::move(paths));
 }

@@ -2,10 +2,14 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "base/program_mode.h"
 
 class app_settings;
 class device_api;
+class image_device_api;
 class frame_views;
 class modern_settings;
 
@@ -18,3 +22,9 @@ int run_main_frame(int show, app_settings& settings, frame_views& views, modern_
 // close, 0 when the window could not be made, -1 when an error escaped the run.
 // The views scan `drives`; the mode decides what they read and how copies name their targets.
 int run_program(HINSTANCE instance, int show, app_settings& settings, device_api& drives, program_mode mode);
+
+// fennrook-image.exe in modern mode: `images` starts empty; the views open
+// `paths` into it at start, name those that cannot be opened, and take more
+// while they run.
+int run_image_program(HINSTANCE instance, int show, app_settings& settings, image_device_api& images,
+                      std::vector<std::string> paths);

@@ -5,73 +5,129 @@
 #include "base/ext2fs_error.h"
 #include "disk/partition.h"
 #include "disk/refused_file_system.h"
+#include "base/last_error.h"
 #include "base/win32_error.h"
 #include "ext2/ext2_volume.h"
 #include "views/error_texts.h"
+#include "views/modern_messages.h"
 
 namespace {
 
 constexpr std::uint32_t linux_native_type = 0x83;
 
+// Where the scan's failures go: the classic sentence to `report`, or the
+// parts of it to `problems` when a front end tells them in its own words.
+class scan_reporter {
+public:
+    scan_reporter(const error_report& report, const problem_report& problems) : report_(report), problems_(problems) {}
+
+    void failed(const std::exception& e, const char* activity, std::uint32_t drive, const std::string& partition) const {
+        if (problems_)
+            problems_({drive, partition, reason_of(e)});
+        else if (report_)
+            report_(error_while_text(e, activity));
+    }
+
+private:
+    const error_report& report_;
+    const problem_report& problems_;
+};
+
 // Partitions whose volume was refused while the layout went on past them.
-void report_refused(const physical_disk& disk, const error_report& report) {
+void report_refused(const physical_disk& disk, const scan_reporter& report) {
     for (std::int32_t p = 0; p < disk.partition_count(); ++p)
         if (const auto* refused = dynamic_cast<const refused_file_system*>(disk.partition(p).fs()))
-            report(error_while_text(refused->reason(), "scaning disks."));
+            report.failed(refused->reason(), "scaning disks.", disk.drive_number().value,
+                          "partition " + disk.partition(p).name());
 }
 
-// The logical volumes of the PVs found over all drives, each group's after
-// the partitions of the first drive that holds one of its PVs.
-void add_logical_volumes(const disk_list& disks, const error_report& report) {
+std::string volume_name(const lvm_volume_plan& plan) { return "logical volume " + plan.vg_name + "/" + plan.lv_name; }
+
+// The logical volumes of the PVs found on disks[first] and after, each
+// group's after the partitions of the first drive that holds one of its PVs.
+void add_volumes_of_groups(const disk_list& disks, std::size_t first, const scan_reporter& report) {
     std::vector<lvm_found_pv> found;
-    for (std::size_t d = 0; d < disks.size(); ++d) {
-        for (const lvm_error& e : disks[d].lvm_refusals()) report(error_while_text(e, "scaning disks."));
+    for (std::size_t d = first; d < disks.size(); ++d) {
+        for (const lvm_error& e : disks[d].lvm_refusals())
+            report.failed(e, "scaning disks.", disks[d].drive_number().value, {});
         const auto& pvs = disks[d].physical_volumes();
         found.insert(found.end(), pvs.begin(), pvs.end());
     }
     for (const lvm_volume_plan& plan : plan_logical_volumes(found)) {
         if (plan.refusal) {
-            report(error_while_text(*plan.refusal, "scaning disks."));
+            report.failed(*plan.refusal, "scaning disks.", plan.device, volume_name(plan));
             continue;
         }
-        for (std::size_t d = 0; d < disks.size(); ++d) {
+        for (std::size_t d = first; d < disks.size(); ++d) {
             if (disks[d].drive_number().value != plan.device) continue;
             try {
                 const partition& added = disks[d].add_logical_volume(plan);
                 if (const auto* refused = dynamic_cast<const refused_file_system*>(added.fs()))
-                    report(error_while_text(refused->reason(), "scaning disks."));
+                    report.failed(refused->reason(), "scaning disks.", plan.device, volume_name(plan));
             } catch (const ext2fs::ext2fs_error& e) {
-                report(error_while_text(e, "scaning disks."));
+                report.failed(e, "scaning disks.", plan.device, volume_name(plan));
             }
         }
     }
 }
 
+enum class open_outcome { opened, missing, failed };
+
+// `scanning`: drive numbers are tried until one is missing, which is no problem then.
+open_outcome open_disk(device_api& api, program_mode mode, file_system_factory mount, disk_list& disks,
+                       const error_report& report, const problem_report& problems, bool scanning) {
+    const scan_reporter reporter(report, problems);
+    const auto n = static_cast<std::uint32_t>(disks.size());
+    auto disk = std::make_unique<physical_disk>(api, mount, mode);
+    try {
+        disk->open(drive_number{static_cast<std::uint8_t>(n)});
+        report_refused(*disk, reporter);
+    } catch (const ext2fs::ext2fs_error& e) {
+        // The drive stays, with the partitions that mounted before this one.
+        report_refused(*disk, reporter);
+        reporter.failed(e, "scaning disks.", n, {});
+    } catch (const win32::win32_error& e) {
+        if (problems) {
+            if (e.code() != win32::error_file_not_found || !scanning) problems({n, {}, e.what()});
+        } else if (const auto text = drive_open_error_text(e)) {
+            report(*text);
+        }
+        return e.code() == win32::error_file_not_found ? open_outcome::missing : open_outcome::failed;
+    }
+    disks.append(std::move(disk));
+    return open_outcome::opened;
+}
+
 }  // namespace
 
 void scan_disks(device_api& api, program_mode mode, file_system_factory mount, disk_list& disks,
-                const error_report& report) {
-    for (std::uint32_t n = 0; n < max_drive_count; ++n) {
-        auto disk = std::make_unique<physical_disk>(api, mount, mode);
-        try {
-            disk->open(drive_number{static_cast<std::uint8_t>(n)});
-            report_refused(*disk, report);
-        } catch (const ext2fs::ext2fs_error& e) {
-            // The drive stays, with the partitions that mounted before this one.
-            report_refused(*disk, report);
-            report(error_while_text(e, "scaning disks."));
-        } catch (const win32::win32_error& e) {
-            if (const auto text = drive_open_error_text(e)) report(*text);
-            break;
-        }
-        disks.append(std::move(disk));
-    }
-    if (mode == program_mode::modern) add_logical_volumes(disks, report);
+                const error_report& report, const problem_report& problems) {
+    for (std::uint32_t n = 0; n < max_drive_count; ++n)
+        if (open_disk(api, mode, mount, disks, report, problems, true) != open_outcome::opened) break;
+    if (mode == program_mode::modern) add_volumes_of_groups(disks, 0, scan_reporter(report, problems));
 }
 
-std::size_t scan_partitions(const disk_list& disks, volume_list& volumes, const error_report& report,
-                            const partition_scan_hooks& hooks) {
-    for (std::size_t d = 0; d < disks.size(); ++d) {
+bool add_disk(device_api& api, program_mode mode, file_system_factory mount, disk_list& disks,
+              const problem_report& problems) {
+    if (disks.size() >= max_drive_count) {
+        if (problems) problems({static_cast<std::uint32_t>(disks.size()), {}, "no more drives can be opened"});
+        return false;
+    }
+    return open_disk(api, mode, mount, disks, {}, problems, false) == open_outcome::opened;
+}
+
+void add_logical_volumes(const disk_list& disks, std::size_t first_disk, const problem_report& problems) {
+    const error_report none;
+    add_volumes_of_groups(disks, first_disk, scan_reporter(none, problems));
+}
+
+namespace {
+
+std::size_t append_partitions(const disk_list& disks, std::size_t first_disk, volume_list& volumes,
+                              const std::function<void(const std::exception&, std::uint32_t, const std::string&)>& failed,
+                              const partition_scan_hooks& hooks) {
+    const std::size_t before = volumes.size();
+    for (std::size_t d = first_disk; d < disks.size(); ++d) {
         const physical_disk& disk = disks[d];
         for (std::int32_t p = 0; p < disk.partition_count(); ++p) {
             partition& part = disk.partition(p);
@@ -82,11 +138,36 @@ std::size_t scan_partitions(const disk_list& disks, volume_list& volumes, const 
                 const std::size_t k = volumes.append({volume, part.name()});
                 if (hooks.volume_added) hooks.volume_added(k, volumes[k]);
             } catch (const ext2fs::ext2fs_error& e) {
-                report(error_while_text(e, "scaning partitions."));
+                failed(e, disk.drive_number().value, part.name());
             }
         }
     }
+    return volumes.size() - before;
+}
+
+}  // namespace
+
+std::size_t scan_partitions(const disk_list& disks, volume_list& volumes, const error_report& report,
+                            const partition_scan_hooks& hooks) {
+    append_partitions(
+        disks, 0, volumes,
+        [&](const std::exception& e, std::uint32_t, const std::string&) {
+            report(error_while_text(e, "scaning partitions."));
+        },
+        hooks);
     if (hooks.volumes_listed) hooks.volumes_listed();
     if (volumes.empty()) report(no_linux_disks_text);
     return volumes.size();
+}
+
+std::size_t add_partitions(const disk_list& disks, std::size_t first_disk, volume_list& volumes,
+                           const problem_report& problems, const partition_scan_hooks& hooks) {
+    const std::size_t added = append_partitions(
+        disks, first_disk, volumes,
+        [&](const std::exception& e, std::uint32_t drive, const std::string& partition) {
+            if (problems) problems({drive, "partition " + partition, reason_of(e)});
+        },
+        hooks);
+    if (hooks.volumes_listed) hooks.volumes_listed();
+    return added;
 }

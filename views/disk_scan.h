@@ -15,6 +15,16 @@
 // Shows one message to the user: the window's error box, the console's stderr.
 using error_report = std::function<void(const std::string& text)>;
 
+// Modern mode: what the scan could not read, on drive `drive` (the drive
+// number), in its partition or logical volume `partition` (empty: the drive
+// itself), and the reader's reason.
+struct scan_problem {
+    std::uint32_t drive = 0;
+    std::string partition;
+    std::string reason;
+};
+using problem_report = std::function<void(const scan_problem& problem)>;
+
 // Drive numbers are 8 bits wide in labels and paths; the scan tries no more.
 inline constexpr std::uint32_t max_drive_count = 256;
 
@@ -24,8 +34,19 @@ inline constexpr std::uint32_t max_drive_count = 256;
 // partition that holds a refused_file_system (the modern mount's way) is
 // reported in its turn. In modern mode the LVM2 logical volumes on the PVs of
 // all drives then follow as partitions; those that cannot be read are reported.
+// With `problems`, what goes wrong goes there instead of to `report`, the
+// drive and the reason apart, for a front end to tell in its own words.
 void scan_disks(device_api& api, program_mode mode, file_system_factory mount, disk_list& disks,
-                const error_report& report);
+                const error_report& report, const problem_report& problems = {});
+
+// Opens one more drive, number disks.size(), and appends it; false, with the
+// problem told, when it cannot be opened (a missing drive is told too). A
+// layout read part way is kept, as the scan keeps it.
+bool add_disk(device_api& api, program_mode mode, file_system_factory mount, disk_list& disks,
+              const problem_report& problems);
+// The LVM2 logical volumes of the PVs on disks[first_disk] and after, as
+// partitions (modern mode's scan adds them over all drives).
+void add_logical_volumes(const disk_list& disks, std::size_t first_disk, const problem_report& problems);
 
 struct partition_scan_hooks {
     // After the volume at index has been appended: the window inserts its tree
@@ -40,3 +61,8 @@ struct partition_scan_hooks {
 // reports when none was found. Returns the number of volumes in the list.
 std::size_t scan_partitions(const disk_list& disks, volume_list& volumes, const error_report& report,
                             const partition_scan_hooks& hooks = {});
+
+// The volumes of the disks from `first_disk` on, appended as scan_partitions
+// appends them; nothing is reported when there are none. Returns how many were added.
+std::size_t add_partitions(const disk_list& disks, std::size_t first_disk, volume_list& volumes,
+                           const problem_report& problems, const partition_scan_hooks& hooks = {});

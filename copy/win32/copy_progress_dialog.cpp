@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "copy/skipped_kinds.h"
+#include "copy/win32/copy_report_window.h"
 #include "copy/win32/overwrite_prompt.h"
 #include "kit/modal_wait.h"
 #include "resources/resource_ids.h"
@@ -15,6 +16,8 @@ copy_progress_dialog::copy_progress_dialog(std::vector<dir_entry>& entries, cons
                                            kit::error_box_call error_box, copy_options options)
     : target_files_(target_files),
       error_box_(std::move(error_box)),
+      modern_(options.mode == program_mode::modern),
+      target_folder_(target_folder),
       job_(std::make_unique<copy_job>(entries, target_folder, *this, std::move(volumes), target_files_, options)) {
     current_copy_job = job_.get();
 }
@@ -24,7 +27,13 @@ copy_progress_dialog::~copy_progress_dialog() {
     if (current_copy_job == job_.get()) current_copy_job = nullptr;
 }
 
-void copy_progress_dialog::show(HWND owner) { run_modal(owner, IDD_COPY_PROGRESS); }
+void copy_progress_dialog::show(HWND owner) {
+    run_modal(owner, IDD_COPY_PROGRESS);
+    if (modern_ && (!report_.empty() || !report_.early_end().empty())) {
+        copy_report_window window(report_, target_folder_);
+        window.show(owner);
+    }
+}
 
 namespace {
 
@@ -108,6 +117,8 @@ LRESULT copy_progress_dialog::on_destroy(kit::message& m) {
     if (copy_job* job = current_copy_job) {
         job->cancel();
         wait_for_worker(*job);
+        // Complete now that the worker is gone.
+        report_ = job->report();
     }
     job_.reset();
     current_copy_job = nullptr;
@@ -141,6 +152,8 @@ LRESULT copy_progress_dialog::on_ask_retry(kit::message& m) {
 LRESULT copy_progress_dialog::on_report_error(kit::message& m) {
     // After the cancel the copy ends at its next check point either way.
     if (ending_) return IDNO;
+    // Modern mode: every failure is a line of the report, shown at the end.
+    if (modern_) return IDNO;
     error_box_(m.window, reinterpret_cast<const char*>(m.wparam), [this] { target_files_.discard_open_targets(); });
     return IDNO;
 }
@@ -150,7 +163,9 @@ void copy_progress_dialog::set_phase_text(const std::string& text) {
     SetWindowTextA(phase_text_, shown.c_str());
 }
 
-void copy_progress_dialog::report_note(const std::string& text) { report_error(text); }
+void copy_progress_dialog::report_note(const std::string&) {
+    // Only modern copies note anything; the report holds it.
+}
 
 void copy_progress_dialog::report_skipped(const skipped_kinds& skipped) { skipped_text_ = skipped_kinds_text(skipped); }
 
@@ -185,6 +200,7 @@ int copy_progress_dialog::ask_retry(const std::string& text) {
 }
 
 void copy_progress_dialog::report_error(const std::string& text) {
+    if (modern_) return;
     SendMessageA(handle(), msg_report_error, reinterpret_cast<WPARAM>(text.c_str()), 0);
 }
 

@@ -44,8 +44,10 @@ public:
     ~copy_progress_dialog() override;
 
     // Shows dialog 214 modally over `owner`; returns once the copy has ended and its
-    // worker is gone.
+    // worker is gone. In modern mode a report that holds anything is shown then.
     void show(HWND owner);
+    // The report of the ended copy (modern mode), as the window shows it.
+    const copy_report& report() const noexcept { return report_; }
 
     // The dialog interface, called on the worker thread.
     void set_phase_text(const std::string& text) override;
@@ -55,8 +57,9 @@ public:
     int ask_retry(const std::string& text) override;
     void report_error(const std::string& text) override;
     void close_when_done() override;
-    // Modern copies only: a distinct name goes to the error box like a skipped
-    // name; the kinds left out stay beside the phase text for the rest of the copy.
+    // Modern copies: nothing is asked per item; what did not arrive as asked is
+    // in the job's report, which the report window shows once the copy has ended.
+    // The kinds left out stay beside the phase text for the rest of the copy.
     void report_note(const std::string& text) override;
     void report_skipped(const skipped_kinds& skipped) override;
 
@@ -94,5 +97,8 @@ private:
     std::string skipped_text_;  // worker thread only
     tracked_target_files target_files_;
     kit::error_box_call error_box_;
+    bool modern_ = false;
+    std::string target_folder_;
+    copy_report report_;  // kept from the job when it goes
     std::unique_ptr<copy_job> job_;
 };

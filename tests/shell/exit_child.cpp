@@ -5,6 +5,7 @@
 // run         runs until closed
 // error-yes   once the loop runs: switches to Details, then shows the error box
 // error-no    the same; after the box it writes the answer into the window title
+// error-enter the same with modern mode's box, No its default button
 // no-window   a class of the frame's name that refuses to make windows is registered first
 #include <windows.h>
 #include <shellapi.h>
@@ -48,12 +49,14 @@ HWND frame_of_this_thread() {
     return found;
 }
 
+bool no_by_default = false;
+
 void CALLBACK show_error_once(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     HWND frame = frame_of_this_thread();
     if (!frame) return;
     SendMessageA(frame, WM_COMMAND, ID_VIEW_DETAILS, 0);
-    const int answer = error_box(frame, "child error");
+    const int answer = error_box(frame, "child error", {}, no_by_default);
     SetWindowTextA(frame, ("answer " + std::to_string(answer)).c_str());
 }
 
@@ -65,7 +68,8 @@ LRESULT CALLBACK refuse_creation(HWND window, UINT id, WPARAM wparam, LPARAM lpa
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     const std::string scenario = argument(1);
-    if (scenario == "error-yes" || scenario == "error-no") SetTimer(nullptr, 0, 50, show_error_once);
+    no_by_default = scenario == "error-enter";
+    if (scenario == "error-yes" || scenario == "error-no" || no_by_default) SetTimer(nullptr, 0, 50, show_error_once);
     if (scenario == "no-window") {
         WNDCLASSEXA impostor{};
         impostor.cbSize = sizeof impostor;

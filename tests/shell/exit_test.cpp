@@ -112,6 +112,23 @@ TEST_F(exit_codes, no_in_the_error_box_goes_on_and_a_later_close_saves) {
     EXPECT_EQ(key.dword("", "view_type"), 3u);
 }
 
+// Modern mode's terminate question: Enter answers No, and the program goes on.
+TEST_F(exit_codes, enter_in_the_modern_error_box_answers_no) {
+    auto child = start("error-enter");
+    HWND box = shell_test::wait_for_window(error_box_caption);
+    ASSERT_NE(box, nullptr);
+    const auto button_style = [box](int id) { return GetWindowLongA(GetDlgItem(box, id), GWL_STYLE) & 0x0F; };
+    EXPECT_EQ(button_style(IDNO), BS_DEFPUSHBUTTON);
+    EXPECT_EQ(button_style(IDYES), BS_PUSHBUTTON);
+    shell_test::save_settled_picture(box, shell_test::output_folder("modern-messages") + "\\terminate_question.bmp");
+    PostMessageA(box, WM_KEYDOWN, VK_RETURN, 0);
+    PostMessageA(box, WM_KEYUP, VK_RETURN, 0);
+    HWND frame = shell_test::wait_for_window("answer 7");
+    ASSERT_NE(frame, nullptr) << "Enter answered No";
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(child->wait(), 1u);
+}
+
 TEST_F(exit_codes, window_that_cannot_be_made_ends_with_0) {
     auto child = start("no-window");
     EXPECT_EQ(child->wait(), 0u);

@@ -2,6 +2,7 @@
 // views and the host the item list calls back.
 #include "views/win32/explorer_views.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "base/ext2fs_error.h"
@@ -13,10 +14,15 @@
 #include "views/kind_names.h"
 #include "views/subdirectory_scan.h"
 #include "views/win32/display_text.h"
+#include "views/win32/image_file_check.h"
+#include "views/win32/image_opener.h"
 
 namespace {
 
 constexpr UINT_PTR tree_control = IDC_NAVIGATION_TREE;
+
+// The mount's refusal of a partition without an ext2 superblock.
+constexpr const char* no_superblock_reason = "Can't find an ext2 filesystem.";
 
 }  // namespace
 
@@ -50,8 +56,12 @@ void explorer_views::attach(const frame_context& frame) {
     list_ = std::make_unique<item_list_view>(*frame_, volumes_, host, mode_);
     selection_ = std::make_unique<selection_commands>(*frame_, volumes_, *tree_, *list_, report_, mode_);
     selection_->set_drive_source([this](std::uint8_t drive) { return drive_source_of(drive); });
+    if (mode_ == program_mode::modern) selection_->set_notice(notice_);
     // The frame focuses the tree while it builds its windows, before it attaches us.
     if (early_focus_) selection_->pane_focused(early_focus_);
+    if (images_ && mode_ == program_mode::modern)
+        opener_ = std::make_unique<image_opener>(frame.frame, frame.main_menu,
+                                                 [this](const std::vector<std::string>& paths) { add_images(paths); });
     if (mode_ == program_mode::modern) {
         add_copy_to_menu_item();
         std::array<wchar_t, 256> title{};
@@ -77,6 +87,132 @@ void explorer_views::report_error(const std::string& text) {
     if (report_) report_(frame_ ? frame_->frame : nullptr, text, {});
 }
 
+void explorer_views::notice(const std::string& text, kit::notice_icon icon) {
+    if (notice_) notice_(frame_ ? frame_->frame : nullptr, text, icon);
+}
+
+void explorer_views::report_damaged_folder(HTREEITEM folder, const std::string& reason) {
+    // Told once the list and the status bar show what was read.
+    folder_notice_ = damaged_folder_text(tree_->item_path(folder), reason);
+}
+
+void explorer_views::set_image_files(image_device_api& images, std::vector<std::string> paths) {
+    images_ = &images;
+    start_images_ = std::move(paths);
+}
+
+std::string explorer_views::subject_of(const scan_problem& problem) const {
+    std::string subject = images_ ? (problem.drive < image_names_.size() ? image_names_[problem.drive] : std::string())
+                                  : "Drive " + std::to_string(problem.drive) + " (\\\\.\\PhysicalDrive" +
+                                        std::to_string(problem.drive) + ")";
+    if (!problem.partition.empty()) subject += (subject.empty() ? "" : ", ") + problem.partition;
+    return subject;
+}
+
+bool explorer_views::has_volume(std::size_t disk) const {
+    const physical_disk& d = disks_[disk];
+    for (std::int32_t p = 0; p < d.partition_count(); ++p)
+        for (std::size_t v = 0; v < volumes_.size(); ++v)
+            if (static_cast<const file_system*>(volumes_[v].volume) == d.partition(p).fs()) return true;
+    return false;
+}
+
+std::optional<std::string> explorer_views::problems_text(std::vector<start_problem> problems) const {
+    for (const scan_problem& p : scan_problems_) problems.push_back({subject_of(p), p.reason});
+    if (problems.empty() && !volumes_.empty()) return std::nullopt;
+    return start_problems_text(problems, !volumes_.empty(),
+                               images_ ? drive_source::image_files : drive_source::computer_drives);
+}
+
+void explorer_views::open_images(const std::vector<std::string>& paths, std::vector<start_problem>& problems) {
+    const problem_report gather = [this](const scan_problem& p) { scan_problems_.push_back(p); };
+    const std::size_t first = disks_.size();
+    for (const std::string& path : paths) {
+        if (const auto problem = image_file_problem(path)) {
+            problems.push_back({path, *problem});
+            continue;
+        }
+        images_->add_image(path);
+        std::vector<scan_problem> own;
+        const bool opened = add_disk(*images_, mode_, ext2_volume::mount_factory({mode_}), disks_,
+                                     [&own](const scan_problem& p) { own.push_back(p); });
+        if (!opened) {
+            images_->remove_last_image();
+            for (const scan_problem& p : own) problems.push_back({path, p.reason});
+            if (own.empty()) problems.push_back({path, "it could not be read as a disk image"});
+            continue;
+        }
+        image_names_.push_back(path);
+        scan_problems_.insert(scan_problems_.end(), own.begin(), own.end());
+    }
+    add_logical_volumes(disks_, first, gather);
+    partition_scan_hooks hooks;
+    hooks.volume_added = [&](std::size_t k, const volume_entry& entry) {
+        HTREEITEM item = tree_->insert_partition(tree_->root(), entry.label, k);
+        folder_box_->add_line(item_kind::partition, entry.label, item, 1);
+    };
+    add_partitions(disks_, first, volumes_, gather, hooks);
+    for (std::size_t d = first; d < disks_.size(); ++d) {
+        // A drive of LVM2 physical volumes gives its groups' volumes, which the
+        // first drive of each group shows.
+        if (has_volume(d) || !disks_[d].physical_volumes().empty()) continue;
+        const auto drive = static_cast<std::uint32_t>(d);
+        // A file without a partition table is one partition: when that holds no
+        // ext2 superblock at all, the file is simply not an image of one.
+        if (disks_[d].partition_count() <= 1)
+            scan_problems_.erase(std::remove_if(scan_problems_.begin(), scan_problems_.end(),
+                                                [drive](const scan_problem& p) {
+                                                    return p.drive == drive && p.reason == no_superblock_reason;
+                                                }),
+                                 scan_problems_.end());
+        const bool told = std::any_of(scan_problems_.begin(), scan_problems_.end(),
+                                      [drive](const scan_problem& p) { return p.drive == drive; });
+        if (!told) scan_problems_.push_back({drive, {}, "no ext2, ext3 or ext4 volume was found in it"});
+    }
+    HTREEITEM root = tree_->root();
+    child_counts_[root] = static_cast<int>(volumes_.size());
+    tree_->set_child_count(root, static_cast<int>(volumes_.size()));
+}
+
+void explorer_views::add_images(const std::vector<std::string>& paths) {
+    if (!images_ || !tree_ || disks_deleted_ || paths.empty()) return;
+    // From My Computer the folder box holds no directory lines, and the new
+    // partitions' lines go after the others.
+    tree_->select(tree_->root());
+    scan_problems_.clear();
+    std::vector<start_problem> problems;
+    open_images(paths, problems);
+    tree_->expand(tree_->root());
+    show_contents(tree_->root(), 0, 0);
+    const auto text = problems_text(std::move(problems));
+    scan_problems_.clear();
+    if (text) notice(*text);
+}
+
+// Every problem of the start is gathered and told in one message once the
+// window shows what could be read.
+void explorer_views::scan_modern() {
+    HTREEITEM root = tree_->insert_root();
+    folder_box_->add_line(item_kind::unknown, my_computer_text, root, 0);
+    std::vector<start_problem> problems;
+    if (images_) {
+        open_images(start_images_, problems);
+        start_images_.clear();
+    } else {
+        ::scan_disks(drives_, mode_, ext2_volume::mount_factory({mode_}), disks_, {},
+                     [this](const scan_problem& p) { scan_problems_.push_back(p); });
+    }
+    // The control asks for the root's children now, which lists the partitions.
+    tree_->expand(root);
+    if (images_) show_contents(root, 0, 0);
+    show_last_folder();
+    // The tree's keys move from its selection; without one they do nothing.
+    if (!TreeView_GetSelection(tree_->handle())) tree_->select(root);
+    const auto text = problems_text(std::move(problems));
+    scan_problems_.clear();
+    if (text) notice(*text);
+}
+
 void explorer_views::start_scan() {
     if (!tree_) return;
     try {
@@ -86,6 +222,10 @@ void explorer_views::start_scan() {
         report_error(e.std::logic_error::what());
         return;
     }
+    if (mode_ == program_mode::modern) {
+        scan_modern();
+        return;
+    }
     ::scan_disks(drives_, mode_, ext2_volume::mount_factory({mode_}), disks_,
                  [&](const std::string& text) { report_error(text); });
 
@@ -93,10 +233,6 @@ void explorer_views::start_scan() {
     folder_box_->add_line(item_kind::unknown, my_computer_text, root, 0);
     // The control asks for the root's children now, which scans the partitions.
     tree_->expand(root);
-    if (mode_ != program_mode::modern) return;
-    show_last_folder();
-    // The tree's keys move from its selection; without one they do nothing.
-    if (!TreeView_GetSelection(tree_->handle())) tree_->select(root);
 }
 
 bool explorer_views::notify(NMHDR& header, LRESULT& result) {
@@ -125,6 +261,8 @@ void explorer_views::pane_focused(HWND pane) {
 }
 
 void explorer_views::delete_disks() {
+    // The loop it filters goes before the views do.
+    opener_.reset();
     disks_deleted_ = true;
     disks_.clear();
 }
@@ -171,6 +309,9 @@ int explorer_views::scan_partitions() {
         folder_box_->add_line(item_kind::partition, entry.label, item, 1);
     };
     hooks.volumes_listed = [&] { show_contents(tree_->root(), 0, 0); };
+    if (mode_ == program_mode::modern)
+        return static_cast<int>(::add_partitions(
+            disks_, 0, volumes_, [this](const scan_problem& p) { scan_problems_.push_back(p); }, hooks));
     return static_cast<int>(::scan_partitions(
         disks_, volumes_, [&](const std::string& text) { report_error(text); }, hooks));
 }
@@ -187,7 +328,10 @@ int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_ind
             if (HTREEITEM item = tree_->insert_directory(parent, child.name, child.inode_number, previous))
                 previous = item;
         },
-        [&](const std::string& text) { report_error(text); }));
+        [&](const std::string& text) {
+            // Modern mode: the folder's own list tells it, once, when the folder is visited.
+            if (mode_ == program_mode::classic) report_error(text);
+        }));
 }
 
 LRESULT explorer_views::on_tree_selection_changed(NMHDR& header) {
@@ -214,6 +358,11 @@ void explorer_views::show_item(HTREEITEM item) {
 void explorer_views::show_contents(HTREEITEM item, std::size_t volume_index, std::uint32_t inode) {
     list_->show_contents(item, volume_index, inode);
     selection_->list_filled();
+    if (folder_notice_) {
+        const std::string text = std::move(*folder_notice_);
+        folder_notice_.reset();
+        notice(text);
+    }
     if (mode_ == program_mode::modern) show_folder_in_title(item);
 }
 
@@ -221,7 +370,8 @@ void explorer_views::show_folder_in_title(HTREEITEM item) {
     std::string path = item == tree_->root() ? std::string(my_computer_text) : tree_->item_path(item);
     if (path.size() > 1 && path.back() == '/') path.pop_back();
     SetWindowTextW(frame_->frame, (wide_path_text(path) + L" - " + frame_title_).c_str());
-    if (frame_->settings.modern) frame_->settings.modern->last_folder = item == tree_->root() ? std::string() : tree_->item_path(item);
+    if (frame_->settings.modern)
+        frame_->settings.modern->last_folder = item == tree_->root() ? std::string() : tree_->item_path(item);
 }
 
 void explorer_views::on_up_one_level(const kit::command&) {

@@ -18,6 +18,8 @@
 #include "kit/error_box_call.h"
 #include "kit/message_map.h"
 #include "views/disk_list.h"
+#include "views/disk_scan.h"
+#include "views/modern_messages.h"
 #include "views/volume_list.h"
 #include "views/win32/folder_box.h"
 #include "views/win32/frame_views.h"
@@ -29,6 +31,11 @@
 
 // Shows a message owned by a window: the error box in the program, a record in tests.
 using owned_error_report = kit::error_box_call;
+// Modern mode's plain box owned by a window: kit::notice_box in the program, a record in tests.
+using owned_notice = kit::notice_call;
+
+class image_device_api;
+class image_opener;
 
 // Modern mode's File menu item for Copy to, with its key (explorer_keys.cpp).
 inline constexpr const char* copy_to_menu_text = "Cop&y to...\tCtrl+Shift+T";
@@ -40,6 +47,18 @@ public:
     explorer_views(device_api& drives, program_mode mode, owned_error_report report,
                    version_query os_version = GetVersionExA);
     ~explorer_views() override;
+
+    // Modern mode: where the plain messages go; without one they are not shown.
+    // Set before the frame is made.
+    void set_notice(owned_notice notice) { notice_ = std::move(notice); }
+    // Modern mode, image files as the drives: `images` (empty so far) is the
+    // drive seam, `paths` the images to open at start. Each that cannot be
+    // opened is named, with the others' problems, in one message; File > Open
+    // image... and files dropped on the window add more. Set before the frame is made.
+    void set_image_files(image_device_api& images, std::vector<std::string> paths);
+    // Opens these image files as more drives, their volumes under My Computer,
+    // and names those that give none in one message. Modern image mode only.
+    void add_images(const std::vector<std::string>& paths);
 
     void attach(const frame_context& frame) override;
     void start_scan() override;
@@ -110,13 +129,36 @@ private:
     void report_error(const std::string& text) override;
     // The image file and its container, or the physical drive's path.
     drive_source drive_source_of(std::uint8_t drive);
+    void report_damaged_folder(HTREEITEM folder, const std::string& reason) override;
+
+    // Modern mode.
+    void notice(const std::string& text, kit::notice_icon icon = kit::notice_icon::warning);
+    // Opens the images as drives; their problems are added to `problems`.
+    void open_images(const std::vector<std::string>& paths, std::vector<start_problem>& problems);
+    // What a problem of the scan is about, in words: the image or the drive, and the partition.
+    std::string subject_of(const scan_problem& problem) const;
+    bool has_volume(std::size_t disk) const;
+    // The scan's problems (and the images' own) as one message; none when all is well.
+    std::optional<std::string> problems_text(std::vector<start_problem> problems) const;
+    void scan_modern();
     void open_item(const list_row& row) override;
 
     device_api& drives_;
     // What the scan and the mount read.
     program_mode mode_;
     owned_error_report report_;
+    owned_notice notice_;
     version_query os_version_;
+    // Modern image mode: the drive seam, the paths still to open at start, and
+    // the path of each open drive by its number.
+    image_device_api* images_ = nullptr;
+    std::vector<std::string> start_images_;
+    std::vector<std::string> image_names_;
+    std::unique_ptr<image_opener> opener_;
+    // A damaged folder's message, told when its list is complete.
+    std::optional<std::string> folder_notice_;
+    // What the scan could not read, gathered for one message.
+    std::vector<scan_problem> scan_problems_;
 
     disk_list disks_;
     volume_list volumes_;

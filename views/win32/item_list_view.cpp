@@ -8,6 +8,7 @@
 #include "base/ext2fs_error.h"
 #include "kit/module.h"
 #include "resources/resource_ids.h"
+#include "views/modern_messages.h"
 #include "views/volume_list.h"
 
 namespace {
@@ -160,14 +161,19 @@ void item_list_view::fill_directory_list(HTREEITEM item, std::size_t volume_inde
     host_.sync_folder_box(item);
     set_display_text(frame_.list_title, contents_title(host_.item_path(item)), mode_);
     std::optional<std::string> failure;
+    std::string reason;
     try {
         fill_directory_rows(rows_, *volumes_[volume_index].volume, static_cast<std::int32_t>(volume_index), inode);
     } catch (const ext2fs::ext2fs_error& e) {
         failure = error_while_text(e, "scaning directory.");
+        reason = reason_of(e);
     }
     // The rows read before a failure are listed all the same.
     insert_rows();
-    if (failure) host_.report_error(*failure);
+    if (failure && mode_ == program_mode::modern)
+        host_.report_damaged_folder(item, reason);
+    else if (failure)
+        host_.report_error(*failure);
 }
 
 void item_list_view::use_layout(list_layout layout) {

@@ -23,6 +23,9 @@ public:
     virtual void open_child(HTREEITEM container, const std::string& text) = 0;
     // Shows a message in the error box, owned by the frame.
     virtual void report_error(const std::string& text) = 0;
+    // Modern mode: the folder was read part way (the reader's reason); the rows
+    // read before are listed.
+    virtual void report_damaged_folder(HTREEITEM folder, const std::string& reason) = 0;
     // Modern mode: a row that is not a directory or partition was opened (Enter or
     // a double-click); a link to a directory of the volume opens that directory.
     virtual void open_item(const list_row& row) = 0;

@@ -14,6 +14,7 @@
 #include "ext2/inode_fields.h"
 #include "resources/resource_ids.h"
 #include "views/kind_names.h"
+#include "views/modern_messages.h"
 #include "views/size_text.h"
 #include "disk/partition.h"
 #include "views/volume_list.h"
@@ -192,6 +193,14 @@ void selection_commands::report(const std::string& text) {
     if (error_box_) error_box_(frame_.frame, text, {});
 }
 
+void selection_commands::report_unreadable(const std::exception& error, const std::string& classic_activity,
+                                           const std::string& item_path) {
+    if (mode_ == program_mode::modern && notice_)
+        notice_(frame_.frame, unreadable_item_text(item_path, reason_of(error)), kit::notice_icon::warning);
+    else
+        report(error_while_text(error, classic_activity));
+}
+
 bool selection_commands::read_inode(std::size_t volume_index, std::uint32_t inode, dir_entry& entry) {
     // A device read that fails would leave the image of an earlier item in place.
     // The extra fields carry sizes past 4 GiB and wide times of modern volumes.
@@ -217,7 +226,7 @@ bool selection_commands::entry_from_tree_item(HTREEITEM item, dir_entry& entry) 
     try {
         read_inode(*volume, inode, entry);
     } catch (const ext2fs::ext2fs_error& e) {
-        report(error_while_text(e, "retrying directory '" + *text + "'."));
+        report_unreadable(e, "retrying directory '" + *text + "'.", tree_.item_path(item));
         return false;
     }
     entry.name = *text;
@@ -234,7 +243,7 @@ bool selection_commands::entry_from_row(const list_row& row, dir_entry& entry) {
         try {
             read_inode(static_cast<std::size_t>(row.partition_index), row.number, entry);
         } catch (const ext2fs::ext2fs_error& e) {
-            report(error_while_text(e, "retrying '" + row.name + "'."));
+            report_unreadable(e, "retrying '" + row.name + "'.", tree_.item_path(list_.container()) + row.name);
             return false;
         }
     } else {
@@ -314,7 +323,10 @@ void selection_commands::copy_to(const kit::command&) {
     std::vector<dir_entry> entries;
     if (!collect_selection(entries)) return;
     if (entries.empty()) {
-        MessageBoxA(frame_.frame, "You mast select file(s) and/or directory(es).", nullptr, MB_ICONWARNING);
+        if (mode_ == program_mode::modern && notice_)
+            notice_(frame_.frame, nothing_selected_text, kit::notice_icon::information);
+        else
+            MessageBoxA(frame_.frame, "You mast select file(s) and/or directory(es).", nullptr, MB_ICONWARNING);
         return;
     }
     const std::optional<std::string> folder = browse_for_folder(frame_.frame);

@@ -31,6 +31,9 @@ public:
     selection_commands(const frame_context& frame, const volume_list& volumes, const navigation_tree& tree,
                        const item_list_view& list, kit::error_box_call error_box, program_mode mode);
 
+    // Modern mode: read failures and a copy without a selection go to plain boxes.
+    void set_notice(kit::notice_call notice) { notice_ = std::move(notice); }
+
     // The list was filled anew: no row is selected.
     void list_filled();
     // The status bar's first field: the count ("%u object(s) selected", or every
@@ -79,6 +82,9 @@ private:
     void count_selected_rows();
     bool read_inode(std::size_t volume_index, std::uint32_t inode, dir_entry& entry);
     void report(const std::string& text);
+    // An item whose inode could not be read: the classic sentence, or modern mode's.
+    void report_unreadable(const std::exception& error, const std::string& classic_activity,
+                           const std::string& item_path);
     void show_menu(HMENU menu, UINT flags) const;
 
     frame_context frame_;
@@ -86,6 +92,7 @@ private:
     const navigation_tree& tree_;
     const item_list_view& list_;
     kit::error_box_call error_box_;
+    kit::notice_call notice_;
     program_mode mode_;  // how a copy names its targets
 
     std::uint32_t selected_count_ = 0;

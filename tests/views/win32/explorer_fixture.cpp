@@ -45,6 +45,7 @@ void explorer_fixture::close() {
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {}
     views.reset();
     settings.reset();
+    image_drives = nullptr;
 }
 
 void explorer_fixture::open(std::unique_ptr<device_api> drive_api, frame_visibility visibility,
@@ -60,6 +61,11 @@ void explorer_fixture::open(std::unique_ptr<device_api> drive_api, frame_visibil
             reports.push_back(text);
         },
         os_version);
+    views->set_notice([this](HWND owner, const std::string& text, kit::notice_icon) {
+        EXPECT_EQ(owner, frame ? frame->handle() : nullptr) << "the frame owns the box";
+        notices.push_back(text);
+    });
+    if (image_drives) views->set_image_files(*image_drives, std::move(pending_images_));
     frame = std::make_unique<main_frame>(*settings, *views);
     if (remembered) frame->remember_in(*remembered);
     ASSERT_TRUE(frame->create());
@@ -75,8 +81,16 @@ void explorer_fixture::open(std::unique_ptr<device_api> drive_api, frame_visibil
 }
 
 void explorer_fixture::open_images(const std::vector<std::string>& images, frame_visibility visibility) {
-    // As the program opens them: a virtual disk is read as one in modern mode.
-    open(std::make_unique<image_device_api>(images, mode), visibility);
+    image_drives = nullptr;
+    if (mode == program_mode::classic) {
+        open(std::make_unique<image_device_api>(images), visibility);
+        return;
+    }
+    // As modern fennrook-image.exe: the views open the images into empty drives.
+    auto api = std::make_unique<image_device_api>(std::vector<std::string>{}, mode);
+    image_drives = api.get();
+    pending_images_ = images;
+    open(std::move(api), visibility);
 }
 
 std::string explorer_fixture::text_of(HTREEITEM item) const {

@@ -85,6 +85,13 @@ protected:
     modern_settings* remembered = nullptr;
     std::unique_ptr<device_api> drives;
     std::vector<std::string> reports;
+    // Modern mode's plain boxes, recorded the same way.
+    std::vector<std::string> notices;
+    // Modern mode: the image drives that open_images hands the views.
+    image_device_api* image_drives = nullptr;
     std::unique_ptr<explorer_views> views;
     std::unique_ptr<main_frame> frame;
+
+private:
+    std::vector<std::string> pending_images_;
 };

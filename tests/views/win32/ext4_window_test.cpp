@@ -34,6 +34,7 @@ TEST_F(ext4_window, modern_mode_browses_it) {
     mode = program_mode::modern;
     open_images({ext4_image()});
     EXPECT_EQ(reports, std::vector<std::string>{});
+    EXPECT_EQ(notices, std::vector<std::string>{});
     HTREEITEM partition = child(root(), "Harddisk0_Partition1");
     expand(partition);
     EXPECT_EQ(child_texts(partition), (std::vector<std::string>{"lost+found", "docs"}));

@@ -35,9 +35,13 @@ TEST_F(lvm_window, a_group_over_two_drives_shows_its_volumes_as_partitions) {
     mode = program_mode::modern;
     open_images({test_env::native_path(lvm_file("span1.img")), test_env::native_path(lvm_file("span2.img"))});
     const std::string vg = span_group();
-    EXPECT_EQ(reports,
-              std::vector<std::string>{"Error 'LVM logical volume " + vg +
-                                       "/snap is a snapshot, which is not read' occured while scaning disks."});
+    EXPECT_EQ(reports, std::vector<std::string>{}) << "no error box";
+    // The refused snapshot in one plain message, named by its image and volume.
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "Fennrook could not open the following:\n\n" + test_env::native_path(lvm_file("span1.img")) +
+                              ", logical volume " + vg + "/snap\n    LVM logical volume " + vg +
+                              "/snap is a snapshot, which is not read.\n\nThe other volumes are shown. To open an "
+                              "image, choose File > Open image... or drop the image file on the window.");
     EXPECT_EQ(child_texts(root()),
               (std::vector<std::string>{vg + "-linear", vg + "-striped", vg + "-solo", vg + "-mirrored"}));
     HTREEITEM striped = child(root(), vg + "-striped");
