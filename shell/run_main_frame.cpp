@@ -53,10 +53,10 @@ int run_views(HINSTANCE instance, int show, app_settings& settings, device_api& 
     if (images) views.set_image_files(*images, std::move(image_paths));
     int result = -1;
     // Written when the run ends, before the classic values are at the process's end.
-    std::optional<modern_settings> modern;
-    if (mode == program_mode::modern) modern.emplace(settings.key_path());
+    std::optional<modern_settings> remembered;
+    if (modern) remembered.emplace(settings.key_path());
     try {
-        result = run_main_frame(show, settings, views, modern ? &*modern : nullptr);
+        result = run_main_frame(show, settings, views, remembered ? &*remembered : nullptr);
     } catch (const win32::win32_error&) {
         result = -1;
     } catch (const std::exception&) {

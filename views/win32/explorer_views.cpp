@@ -71,10 +71,10 @@ void explorer_views::attach(const frame_context& frame) {
     }
 }
 
-drive_source explorer_views::drive_source_of(std::uint8_t drive) {
+drive_origin explorer_views::drive_source_of(std::uint8_t drive) {
     auto* images = dynamic_cast<image_device_api*>(&drives_);
     if (!images) return {"\\\\.\\PhysicalDrive" + std::to_string(drive), {}};
-    drive_source source{images->image_path(drive), {}};
+    drive_origin source{images->image_path(drive), {}};
     try {
         source.container = images->image_kind(drive);
     } catch (const std::exception&) {

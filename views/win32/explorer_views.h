@@ -128,7 +128,7 @@ private:
     void open_child(HTREEITEM container, const std::string& text) override;
     void report_error(const std::string& text) override;
     // The image file and its container, or the physical drive's path.
-    drive_source drive_source_of(std::uint8_t drive);
+    drive_origin drive_source_of(std::uint8_t drive);
     void report_damaged_folder(HTREEITEM folder, const std::string& reason) override;
 
     // Modern mode.

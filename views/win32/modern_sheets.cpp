@@ -29,7 +29,7 @@ std::wstring counted(std::size_t count, const wchar_t* one, const wchar_t* many)
     return std::to_wstring(count) + L" " + (count == 1 ? one : many);
 }
 
-std::vector<detail_line> partition_lines(const volume_entry& volume, const drive_source& drive) {
+std::vector<detail_line> partition_lines(const volume_entry& volume, const drive_origin& drive) {
     std::vector<detail_line> lines;
     const bool image = drive.source.rfind("\\\\.\\", 0) != 0;
     lines.push_back({image ? L"Image file:" : L"Drive:", wide_of(drive.source, CP_UTF8)});
@@ -47,7 +47,7 @@ std::vector<detail_line> partition_lines(const volume_entry& volume, const drive
 }  // namespace
 
 void show_modern_property_sheet(HWND parent, const dir_entry& entry, const volume_list& volumes,
-                                HIMAGELIST large_images, const drive_source& drive) {
+                                HIMAGELIST large_images, const drive_origin& drive) {
     const volume_entry* found = volumes.find(entry.partition_index);
     std::unique_ptr<kit::property_page> general;
     UINT template_id = IDD_FILE_PAGE;

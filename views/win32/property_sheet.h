@@ -18,7 +18,7 @@ void show_property_sheet(HWND parent, const dir_entry& entry, const volume_list&
 
 // Where a drive's bytes come from, for modern mode's partition page: the image
 // file (or the physical drive's path) and the container it is, empty for none.
-struct drive_source {
+struct drive_origin {
     std::string source;
     std::string container;
 };
@@ -27,7 +27,7 @@ struct drive_source {
 // of its file system with where its drive comes from, and for a link a page with
 // its target.
 void show_modern_property_sheet(HWND parent, const dir_entry& entry, const volume_list& volumes,
-                                HIMAGELIST large_images, const drive_source& drive);
+                                HIMAGELIST large_images, const drive_origin& drive);
 
 // Modern mode's sheet of several rows of one folder (`location`, its item path):
 // how many files and folders, and their size.

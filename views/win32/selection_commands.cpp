@@ -310,7 +310,7 @@ void selection_commands::show_properties(const kit::command& c) {
     context_item_ = nullptr;
     HIMAGELIST images = ListView_GetImageList(frame_.item_list, LVSIL_NORMAL);
     if (mode_ == program_mode::modern) {
-        drive_source drive;
+        drive_origin drive;
         const volume_entry* found = volumes_.find(properties_entry_.partition_index);
         if (found && drive_source_) drive = drive_source_(found->owner().drive().value);
         show_modern_property_sheet(frame_.frame, properties_entry_, volumes_, images, drive);

@@ -65,7 +65,7 @@ public:
     void copy_to(const kit::command& c);
 
     // Modern mode's partition page: where drive N's bytes come from.
-    void set_drive_source(std::function<drive_source(std::uint8_t)> source) { drive_source_ = std::move(source); }
+    void set_drive_source(std::function<drive_origin(std::uint8_t)> source) { drive_source_ = std::move(source); }
 
     std::uint32_t selected_count() const noexcept { return selected_count_; }
     std::uint64_t selected_bytes() const noexcept { return selected_bytes_; }
@@ -99,7 +99,7 @@ private:
     std::uint64_t selected_bytes_ = 0;
     HTREEITEM context_item_ = nullptr;
     HWND focused_pane_ = nullptr;
-    std::function<drive_source(std::uint8_t)> drive_source_;
+    std::function<drive_origin(std::uint8_t)> drive_source_;
     // Filled by every Properties command; kept until the next one.
     dir_entry properties_entry_;
 };
