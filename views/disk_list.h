@@ -18,6 +18,10 @@ public:
 
     void append(std::unique_ptr<physical_disk> disk);
     void clear() noexcept;
+    // Closes the drive opened last (one that gave nothing to show).
+    void remove_last() noexcept {
+        if (!disks_.empty()) disks_.pop_back();
+    }
 
     std::size_t size() const noexcept { return disks_.size(); }
     bool empty() const noexcept { return disks_.empty(); }

@@ -2,7 +2,6 @@
 // views and the host the item list calls back.
 #include "views/win32/explorer_views.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "base/ext2fs_error.h"
@@ -109,20 +108,24 @@ std::string explorer_views::subject_of(const scan_problem& problem) const {
     return subject;
 }
 
-bool explorer_views::has_volume(std::size_t disk) const {
-    const physical_disk& d = disks_[disk];
-    for (std::int32_t p = 0; p < d.partition_count(); ++p)
-        for (std::size_t v = 0; v < volumes_.size(); ++v)
-            if (static_cast<const file_system*>(volumes_[v].volume) == d.partition(p).fs()) return true;
-    return false;
-}
-
 std::optional<std::string> explorer_views::problems_text(std::vector<start_problem> problems) const {
     for (const scan_problem& p : scan_problems_) problems.push_back({subject_of(p), p.reason});
     if (problems.empty() && !volumes_.empty()) return std::nullopt;
     return start_problems_text(problems, !volumes_.empty(),
                                images_ ? drive_source::image_files : drive_source::computer_drives);
 }
+
+namespace {
+
+// An ext2 volume to show, or LVM2 physical volumes whose groups may give some.
+bool gives_volumes(const physical_disk& disk) {
+    if (!disk.physical_volumes().empty()) return true;
+    for (std::int32_t p = 0; p < disk.partition_count(); ++p)
+        if (dynamic_cast<ext2_volume*>(disk.partition(p).fs())) return true;
+    return false;
+}
+
+}  // namespace
 
 void explorer_views::open_images(const std::vector<std::string>& paths, std::vector<start_problem>& problems) {
     const problem_report gather = [this](const scan_problem& p) { scan_problems_.push_back(p); };
@@ -136,14 +139,26 @@ void explorer_views::open_images(const std::vector<std::string>& paths, std::vec
         std::vector<scan_problem> own;
         const bool opened = add_disk(*images_, mode_, ext2_volume::mount_factory({mode_}), disks_,
                                      [&own](const scan_problem& p) { own.push_back(p); });
-        if (!opened) {
-            images_->remove_last_image();
-            for (const scan_problem& p : own) problems.push_back({path, p.reason});
-            if (own.empty()) problems.push_back({path, "it could not be read as a disk image"});
+        if (opened && gives_volumes(disks_[disks_.size() - 1])) {
+            image_names_.push_back(path);
+            scan_problems_.insert(scan_problems_.end(), own.begin(), own.end());
             continue;
         }
-        image_names_.push_back(path);
-        scan_problems_.insert(scan_problems_.end(), own.begin(), own.end());
+        // Named with its reasons and closed again: the drive numbers, and so the
+        // partitions' names, stay those of the images that are open.
+        const bool one_partition = opened && disks_[disks_.size() - 1].partition_count() <= 1;
+        const std::size_t before = problems.size();
+        for (const scan_problem& p : own) {
+            // A file without a partition table is one partition: when that holds
+            // no ext2 superblock at all, the file is simply not an image of one.
+            if (one_partition && p.reason == no_superblock_reason) continue;
+            problems.push_back({p.partition.empty() ? path : path + ", " + p.partition, p.reason});
+        }
+        if (problems.size() == before)
+            problems.push_back({path, opened ? "no ext2, ext3 or ext4 volume was found in it"
+                                             : "it could not be read as a disk image"});
+        if (opened) disks_.remove_last();
+        images_->remove_last_image();
     }
     add_logical_volumes(disks_, first, gather);
     partition_scan_hooks hooks;
@@ -152,23 +167,6 @@ void explorer_views::open_images(const std::vector<std::string>& paths, std::vec
         folder_box_->add_line(item_kind::partition, entry.label, item, 1);
     };
     add_partitions(disks_, first, volumes_, gather, hooks);
-    for (std::size_t d = first; d < disks_.size(); ++d) {
-        // A drive of LVM2 physical volumes gives its groups' volumes, which the
-        // first drive of each group shows.
-        if (has_volume(d) || !disks_[d].physical_volumes().empty()) continue;
-        const auto drive = static_cast<std::uint32_t>(d);
-        // A file without a partition table is one partition: when that holds no
-        // ext2 superblock at all, the file is simply not an image of one.
-        if (disks_[d].partition_count() <= 1)
-            scan_problems_.erase(std::remove_if(scan_problems_.begin(), scan_problems_.end(),
-                                                [drive](const scan_problem& p) {
-                                                    return p.drive == drive && p.reason == no_superblock_reason;
-                                                }),
-                                 scan_problems_.end());
-        const bool told = std::any_of(scan_problems_.begin(), scan_problems_.end(),
-                                      [drive](const scan_problem& p) { return p.drive == drive; });
-        if (!told) scan_problems_.push_back({drive, {}, "no ext2, ext3 or ext4 volume was found in it"});
-    }
     HTREEITEM root = tree_->root();
     child_counts_[root] = static_cast<int>(volumes_.size());
     tree_->set_child_count(root, static_cast<int>(volumes_.size()));

@@ -137,7 +137,6 @@ private:
     void open_images(const std::vector<std::string>& paths, std::vector<start_problem>& problems);
     // What a problem of the scan is about, in words: the image or the drive, and the partition.
     std::string subject_of(const scan_problem& problem) const;
-    bool has_volume(std::size_t disk) const;
     // The scan's problems (and the images' own) as one message; none when all is well.
     std::optional<std::string> problems_text(std::vector<start_problem> problems) const;
     void scan_modern();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "copy/win32/copy_progress_dialog.h"
+#include "copy/win32/copy_report_window.h"
 #include "base/win32_error.h"
 #include "kit/module.h"
 #include "resources/resource_ids.h"
@@ -271,6 +272,54 @@ TEST_F(copy_dialog_window, cancel_then_yes_removes_the_partial_target_and_closes
     EXPECT_FALSE(exists(target_file("big.bin"))) << "the partial target is deleted";
     EXPECT_FALSE(exists(target_file("chunked.bin")));
     EXPECT_EQ(files.writes(), second_write_of_big);
+}
+
+// A modern copy cancelled part way: no error box; once the dialog has gone, the
+// report window tells the early end and lists what the copy did not reach.
+TEST_F(copy_dialog_window, a_cancelled_modern_copy_ends_with_its_report_window) {
+    select_three_files();
+    files.hold_write(second_write_of_big);
+    target = fresh_target_folder("dialog_modern_cancel");
+    refused_error_box refused;
+    auto dialog = std::make_unique<copy_progress_dialog>(entries, target, image.lookup(), files, refused.call(),
+                                                         copy_options{program_mode::modern});
+    watchdog guard(120, "a modern copy cancelled");
+    std::string heading;
+    std::vector<std::pair<std::string, std::string>> rows;  // what happened, source
+    {
+        script_thread script([&] {
+            HWND window = held_dialog(files);
+            if (!window) return;
+            HWND box = ask_to_cancel(window);
+            if (!box) return;
+            click(box, IDYES);
+            EXPECT_TRUE(wait_until_gone(box));
+            files.release();
+            HWND report = wait_for_own_window(copy_report_caption);
+            ASSERT_NE(report, nullptr) << "the report window after the cancel";
+            EXPECT_TRUE(wait_until_gone(window)) << "after the progress dialog";
+            heading = control_text(report, copy_report_heading);
+            HWND list = GetDlgItem(report, copy_report_list);
+            const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+            for (int r = 0; r < count; ++r) {
+                char what[128] = {}, source[260] = {};
+                ListView_GetItemText(list, r, 0, what, sizeof what);
+                ListView_GetItemText(list, r, 1, source, sizeof source);
+                rows.emplace_back(what, source);
+            }
+            save_picture(report, "copy_report_after_cancel");
+            click(report, IDOK);
+            EXPECT_TRUE(wait_until_gone(report));
+        });
+        dialog->show(nullptr);
+    }
+    EXPECT_EQ(refused.texts, std::vector<std::string>{});
+    EXPECT_EQ(heading.rfind("The copy ended early: the copy was cancelled.", 0), 0u) << heading;
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        std::pair<std::string, std::string>{"Not reached, the copy ended early", "chunked.bin"}),
+              rows.end());
+    EXPECT_FALSE(exists(target_file("chunked.bin")));
+    EXPECT_EQ(read_file(target_file("small.txt")), content_of("top/small.txt"));
 }
 
 // Set while the progress dialog of this thread handles WM_DESTROY.

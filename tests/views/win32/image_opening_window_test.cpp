@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/last_error.h"
 #include "resources/resource_ids.h"
 #include "tests/support/test_env.h"
 #include "tests/views/win32/explorer_fixture.h"
@@ -121,12 +122,16 @@ TEST_F(image_opening, dropped_images_are_added_and_those_that_cannot_be_opened_a
     std::filesystem::create_directories(dir + "/a folder");
     const std::string folder = test_env::native_path(dir + "/a folder");
     const std::string missing = test_env::native_path(dir + "/gone.img");
-    drop({folder, views_image("two_linux_one_fat.img"), missing});
+    std::ofstream(dir + "/notes.txt") << "Not a disk.\n";
+    const std::string notes = test_env::native_path(dir + "/notes.txt");
+    // The text file takes no drive number: the next image is drive 1.
+    drop({folder, notes, views_image("two_linux_one_fat.img"), missing});
     EXPECT_EQ(child_texts(root()),
               (std::vector<std::string>{"Harddisk0_Partition1", "Harddisk1_Partition2", "Harddisk1_Partition3"}));
     ASSERT_EQ(notices.size(), 1u) << "one message for the drop";
     EXPECT_EQ(notices[0], "Fennrook could not open the following:\n\n" + folder +
-                              "\n    This is a folder, not a disk image file.\n\n" + missing +
+                              "\n    This is a folder, not a disk image file.\n\n" + notes +
+                              "\n    No ext2, ext3 or ext4 volume was found in it.\n\n" + missing +
                               "\n    The file does not exist.\n\nThe other volumes are shown. To open an image, "
                               "choose File > Open image... or drop the image file on the window.");
     EXPECT_EQ(reports, std::vector<std::string>{});
@@ -137,6 +142,27 @@ TEST_F(image_opening, dropped_images_are_added_and_those_that_cannot_be_opened_a
     EXPECT_EQ(child_texts(root()).back(), "Harddisk2_Partition1");
     EXPECT_EQ(notices, std::vector<std::string>{});
     save_picture("dropped_images_added");
+}
+
+}  // namespace
+
+namespace {
+
+// The computer's drives in modern mode (fennrook.exe): a drive that refuses
+// access is named with the system's reason and the administrator hint, in one
+// plain message, and the volumes of the drive before it are shown.
+TEST_F(image_opening, a_drive_that_refuses_access_is_named_in_one_plain_message) {
+    open(std::make_unique<failing_drive_api>(std::vector<std::string>{views_image("bare.img"), views_image("bare.img")},
+                                             1, win32::error_access_denied));
+    EXPECT_EQ(reports, std::vector<std::string>{}) << "no error box";
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rfind("Fennrook could not open the following:\n\nDrive 1 (\\\\.\\PhysicalDrive1)\n    ", 0), 0u)
+        << notices[0];
+    EXPECT_NE(notices[0].find("The other volumes are shown. Reading the drives needs administrator rights: if a drive "
+                              "is missing, start Fennrook with Run as administrator."),
+              std::string::npos)
+        << notices[0];
+    EXPECT_EQ(child_texts(root()), std::vector<std::string>{"Harddisk0_Partition1"});
 }
 
 }  // namespace
