@@ -34,8 +34,22 @@ std::string listed_status(HWND frame) {
 
 struct run_result {
     std::string status;
-    bool error_box = false;
+    std::string box_caption;  // a box the program showed at start: empty when none
+    std::string box_text;
 };
+
+// A dialog box of the process, once it shows; null if none comes in time.
+HWND wait_for_box(DWORD process, int timeout_ms) {
+    return shell_test::wait_for_top_level(
+        [&](HWND window) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            char class_name[16] = {};
+            GetClassNameA(window, class_name, sizeof class_name);
+            return owner == process && lstrcmpA(class_name, "#32770") == 0 && IsWindowVisible(window);
+        },
+        timeout_ms);
+}
 
 run_result run_program(const std::wstring& arguments, const std::string& picture) {
     const std::wstring exe = wide_of(FENNROOK_IMAGE_EXE, CP_UTF8);
@@ -45,12 +59,14 @@ run_result run_program(const std::wstring& arguments, const std::string& picture
     const HWND frame = program.wait_for_frame();
     EXPECT_NE(frame, nullptr);
     if (!frame) return result;
-    result.status = listed_status(frame);
-    // An image that does not open ends the scan with this box.
-    if (const HWND box = shell_test::wait_for_window("Program error!", shell_test::caption_match::exact, 500)) {
-        result.error_box = true;
-        PostMessageA(box, WM_COMMAND, IDNO, 0);
+    // An image that does not open is told in a box at start: classic's error box
+    // ends the scan, modern's notice names the file.
+    if (const HWND box = wait_for_box(program.id(), 3000)) {
+        result.box_caption = shell_test::window_text(box);
+        result.box_text = shell_test::message_box_text(box);
+        PostMessageA(box, WM_COMMAND, GetDlgItem(box, IDNO) ? IDNO : IDOK, 0);
     }
+    result.status = listed_status(frame);
     if (!picture.empty()) {
         const std::string path = shell_test::output_folder("shell_image_path") + "\\" + picture;
         EXPECT_TRUE(shell_test::save_settled_picture(frame, path)) << path;
@@ -78,13 +94,17 @@ TEST(image_path, an_image_named_beyond_the_ansi_code_page_opens_in_both_modes) {
         SCOPED_TRACE(utf8_of(mode));
         const run_result wide =
             run_program(mode + (L"\"" + image + L"\""), *mode ? "classic-wide-image.bmp" : "modern-wide-image.bmp");
-        EXPECT_FALSE(wide.error_box);
+        EXPECT_EQ(wide.box_caption, "") << wide.box_text;
         EXPECT_EQ(wide.status, "1 object(s)") << "the bare volume is the one drive";
     }
-    // The same name with one letter changed names no file: the scan says so.
+    // The same name with one letter changed names no file: each mode says so.
     std::wstring missing = image;
     missing[missing.size() - 5] = L'\u5B57';
-    EXPECT_TRUE(run_program(L"\"" + missing + L"\"", {}).error_box);
+    const run_result classic = run_program(L"--classic \"" + missing + L"\"", {});
+    EXPECT_EQ(classic.box_caption, "Program error!");
+    const run_result modern = run_program(L"\"" + missing + L"\"", {});
+    EXPECT_EQ(modern.box_caption, "Fennrook");
+    EXPECT_NE(modern.box_text.find("The file does not exist."), std::string::npos) << modern.box_text;
 }
 
 }  // namespace
