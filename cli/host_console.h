@@ -20,13 +20,13 @@ std::unique_ptr<device_api> physical_drive_api();
 // Linux volumes hold, byte for byte.
 std::vector<std::string> command_line_arguments(int argc, char** argv);
 
-// An argument as the host's file calls take a path: on Windows the ANSI code
-// page of the narrow calls, elsewhere the bytes as given.
+// An argument as the narrow file calls take a path: on Windows the ANSI code
+// page, elsewhere the bytes as given. Only classic copy targets go that way.
 std::string host_path_of(const std::string& argument);
 
-// Why the image file at a host path cannot be read ("No such file or
-// directory", "Is a directory", ...), or nothing when it can be.
-std::optional<std::string> image_file_problem(const std::string& host_path);
+// Why the image file at a path (UTF-8, as host_file opens it) cannot be read
+// ("No such file or directory", "Is a directory", ...), or nothing when it can be.
+std::optional<std::string> image_file_problem(const std::string& path);
 
 // Makes standard output pass bytes unchanged (no line-end translation).
 void set_binary_stdout();

@@ -50,12 +50,13 @@ std::string host_path_of(const std::string& argument) {
     return ansi.empty() ? argument : ansi;
 }
 
-std::optional<std::string> image_file_problem(const std::string& host_path) {
+std::optional<std::string> image_file_problem(const std::string& path) {
+    const std::wstring wide = wide_of(path, CP_UTF8);
     // The 64-bit call: images past 2 GiB would fail the plain one.
     struct _stat64 info {};
-    if (_stat64(host_path.c_str(), &info) != 0) return std::strerror(errno);
+    if (_wstat64(wide.c_str(), &info) != 0) return std::strerror(errno);
     if ((info.st_mode & _S_IFMT) == _S_IFDIR) return std::strerror(EISDIR);
-    const int fd = _open(host_path.c_str(), _O_RDONLY | _O_BINARY);
+    const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
     if (fd < 0) return std::strerror(errno);
     _close(fd);
     return std::nullopt;

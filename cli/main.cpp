@@ -22,15 +22,15 @@ namespace {
 std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, program_mode mode,
                                        std::vector<std::string>& kinds, std::string& problem) {
     if (images.empty()) return physical_drive_api();
-    std::vector<std::string> paths;
+    // The paths stay UTF-8, as the wide command line gave them: the image files
+    // open through the wide calls in both modes.
     for (const std::string& image : images) {
-        paths.push_back(host_path_of(image));
-        auto reason = image_file_problem(paths.back());
+        auto reason = image_file_problem(image);
         // Modern mode reads the image's container now, so that a damaged one is named
         // before any drive is scanned; a file locked by a running machine says so.
         if (mode == program_mode::modern) {
             try {
-                kinds.push_back(container::open_disk_image(paths.back())->kind());
+                kinds.push_back(container::open_disk_image(image)->kind());
             } catch (const win32::win32_error& e) {
                 if (!reason || e.code() == container::error_sharing_violation) reason = e.what();
             } catch (const std::exception& e) {
@@ -42,7 +42,7 @@ std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, p
             return nullptr;
         }
     }
-    return std::make_unique<image_device_api>(std::move(paths), mode);
+    return std::make_unique<image_device_api>(images, mode);
 }
 
 }  // namespace

@@ -74,6 +74,8 @@ std::string usage_text() {
         "digits) is that byte and \\\\ one backslash; any other backslash is itself.\n"
         "ls shows names in this form: control bytes and bytes that are not UTF-8\n"
         "as \\xHH, and a name cut with \"...\" where a terminal is too narrow.\n"
+        "In modern mode a name in a casefold folder (chattr +F) matches as Linux\n"
+        "matches it there, whatever its case: DIR/readme.txt finds ReadMe.TXT.\n"
         "\n"
         "ls --tsv writes one line per item, its fields separated by tabs: inode,\n"
         "kind, attributes, size, modification time (Unix seconds), name; for the\n"

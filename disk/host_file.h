@@ -6,7 +6,8 @@
 
 class host_file {
 public:
-    // None when the file cannot be opened; the reason is left in win32::last_error().
+    // The path in UTF-8 (on Windows too, where the wide call opens it). None when
+    // the file cannot be opened; the reason is left in win32::last_error().
     static std::unique_ptr<host_file> open_read(const std::string& path);
 
     virtual ~host_file() = default;

@@ -2,6 +2,8 @@
 
 #include "disk/host_file.h"
 
+#include "base/wide_text.h"
+
 namespace {
 
 class win32_file final : public host_file {
@@ -35,7 +37,13 @@ private:
 }  // namespace
 
 std::unique_ptr<host_file> host_file::open_read(const std::string& path) {
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    // The wide call: an ANSI code page cannot spell most names a user may give.
+    const std::wstring wide = wide_of(path, CP_UTF8);
+    if (wide.empty() || wide.find(L'\0') != std::wstring::npos) {
+        SetLastError(ERROR_INVALID_NAME);
+        return nullptr;
+    }
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     LARGE_INTEGER size{};

@@ -22,6 +22,8 @@ namespace inode_flag {
 inline constexpr std::uint32_t encrypted = 0x800;
 inline constexpr std::uint32_t extents = 0x80000;
 inline constexpr std::uint32_t inline_data = 0x10000000;
+// Names in this directory are looked up without regard to case.
+inline constexpr std::uint32_t casefold = 0x40000000;
 }  // namespace inode_flag
 
 inline constexpr int inode_block_count = 15;  // 12 direct, then single, double, triple

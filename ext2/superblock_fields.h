@@ -36,6 +36,8 @@ inline constexpr std::uint32_t desc_size = 254;
 inline constexpr std::uint32_t first_meta_bg = 260;
 inline constexpr std::uint32_t blocks_count_hi = 336;
 inline constexpr std::uint32_t backup_bgs = 588;  // two group numbers
+inline constexpr std::uint32_t encoding = 636;
+inline constexpr std::uint32_t encoding_flags = 638;
 }  // namespace superblock_field
 
 inline std::uint32_t sb_inodes_count(const superblock_image& s) noexcept {
@@ -93,6 +95,15 @@ inline std::uint32_t sb_blocks_count_hi(const superblock_image& s) noexcept {
 }
 inline std::uint32_t sb_backup_bg(const superblock_image& s, int i) noexcept {
     return load_le32(&s[superblock_field::backup_bgs + 4 * i]);
+}
+// The name encoding of a casefold volume and its flags.
+inline constexpr std::uint16_t encoding_utf8_12_1 = 1;
+inline constexpr std::uint16_t encoding_strict_mode = 0x1;
+inline std::uint16_t sb_encoding(const superblock_image& s) noexcept {
+    return load_le16(&s[superblock_field::encoding]);
+}
+inline std::uint16_t sb_encoding_flags(const superblock_image& s) noexcept {
+    return load_le16(&s[superblock_field::encoding_flags]);
 }
 
 // bg_inode_table of the descriptor that starts at p.

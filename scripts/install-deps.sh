@@ -9,6 +9,7 @@ packages=(
   xvfb x11-apps x11-utils imagemagick xdotool
   e2fsprogs fdisk 7zip time xfsprogs qemu-utils lvm2
   zlib1g-dev libz-mingw-w64-dev
+  unicode-data
   clang libclang-rt-14-dev
 )
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "ext2/directory_name_match.h"
 #include "ext2/directory_walk.h"
 #include "ext2/ext2_file_reader.h"
 #include "ext2/ext2_volume.h"
@@ -59,16 +60,22 @@ dir_entry partition_entry(const volume_entry& volume, std::size_t index) {
     return entry;
 }
 
-// The first child of directory d called name, or none.
-std::optional<directory_child> find_child(ext2_volume& volume, std::uint32_t d, const std::string& name,
-                                          bool& is_directory) {
+// The first child of directory d called name, or none. In a casefold directory
+// the name as stored wins over one that only matches without regard to case.
+std::optional<directory_child> find_child(ext2_volume& volume, std::uint32_t d, const inode_image& directory,
+                                          const std::string& name, bool& is_directory) {
+    const directory_name_match matches(volume, directory, name);
     std::optional<directory_child> found;
+    bool exact = false;
     is_directory = directory_walk(
         volume, inode_number{d},
         [&](const directory_child& child) {
-            if (!found && child.name == name) found = child;
+            const name_match m = matches(child.name);
+            if (m == name_match::none || (found && m == name_match::folded)) return;
+            found = child;
+            exact = m == name_match::exact;
         },
-        [&] { return !found; });
+        [&] { return !exact; });
     return found;
 }
 
@@ -90,7 +97,7 @@ dir_entry resolve_item_path(const volume_list& volumes, const std::string& path)
     for (const std::string& name : parts.names) {
         if (name.empty()) no_such_item(path);
         bool is_directory = false;
-        const auto child = find_child(volume, entry.inode_number, name, is_directory);
+        const auto child = find_child(volume, entry.inode_number, entry.inode, name, is_directory);
         if (!is_directory) not_a_directory(current_path.substr(0, current_path.size() - 1));
         if (!child) no_such_item(path);
         entry.inode_number = child->inode_number;
@@ -100,7 +107,7 @@ dir_entry resolve_item_path(const volume_list& volumes, const std::string& path)
         entry.type_name = kind_name(entry.kind);
         entry.name = child->name;
         entry.location = current_path;
-        current_path = child_item_path(current_path, name);
+        current_path = child_item_path(current_path, child->name);
     }
     if (parts.trailing_slash && entry.kind != item_kind::partition && entry.kind != item_kind::directory)
         not_a_directory(path.substr(0, path.size() - 1));

@@ -18,8 +18,10 @@ public:
 std::string child_item_path(const std::string& parent_path, const std::string& name);
 
 // Resolves "LABEL", "LABEL/" or "LABEL/name/.../name" (a trailing "/" only on a
-// directory). Labels and names are matched byte for byte; directories are
-// searched by directory_walk, so "." and ".." name nothing. The entry is filled
+// directory). Labels are matched byte for byte, names as their directory
+// matches them (ext2/directory_name_match.h: byte for byte but in casefold
+// directories); directories are searched by directory_walk, so "." and ".."
+// name nothing. The entry carries the names as stored. The entry is filled
 // as the views fill one for a tree item or list row: a partition carries its
 // root inode and the location "", any other item the item_path of its parent.
 // Throws item_path_error, and lets the walk's ext2fs::ext2fs_error through.

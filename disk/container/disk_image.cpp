@@ -23,9 +23,13 @@ bool is_absolute_name(const std::string& name) {
 
 // Two names of one file compare equal: loops are found however the names are written.
 std::string identity_of(const std::string& path) {
+    // Through UTF-8 both ways: the narrow forms would pass the ANSI code page on Windows.
     std::error_code ignored;
-    std::string key =
-        std::filesystem::absolute(std::filesystem::path(path), ignored).lexically_normal().generic_string();
+    const std::u8string normal =
+        std::filesystem::absolute(std::filesystem::path(std::u8string(path.begin(), path.end())), ignored)
+            .lexically_normal()
+            .generic_u8string();
+    std::string key(normal.begin(), normal.end());
     if (key.empty()) key = path;
 #ifdef _WIN32
     std::transform(key.begin(), key.end(), key.begin(),

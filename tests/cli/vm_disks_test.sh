@@ -62,6 +62,15 @@ for image in wsl_ext4.vhdx bare_stream.vmdk bare_dynamic.vdi; do
   diff -r raw_bare "$result" >/dev/null || { fail "$image gives what the bare raw volume gives"; diff -r raw_bare "$result" | head -5 >&2; }
 done
 
+# Images, parents and a target folder named beyond any ANSI code page: a raw
+# image and differencing disks whose parents are named so, copied into a folder
+# named so, give what the raw disk gives.
+for image in wide/映像.img wide/親フォルダ/子ディスク.vhd wide/親フォルダ/Παιδί.vhdx wide/親フォルダ/上層.qcow2; do
+  result="結果_$(basename "$image")"
+  survey "$image" "$result" "${mbr_labels[@]}"
+  diff -r raw_mbr "$result" >/dev/null || { fail "$image gives what the raw MBR disk gives"; diff -r raw_mbr "$result" | head -5 >&2; }
+done
+
 # The listing names each drive's container, beside a raw image.
 run -i "$(native_path "$disks/wsl_ext4.vhdx")" -i "$(native_path "$disks/mbr.raw")" ls
 grep -q '^Harddisk0_Partition1 .* 8 MB  dynamic VHDX$' out || fail "ls names the WSL disk's container: $(cat out)"

@@ -106,7 +106,23 @@ qemu-io -f raw -c 'write -P 0x77 18874368 3145728' child.tmp >/dev/null
 qemu-img convert -f raw -O vhdx -o subformat=dynamic,block_size=1048576 child.tmp child.vhdx.tmp
 python3 "$here/vhdx_edit.py" differencing child.vhdx.tmp child.tmp vhdx_dynamic.vhdx vhdx_dynamic.vhdx.ref \
   vhdx_differencing.vhdx vhdx_differencing.vhdx.ref
-rm child.tmp child.vhdx.tmp
+# The same over parents whose names lie beyond any ANSI code page, in a folder named so too.
+mkdir -p wide/親フォルダ
+cp vhd_dynamic.vhd "wide/親フォルダ/親ディスク.vhd"
+cp vhdx_dynamic.vhdx "wide/親フォルダ/Γονέας.vhdx"
+qemu-img convert -f raw -O vpc -o subformat=dynamic child.tmp child.vhd.tmp
+python3 "$here/vhd_edit.py" child.vhd.tmp child.tmp "親ディスク.vhd" vhd_dynamic.vhd.ref \
+  "wide/親フォルダ/子ディスク.vhd" "wide/親フォルダ/子ディスク.vhd.ref"
+qemu-img convert -f raw -O vhdx -o subformat=dynamic,block_size=1048576 child.tmp child.vhdx.tmp
+python3 "$here/vhdx_edit.py" differencing child.vhdx.tmp child.tmp "Γονέας.vhdx" vhdx_dynamic.vhdx.ref \
+  "wide/親フォルダ/Παιδί.vhdx" "wide/親フォルダ/Παιδί.vhdx.ref"
+rm child.tmp child.vhd.tmp child.vhdx.tmp
+# A backing file named so, one folder up; a raw image named so for the plain case.
+convert mbr.raw "wide/基盤.qcow2" -O qcow2
+qemu-img create -q -f qcow2 -b "../基盤.qcow2" -F qcow2 "wide/親フォルダ/上層.qcow2"
+qemu-io -f qcow2 -c 'write -P 0x55 18874368 65536' "wide/親フォルダ/上層.qcow2" >/dev/null
+qemu-img convert -f qcow2 -O raw "wide/親フォルダ/上層.qcow2" "wide/親フォルダ/上層.qcow2.ref"
+ln mbr.raw "wide/映像.img"
 
 # ---------------------------------------------------------------- damage
 python3 "$here/vhdx_edit.py" bat_outside vhdx_dynamic.vhdx vhdx_bat_outside.vhdx

@@ -84,6 +84,10 @@ const variant variants[] = {
     {"vdi_static.vdi", "static VDI"},
     {"vdi_dynamic.vdi", "dynamic VDI"},
     {"bare_dynamic.vdi", "dynamic VDI"},
+    // Parents named beyond any ANSI code page, in a folder named so.
+    {"wide/親フォルダ/子ディスク.vhd", "differencing VHD"},
+    {"wide/親フォルダ/Παιδί.vhdx", "differencing VHDX"},
+    {"wide/親フォルダ/上層.qcow2", "QCOW2 v3 over a backing file"},
 };
 
 TEST(vm_disk, every_variant_reads_the_bytes_qemu_img_converts_it_to) {

@@ -1,5 +1,5 @@
 // Volumes made by mke2fs with features modern mode reads as the kernel reads
-// them (64 KiB blocks, bigalloc on 1 KiB blocks, encrypt), through the whole
+// them (64 KiB blocks, bigalloc on 1 KiB blocks with and without meta_bg, encrypt), through the whole
 // stack from the image file, against what debugfs says of the same image.
 #include <gtest/gtest.h>
 
@@ -110,6 +110,7 @@ TEST_P(feature_volume_test, lists_and_reads_as_debugfs_and_refuses_only_encrypte
 const feature_volume feature_volumes[] = {
     {"k64", 65536, {}},
     {"bigalloc_k1", 1024, {}},
+    {"meta_bg_bigalloc_k1", 1024, {}},
     {"encrypt", 4096, {"/locked", "/locked/secret"}},
 };
 

@@ -8,7 +8,9 @@
 # The volumes: k64 (64 KiB blocks without metadata_csum), bigalloc_k1 (bigalloc
 # on 1 KiB blocks, first data block 0), encrypt (the encrypt feature, one
 # directory and the file in it flagged encrypted by debugfs; encrypt_file, the
-# same volume with one file of the root flagged instead).
+# same volume with one file of the root flagged instead), meta_bg_bigalloc_k1
+# (meta_bg with bigalloc on 1 KiB blocks: 40 groups in three descriptor spans,
+# inodes and data in groups of each, a sparse 160 MB).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../support/debugfs_reference.sh"
@@ -40,9 +42,19 @@ make_volume() {  # name size mke2fs-options...
 make_volume k64 16M -b 65536 -O ^metadata_csum
 make_volume bigalloc_k1 16M -b 1024 -O bigalloc -C 16384
 make_volume encrypt 8M -b 4096 -O encrypt
+# Eight inodes a group and a directory each, so that the files spread over groups
+# whose descriptors lie in every span.
+mkdir -p spread
+for i in $(seq 1 110); do
+  mkdir "spread/d$i"
+  head -c $((i * 300)) /dev/urandom > "spread/d$i/f"
+done
+truncate -s 160M meta_bg_bigalloc_k1.img
+mke2fs -q -F -t ext4 -O ^has_journal,bigalloc,meta_bg,^resize_inode -b 1024 -C 2048 -g 2048 -N 150 -d spread \
+  meta_bg_bigalloc_k1.img >/dev/null 2>&1
 # Each as e2fsck finds it, clean; then the encrypted flags, which e2fsck would
 # call damage without the keys' contexts that a kernel writes.
-for name in k64 bigalloc_k1 encrypt; do
+for name in k64 bigalloc_k1 encrypt meta_bg_bigalloc_k1; do
   e2fsck -fn "$name.img" >/dev/null 2>&1
   describe "$name"
 done

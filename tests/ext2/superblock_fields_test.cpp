@@ -42,6 +42,10 @@ const field_case field_cases[] = {
      [](const superblock_image& s) { return sb_backup_bg(s, 0); }},
     {"backup_bgs_1", superblock_field::backup_bgs + 4, 0x250, 4,
      [](const superblock_image& s) { return sb_backup_bg(s, 1); }},
+    {"encoding", superblock_field::encoding, 0x27C, 2,
+     [](const superblock_image& s) { return static_cast<std::uint32_t>(sb_encoding(s)); }},
+    {"encoding_flags", superblock_field::encoding_flags, 0x27E, 2,
+     [](const superblock_image& s) { return static_cast<std::uint32_t>(sb_encoding_flags(s)); }},
 };
 
 TEST(superblock_fields, names_lie_at_their_offsets_and_read_only_their_bytes) {

@@ -80,6 +80,8 @@ std::string message_box_text(HWND box);
 class child_process {
 public:
     explicit child_process(const std::string& command_line);
+    // Started through the wide call: for names no ANSI code page spells.
+    explicit child_process(const std::wstring& command_line);
     ~child_process();
     child_process(const child_process&) = delete;
     child_process& operator=(const child_process&) = delete;
