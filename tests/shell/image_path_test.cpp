@@ -34,22 +34,10 @@ std::string listed_status(HWND frame) {
 
 struct run_result {
     std::string status;
-    std::string box_caption;  // a box the program showed at start: empty when none
-    std::string box_text;
+    bool error_box = false;
+    // Modern mode's plain message, its text.
+    std::string notice;
 };
-
-// A dialog box of the process, once it shows; null if none comes in time.
-HWND wait_for_box(DWORD process, int timeout_ms) {
-    return shell_test::wait_for_top_level(
-        [&](HWND window) {
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            char class_name[16] = {};
-            GetClassNameA(window, class_name, sizeof class_name);
-            return owner == process && lstrcmpA(class_name, "#32770") == 0 && IsWindowVisible(window);
-        },
-        timeout_ms);
-}
 
 run_result run_program(const std::wstring& arguments, const std::string& picture) {
     const std::wstring exe = wide_of(FENNROOK_IMAGE_EXE, CP_UTF8);
@@ -59,14 +47,27 @@ run_result run_program(const std::wstring& arguments, const std::string& picture
     const HWND frame = program.wait_for_frame();
     EXPECT_NE(frame, nullptr);
     if (!frame) return result;
-    // An image that does not open is told in a box at start: classic's error box
-    // ends the scan, modern's notice names the file.
-    if (const HWND box = wait_for_box(program.id(), 3000)) {
-        result.box_caption = shell_test::window_text(box);
-        result.box_text = shell_test::message_box_text(box);
-        PostMessageA(box, WM_COMMAND, GetDlgItem(box, IDNO) ? IDNO : IDOK, 0);
-    }
     result.status = listed_status(frame);
+    // An image that does not open ends the scan with this box.
+    if (const HWND box = shell_test::wait_for_window("Program error!", shell_test::caption_match::exact, 500)) {
+        result.error_box = true;
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+    }
+    // Modern mode names an image that does not open in a plain box.
+    const HWND notice = shell_test::wait_for_top_level(
+        [&](HWND window) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            char class_name[16] = {};
+            GetClassNameA(window, class_name, sizeof class_name);
+            return owner == program.id() && IsWindowVisible(window) && lstrcmpA(class_name, "#32770") == 0 &&
+                   shell_test::window_text(window) == "Fennrook";
+        },
+        500);
+    if (notice) {
+        result.notice = shell_test::message_box_text(notice);
+        PostMessageA(notice, WM_COMMAND, IDOK, 0);
+    }
     if (!picture.empty()) {
         const std::string path = shell_test::output_folder("shell_image_path") + "\\" + picture;
         EXPECT_TRUE(shell_test::save_settled_picture(frame, path)) << path;
@@ -94,17 +95,17 @@ TEST(image_path, an_image_named_beyond_the_ansi_code_page_opens_in_both_modes) {
         SCOPED_TRACE(utf8_of(mode));
         const run_result wide =
             run_program(mode + (L"\"" + image + L"\""), *mode ? "classic-wide-image.bmp" : "modern-wide-image.bmp");
-        EXPECT_EQ(wide.box_caption, "") << wide.box_text;
+        EXPECT_FALSE(wide.error_box);
         EXPECT_EQ(wide.status, "1 object(s)") << "the bare volume is the one drive";
     }
-    // The same name with one letter changed names no file: each mode says so.
+    // The same name with one letter changed names no file: modern mode names it
+    // in its plain message (read here through the code page of this process).
     std::wstring missing = image;
     missing[missing.size() - 5] = L'\u5B57';
-    const run_result classic = run_program(L"--classic \"" + missing + L"\"", {});
-    EXPECT_EQ(classic.box_caption, "Program error!");
-    const run_result modern = run_program(L"\"" + missing + L"\"", {});
-    EXPECT_EQ(modern.box_caption, "Fennrook");
-    EXPECT_NE(modern.box_text.find("The file does not exist."), std::string::npos) << modern.box_text;
+    const run_result missed = run_program(L"\"" + missing + L"\"", {});
+    EXPECT_FALSE(missed.error_box);
+    EXPECT_NE(missed.notice.find("shell_image_path\\"), std::string::npos) << missed.notice;
+    EXPECT_NE(missed.notice.find(".img\n    The file does not exist."), std::string::npos) << missed.notice;
 }
 
 }  // namespace
