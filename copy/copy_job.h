@@ -109,6 +109,8 @@ private:
     bool write_all(pending_file& file, const std::uint8_t* data, std::uint32_t n);
     // An opened file no writer finished: its target goes, unreported (it is not reached).
     void discard_pending(pending_file& file);
+    // The files of batch_ go to the writers; false, the files discarded, if the copy ends.
+    bool hand_over_batch();
     // A writer's failure ends the copy: every writer stops at its next chunk.
     void end_by_writer();
     bool ending() const noexcept { return ending_.load(std::memory_order_acquire); }
@@ -167,7 +169,10 @@ private:
     std::atomic<bool> ending_{false};
     // Phase 3 runs with writers (touched by the job's thread only).
     bool writers_running_ = false;
-    file_queue queue_{16};
+    file_queue queue_{8};
+    // Files with targets made, not yet handed to the writers.
+    file_batch batch_;
+    std::uint64_t batch_bytes_ = 0;
     // Phase 3 came to its end with no file left, rather than being stopped.
     bool files_done_ = false;
     // Directories expanded so far, by partition and inode: one met again is

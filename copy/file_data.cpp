@@ -98,7 +98,10 @@ existing_target copy_job::decide_existing(const std::string& target_path) {
         // Writers finish the files before this one first, so that at the
         // question everything before it is copied, and a cancel there takes
         // only what comes after it.
-        if (writers_running_) queue_.wait_idle();
+        if (writers_running_) {
+            hand_over_batch();
+            queue_.wait_idle();
+        }
         return known_overwrite_answer(static_cast<int>(requests_.ask_overwrite(target_path)));
     });
 }

@@ -1,5 +1,6 @@
-// file_queue: the opened files a copy's writers take in turn, at most a few
-// waiting, so that a copy holds few open targets at a time.
+// file_queue: the files with targets made that a copy's writers take in turn,
+// a few at a time, at most a few of them waiting, so that a copy holds few open
+// targets at a time.
 #pragma once
 #include <condition_variable>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "copy/target_file.h"
 #include "ext2/ext2_file_reader.h"
@@ -26,44 +28,49 @@ struct pending_file {
     std::int64_t mtime = 0;
 };
 
+// Files handed to a writer at once: one wake-up of a writer for several small
+// files, rather than one for each.
+using file_batch = std::vector<pending_file>;
+
 class file_queue {
 public:
     explicit file_queue(std::size_t capacity) : capacity_(capacity) {}
 
-    // Waits while the queue is full. False, with the file left with the
+    // Waits while the queue is full. False, with the files left with the
     // caller, once the queue is stopped.
-    bool push(pending_file& file) {
+    bool push(file_batch& files) {
         std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] { return stopped_ || files_.size() < capacity_; });
+        room_.wait(lock, [&] { return stopped_ || batches_.size() < capacity_; });
         if (stopped_) return false;
-        files_.push_back(std::move(file));
+        batches_.push_back(std::move(files));
+        files.clear();
         filled_.notify_one();
         return true;
     }
 
-    // Waits for a file. False once the queue is closed and empty, or stopped.
-    bool pop(pending_file& file) {
+    // Waits for files. False once the queue is closed and empty, or stopped.
+    bool pop(file_batch& files) {
         std::unique_lock lock(mutex_);
-        filled_.wait(lock, [&] { return stopped_ || closed_ || !files_.empty(); });
-        if (stopped_ || files_.empty()) return false;
-        file = std::move(files_.front());
-        files_.pop_front();
+        filled_.wait(lock, [&] { return stopped_ || closed_ || !batches_.empty(); });
+        if (stopped_ || batches_.empty()) return false;
+        files = std::move(batches_.front());
+        batches_.pop_front();
         ++busy_;
         room_.notify_one();
         return true;
     }
 
-    // The writer is done with the file it took last.
+    // The writer is done with the files it took last.
     void finished() {
         std::lock_guard lock(mutex_);
         --busy_;
-        if (busy_ == 0 && files_.empty()) idle_.notify_all();
+        if (busy_ == 0 && batches_.empty()) idle_.notify_all();
     }
 
     // Waits until every file handed in is finished, or the queue is stopped.
     void wait_idle() {
         std::unique_lock lock(mutex_);
-        idle_.wait(lock, [&] { return stopped_ || (busy_ == 0 && files_.empty()); });
+        idle_.wait(lock, [&] { return stopped_ || (busy_ == 0 && batches_.empty()); });
     }
 
     // No file comes any more: the writers finish what is queued.
@@ -83,9 +90,9 @@ public:
     }
 
     // The files no writer took, once the writers are gone.
-    std::deque<pending_file> take_rest() {
+    std::deque<file_batch> take_rest() {
         std::lock_guard lock(mutex_);
-        return std::exchange(files_, {});
+        return std::exchange(batches_, {});
     }
 
 private:
@@ -93,9 +100,9 @@ private:
     std::condition_variable filled_;
     std::condition_variable room_;
     std::condition_variable idle_;
-    std::deque<pending_file> files_;
+    std::deque<file_batch> batches_;
     std::size_t capacity_;
-    std::size_t busy_ = 0;  // files taken and not finished
+    std::size_t busy_ = 0;  // batches taken and not finished
     bool closed_ = false;
     bool stopped_ = false;
 };

@@ -8,11 +8,13 @@
 #include "base/error_while_text.h"
 #include "base/ext2fs_error.h"
 #include "base/last_error.h"
+#include "base/little_endian.h"
 #include "base/trace_error.h"
 #include "base/win32_error.h"
 #include "copy/copy_job.h"
 #include "copy/copy_writer.h"
 #include "copy/file_time.h"
+#include "ext2/inode_fields.h"
 
 namespace {
 
@@ -20,12 +22,26 @@ namespace {
 // less, and shorter holes would only cut the writes into pieces.
 constexpr std::uint64_t least_hole_skipped = 65536;
 
+// Whether the file's blocks may cover less than its size: i_blocks (512-byte
+// units, index blocks included) below it. Without holes no block is looked up
+// twice; a count in other units (huge files) only makes the look needless.
+bool may_have_holes(const ext2_file_reader& reader) {
+    constexpr std::uint32_t blocks_offset = 28;
+    return std::uint64_t{load_le32(reader.inode().data() + blocks_offset)} * 512 < reader.size();
+}
+
+// A batch goes to the writers at this many files or bytes, whichever comes first.
+constexpr std::size_t files_per_batch = 16;
+constexpr std::uint64_t bytes_per_batch = 1 << 20;
+
 }  // namespace
 
 unsigned copy_writer_count(const copy_options& options) {
     if (options.mode == program_mode::classic) return 1;
     if (options.jobs > 0) return std::min(options.jobs, max_copy_jobs);
-    return std::clamp(available_cores(), 2u, 8u);
+    // Past four the writers mostly wait for the volume, which one reads at a
+    // time: eight take longer than four on tmpfs with cores to spare.
+    return std::clamp(available_cores(), 2u, 4u);
 }
 
 std::uint32_t copy_writer::run() {
@@ -45,47 +61,66 @@ bool copy_job::copy_files_by_writers(file_copy_state& state, unsigned count) {
     writers_running_ = true;
 
     std::size_t index = 0;
+    bool handed_over = true;
     while (!check_cancel() && !ending()) {
         if (!open_next_file(state, index, false)) break;
+        const dir_entry& entry = entries_[state.position];
         pending_file file;
         file.position = state.position;
-        file.partition_index = entries_[state.position].partition_index;
-        file.inode_number = entries_[state.position].inode_number;
+        file.partition_index = entry.partition_index;
+        file.inode_number = entry.inode_number;
         file.target_file_path = state.target_file_path;
         file.source_name = state.source_name;
         file.handle = std::move(state.handle);
         file.mtime = state.mtime;
         // The state holds nothing the end of the run would delete.
         state.size = state.written = 0;
-        if (!queue_.push(file)) {
-            discard_pending(file);
+        batch_bytes_ += full_size(entry.inode, entry.extra);
+        batch_.push_back(std::move(file));
+        if ((batch_.size() >= files_per_batch || batch_bytes_ >= bytes_per_batch) && !(handed_over = hand_over_batch()))
             break;
-        }
         ++index;
     }
+    if (handed_over) hand_over_batch();
     queue_.close();
     for (auto& writer : writers) writer->wait(0);
     writers.clear();
     writers_running_ = false;
-    for (pending_file& file : queue_.take_rest()) discard_pending(file);
+    for (file_batch& files : queue_.take_rest())
+        for (pending_file& file : files) discard_pending(file);
     if (ending() || cancel_requested_.load(std::memory_order_acquire)) files_done_ = false;
     return true;
 }
 
+bool copy_job::hand_over_batch() {
+    batch_bytes_ = 0;
+    if (batch_.empty()) return true;
+    // A cancel or a writer's failure: what would go to the writers is not reached.
+    if (check_cancel() || ending() || !queue_.push(batch_)) {
+        for (pending_file& file : batch_) discard_pending(file);
+        batch_.clear();
+        return false;
+    }
+    return true;
+}
+
 void copy_job::write_queued_files(std::uint8_t* buffer) {
-    pending_file file;
-    while (queue_.pop(file)) {
-        try {
-            write_pending_file(file, buffer);
-        } catch (const std::exception& failure) {
-            // Whatever failed (memory, say) ends the copy cleanly, as on the job's own thread.
-            discard_pending(file);
-            const std::string text = error_while_text(failure, "copying.");
-            report_.end_early(text);
-            end_by_writer();
-            requests_.report_error(text);
+    file_batch files;
+    while (queue_.pop(files)) {
+        for (pending_file& file : files) {
+            try {
+                write_pending_file(file, buffer);
+            } catch (const std::exception& failure) {
+                // Whatever failed (memory, say) ends the copy cleanly, as on the job's own thread.
+                discard_pending(file);
+                const std::string text = error_while_text(failure, "copying.");
+                report_.end_early(text);
+                end_by_writer();
+                requests_.report_error(text);
+            }
+            file = pending_file{};
         }
-        file = pending_file{};
+        files.clear();
         queue_.finished();
     }
 }
@@ -121,7 +156,7 @@ void copy_job::write_pending_file(pending_file& file, std::uint8_t* buffer) {
     }
     std::uint64_t position = 0;
     // Holes are looked for until the target turns out unable to keep them.
-    bool look_for_holes = true;
+    bool look_for_holes = may_have_holes(*file.reader);
     bool sparse = false;
     for (;;) {
         if (check_cancel() || ending()) {

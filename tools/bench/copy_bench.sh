@@ -3,7 +3,7 @@
 # 1 GB (four big files of 16 to 300 MB, 400 files of 0.2 to 2 MB in nested
 # folders, 20,000 files of 0 to 4 KB in one folder) copied out of a 1 KiB-block
 # and a 4 KiB-block ext2 image and an ext4 image as mke2fs makes it by default,
-# by fennrook-cli in modern mode (its writers, one per core, 2 to 8) and, on the
+# by fennrook-cli in modern mode (its writers, one per core, 2 to 4) and, on the
 # ext2 images, in classic mode (one worker), against
 #   cp -r of the source tree, 7zz x of the image, debugfs -R "rdump" of the image.
 # Every tool reads from and writes to the same file system (a tmpfs by default,
