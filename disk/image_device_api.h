@@ -42,6 +42,8 @@ public:
     std::size_t image_count() const noexcept { return images_.size(); }
     // The container of image N ("dynamic VHDX"), empty for a raw image.
     std::string image_kind(std::size_t index);
+    // The path image N was given as; empty past the last.
+    std::string image_path(std::size_t index) const { return index < images_.size() ? images_[index] : std::string(); }
 
 private:
     struct open_device {

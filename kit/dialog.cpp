@@ -96,6 +96,18 @@ HPROPSHEETPAGE property_page::create_page(UINT template_id) noexcept {
     return CreatePropertySheetPageA(&page);
 }
 
+HPROPSHEETPAGE property_page::create_page(const DLGTEMPLATE* dialog_template) noexcept {
+    PROPSHEETPAGEA page{};
+    page.dwSize = sizeof page;
+    page.dwFlags = PSP_USECALLBACK | PSP_DLGINDIRECT;
+    page.hInstance = app_module().instance();
+    page.pResource = dialog_template;
+    page.pfnDlgProc = dialog_procedure;
+    page.lParam = reinterpret_cast<LPARAM>(static_cast<dialog*>(this));
+    page.pfnCallback = page_callback;
+    return CreatePropertySheetPageA(&page);
+}
+
 UINT CALLBACK property_page::page_callback(HWND, UINT message, PROPSHEETPAGEA*) {
     // PSPCB_CREATE must agree for the page to be made; nothing else needs doing.
     return message == PSPCB_CREATE ? 1 : 0;

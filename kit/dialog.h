@@ -53,6 +53,8 @@ public:
     // The page for a sheet (CreatePropertySheetPageA), with the page callback and no
     // title of its own, so the tab shows the template's caption. Null on failure.
     HPROPSHEETPAGE create_page(UINT template_id) noexcept;
+    // The same from a template in memory, which must stay until the sheet has made the page.
+    HPROPSHEETPAGE create_page(const DLGTEMPLATE* dialog_template) noexcept;
 
 private:
     static UINT CALLBACK page_callback(HWND window, UINT message, PROPSHEETPAGEA* page);

@@ -88,7 +88,7 @@ constexpr int scalar_value_count = static_cast<int>(std::size(scalar_values));
 
 }  // namespace
 
-app_settings::app_settings(const std::string& key_path) {
+app_settings::app_settings(const std::string& key_path) : key_path_(key_path) {
     auto& main_key = keys_[static_cast<std::size_t>(key_slot::main)];
     main_key = open_or_create(HKEY_CURRENT_USER, key_path.c_str());
     keys_[static_cast<std::size_t>(key_slot::left)] = open_or_create(main_key.get(), "left_view");

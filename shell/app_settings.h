@@ -16,6 +16,8 @@ public:
     explicit app_settings(const std::string& key_path = default_key_path);
     // Writes every value back and closes the keys.
     ~app_settings();
+    // The key the values are in, under HKEY_CURRENT_USER.
+    const std::string& key_path() const noexcept { return key_path_; }
     app_settings(const app_settings&) = delete;
     app_settings& operator=(const app_settings&) = delete;
 
@@ -28,6 +30,7 @@ public:
     bool show_status_bar;
 
 private:
+    std::string key_path_;
     // The main key, its left_view and its right_view subkeys; an array's elements
     // are destroyed last first, so the right key is closed first and the main key last.
     std::array<kit::registry_key, 3> keys_;

@@ -7,6 +7,7 @@
 #include "kit/module.h"
 #include "resources/resource_ids.h"
 #include "shell/app_settings.h"
+#include "shell/modern_settings.h"
 #include "views/win32/frame_views.h"
 
 const std::array<kit::message_entry<main_frame>, 14> main_frame::message_table{{
@@ -141,6 +142,7 @@ LRESULT main_frame::on_start(kit::message&) {
 }
 
 LRESULT main_frame::on_destroy(kit::message& m) {
+    if (modern_) keep_placement(handle(), *modern_);
     views_.delete_disks();
     list_subclass_.restore();
     tree_subclass_.restore();

@@ -13,6 +13,7 @@
 #include "shell/pane_splitter.h"
 
 class app_settings;
+class modern_settings;
 class frame_views;
 
 // The four view modes of the item list, in command order.
@@ -32,6 +33,9 @@ public:
     // Creates the window: the creation handler builds everything else. False when
     // the window could not be made.
     bool create() noexcept;
+    // Modern mode: where the views' and the window's own settings are kept; set
+    // before create, outlives the frame.
+    void remember_in(modern_settings& settings) noexcept { modern_ = &settings; }
 
     // The show operations and the pane layout that the commands and the views call.
     void show_tool_bar(bool show);
@@ -134,6 +138,7 @@ private:
     kit::image_list_handle large_list_images_;
 
     app_settings& settings_;
+    modern_settings* modern_ = nullptr;
     frame_views& views_;
     kit::message_loop* loop_ = nullptr;
     kit::member_message_map<main_frame> own_map_;

@@ -8,6 +8,7 @@
 #include "resources/resource_ids.h"
 #include "shell/app_settings.h"
 #include "shell/main_frame.h"
+#include "shell/modern_settings.h"
 #include "views/win32/frame_views.h"
 
 namespace {
@@ -77,7 +78,8 @@ LRESULT main_frame::on_create(kit::message&) {
     views_.attach(
         frame_context{handle(), navigation_tree_, item_list_, folder_box_, tree_title_, list_title_, status_,
                       main_menu_, list_context_menu_, tree_context_menu_, tree_images_.get(), update_table_,
-                      view_settings{settings_.file_widths, settings_.parts_widths, settings_.auto_arrange_icons}});
+                      view_settings{settings_.file_widths, settings_.parts_widths, settings_.auto_arrange_icons,
+                                    modern_ ? &modern_->views : nullptr}});
     PostMessageA(handle(), start_message, 0, 0);
     return 0;
 }

@@ -13,13 +13,15 @@
 #include "kit/notice_box.h"
 #include "kit/module.h"
 #include "kit/ole_apartment.h"
+#include "shell/app_settings.h"
 #include "shell/error_box.h"
 #include "shell/main_frame.h"
+#include "shell/modern_settings.h"
 #include "views/win32/explorer_views.h"
 #include "views/win32/frame_views.h"
 #include "views/win32/run_folder.h"
 
-int run_main_frame(int show, app_settings& settings, frame_views& views) {
+int run_main_frame(int show, app_settings& settings, frame_views& views, modern_settings* modern) {
     kit::message_loop loop;
     // Declared before the registration so that it goes after it: the loop leaves the
     // registry first, then the frame object is destroyed.
@@ -27,8 +29,12 @@ int run_main_frame(int show, app_settings& settings, frame_views& views) {
     kit::loop_registration registered(loop);
 
     frame = std::make_unique<main_frame>(settings, views);
+    if (modern) frame->remember_in(*modern);
     if (!frame->create()) return 0;
-    ShowWindow(frame->handle(), show);
+    if (modern)
+        restore_placement(frame->handle(), *modern, show);
+    else
+        ShowWindow(frame->handle(), show);
     RedrawWindow(frame->handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     return loop.run();
 }
@@ -54,8 +60,11 @@ int run_views(HINSTANCE instance, int show, app_settings& settings, device_api& 
     if (modern) views.set_notice(kit::notice_box);
     if (images) views.set_image_files(*images, std::move(image_paths));
     int result = -1;
+    // Written when the run ends, before the classic values are at the process's end.
+    std::optional<modern_settings> remembered;
+    if (modern) remembered.emplace(settings.key_path());
     try {
-        result = run_main_frame(show, settings, views);
+        result = run_main_frame(show, settings, views, remembered ? &*remembered : nullptr);
     } catch (const win32::win32_error&) {
         result = -1;
     } catch (const std::exception&) {

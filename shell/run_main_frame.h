@@ -11,10 +11,12 @@ class app_settings;
 class device_api;
 class image_device_api;
 class frame_views;
+class modern_settings;
 
 // Creates, shows and runs the main frame; the loop's quit code, or 0 when the window
 // could not be made.
-int run_main_frame(int show, app_settings& settings, frame_views& views);
+// With `modern`, the frame takes its place from there and keeps its own values there.
+int run_main_frame(int show, app_settings& settings, frame_views& views, modern_settings* modern = nullptr);
 
 // What both front ends run after the process-wide objects exist: 1 after a normal
 // close, 0 when the window could not be made, -1 when an error escaped the run.

@@ -88,7 +88,9 @@ open_outcome open_disk(device_api& api, program_mode mode, file_system_factory m
         reporter.failed(e, "scaning disks.", n, {});
     } catch (const win32::win32_error& e) {
         if (problems) {
-            if (e.code() != win32::error_file_not_found || !scanning) problems({n, {}, e.what()});
+            const std::string reason =
+                e.code() == win32::error_access_denied ? std::string("access to the drive was denied") : e.what();
+            if (e.code() != win32::error_file_not_found || !scanning) problems({n, {}, reason});
         } else if (const auto text = drive_open_error_text(e)) {
             report(*text);
         }

@@ -42,6 +42,11 @@ int compare_rows(const list_row& a, const list_row& b, const sort_key& key) {
     const std::span<const row_order> orders =
         key.layout == list_layout::files ? std::span<const row_order>(file_orders) : partition_orders;
     if (key.column < 0 || static_cast<std::size_t>(key.column) >= orders.size()) return 0;
+    if (key.folders_first) {
+        const bool a_folder = a.kind == item_kind::directory;
+        const bool b_folder = b.kind == item_kind::directory;
+        if (a_folder != b_folder) return (a_folder ? -1 : 1) * key.direction;
+    }
     return orders[static_cast<std::size_t>(key.column)](a, b) * key.direction;
 }
 

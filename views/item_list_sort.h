@@ -8,6 +8,9 @@ struct sort_key {
     list_layout layout = list_layout::files;
     int column = 0;
     int direction = 1;  // +1 or -1; multiplies every result, tie-breaks included
+    // Modern mode: directories come before the other rows, as in Explorer; the
+    // direction turns that round too.
+    bool folders_first = false;
 };
 
 // -1 when a comes first, +1 when b does, 0 for no order. Names run from A to

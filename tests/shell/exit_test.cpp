@@ -188,7 +188,9 @@ TEST(real_program, first_run_on_a_machine_without_the_key_ends_with_1_and_leaves
     ASSERT_TRUE(program.started());
     HWND frame = program.wait_for_frame();
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(shell_test::window_text(frame), "Fennrook");
+    // Modern mode names the folder before it: "My Computer - Fennrook".
+    const std::string title = shell_test::window_text(frame);
+    EXPECT_EQ(title.substr(title.size() < 8 ? 0 : title.size() - 8), "Fennrook") << title;
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.wait(), 1u);
     for (const auto& [subkey, name] : value_places()) {

@@ -35,6 +35,8 @@ std::string listed_status(HWND frame) {
 struct run_result {
     std::string status;
     bool error_box = false;
+    // Modern mode's plain message, its text.
+    std::string notice;
 };
 
 run_result run_program(const std::wstring& arguments, const std::string& picture) {
@@ -50,6 +52,21 @@ run_result run_program(const std::wstring& arguments, const std::string& picture
     if (const HWND box = shell_test::wait_for_window("Program error!", shell_test::caption_match::exact, 500)) {
         result.error_box = true;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
+    }
+    // Modern mode names an image that does not open in a plain box.
+    const HWND notice = shell_test::wait_for_top_level(
+        [&](HWND window) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            char class_name[16] = {};
+            GetClassNameA(window, class_name, sizeof class_name);
+            return owner == program.id() && IsWindowVisible(window) && lstrcmpA(class_name, "#32770") == 0 &&
+                   shell_test::window_text(window) == "Fennrook";
+        },
+        500);
+    if (notice) {
+        result.notice = shell_test::message_box_text(notice);
+        PostMessageA(notice, WM_COMMAND, IDOK, 0);
     }
     if (!picture.empty()) {
         const std::string path = shell_test::output_folder("shell_image_path") + "\\" + picture;
@@ -81,10 +98,14 @@ TEST(image_path, an_image_named_beyond_the_ansi_code_page_opens_in_both_modes) {
         EXPECT_FALSE(wide.error_box);
         EXPECT_EQ(wide.status, "1 object(s)") << "the bare volume is the one drive";
     }
-    // The same name with one letter changed names no file: the scan says so.
+    // The same name with one letter changed names no file: modern mode names it
+    // in its plain message (read here through the code page of this process).
     std::wstring missing = image;
     missing[missing.size() - 5] = L'\u5B57';
-    EXPECT_TRUE(run_program(L"\"" + missing + L"\"", {}).error_box);
+    const run_result missed = run_program(L"\"" + missing + L"\"", {});
+    EXPECT_FALSE(missed.error_box);
+    EXPECT_NE(missed.notice.find("shell_image_path\\"), std::string::npos) << missed.notice;
+    EXPECT_NE(missed.notice.find(".img\n    The file does not exist."), std::string::npos) << missed.notice;
 }
 
 }  // namespace

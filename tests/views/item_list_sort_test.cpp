@@ -125,6 +125,14 @@ const pair_case pair_cases[] = {
     {"sixth_file_column_is_no_order", file_row("a", 1, 0, 0100644), file_row("b", 2, 0, 0100644), {files, 5, 1}, 0},
     {"fourth_partition_column_is_no_order", partition_row("a", 1), partition_row("b", 2), {partitions, 3, 1}, 0},
     {"negative_column_is_no_order", file_row("a", 1, 0, 0100644), file_row("b", 2, 0, 0100644), {files, -1, 1}, 0},
+    // Modern mode's folders first: before any other kind, whatever the column, and
+    // after them when the direction is turned; among themselves by the column.
+    {"folders_first_by_name", file_row("a", 1, 0, 0100644), file_row("z", 1, 0, 040755), {files, 0, 1, true}, 1},
+    {"folders_first_by_size", file_row("a", 9, 0, 0100644), file_row("b", 1, 0, 040755), {files, 1, 1, true}, 1},
+    {"folders_first_before_links", file_row("a", 0, 0, 0120777), file_row("b", 0, 0, 040755), {files, 3, 1, true}, 1},
+    {"folders_last_reversed", file_row("a", 1, 0, 0100644), file_row("z", 1, 0, 040755), {files, 0, -1, true}, -1},
+    {"two_folders_by_name", file_row("b", 1, 0, 040755), file_row("a", 1, 0, 040755), {files, 0, 1, true}, 1},
+    {"two_files_by_size", file_row("a", 1, 0, 0100644), file_row("b", 2, 0, 0100644), {files, 1, 1, true}, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(rules, row_pair, testing::ValuesIn(pair_cases),

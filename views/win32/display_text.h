@@ -33,9 +33,10 @@ public:
     const wchar_t* name(std::string_view name, program_mode mode);
     // One of the program's own texts, made by the ANSI calls in the code page.
     const wchar_t* own_text(std::string_view text);
+    // A text made in UTF-16 (a number in the user's format).
+    const wchar_t* keep(std::wstring text);
 
 private:
-    const wchar_t* keep(std::wstring text);
 
     std::array<std::wstring, 3> answers_;
     std::size_t next_ = 0;

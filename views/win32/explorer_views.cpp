@@ -12,6 +12,7 @@
 #include "views/disk_scan.h"
 #include "views/kind_names.h"
 #include "views/subdirectory_scan.h"
+#include "views/win32/display_text.h"
 #include "views/win32/image_file_check.h"
 #include "views/win32/image_opener.h"
 
@@ -57,6 +58,7 @@ void explorer_views::attach(const frame_context& frame) {
     list_view_host& host = *this;
     list_ = std::make_unique<item_list_view>(*frame_, volumes_, host, mode_);
     selection_ = std::make_unique<selection_commands>(*frame_, volumes_, *tree_, *list_, report_, mode_);
+    selection_->set_drive_source([this](std::uint8_t drive) { return drive_source_of(drive); });
     if (mode_ == program_mode::modern) {
         selection_->set_notice(notice_);
         transfer_ = std::make_unique<shell_transfer>(*frame_, *selection_, *list_, volumes_alive_, report_);
@@ -67,7 +69,25 @@ void explorer_views::attach(const frame_context& frame) {
     if (images_ && mode_ == program_mode::modern)
         opener_ = std::make_unique<image_opener>(frame.frame, frame.main_menu,
                                                  [this](const std::vector<std::string>& paths) { add_images(paths); });
-    if (mode_ == program_mode::modern) add_copy_to_menu_item();
+    if (mode_ == program_mode::modern) {
+        add_copy_to_menu_item();
+        std::array<wchar_t, 256> title{};
+        GetWindowTextW(frame.frame, title.data(), static_cast<int>(title.size()));
+        frame_title_ = title.data();
+        if (frame.settings.modern) start_folder_ = frame.settings.modern->last_folder;
+    }
+}
+
+drive_origin explorer_views::drive_source_of(std::uint8_t drive) {
+    auto* images = dynamic_cast<image_device_api*>(&drives_);
+    if (!images) return {"\\\\.\\PhysicalDrive" + std::to_string(drive), {}};
+    drive_origin source{images->image_path(drive), {}};
+    try {
+        source.container = images->image_kind(drive);
+    } catch (const std::exception&) {
+        // It opened for the scan; the page goes without the container's name.
+    }
+    return source;
 }
 
 void explorer_views::report_error(const std::string& text) {
@@ -191,6 +211,9 @@ void explorer_views::scan_modern() {
     // The control asks for the root's children now, which lists the partitions.
     tree_->expand(root);
     if (images_) show_contents(root, 0, 0);
+    show_last_folder();
+    // The tree's keys move from its selection; without one they do nothing.
+    if (!TreeView_GetSelection(tree_->handle())) tree_->select(root);
     const auto text = problems_text(std::move(problems));
     scan_problems_.clear();
     if (text) notice(*text);
@@ -352,6 +375,15 @@ void explorer_views::show_contents(HTREEITEM item, std::size_t volume_index, std
         folder_notice_.reset();
         notice(text);
     }
+    if (mode_ == program_mode::modern) show_folder_in_title(item);
+}
+
+void explorer_views::show_folder_in_title(HTREEITEM item) {
+    std::string path = item == tree_->root() ? std::string(my_computer_text) : tree_->item_path(item);
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
+    SetWindowTextW(frame_->frame, (wide_path_text(path) + L" - " + frame_title_).c_str());
+    if (frame_->settings.modern)
+        frame_->settings.modern->last_folder = item == tree_->root() ? std::string() : tree_->item_path(item);
 }
 
 void explorer_views::on_up_one_level(const kit::command&) {

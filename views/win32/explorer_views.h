@@ -102,6 +102,12 @@ private:
     int scan_subdirectories(HTREEITEM parent, std::size_t volume_index, std::uint32_t inode);
     void show_item(HTREEITEM item);
 
+    // Modern mode: the frame's caption names the folder shown, which is remembered.
+    void show_folder_in_title(HTREEITEM item);
+    // Modern mode: the folder remembered from the last run, shown again once the
+    // partitions are listed; nothing when it is no longer there.
+    void show_last_folder();
+
     // Modern mode's keys (explorer_keys.cpp).
     bool on_key(HWND pane, WPARAM key, bool alt);
     void add_copy_to_menu_item();
@@ -125,6 +131,8 @@ private:
     void sync_folder_box(HTREEITEM item) override;
     void open_child(HTREEITEM container, const std::string& text) override;
     void report_error(const std::string& text) override;
+    // The image file and its container, or the physical drive's path.
+    drive_origin drive_source_of(std::uint8_t drive);
     void report_damaged_folder(HTREEITEM folder, const std::string& reason) override;
 
     // Modern mode.
@@ -177,4 +185,8 @@ private:
     bool disks_deleted_ = false;
     // A key the views took: the character message it makes next is theirs too.
     bool eat_next_char_ = false;
+    // The frame's own caption, after which modern mode names the folder.
+    std::wstring frame_title_;
+    // The folder remembered at the start, kept before the first fill replaces it.
+    std::string start_folder_;
 };

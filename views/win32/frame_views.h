@@ -9,6 +9,7 @@
 
 #include "kit/message_map.h"
 #include "kit/ui_update_table.h"
+#include "views/win32/modern_view_settings.h"
 
 // The settings the views read and change: the list's column widths (8 slots each,
 // -1 for "no width given") and Auto Arrange.
@@ -16,6 +17,8 @@ struct view_settings {
     std::array<std::int32_t, 8>& file_widths;
     std::array<std::int32_t, 8>& parts_widths;
     bool& auto_arrange_icons;
+    // Modern mode's own; null when nothing is remembered (classic mode, tests).
+    modern_view_settings* modern = nullptr;
 };
 
 // What the frame hands the views once its child windows exist. The views use these

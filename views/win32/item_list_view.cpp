@@ -121,7 +121,11 @@ void item_list_view::show_contents(HTREEITEM item, std::size_t volume_index, std
         fill_directory_list(item, volume_index, inode);
     }
     if (frame_.settings.auto_arrange_icons) arrange();
+    const modern_view_settings* remembered = mode_ == program_mode::modern ? frame_.settings.modern : nullptr;
+    if (!is_root && remembered && remembered->sort_column >= 0)
+        state_.sort_by(remembered->sort_column, remembered->sort_direction);
     sort_list(state_.sort_column, state_.sort_direction);
+    if (mode_ == program_mode::modern) fit_columns();
 }
 
 void item_list_view::sort_list(int column, int direction) {
@@ -131,8 +135,15 @@ void item_list_view::sort_list(int column, int direction) {
 
 void item_list_view::sort_items() {
     sort_context context{rows_, state_.key()};
+    context.key.folders_first = mode_ == program_mode::modern;
     SendMessageA(frame_.item_list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&context),
                  reinterpret_cast<LPARAM>(&compare_items));
+    if (mode_ != program_mode::modern) return;
+    show_sort_arrow();
+    if (state_.list_shows_files && frame_.settings.modern) {
+        frame_.settings.modern->sort_column = state_.sort_column;
+        frame_.settings.modern->sort_direction = state_.sort_direction;
+    }
 }
 
 void item_list_view::fill_partition_list() {
@@ -258,8 +269,11 @@ LRESULT item_list_view::on_wide_display_info(NMHDR& header) {
     if (item.mask & LVIF_TEXT) {
         const char* text = texts_.text(*row, state_.layout(), item.iSubItem, volumes_);
         // Column 0 is the name in both layouts; the other cells are the program's own texts.
-        item.pszText =
-            const_cast<wchar_t*>(item.iSubItem == 0 ? wide_texts_.name(text, mode_) : wide_texts_.own_text(text));
+        if (mode_ == program_mode::modern && is_size_column(item.iSubItem))
+            item.pszText = const_cast<wchar_t*>(wide_texts_.keep(modern_size_text(*row)));
+        else
+            item.pszText =
+                const_cast<wchar_t*>(item.iSubItem == 0 ? wide_texts_.name(text, mode_) : wide_texts_.own_text(text));
     }
     if (item.mask & LVIF_IMAGE) item.iImage = static_cast<int>(row->kind);
     return 0;
@@ -316,7 +330,8 @@ LRESULT item_list_view::on_column_width_changed(NMHDR& header) {
     // The A and W forms differ only in their texts, which are not read here.
     const auto& change = reinterpret_cast<NMHEADERA&>(header);
     const int column = change.iItem;
-    if (column < 0 || column >= saved_width_slots) return 0;
+    // The views' own fitting is not the user's sizing.
+    if (fitting_ || column < 0 || column >= saved_width_slots) return 0;
     int width = 0;
     const bool drag_end = header.code == HDN_ENDTRACKA || header.code == HDN_ENDTRACKW;
     if (drag_end && change.pitem && (change.pitem->mask & HDI_WIDTH)) {
@@ -331,5 +346,7 @@ LRESULT item_list_view::on_column_width_changed(NMHDR& header) {
     }
     auto& widths = state_.list_shows_files ? frame_.settings.file_widths : frame_.settings.parts_widths;
     widths[static_cast<std::size_t>(column)] = width;
+    if (mode_ == program_mode::modern && frame_.settings.modern)
+        frame_.settings.modern->sized_columns |= sized_column_bit(state_.layout(), column);
     return 0;
 }

@@ -56,6 +56,14 @@ private:
     void attach_arrange_menu(int menu_id);
     void arrange();
 
+    // Modern mode (item_list_fit.cpp): the columns the user did not size fitted
+    // to their texts and titles, the header's sort arrow, and Explorer's sizes.
+    void fit_columns();
+    void show_sort_arrow();
+    bool is_size_column(int column) const noexcept;
+    std::wstring modern_size_text(const list_row& row) const;
+    std::wstring cell_text(const list_row& row, int column);
+
     LRESULT on_display_info(NMHDR& header);
     LRESULT on_wide_display_info(NMHDR& header);
     LRESULT on_column_click(NMHDR& header);
@@ -74,4 +82,9 @@ private:
     list_cell_texts texts_;
     wide_answers wide_texts_;
     HTREEITEM container_ = nullptr;
+    // The widths being set are the views' own, not the user's.
+    bool fitting_ = false;
 };
+
+// The bit of modern_view_settings::sized_columns for a column of a layout.
+std::uint32_t sized_column_bit(list_layout layout, int column) noexcept;

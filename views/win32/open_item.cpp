@@ -1,5 +1,6 @@
-// open_item: modern mode's opening of a list row that is not a folder: a link to a
-// folder of the same volume goes there, as Explorer follows a folder shortcut.
+// open_item: modern mode's opening of a list row that is not a folder (a link to a
+// folder of the same volume goes there, as Explorer follows a folder shortcut) and
+// of the folder remembered from the last run.
 #include <string>
 #include <vector>
 
@@ -83,4 +84,17 @@ HTREEITEM explorer_views::folder_item(HTREEITEM partition, const std::vector<std
         way.push_back(child);
     }
     return way.back();
+}
+
+void explorer_views::show_last_folder() {
+    std::vector<std::string> names = split_path(start_folder_);
+    start_folder_.clear();
+    if (names.empty()) return;
+    HTREEITEM partition = tree_->child_with_text(tree_->root(), names.front());
+    if (!partition) return;
+    names.erase(names.begin());
+    if (HTREEITEM folder = folder_item(partition, names)) {
+        tree_->select(folder);
+        TreeView_EnsureVisible(tree_->handle(), folder);
+    }
 }

@@ -16,7 +16,9 @@
 #include "views/kind_names.h"
 #include "views/modern_messages.h"
 #include "views/size_text.h"
+#include "disk/partition.h"
 #include "views/volume_list.h"
+#include "views/win32/explorer_sizes.h"
 #include "views/win32/folder_browser.h"
 #include "views/win32/item_list_view.h"
 #include "views/win32/navigation_tree.h"
@@ -98,9 +100,15 @@ void selection_commands::update_status(std::uint32_t count, std::uint64_t bytes)
             if (counts_in_total(row.kind)) total += row.size;
         }
     }
+    SendMessageA(frame_.status_bar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(objects));
+    if (mode_ == program_mode::modern) {
+        // As Explorer's status bar gives it: "1.06 MB", in the user's number format.
+        const std::wstring size = short_size_text(total);
+        SendMessageW(frame_.status_bar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(size.c_str()));
+        return;
+    }
     char kilobytes[status_text_buffer] = {};
     std::snprintf(kilobytes, sizeof kilobytes, "%s", kilobyte_total_text(total).c_str());
-    SendMessageA(frame_.status_bar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(objects));
     SendMessageA(frame_.status_bar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(kilobytes));
 }
 
@@ -277,6 +285,19 @@ bool selection_commands::collect_selection(std::vector<dir_entry>& entries) {
 void selection_commands::show_properties(const kit::command& c) {
     // The toolbar button: the tree's own selection, not the item last right-clicked.
     if (c.control) context_item_ = nullptr;
+    if (mode_ == program_mode::modern && focused_pane_ == frame_.item_list &&
+        SendMessageA(frame_.item_list, LVM_GETSELECTEDCOUNT, 0, 0) > 1) {
+        std::vector<list_row> rows;
+        for (int item = next_list_item(frame_.item_list, -1, LVNI_SELECTED); item != -1;
+             item = next_list_item(frame_.item_list, item, LVNI_SELECTED)) {
+            LPARAM value = 0;
+            if (const list_row* row = item_value(frame_.item_list, item, value) ? list_.rows().find(value) : nullptr)
+                rows.push_back(*row);
+        }
+        context_item_ = nullptr;
+        show_selection_sheet(frame_.frame, rows, tree_.item_path(list_.container()));
+        return;
+    }
     bool filled = false;
     if (focused_pane_ == frame_.item_list) {
         const int item = next_list_item(frame_.item_list, -1, LVNI_SELECTED);
@@ -291,8 +312,15 @@ void selection_commands::show_properties(const kit::command& c) {
     }
     if (!filled) return;
     context_item_ = nullptr;
-    show_property_sheet(frame_.frame, properties_entry_, volumes_,
-                        ListView_GetImageList(frame_.item_list, LVSIL_NORMAL));
+    HIMAGELIST images = ListView_GetImageList(frame_.item_list, LVSIL_NORMAL);
+    if (mode_ == program_mode::modern) {
+        drive_origin drive;
+        const volume_entry* found = volumes_.find(properties_entry_.partition_index);
+        if (found && drive_source_) drive = drive_source_(found->owner().drive().value);
+        show_modern_property_sheet(frame_.frame, properties_entry_, volumes_, images, drive);
+        return;
+    }
+    show_property_sheet(frame_.frame, properties_entry_, volumes_, images);
 }
 
 void selection_commands::copy_to(const kit::command&) {

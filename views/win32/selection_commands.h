@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/program_mode.h"
@@ -17,6 +18,7 @@
 #include "views/item_list_rows.h"
 #include "views/win32/frame_views.h"
 #include "views/win32/list_menu_extras.h"
+#include "views/win32/property_sheet.h"
 
 class item_list_view;
 class navigation_tree;
@@ -65,6 +67,9 @@ public:
     void show_properties(const kit::command& c);
     void copy_to(const kit::command& c);
 
+    // Modern mode's partition page: where drive N's bytes come from.
+    void set_drive_source(std::function<drive_origin(std::uint8_t)> source) { drive_source_ = std::move(source); }
+
     std::uint32_t selected_count() const noexcept { return selected_count_; }
     std::uint64_t selected_bytes() const noexcept { return selected_bytes_; }
     HTREEITEM context_item() const noexcept { return context_item_; }
@@ -98,6 +103,7 @@ private:
     HTREEITEM context_item_ = nullptr;
     HWND focused_pane_ = nullptr;
     list_menu_extras* list_menu_extras_ = nullptr;
+    std::function<drive_origin(std::uint8_t)> drive_source_;
     // Filled by every Properties command; kept until the next one.
     dir_entry properties_entry_;
 };

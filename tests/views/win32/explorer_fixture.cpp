@@ -67,6 +67,7 @@ void explorer_fixture::open(std::unique_ptr<device_api> drive_api, frame_visibil
     });
     if (image_drives) views->set_image_files(*image_drives, std::move(pending_images_));
     frame = std::make_unique<main_frame>(*settings, *views);
+    if (remembered) frame->remember_in(*remembered);
     ASSERT_TRUE(frame->create());
     SetWindowPos(frame->handle(), nullptr, 0, 0, 900, 600, SWP_NOZORDER | SWP_NOACTIVATE);
     if (visibility == frame_visibility::shown) {

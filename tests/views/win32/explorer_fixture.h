@@ -16,6 +16,7 @@
 #include "kit/module.h"
 #include "shell/app_settings.h"
 #include "shell/main_frame.h"
+#include "shell/modern_settings.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/views/tree_images.h"
 #include "views/win32/explorer_views.h"
@@ -80,6 +81,8 @@ protected:
     kit::loop_registration registered{loop};
     shell_test::scratch_key key;
     std::unique_ptr<app_settings> settings;
+    // Modern mode's remembered values, when a test keeps them; set before open.
+    modern_settings* remembered = nullptr;
     std::unique_ptr<device_api> drives;
     std::vector<std::string> reports;
     // Modern mode's plain boxes, recorded the same way.

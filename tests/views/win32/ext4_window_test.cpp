@@ -43,8 +43,12 @@ TEST_F(ext4_window, modern_mode_browses_it) {
     select(partition);
     run_until_idle();
     HWND list = frame->item_list();
-    EXPECT_EQ(cell_of_row(list, "huge", 1), "5120 MB") << "the size's high half counts";
-    EXPECT_EQ(cell_of_row(list, "small.txt", 1), "6");
+    // Explorer's kilobytes, grouped as the user's locale groups them.
+    char separator[8] = {};
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, separator, sizeof separator);
+    EXPECT_EQ(cell_of_row(list, "huge", 1), std::string("5") + separator + "242" + separator + "880 KB")
+        << "the size's high half counts";
+    EXPECT_EQ(cell_of_row(list, "small.txt", 1), "1 KB");
     EXPECT_EQ(cell_of_row(list, "docs", 2), "directory");
     // Dates beyond the 32-bit field: 2100-03-04 and a moment before 1970.
     EXPECT_EQ(cell_of_row(list, "future.txt", 3), list_date_text(std::int64_t{4107819967}, program_mode::modern));

@@ -156,7 +156,10 @@ TEST_F(image_opening, a_drive_that_refuses_access_is_named_in_one_plain_message)
                                              1, win32::error_access_denied));
     EXPECT_EQ(reports, std::vector<std::string>{}) << "no error box";
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].rfind("Fennrook could not open the following:\n\nDrive 1 (\\\\.\\PhysicalDrive1)\n    ", 0), 0u)
+    EXPECT_EQ(notices[0].rfind("Fennrook could not open the following:\n\nDrive 1 (\\\\.\\PhysicalDrive1)\n    "
+                               "Access to the drive was denied.\n\n",
+                               0),
+              0u)
         << notices[0];
     EXPECT_NE(notices[0].find("The other volumes are shown. Reading the drives needs administrator rights: if a drive "
                               "is missing, start Fennrook with Run as administrator."),

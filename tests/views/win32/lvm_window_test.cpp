@@ -57,7 +57,10 @@ TEST_F(lvm_window, a_group_over_two_drives_shows_its_volumes_as_partitions) {
     ASSERT_GE(row, 0);
     char size[64] = {};
     ListView_GetItemText(frame->item_list(), row, 1, size, sizeof size);
-    EXPECT_STREQ(size, "1368 KB");  // the fixture's 1,400,000 bytes
+    // The fixture's 1,400,000 bytes, in Explorer's kilobytes grouped as the locale groups them.
+    char separator[8] = {};
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, separator, sizeof separator);
+    EXPECT_EQ(std::string(size), std::string("1") + separator + "368 KB");
 }
 
 TEST_F(lvm_window, classic_mode_shows_no_logical_volumes) {
