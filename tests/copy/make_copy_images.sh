@@ -3,17 +3,11 @@
 # 1 KiB and 4 KiB blocks and into ext4 (for modern mode), and a damaged image with names and directories that
 # no host tree can hold. The source trees stay beside them for comparison.
 set -euo pipefail
+source "$(dirname "$0")/../support/fixture_output.sh"
 out="$1"
 rm -rf "$out"
 mkdir -p "$out"
 cd "$out"
-
-# Bytes that differ from offset to offset and from file to file.
-pattern() {  # size seed
-  awk -v size="$1" -v seed="$2" 'BEGIN {
-    for (i = 0; total < size; i++) { s = sprintf("%s:%07d;", seed, i); printf "%s", s; total += length(s) }
-  }' | head -c "$1"
-}
 
 stamp() {  # seconds path...
   local seconds="$1"; shift
@@ -25,22 +19,22 @@ make_tree() {
   mkdir -p "$t/top/nested/a/b/c" "$t/top/empty_dir" "$t/top/dir:with:colons" "$t/answers" "$t/progress"
   : > "$t/top/empty.txt"
   printf 'hello\n' > "$t/top/small.txt"
-  pattern 262145 chunked > "$t/top/chunked.bin"
-  pattern 600000 big > "$t/top/big.bin"
+  numbered_pattern 262145 chunked > "$t/top/chunked.bin"
+  numbered_pattern 600000 big > "$t/top/big.bin"
   truncate -s 204800 "$t/top/sparse.bin"
   printf 'island in the hole' | dd of="$t/top/sparse.bin" bs=1 seek=150000 conv=notrunc status=none
   printf 'colon\n' > "$t/top/colon:name.txt"
   printf 'inside\n' > "$t/top/dir:with:colons/inside.txt"
   printf 'deep\n' > "$t/top/nested/a/b/c/deep.txt"
-  pattern 5000 sibling > "$t/top/nested/a/sibling.txt"
+  numbered_pattern 5000 sibling > "$t/top/nested/a/sibling.txt"
   printf 'epoch\n' > "$t/top/epoch.txt"
   printf 'before\n' > "$t/top/before_1970.txt"
   ln -s small.txt "$t/top/link_to_small"
   mkfifo "$t/top/fifo"
   for i in 1 2 3 4 5; do printf 'new content of f%s\n' "$i" > "$t/answers/f$i"; done
-  pattern 100 p100 > "$t/progress/p100.bin"
-  pattern 150 p150 > "$t/progress/p150.bin"
-  pattern 1000 t1000 > "$t/progress/t1000.bin"
+  numbered_pattern 100 p100 > "$t/progress/p100.bin"
+  numbered_pattern 150 p150 > "$t/progress/p150.bin"
+  numbered_pattern 1000 t1000 > "$t/progress/t1000.bin"
   find "$t" -exec touch -h -d @1000000000 {} +
   stamp 0 "$t/top/epoch.txt"
   stamp -86400 "$t/top/before_1970.txt"
@@ -86,7 +80,7 @@ for _ in $(seq 300); do deep="$deep/d"; done
 mkdir -p "$deep"
 printf 'bottom\n' > "$deep/bottom.txt"
 head -c 262144 /dev/zero | tr '\0' '\252' > hostile/damaged/aa.bin
-pattern 600000 bad > hostile/damaged/bad.bin
+numbered_pattern 600000 bad > hostile/damaged/bad.bin
 printf 'x\n' > hostile/mended_empty/emptyXname
 for name in con NUL.txt lpt1.tar.gz Com9 aux.c 'CON .txt' slashXname dotdotXX dotX plain.txt; do
   printf '%s\n' "$name" > "hostile/mended/$name"
@@ -227,7 +221,7 @@ mkdir -p many
 for i in $(seq 0 399); do
   d="many/d$((i % 8))"
   mkdir -p "$d"
-  pattern $(((i * 7919) % 40000)) "many$i" > "$d/f$i.bin"
+  numbered_pattern $(((i * 7919) % 40000)) "many$i" > "$d/f$i.bin"
   touch -d "@$((1000000000 + i * 3600))" "$d/f$i.bin"
 done
 mke2fs -q -F -t ext4 -N 512 -d many many_ext4.img 24M 2>/dev/null

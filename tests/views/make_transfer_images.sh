@@ -3,32 +3,26 @@
 # made by mke2fs -d, with what debugfs dumps of it (rdump and dump -p keep the
 # modification times) as the reference the received files are compared with.
 set -euo pipefail
+source "$(dirname "$0")/../support/fixture_output.sh"
 out="$1"
 rm -rf "$out"
 mkdir -p "$out"
 cd "$out"
-
-# Bytes that differ from offset to offset and from file to file.
-pattern() {  # size seed
-  awk -v size="$1" -v seed="$2" 'BEGIN {
-    for (i = 0; total < size; i++) { s = sprintf("%s:%07d;", seed, i); printf "%s", s; total += length(s) }
-  }' | head -c "$1"
-}
 
 t=tree
 mkdir -p "$t/drag/sub/deeper" "$t/drag/empty_dir" "$t/open"
 printf 'hello from the volume\r\n' > "$t/drag/readme.txt"
 : > "$t/drag/empty.txt"
 # Past one stream read (64 KiB) and several blocks, with a hole.
-pattern 300001 big > "$t/drag/big.bin"
+numbered_pattern 300001 big > "$t/drag/big.bin"
 truncate -s 500000 "$t/drag/big.bin"
 printf 'inner\n' > "$t/drag/sub/inner.txt"
-pattern 70000 deep > "$t/drag/sub/deeper/deep.bin"
+numbered_pattern 70000 deep > "$t/drag/sub/deeper/deep.bin"
 printf 'colon\n' > "$t/drag/co:lon.txt"
 ln -s readme.txt "$t/drag/link_to_readme"
 mkfifo "$t/drag/fifo"
 printf 'Notes kept on the volume.\r\nSecond line.\r\n' > "$t/open/notes.txt"
-pattern 5000 saved > "$t/open/report.dat"
+numbered_pattern 5000 saved > "$t/open/report.dat"
 # More than Open copies without asking, held as a hole.
 truncate -s $((300 * 1024 * 1024)) "$t/open/huge.bin"
 find "$t" -exec touch -h -d @1500000000 {} +
