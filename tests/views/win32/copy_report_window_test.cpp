@@ -22,6 +22,7 @@
 #include "tests/copy/copy_test_support.h"
 #include "tests/copy/win32/dialog_driver.h"
 #include "tests/support/test_env.h"
+#include "tests/views/win32/list_window.h"
 #include "tests/views/win32/selection_fixture.h"
 
 namespace {
@@ -57,21 +58,13 @@ struct report_row {
     std::string what, source, target, reason;
 };
 
-std::string cell(HWND list, int row, int column) {
-    wchar_t text[1024] = {};
-    LVITEMW read{};
-    read.iSubItem = column;
-    read.pszText = text;
-    read.cchTextMax = 1024;
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&read));
-    return utf8_of(text);
-}
-
 std::vector<report_row> rows_of(HWND window) {
     HWND list = GetDlgItem(window, copy_report_list);
     std::vector<report_row> rows;
     const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int r = 0; r < count; ++r) rows.push_back({cell(list, r, 0), cell(list, r, 1), cell(list, r, 2), cell(list, r, 3)});
+    for (int r = 0; r < count; ++r)
+        rows.push_back({list_cell_text(list, r, 0), list_cell_text(list, r, 1), list_cell_text(list, r, 2),
+                        list_cell_text(list, r, 3)});
     return rows;
 }
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "base/wide_text.h"
+
 HTREEITEM list_window::partition() {
     HTREEITEM item = child(root(), "Harddisk0_Partition1");
     if (item) expand(item);
@@ -17,6 +19,16 @@ HTREEITEM list_window::show_directory(const std::string& name) {
         expand(item);
     }
     return item;
+}
+
+std::string list_cell_text(HWND list, int row, int column) {
+    wchar_t text[1024] = {};
+    LVITEMW read{};
+    read.iSubItem = column;
+    read.pszText = text;
+    read.cchTextMax = 1024;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&read));
+    return utf8_of(text);
 }
 
 std::string list_window::item_text(int item, int column) const {

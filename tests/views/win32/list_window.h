@@ -9,6 +9,9 @@
 
 #include "tests/views/win32/explorer_fixture.h"
 
+// The text of a row's column in any list view control (another window's too), as UTF-8.
+std::string list_cell_text(HWND list, int row, int column);
+
 class list_window : public explorer_fixture {
 public:
     HWND list() const { return frame->item_list(); }

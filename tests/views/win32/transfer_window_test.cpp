@@ -26,6 +26,7 @@
 #include "resources/resource_ids.h"
 #include "tests/support/test_env.h"
 #include "tests/views/win32/received_files.h"
+#include "tests/views/win32/list_window.h"
 #include "tests/views/win32/selection_fixture.h"
 #include "views/win32/run_folder.h"
 
@@ -199,16 +200,6 @@ void expect_left_out_named(const std::string& report) {
         << report;
 }
 
-std::string report_cell(HWND list, int row, int column) {
-    wchar_t text[1024] = {};
-    LVITEMW read{};
-    read.iSubItem = column;
-    read.pszText = text;
-    read.cchTextMax = 1024;
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&read));
-    return utf8_of(text);
-}
-
 // From a script thread: the copy report window's source paths, in its order, once it is up; then it is closed.
 std::optional<std::vector<std::string>> read_and_close_copy_report(int timeout_ms = 15000) {
     HWND window = shell_test::wait_for_window(copy_report_caption, shell_test::caption_match::exact, timeout_ms);
@@ -218,7 +209,7 @@ std::optional<std::vector<std::string>> read_and_close_copy_report(int timeout_m
     HWND list = GetDlgItem(window, copy_report_list);
     std::vector<std::string> sources;
     const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int r = 0; r < count; ++r) sources.push_back(report_cell(list, r, 1));
+    for (int r = 0; r < count; ++r) sources.push_back(list_cell_text(list, r, 1));
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
     return sources;
 }
