@@ -140,6 +140,14 @@ void copy_job::end_by_writer() {
 
 void copy_job::write_pending_file(pending_file& file, std::uint8_t* buffer) {
     const win32::handle_t handle = file.handle.get();
+    // The target of a file that cannot be read goes: an empty file, or one with a gap
+    // of zeros, would pass for its copy. The copy goes on with the next.
+    const auto give_up = [&](const ext2fs::ext2fs_error& failure, const char* doing) {
+        const std::string text = error_while_text(failure, std::string(doing) + " file '" + file.source_name + "'.");
+        discard_pending(file);
+        fail(file.position, text);
+        requests_.report_error(text);
+    };
     std::uint64_t size = 0;
     try {
         const std::lock_guard volume_lock(volume_mutex_);
@@ -147,11 +155,7 @@ void copy_job::write_pending_file(pending_file& file, std::uint8_t* buffer) {
         file.reader->open(::inode_number{file.inode_number});
         size = file.reader->size();
     } catch (const ext2fs::ext2fs_error& failure) {
-        // Its target goes: an empty file would pass for the copy of this one.
-        const std::string text = error_while_text(failure, "opening file '" + file.source_name + "'.");
-        discard_pending(file);
-        fail(file.position, text);
-        requests_.report_error(text);
+        give_up(failure, "opening");
         return;
     }
     std::uint64_t position = 0;
@@ -189,11 +193,7 @@ void copy_job::write_pending_file(pending_file& file, std::uint8_t* buffer) {
             }
             file.reader->read(position, n, buffer);
         } catch (const ext2fs::ext2fs_error& failure) {
-            // A target with a gap of zeros would pass for a copy: it goes, and the copy goes on.
-            const std::string text = error_while_text(failure, "reading file '" + file.source_name + "'.");
-            discard_pending(file);
-            fail(file.position, text);
-            requests_.report_error(text);
+            give_up(failure, "reading");
             return;
         }
         if (!write_all(file, buffer, static_cast<std::uint32_t>(n))) {

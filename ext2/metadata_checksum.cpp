@@ -10,7 +10,6 @@ namespace {
 
 namespace sb {
 constexpr std::uint32_t creator_os = 72;
-constexpr std::uint32_t uuid = 104;
 constexpr std::uint32_t checksum_type = 373;
 constexpr std::uint32_t checksum_seed = 624;
 constexpr std::uint32_t checksum = 1020;
@@ -101,7 +100,7 @@ volume_checksums volume_checksums_of(const superblock_image& superblock) noexcep
                     : (ro_compat & checksum_feature::gdt_csum) ? descriptor_checksum::crc16
                                                                : descriptor_checksum::none;
     v.descriptor_size = (incompat & incompat_bit64) ? sb_desc_size(superblock) : group_descriptor_size;
-    std::memcpy(v.uuid.data(), &superblock[sb::uuid], v.uuid.size());
+    std::memcpy(v.uuid.data(), &superblock[superblock_field::uuid], v.uuid.size());
     v.seed = (incompat & incompat_csum_seed) ? load_le32(&superblock[sb::checksum_seed])
                                              : crc32c(~0u, v.uuid.data(), v.uuid.size());
     return v;

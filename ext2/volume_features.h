@@ -28,6 +28,8 @@ inline constexpr std::uint32_t encrypt = 0x10000;
 inline constexpr std::uint32_t casefold = 0x20000;
 // s_feature_ro_compat
 inline constexpr std::uint32_t sparse_super = 0x1;
+inline constexpr std::uint32_t large_file = 0x2;
+inline constexpr std::uint32_t btree_dir = 0x4;  // never set by Linux, known to ext3
 inline constexpr std::uint32_t bigalloc = 0x200;
 }  // namespace feature
 

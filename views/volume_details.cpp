@@ -1,54 +1,47 @@
-// volume_details: fields read at their offsets in the superblock.
+// volume_details: the superblock's fields in the forms the property page shows.
 #include "views/volume_details.h"
 
 #include <cstdio>
 
 #include "base/little_endian.h"
+#include "ext2/volume_features.h"
 
 namespace {
 
-constexpr std::uint32_t free_blocks_offset = 12;
-constexpr std::uint32_t uuid_offset = 104;
-constexpr std::uint32_t volume_name_offset = 120;
-constexpr std::uint32_t volume_name_size = 16;
-constexpr std::uint32_t free_blocks_hi_offset = 344;
-
-constexpr std::uint32_t compat_has_journal = 0x4;
-constexpr std::uint32_t incompat_64bit = 0x80;
 // What ext3 knows; any other feature in use is ext4's.
-constexpr std::uint32_t ext3_incompat = 0x2 | 0x4 | 0x10;  // filetype, recover, meta_bg
-constexpr std::uint32_t ext3_ro_compat = 0x1 | 0x2 | 0x4;  // sparse_super, large_file, btree_dir
+constexpr std::uint32_t ext3_incompat = feature::filetype | feature::needs_recovery | feature::meta_bg;
+constexpr std::uint32_t ext3_ro_compat = feature::sparse_super | feature::large_file | feature::btree_dir;
 
 }  // namespace
 
 volume_details volume_details_of(const superblock_image& s) {
     volume_details details;
     const std::uint32_t incompat = sb_feature_incompat(s);
-    const bool wide = (incompat & incompat_64bit) != 0;
+    const bool wide = (incompat & feature::bit64) != 0;
     if ((incompat & ~ext3_incompat) != 0 || (sb_feature_ro_compat(s) & ~ext3_ro_compat) != 0)
         details.file_system = "ext4";
-    else if (sb_feature_compat(s) & compat_has_journal)
+    else if (sb_feature_compat(s) & feature::has_journal)
         details.file_system = "ext3";
     else
         details.file_system = "ext2";
 
-    const auto* name = &s[volume_name_offset];
+    const auto* name = &s[superblock_field::volume_name];
     std::uint32_t length = 0;
-    while (length < volume_name_size && name[length] != 0) ++length;
+    while (length < superblock_field::volume_name_size && name[length] != 0) ++length;
     details.label.assign(reinterpret_cast<const char*>(name), length);
 
     char uuid[37] = {};
-    const std::uint8_t* u = &s[uuid_offset];
+    const std::uint8_t* u = &s[superblock_field::uuid];
     std::snprintf(uuid, sizeof uuid, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", u[0], u[1],
                   u[2], u[3], u[4], u[5], u[6], u[7], u[8], u[9], u[10], u[11], u[12], u[13], u[14], u[15]);
     details.uuid = uuid;
 
     details.block_size = 1024u << sb_log_block_size(s);
     std::uint64_t blocks = sb_blocks_count(s);
-    std::uint64_t free_blocks = load_le32(&s[free_blocks_offset]);
+    std::uint64_t free_blocks = load_le32(&s[superblock_field::free_blocks_count]);
     if (wide) {
         blocks |= std::uint64_t{sb_blocks_count_hi(s)} << 32;
-        free_blocks |= std::uint64_t{load_le32(&s[free_blocks_hi_offset])} << 32;
+        free_blocks |= std::uint64_t{load_le32(&s[superblock_field::free_blocks_count_hi])} << 32;
     }
     details.size_bytes = blocks * details.block_size;
     details.free_bytes = free_blocks * details.block_size;

@@ -10,6 +10,7 @@
 #include "base/utf8_text.h"
 #include "base/wide_text.h"
 #include "copy/copy_report_lines.h"
+#include "kit/dialog_template.h"
 
 namespace {
 
@@ -27,24 +28,6 @@ std::string one_line(std::string_view text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
-}
-
-// A dialog template without controls: they are made on WM_INITDIALOG.
-std::vector<WORD> report_template(const wchar_t* title, short width, short height) {
-    std::vector<WORD> words(sizeof(DLGTEMPLATE) / sizeof(WORD), 0);
-    DLGTEMPLATE head{};
-    head.style = DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    head.cx = width;
-    head.cy = height;
-    std::memcpy(words.data(), &head, sizeof head);
-    words.push_back(0);  // no menu
-    words.push_back(0);  // the standard class
-    for (const wchar_t* p = title; *p; ++p) words.push_back(static_cast<WORD>(*p));
-    words.push_back(0);
-    words.push_back(8);  // point size
-    for (const wchar_t* p = L"MS Shell Dlg"; *p; ++p) words.push_back(static_cast<WORD>(*p));
-    words.push_back(0);
-    return words;
 }
 
 constexpr short template_width = 480;
@@ -108,7 +91,8 @@ std::string saved_report_text(const copy_report& report) {
 
 void copy_report_window::show(HWND owner) {
     const std::wstring title = wide_of(copy_report_caption, CP_UTF8);
-    const std::vector<WORD> words = report_template(title.c_str(), template_width, template_height);
+    const std::vector<WORD> words = kit::empty_dialog_template(DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                                                template_width, template_height, title);
     run_modal(owner, reinterpret_cast<const DLGTEMPLATE*>(words.data()));
 }
 

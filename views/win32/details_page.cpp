@@ -2,7 +2,7 @@
 // in dialog units, in the page's font.
 #include "views/win32/details_page.h"
 
-#include <cstring>
+#include "kit/dialog_template.h"
 
 namespace {
 
@@ -14,27 +14,11 @@ constexpr int line_height = 10;
 constexpr int line_step = 14;
 constexpr int label_width = 70;
 
-void append_text(std::vector<WORD>& words, const std::wstring& text) {
-    for (wchar_t c : text) words.push_back(static_cast<WORD>(c));
-    words.push_back(0);
-}
-
 }  // namespace
 
-details_page::details_page(std::wstring caption, std::vector<detail_line> lines) : lines_(std::move(lines)) {
-    DLGTEMPLATE header{};
-    header.style = DS_SETFONT | WS_CHILD | WS_DISABLED | WS_CAPTION;
-    header.cdit = 0;
-    header.cx = page_width;
-    header.cy = page_height;
-    template_.resize(sizeof header / sizeof(WORD));
-    std::memcpy(template_.data(), &header, sizeof header);
-    template_.push_back(0);  // no menu
-    template_.push_back(0);  // the standard class
-    append_text(template_, caption);
-    template_.push_back(8);  // point size
-    append_text(template_, L"MS Shell Dlg");
-}
+details_page::details_page(std::wstring caption, std::vector<detail_line> lines)
+    : lines_(std::move(lines)),
+      template_(kit::empty_dialog_template(WS_CHILD | WS_DISABLED | WS_CAPTION, page_width, page_height, caption)) {}
 
 HPROPSHEETPAGE details_page::create() {
     return create_page(reinterpret_cast<const DLGTEMPLATE*>(template_.data()));
