@@ -11,16 +11,13 @@ volumes="$2"
 work="$3"
 shift 3
 emulator=("$@")
+source "$(cd "$(dirname "$0")" && pwd)/../support/script_checks.sh"
 export WINEDEBUG="${WINEDEBUG:--all}" TZ=UTC0 LC_ALL=C.UTF-8
 rm -rf "$work"
 mkdir -p "$work/target"
 cd "$work"
 
-failures=0
-fail() { printf 'FAIL: %s\n' "$*" >&2; failures=$((failures + 1)); }
-native_path() {
-  if [ ${#emulator[@]} -gt 0 ]; then winepath -w "$1" 2>/dev/null; else printf '%s' "$1"; fi
-}
+# Its own run: the image first, stdout kept as it came.
 run() {  # IMAGE [--classic] ARGS...: stdout in out, stderr in err, code in rc
   local image mode=()
   image=$(native_path "$volumes/$1")

@@ -13,9 +13,7 @@ shift 2
 emulator=("$@")
 here="$(cd "$(dirname "$0")" && pwd)"
 
-native_path() {
-  if [ ${#emulator[@]} -gt 0 ]; then winepath -w "$1" 2>/dev/null; else printf '%s' "$1"; fi
-}
+source "$here/../support/script_checks.sh"
 # Windows reads names that are not UTF-8 in its ANSI code page, 1252 under Wine here.
 codepage=()
 [ ${#emulator[@]} -gt 0 ] && codepage=(--ansi-codepage cp1252)

@@ -9,8 +9,16 @@ check_eq() {  # NAME EXPECTED ACTUAL
 }
 
 # native_path PATH: PATH as the program sees it (a Windows path under Wine).
+# winepath now and then prints nothing on a loaded machine; it is asked again.
 native_path() {
-  if [ ${#emulator[@]} -gt 0 ]; then winepath -w "$1" 2>/dev/null; else printf '%s' "$1"; fi
+  if [ ${#emulator[@]} -eq 0 ]; then printf '%s' "$1"; return; fi
+  local path="" attempt
+  for attempt in 1 2 3 4 5; do
+    path=$(winepath -w "$1" 2>/dev/null) && [ -n "$path" ] && break
+    sleep 1
+  done
+  [ -n "$path" ] || printf 'native_path: winepath gave nothing for %s\n' "$1" >&2
+  printf '%s' "$path"
 }
 
 # run ARGS...: stdout in out, stderr in err (line ends made \n), the raw bytes in
