@@ -22,7 +22,7 @@ namespace {
 
 struct copy_arguments {
     std::optional<overwrite_policy> overwrite;
-    unsigned jobs = 0;  // 0: one writer per core, 2 to 4
+    unsigned jobs = 0;  // 0: one writer per core, 2 to 8
     std::string report_file;
     std::string target;
     std::vector<std::string> items;

@@ -91,7 +91,7 @@ std::string usage_text() {
         "also writes it to FILE as UTF-8 text. Every name the tool prints has\n"
         "its control bytes written \\xHH.\n"
         "In modern mode copy writes files with N writers at once (--jobs N, 1\n"
-        "to 64; by default one per processor, 2 to 4), keeps holes of 64 KiB\n"
+        "to 64; by default one per processor, 2 to 8), keeps holes of 64 KiB\n"
         "and more as holes where the target can, and sets each file's time\n"
         "once it is complete; a classic copy has one worker.\n"
         "\n"

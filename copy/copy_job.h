@@ -158,9 +158,9 @@ private:
     std::vector<bool> settled_;
     std::mutex settled_mutex_;
 
-    // Phase 3 with writers. Volumes, their caches and readers are used by one
-    // thread at a time; positions are given one at a time, in order.
-    std::mutex volume_mutex_;
+    // Phase 3 with writers: each reads its files through a reader of its own;
+    // the volumes take care of what readers share. Positions are given one at
+    // a time, in order.
     std::mutex progress_mutex_;
     // A full disk is asked about once for all writers that meet it: an answer
     // Retry counts for each writer that failed before it.

@@ -6,7 +6,7 @@ struct copy_options {
     // Picks the job's target policy (copy/target_policy.h).
     program_mode mode = program_mode::classic;
     // Writers of a modern copy's files; 0 picks one per core the process may
-    // run on, 2 to 4. A classic copy has its one worker whatever this says.
+    // run on, 2 to 8. A classic copy has its one worker whatever this says.
     unsigned jobs = 0;
 };
 

@@ -37,7 +37,6 @@ bool copy_job::open_next_file(file_copy_state& state, std::size_t& position, boo
 bool copy_job::open_reader_of(file_copy_state& state, std::size_t position) {
     const dir_entry& entry = entries_[position];
     try {
-        const std::lock_guard volume_lock(volume_mutex_);
         auto reader = std::make_unique<ext2_file_reader>(volumes_(entry.partition_index), block_caching::off);
         reader->open(inode_number{entry.inode_number});
         state.size = reader->size();

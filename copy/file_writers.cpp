@@ -39,9 +39,8 @@ constexpr std::uint64_t bytes_per_batch = 1 << 20;
 unsigned copy_writer_count(const copy_options& options) {
     if (options.mode == program_mode::classic) return 1;
     if (options.jobs > 0) return std::min(options.jobs, max_copy_jobs);
-    // Past four the writers mostly wait for the volume, which one reads at a
-    // time: eight take longer than four on tmpfs with cores to spare.
-    return std::clamp(available_cores(), 2u, 4u);
+    // One per core, from two (a write may wait while another reads) to eight.
+    return std::clamp(available_cores(), 2u, 8u);
 }
 
 std::uint32_t copy_writer::run() {
@@ -150,7 +149,6 @@ void copy_job::write_pending_file(pending_file& file, std::uint8_t* buffer) {
     };
     std::uint64_t size = 0;
     try {
-        const std::lock_guard volume_lock(volume_mutex_);
         file.reader = std::make_unique<ext2_file_reader>(volumes_(file.partition_index), block_caching::off);
         file.reader->open(::inode_number{file.inode_number});
         size = file.reader->size();
@@ -171,12 +169,10 @@ void copy_job::write_pending_file(pending_file& file, std::uint8_t* buffer) {
         if (position >= size) break;
         std::uint64_t n = std::min<std::uint64_t>(size - position, writer_chunk_size);
         try {
-            std::unique_lock volume_lock(volume_mutex_);
             if (!file.reader) throw ext2fs::ext2fs_error("No file is open");
             if (look_for_holes) {
                 const ext2_file_reader::hole hole = file.reader->find_hole(position, position + n, least_hole_skipped);
                 if (hole.start == position) {
-                    volume_lock.unlock();
                     if (!sparse) sparse = target_files_.allow_holes(handle);
                     if (sparse && target_files_.set_position(handle, hole.end)) {
                         copied_bytes_ += hole.end - position;
@@ -186,7 +182,6 @@ void copy_job::write_pending_file(pending_file& file, std::uint8_t* buffer) {
                     }
                     // Zeros, then, as the reader gives them for holes.
                     look_for_holes = false;
-                    volume_lock.lock();
                 } else if (hole.start < position + n) {
                     n = hole.start - position;
                 }

@@ -58,5 +58,15 @@ public:
 
     virtual bool read_file(win32::handle_t handle, void* buffer, std::uint32_t length, std::uint32_t* read) = 0;
 
+    // ReadFile at a position given with the call (an OVERLAPPED offset on a
+    // handle opened without FILE_FLAG_OVERLAPPED): no position is kept between
+    // calls, so threads may read one handle at once where the device allows it.
+    // The default positions the handle and reads, for one thread at a time.
+    virtual bool read_file_at(win32::handle_t handle, std::int64_t position, void* buffer, std::uint32_t length,
+                              std::uint32_t* read) {
+        *read = 0;
+        return set_file_pointer(handle, position) && read_file(handle, buffer, length, read);
+    }
+
     virtual void close_handle(win32::handle_t handle) = 0;
 };

@@ -9,8 +9,8 @@
 #include "base/win32_error.h"
 
 device_partition_bytes::device_partition_bytes(device_api& api, std::uint32_t number, const std::string& location,
-                                               std::int64_t size, std::uint32_t sector_size)
-    : api_(api), size_(size), sector_size_(sector_size) {
+                                               std::int64_t size, std::uint32_t sector_size, device_reads reads)
+    : api_(api), size_(size), sector_size_(sector_size), reads_(reads) {
     char device_name[48];
     std::snprintf(device_name, sizeof device_name, "PARTITION_READ_%u", number);
     if (!api_.define_dos_device(win32::ddd_raw_target_path, device_name, location))
@@ -40,15 +40,23 @@ bool device_partition_bytes::read(std::int64_t offset, void* buffer, std::uint32
 bool device_partition_bytes::read_sectors(std::int64_t offset, void* buffer, std::uint32_t length) {
     const std::int64_t first_sector = offset / sector_size_;
     const std::uint32_t sector_count = length / sector_size_;
-    if (!api_.set_file_pointer(handle_, first_sector * sector_size_)) {
-        trace_error("Error", win32::last_error());
-        return false;
-    }
+    const std::int64_t position = first_sector * sector_size_;
     const std::uint32_t wanted = sector_count * sector_size_;
     std::uint32_t got = 0;
-    if (!api_.read_file(handle_, buffer, wanted, &got)) {
-        trace_error("Error", win32::last_error());
-        return false;
+    if (reads_ == device_reads::positioned) {
+        if (!api_.read_file_at(handle_, position, buffer, wanted, &got)) {
+            trace_error("Error", win32::last_error());
+            return false;
+        }
+    } else {
+        if (!api_.set_file_pointer(handle_, position)) {
+            trace_error("Error", win32::last_error());
+            return false;
+        }
+        if (!api_.read_file(handle_, buffer, wanted, &got)) {
+            trace_error("Error", win32::last_error());
+            return false;
+        }
     }
     // A short read still counts as success; its tail must not show stale bytes.
     if (got < wanted) std::memset(static_cast<std::uint8_t*>(buffer) + got, 0, wanted - got);

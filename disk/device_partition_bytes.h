@@ -8,11 +8,17 @@
 #include "disk/device_api.h"
 #include "disk/partition_bytes.h"
 
+// How each read finds its place on the device.
+enum class device_reads {
+    seek_then_read,  // SetFilePointer, then ReadFile: one thread at a time
+    positioned,      // ReadFile at an offset of its own: threads may read at once
+};
+
 class device_partition_bytes final : public partition_bytes {
 public:
     // Throws win32::win32_error "Can't open partition".
     device_partition_bytes(device_api& api, std::uint32_t number, const std::string& location, std::int64_t size,
-                           std::uint32_t sector_size);
+                           std::uint32_t sector_size, device_reads reads = device_reads::seek_then_read);
     ~device_partition_bytes() override;
     device_partition_bytes(const device_partition_bytes&) = delete;
     device_partition_bytes& operator=(const device_partition_bytes&) = delete;
@@ -28,4 +34,5 @@ private:
     win32::handle_t handle_ = win32::invalid_handle_value;
     std::int64_t size_;
     std::uint32_t sector_size_;
+    device_reads reads_;
 };

@@ -119,6 +119,11 @@ win32::handle_t image_device_api::open_drive(std::size_t index) {
     open_device device;
     device.limit = static_cast<std::int64_t>(file->size());
     device.file = std::move(file);
+    return keep_open(std::move(device));
+}
+
+win32::handle_t image_device_api::keep_open(open_device device) {
+    const std::lock_guard lock(open_mutex_);
     const win32::handle_t handle = next_handle_++;
     open_.emplace(handle, std::move(device));
     return handle;
@@ -141,15 +146,14 @@ win32::handle_t image_device_api::open_partition(const std::string& target) {
         device.base = entry.starting_offset;
         device.limit = entry.length;
         device.file = std::move(file);
-        const win32::handle_t handle = next_handle_++;
-        open_.emplace(handle, std::move(device));
-        return handle;
+        return keep_open(std::move(device));
     }
     win32::set_last_error(win32::error_file_not_found);
     return win32::invalid_handle_value;
 }
 
 image_device_api::open_device* image_device_api::find(win32::handle_t handle) {
+    const std::lock_guard lock(open_mutex_);
     const auto found = open_.find(handle);
     if (found == open_.end()) {
         win32::set_last_error(win32::error_invalid_handle);
@@ -232,22 +236,42 @@ bool image_device_api::read_file(win32::handle_t handle, void* buffer, std::uint
     *read = 0;
     open_device* device = find(handle);
     if (!device) return false;
+    if (!read_device(*device, device->position, buffer, length, read)) return false;
+    device->position += *read;
+    return true;
+}
+
+bool image_device_api::read_file_at(win32::handle_t handle, std::int64_t position, void* buffer, std::uint32_t length,
+                                    std::uint32_t* read) {
+    *read = 0;
+    open_device* device = find(handle);
+    if (!device) return false;
+    if (position < 0) {
+        win32::set_last_error(win32::error_negative_seek);
+        return false;
+    }
+    return read_device(*device, position, buffer, length, read);
+}
+
+bool image_device_api::read_device(open_device& device, std::int64_t position, void* buffer, std::uint32_t length,
+                                   std::uint32_t* read) {
     // A device ends where its range ends, and so does the image file under it:
     // a read past either end fails instead of returning what is not there.
-    if (device->position + static_cast<std::int64_t>(length) > device->limit) {
+    if (position + static_cast<std::int64_t>(length) > device.limit) {
         win32::set_last_error(win32::error_handle_eof);
         return false;
     }
     std::uint32_t got = 0;
-    if (!device->file->read_at(static_cast<std::uint64_t>(device->base + device->position), buffer, length, &got))
-        return false;
+    if (!device.file->read_at(static_cast<std::uint64_t>(device.base + position), buffer, length, &got)) return false;
     if (got < length) {
         win32::set_last_error(win32::error_handle_eof);
         return false;
     }
-    device->position += got;
     *read = got;
     return true;
 }
 
-void image_device_api::close_handle(win32::handle_t handle) { open_.erase(handle); }
+void image_device_api::close_handle(win32::handle_t handle) {
+    const std::lock_guard lock(open_mutex_);
+    open_.erase(handle);
+}

@@ -2,6 +2,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 // give 4096-byte sectors for an image whose GUID partition table counts them
 // so, as the drive it was written on would. In modern mode an image may be a
 // virtual machine's disk (VHDX, VHD, VMDK, VDI, QCOW2): the drive is the guest
-// disk it holds; classic mode reads every file as a raw image.
+// disk it holds; classic mode reads every file as a raw image. Positioned
+// reads of open handles may come from several threads at once, also while
+// another handle opens.
 class image_device_api final : public device_api {
 public:
     explicit image_device_api(std::vector<std::string> images, program_mode mode = program_mode::classic);
@@ -30,9 +33,14 @@ public:
     bool define_dos_device(std::uint32_t flags, const std::string& name, const std::string& target) override;
     bool set_file_pointer(win32::handle_t handle, std::int64_t position) override;
     bool read_file(win32::handle_t handle, void* buffer, std::uint32_t length, std::uint32_t* read) override;
+    bool read_file_at(win32::handle_t handle, std::int64_t position, void* buffer, std::uint32_t length,
+                      std::uint32_t* read) override;
     void close_handle(win32::handle_t handle) override;
 
-    std::size_t open_handle_count() const noexcept { return open_.size(); }
+    std::size_t open_handle_count() const {
+        const std::lock_guard lock(open_mutex_);
+        return open_.size();
+    }
     // Images added while the program runs: the next drive, and its removal
     // again when it gave no drive.
     void add_image(std::string path) { images_.push_back(std::move(path)); }
@@ -57,11 +65,17 @@ private:
     win32::handle_t open_drive(std::size_t index);
     win32::handle_t open_partition(const std::string& target);
     open_device* find(win32::handle_t handle);
+    win32::handle_t keep_open(open_device device);
+    static bool read_device(open_device& device, std::int64_t position, void* buffer, std::uint32_t length,
+                            std::uint32_t* read);
     std::unique_ptr<host_file> open_image(std::size_t index);
 
     std::vector<std::string> images_;
     program_mode mode_;
     std::map<std::string, std::string> dos_devices_;
+    // Guards the handles, not the devices: a device stays where it is until
+    // its handle is closed, and its file reads at positions given with each call.
+    mutable std::mutex open_mutex_;
     std::map<win32::handle_t, open_device> open_;
     win32::handle_t next_handle_ = 0x100;
 };

@@ -42,6 +42,9 @@ bool partition::read_blocks(block_number first, void* buffer, std::uint32_t leng
     if (caching == block_caching::off || !cache_) return read(offset, buffer, length);
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::uint32_t remaining = length;
+    // Held across the fill of a missed slot: no other reader may take the slot
+    // before it holds its block. Misses are index and directory blocks, few and small.
+    const std::lock_guard lock(cache_mutex_);
     for (block_number b = first; remaining > 0; ++b.value) {
         const bool held = cache_->contains(b);
         std::uint8_t* slot = cache_->get(b);

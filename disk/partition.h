@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "disk/block_cache.h"
@@ -48,6 +49,8 @@ public:
 
     // Whole blocks from first on (of the size set below), through the block
     // cache or straight from the source; false past the partition's end.
+    // Threads may read at once when the source allows it; the cache is theirs
+    // one at a time.
     bool read_blocks(block_number first, void* buffer, std::uint32_t length, block_caching caching);
 
     // Called once by the file system while it mounts: makes the 1 MiB cache.
@@ -74,5 +77,6 @@ private:
     std::unique_ptr<partition_bytes> bytes_;
     std::unique_ptr<file_system> file_system_;
     std::uint32_t block_size_ = 0;
+    std::mutex cache_mutex_;
     std::unique_ptr<block_cache> cache_;
 };

@@ -228,7 +228,9 @@ void physical_disk::add_partition(std::uint32_t number, std::int64_t length) {
     char location[64];
     std::snprintf(location, sizeof location, "\\Device\\Harddisk%u\\Partition%u", unsigned{drive_number_.value},
                   number);
-    auto bytes = std::make_unique<device_partition_bytes>(api_, number, location, length, sector_size_);
+    auto bytes = std::make_unique<device_partition_bytes>(
+        api_, number, location, length, sector_size_,
+        mode_ == program_mode::modern ? device_reads::positioned : device_reads::seek_then_read);
     partition_labels labels{linux_native, number, drive_number_, partition_type_name_of(linux_native), location, {}};
     partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
 }

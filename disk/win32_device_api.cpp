@@ -66,4 +66,21 @@ bool win32_device_api::read_file(win32::handle_t handle, void* buffer, std::uint
     return ok != FALSE;
 }
 
+bool win32_device_api::read_file_at(win32::handle_t handle, std::int64_t position, void* buffer, std::uint32_t length,
+                                    std::uint32_t* read) {
+    if (position < 0) {
+        *read = 0;
+        SetLastError(ERROR_NEGATIVE_SEEK);
+        return false;
+    }
+    // The handle is synchronous: the call returns when the bytes are there.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(position & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD bytes = 0;
+    const BOOL ok = ReadFile(to_native(handle), buffer, length, &bytes, &at);
+    *read = bytes;
+    return ok != FALSE;
+}
+
 void win32_device_api::close_handle(win32::handle_t handle) { CloseHandle(to_native(handle)); }

@@ -10,5 +10,7 @@ public:
     bool define_dos_device(std::uint32_t flags, const std::string& name, const std::string& target) override;
     bool set_file_pointer(win32::handle_t handle, std::int64_t position) override;
     bool read_file(win32::handle_t handle, void* buffer, std::uint32_t length, std::uint32_t* read) override;
+    bool read_file_at(win32::handle_t handle, std::int64_t position, void* buffer, std::uint32_t length,
+                      std::uint32_t* read) override;
     void close_handle(win32::handle_t handle) override;
 };

@@ -307,6 +307,7 @@ const std::uint8_t* ext2_volume::inode_slot(inode_number n) const noexcept {
 }
 
 bool ext2_volume::read_inode(inode_number n, std::uint8_t* destination, inode_extra* extra) {
+    const std::lock_guard lock(inode_block_mutex_);
     if (!load_inode_block(n)) return false;
     const std::uint8_t* record = inode_slot(n);
     check_inode_record(n, record);
@@ -317,6 +318,7 @@ bool ext2_volume::read_inode(inode_number n, std::uint8_t* destination, inode_ex
 }
 
 bool ext2_volume::read_inode_record(inode_number n, std::vector<std::uint8_t>& record) {
+    const std::lock_guard lock(inode_block_mutex_);
     if (!load_inode_block(n)) return false;
     const std::uint8_t* slot = inode_slot(n);
     check_inode_record(n, slot);

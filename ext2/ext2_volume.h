@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ public:
 
     // The inode table block holding inode n; throws for a number that cannot be read.
     block_number inode_table_block(inode_number n) const;
+
+    // Threads may read inodes and blocks at once: what they share (the inode
+    // block held last, the partition's cache) is taken one at a time.
 
     // Copies inode n into destination (128 bytes), or with no destination only
     // makes sure its block is loaded; with extra, also what a modern volume
@@ -122,6 +126,8 @@ private:
     std::vector<std::string> descriptor_faults_;
     std::string mount_warning_;
     superblock_image superblock_{};
+    // The inode table block read last, for the next inode in it.
+    std::mutex inode_block_mutex_;
     std::vector<std::uint8_t> inode_block_buffer_;
     std::vector<std::vector<std::uint8_t>> descriptor_blocks_;
     std::vector<std::uint64_t> descriptor_block_numbers_;

@@ -13,6 +13,8 @@ bool guest_disk::read_at(std::uint64_t offset, void* buffer, std::uint32_t lengt
     if (offset >= size_) return true;
     if (length > size_ - offset) length = static_cast<std::uint32_t>(size_ - offset);
     auto* out = static_cast<std::uint8_t*>(buffer);
+    std::unique_lock lock(reads_mutex_, std::defer_lock);
+    if (reads_ == span_reads::one_at_a_time) lock.lock();
     try {
         while (*got < length) *got += read_span(offset + *got, out + *got, length - *got);
     } catch (const win32::win32_error& e) {

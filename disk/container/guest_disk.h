@@ -3,15 +3,22 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "disk/host_file.h"
 
 namespace container {
 
+// Whether threads may read the disk at once. A format that reads through cached
+// tables reads one span at a time: a table page found by one read may be dropped
+// by another's miss while the first still reads from it.
+enum class span_reads { one_at_a_time, at_once };
+
 class guest_disk : public host_file {
 public:
-    guest_disk(std::uint64_t size, std::string kind) : size_(size), kind_(std::move(kind)) {}
+    guest_disk(std::uint64_t size, std::string kind, span_reads reads = span_reads::one_at_a_time)
+        : size_(size), kind_(std::move(kind)), reads_(reads) {}
 
     std::uint64_t size() const final { return size_; }
     std::string kind() const final { return kind_; }
@@ -27,6 +34,8 @@ protected:
 private:
     std::uint64_t size_;
     std::string kind_;
+    span_reads reads_;
+    std::mutex reads_mutex_;
 };
 
 // Reads a parent's bytes, or zeros where there is no parent or it ends first

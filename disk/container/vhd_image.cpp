@@ -33,7 +33,7 @@ bool footer_checksum_holds(const std::uint8_t* footer) {
 class fixed_vhd final : public guest_disk {
 public:
     fixed_vhd(std::unique_ptr<host_file> file, std::uint64_t size)
-        : guest_disk(size, "fixed VHD"), file_(std::move(file)) {}
+        : guest_disk(size, "fixed VHD", span_reads::at_once), file_(std::move(file)) {}
 
 private:
     std::uint32_t read_span(std::uint64_t offset, std::uint8_t* out, std::uint32_t length) override {

@@ -12,6 +12,7 @@ lvm_volume_bytes::~lvm_volume_bytes() {
 }
 
 win32::handle_t lvm_volume_bytes::handle_of(std::uint32_t drive) {
+    const std::lock_guard lock(handles_mutex_);
     const auto held = handles_.find(drive);
     if (held != handles_.end()) return held->second;
     const win32::handle_t handle =
@@ -36,9 +37,7 @@ bool lvm_volume_bytes::read(std::int64_t signed_offset, void* buffer, std::uint3
         if (handle == win32::invalid_handle_value) return false;
         const auto chunk = static_cast<std::uint32_t>(piece.length);
         std::uint32_t got = 0;
-        if (!api_.set_file_pointer(handle, static_cast<std::int64_t>(piece.offset)) ||
-            !api_.read_file(handle, out, chunk, &got))
-            return false;
+        if (!api_.read_file_at(handle, static_cast<std::int64_t>(piece.offset), out, chunk, &got)) return false;
         if (got != chunk) {
             win32::set_last_error(win32::error_handle_eof);
             return false;

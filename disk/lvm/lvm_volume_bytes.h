@@ -1,9 +1,11 @@
 // lvm_volume_bytes: a logical volume's bytes, as a partition's, read from the
-// drives its extent map points into through handles of its own on them.
+// drives its extent map points into through handles of its own on them,
+// opened at the first read that needs them. Threads may read at once.
 #pragma once
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "disk/device_api.h"
 #include "disk/lvm/lvm_extent_map.h"
@@ -27,5 +29,6 @@ private:
 
     device_api& api_;
     std::shared_ptr<const lvm_extent_map> map_;
+    std::mutex handles_mutex_;
     std::map<std::uint32_t, win32::handle_t> handles_;
 };

@@ -36,7 +36,7 @@ std::string utf8_of(const fs::path& path) {
 std::string fixture_path(const std::string& relative) { return images_dir() + "/" + relative; }
 
 mounted_image::mounted_image(const std::string& image_name, program_mode mode)
-    : api_({fixture_path(image_name)}), disk_(api_, ext2_volume::mount_factory({mode}), mode) {
+    : api_({fixture_path(image_name)}, mode), disk_(api_, ext2_volume::mount_factory({mode}), mode) {
     disk_.open(drive_number{0});
     volume_ = dynamic_cast<ext2_volume*>(disk_.partition(0).fs());
     if (volume_ == nullptr) throw std::runtime_error("no ext2 volume in " + image_name);

@@ -225,6 +225,12 @@ for i in $(seq 0 399); do
   touch -d "@$((1000000000 + i * 3600))" "$d/f$i.bin"
 done
 mke2fs -q -F -t ext4 -N 512 -d many many_ext4.img 24M 2>/dev/null
+# The same files through index blocks (1 KiB ext2) and through the tables of
+# virtual machine disks, which every writer reads at once; the QCOW2 disk in
+# clusters of 512 bytes, so that its reads look up hundreds of L2 tables.
+mke2fs -q -F -t ext2 -I 128 -b 1024 -N 512 -d many many_1k.img 24M 2>/dev/null
+qemu-img convert -f raw -O vhdx -o subformat=dynamic many_ext4.img many_ext4.vhdx
+qemu-img convert -f raw -O qcow2 -o cluster_size=512 many_ext4.img many_ext4.qcow2
 (cd many && find . -mindepth 1 -type f -printf '%s %T@ %P\n' | sort -k3) > many.manifest
 
 # Holes: through extents (ext4) and through zero index pointers at every level

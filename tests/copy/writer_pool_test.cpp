@@ -117,6 +117,25 @@ TEST(writers, copy_every_file_whole_with_its_time_whatever_their_number) {
     }
 }
 
+// Eight writers read one volume at once: its inode table and index blocks
+// through the shared cache, its data through the device, and, in a virtual
+// machine's disk, through the container's tables.
+TEST(writers, read_one_volume_at_once_through_every_layer) {
+    for (const char* name : {"many_1k.img", "many_ext4.vhdx", "many_ext4.qcow2"}) {
+        SCOPED_TRACE(name);
+        mounted_image image(name, program_mode::modern);
+        std::vector<dir_entry> entries = many_folders(image.volume());
+        const std::string target = fresh_target_folder(std::string("writers_layers_") + name);
+        host_target_files files(program_mode::modern);
+        recording_dialog dialog;
+        copy_job job(entries, target, dialog, image.lookup(), files, copy_options{program_mode::modern, 8});
+        ASSERT_TRUE(run_to_end(job));
+        EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+        EXPECT_TRUE(job.report().empty());
+        expect_no_partial_file(target, job, true);
+    }
+}
+
 // A cancel during the k-th request to the dialog, or after a while from another
 // thread, as the window's Cancel comes.
 TEST(writers, a_cancel_at_any_moment_leaves_no_partial_file) {

@@ -33,9 +33,15 @@ public:
         ++reads;
         if (fail_reads) return false;
         if (!real_.read_file(handle, buffer, length, read)) return false;
-        // The bytes past the count stay as the real read left them, so a
-        // caller that trusts them shows stale data.
-        if (short_by > 0) *read = *read > short_by ? *read - short_by : 0;
+        shorten(read);
+        return true;
+    }
+    bool read_file_at(win32::handle_t handle, std::int64_t position, void* buffer, std::uint32_t length,
+                      std::uint32_t* read) override {
+        ++reads;
+        if (fail_reads) return false;
+        if (!real_.read_file_at(handle, position, buffer, length, read)) return false;
+        shorten(read);
         return true;
     }
     void close_handle(win32::handle_t handle) override { real_.close_handle(handle); }
@@ -47,5 +53,11 @@ public:
     std::uint32_t short_by = 0;  // successful reads count this many bytes fewer
 
 private:
+    // The bytes past the count stay as the real read left them, so a caller
+    // that trusts them shows stale data.
+    void shorten(std::uint32_t* read) const {
+        if (short_by > 0) *read = *read > short_by ? *read - short_by : 0;
+    }
+
     device_api& real_;
 };

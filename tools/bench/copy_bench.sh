@@ -3,7 +3,7 @@
 # 1 GB (four big files of 16 to 300 MB, 400 files of 0.2 to 2 MB in nested
 # folders, 20,000 files of 0 to 4 KB in one folder) copied out of a 1 KiB-block
 # and a 4 KiB-block ext2 image and an ext4 image as mke2fs makes it by default,
-# by fennrook-cli in modern mode (its writers, one per core, 2 to 4) and, on the
+# by fennrook-cli in modern mode (its writers, one per core, 2 to 8) and, on the
 # ext2 images, in classic mode (one worker), against
 #   cp -r of the source tree, 7zz x of the image, debugfs -R "rdump" of the image.
 # Every tool reads from and writes to the same file system (a tmpfs by default,
@@ -19,7 +19,8 @@
 #   BUILD_DIR defaults to build/native, WORK_DIR to /dev/shm/fennrook-copy-bench
 #   (about 4.5 GB while it runs; the tree and images are kept for later runs).
 #   CORES=0,1 runs every tool on those processors only (taskset -c), for the
-#   figure on two cores; RUNS=n sets the runs per tool (default 5).
+#   figure on two cores; RUNS=n sets the runs per tool (default 5); JOBS=n gives
+#   the modern copy --jobs n instead of its default writer count.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(realpath "${1:-$root/build/native}")"
@@ -28,6 +29,8 @@ default_work=/dev/shm/fennrook-copy-bench
 work="$(realpath -m "${2:-$default_work}")"
 cli="$build/cli/fennrook-cli"
 runs="${RUNS:-5}"
+jobs=()
+[ -n "${JOBS:-}" ] && jobs=(--jobs "$JOBS")
 cores="${CORES:-}"
 pin=()
 [ -n "$cores" ] && pin=(taskset -c "$cores")
@@ -83,7 +86,7 @@ label=Harddisk0_Partition1
 # command_for TOOL KIND: the tool's command line in cmd.
 command_for() {
   case "$1" in
-    fennrook) cmd=("$cli" -i "image_$2.img" copy out "$label") ;;
+    fennrook) cmd=("$cli" -i "image_$2.img" copy "${jobs[@]}" out "$label") ;;
     classic) cmd=("$cli" --classic -i "image_$2.img" copy out "$label") ;;
     cp) cmd=(cp -r tree out/) ;;
     sevenzip) cmd=(7zz x -y -bso0 -bsp0 -oout "image_$2.img") ;;

@@ -31,6 +31,11 @@ bool failing_drive_api::read_file(win32::handle_t handle, void* buffer, std::uin
     return images_.read_file(handle, buffer, length, read);
 }
 
+bool failing_drive_api::read_file_at(win32::handle_t handle, std::int64_t position, void* buffer, std::uint32_t length,
+                                     std::uint32_t* read) {
+    return images_.read_file_at(handle, position, buffer, length, read);
+}
+
 void failing_drive_api::close_handle(win32::handle_t handle) { images_.close_handle(handle); }
 
 explorer_fixture::explorer_fixture() : key(shell_test::current_test_name()) {
