@@ -78,6 +78,8 @@ void copy_job::note_stray_record(const directory_child& child, const dir_entry& 
     if (added.kind == item_kind::directory) {
         stray_directories_.insert(entries_.size());
         report_.add(report_outcome::failed, added.name, text + " Its contents are not copied.");
+    } else {
+        report_.add(report_outcome::damaged, added.name, text);
     }
 }
 
