@@ -3,14 +3,14 @@
 
 #include <commctrl.h>
 
+#include "base/utf8_text.h"
+#include "base/wide_text.h"
 #include "copy/skipped_kinds.h"
 #include "copy/win32/copy_report_window.h"
 #include "copy/win32/modern_copy_questions.h"
-#include "kit/notice_box.h"
 #include "copy/win32/overwrite_prompt.h"
-#include "base/utf8_text.h"
-#include "base/wide_text.h"
 #include "kit/modal_wait.h"
+#include "kit/notice_box.h"
 #include "resources/resource_ids.h"
 
 copy_job* current_copy_job = nullptr;
