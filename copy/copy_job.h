@@ -118,7 +118,7 @@ private:
     void reserve_for_directory(std::uint32_t directory_bytes);
     void note_stray_record(const directory_child& child, const dir_entry& added, const std::string& message_path);
     // What becomes of an existing target, asked if the remembered answer does not decide.
-    existing_target decide_existing(const std::string& target_path);
+    existing_target decide_existing(const std::string& target_path, std::size_t position);
     // The answer at the overwrite question ended the copy.
     void end_at_question(const std::string& target_path);
     bool keep_existing_target(std::size_t position, const std::string& target_path, bool& skipped);
