@@ -14,6 +14,8 @@ copy_item& copy_list::append() {
 }
 
 std::uint32_t copy_list::store_name(std::string_view name) {
+    // A damaged record may hold an empty name, which takes no room at all.
+    if (name.empty()) return 0;
     if (name_fill_ + name.size() > name_block_bytes) {
         // Offsets are 32-bit: past that many names the copy does not go.
         if (name_blocks_.size() >= (std::uint64_t{1} << 32) / name_block_bytes)
@@ -53,6 +55,7 @@ void copy_list::add_child(std::size_t parent, const copy_item& child, std::strin
 std::string_view copy_list::component(std::size_t i) const noexcept {
     const copy_item& item = (*this)[i];
     if (item.parent == no_parent) return selected_names_[item.name_at];
+    if (item.name_length == 0) return {};
     return {name_blocks_[item.name_at / name_block_bytes].get() + item.name_at % name_block_bytes, item.name_length};
 }
 

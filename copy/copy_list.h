@@ -18,8 +18,8 @@ struct copy_item {
     std::uint64_t size = 0;  // full size, as phase 1 adds it up
     std::int64_t mtime = 0;  // full modification time
     std::uint32_t inode_number = 0;
-    std::uint32_t parent = 0;   // position in the list; no parent for the selection itself
-    std::uint32_t name_at = 0;  // where its name starts among the names
+    std::uint32_t parent = 0xFFFFFFFFu;  // position in the list; none for the selection itself
+    std::uint32_t name_at = 0;           // where its name starts among the names
     std::int32_t partition_index = 0;
     std::uint16_t name_length = 0;
     item_kind kind = item_kind::unknown;
