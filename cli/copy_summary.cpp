@@ -31,7 +31,8 @@ bool write_report_file(const std::string& utf8_path, const std::string& text) {
 int modern_exit_code(const copy_report& report, bool errors) {
     if (errors || report.count(report_outcome::failed) > 0 || !report.early_end().empty()) return exit_error_reported;
     for (const report_outcome outcome : {report_outcome::kept_existing, report_outcome::left_out,
-                                         report_outcome::renamed, report_outcome::mapped, report_outcome::not_reached})
+                                         report_outcome::renamed, report_outcome::mapped, report_outcome::not_reached,
+                                         report_outcome::damaged})
         if (report.count(outcome) > 0) return exit_copied_with_changes;
     return exit_success;
 }

@@ -15,9 +15,10 @@ enum class report_outcome {
     left_out,       // a kind no copy makes: link, fifo, device, socket
     renamed,        // its name met one this copy wrote: another name was taken
     mapped,         // its name was changed for the target (old -> new)
+    damaged,        // copied, but from a record its folder does not own
 };
 
-inline constexpr std::size_t report_outcome_count = 6;
+inline constexpr std::size_t report_outcome_count = 7;
 
 struct report_item {
     report_outcome outcome;

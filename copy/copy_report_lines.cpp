@@ -9,6 +9,7 @@ const char* report_group_title(report_outcome outcome) {
         case report_outcome::left_out: return "Left out by kind";
         case report_outcome::renamed: return "Renamed, the name met another";
         case report_outcome::mapped: return "Name mapped for the target";
+        case report_outcome::damaged: return "Copied from a damaged folder";
     }
     return "";
 }

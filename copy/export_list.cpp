@@ -35,9 +35,10 @@ public:
              std::size_t depth) {
         ext2_volume& volume = volumes_(entry.partition_index);
         const std::string name = utf8_name(modern_component_name(entry.name), utf8_of_ansi_);
-        if (name != entry.name)
-            list_.report.add(report_outcome::mapped, source_path, "'" + entry.name + "' -> '" + name + "'");
         const std::string path = parent_path.empty() ? name : parent_path + "\\" + name;
+        // The target as the drop folder will hold it: the drop folder itself is the shell's.
+        if (name != entry.name)
+            list_.report.add(report_outcome::mapped, source_path, "'" + entry.name + "' -> '" + name + "'", path);
         if (entry.kind != item_kind::regular_file && entry.kind != item_kind::directory) {
             list_.report.add(report_outcome::left_out, source_path, left_out_reason(volume, entry));
             return;

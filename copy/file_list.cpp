@@ -61,6 +61,8 @@ void copy_job::note_stray_record(const directory_child& child, std::size_t added
     if (list_[added].kind == item_kind::directory) {
         stray_directories_.insert(added);
         report_.add(report_outcome::failed, list_.path(added), text + " Its contents are not copied.");
+    } else {
+        report_.add(report_outcome::damaged, list_.path(added), text);
     }
 }
 

@@ -79,13 +79,14 @@ TEST(export_list, reports_the_link_and_the_fifo_left_out_and_the_name_changed_fo
     const std::vector<dir_entry> selection{copy_test::item_at(image.volume(), "drag")};
     const export_list list = list_exports(selection, image.lookup(), no_conversion);
 
-    std::vector<std::tuple<report_outcome, std::string, std::string>> got;
-    for (const report_item& item : list.report.items()) got.emplace_back(item.outcome, item.source_path, item.detail);
+    std::vector<std::tuple<report_outcome, std::string, std::string, std::string>> got;
+    for (const report_item& item : list.report.items())
+        got.emplace_back(item.outcome, item.source_path, item.detail, item.target);
     std::sort(got.begin(), got.end());
-    const std::vector<std::tuple<report_outcome, std::string, std::string>> expected{
-        {report_outcome::left_out, "drag\\fifo", "a fifo"},
-        {report_outcome::left_out, "drag\\link_to_readme", "a link to 'readme.txt'"},
-        {report_outcome::mapped, "drag\\co:lon.txt", "'co:lon.txt' -> 'co_lon.txt'"},
+    const std::vector<std::tuple<report_outcome, std::string, std::string, std::string>> expected{
+        {report_outcome::left_out, "drag\\fifo", "a fifo", ""},
+        {report_outcome::left_out, "drag\\link_to_readme", "a link to 'readme.txt'", ""},
+        {report_outcome::mapped, "drag\\co:lon.txt", "'co:lon.txt' -> 'co_lon.txt'", "drag\\co_lon.txt"},
     };
     EXPECT_EQ(got, expected);
 }

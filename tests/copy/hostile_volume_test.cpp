@@ -306,6 +306,11 @@ TEST(stray_records, are_told_and_copied_as_damage) {
         EXPECT_EQ(names_in(target + "/strays/__"), std::vector<std::string>{}) << "a stray folder is not expanded";
         EXPECT_EQ(read_file(target + "/strays/inner/in.txt"), "in\n");
         ASSERT_EQ(job.report().count(report_outcome::failed), 1u);
+        // The file arrived, but from damage: the report says so, for the window to show.
+        std::vector<std::string> damaged;
+        for (const report_item& item : job.report().items())
+            if (item.outcome == report_outcome::damaged) damaged.push_back(item.source_path + " | " + item.detail);
+        EXPECT_EQ(damaged, std::vector<std::string>{"strays\\. | " + stray_record_error(image.volume(), "strays", ".")});
     }
 }
 

@@ -3,8 +3,8 @@
 # volume (no partition table, as WSL keeps one) with a label and a UUID of its
 # own, folders and files whose names sort folders last by name alone, a file of
 # 1,116,160 bytes (1,090 KB), links to folders by relative, absolute and ".."
-# paths, and a link to a file; the same volume converted by qemu-img into a
-# dynamic VHDX and a QCOW2; and what dumpe2fs says of the volume.
+# paths and through other links, and a link to a file; the same volume converted
+# by qemu-img into a dynamic VHDX and a QCOW2; and what dumpe2fs says of it.
 # Usage: make_modern_view_images.sh OUT_DIR
 set -euo pipefail
 source "$(dirname "$0")/../support/fixture_output.sh"
@@ -20,6 +20,12 @@ ln -s /docs/omega_folder/inner tree/to_inner
 ln -s .. tree/docs/zeta_folder/up
 ln -s alpha_small.txt tree/docs/to_file
 ln -s missing tree/docs/dangling
+# Links through links: to a link to a folder, a path through a link then "..", a loop.
+mkdir -p tree/chain
+ln -s ../docs/to_zeta tree/chain/to_link
+ln -s ../docs/to_zeta/up tree/chain/through_link
+ln -s loop_b tree/chain/loop_a
+ln -s loop_a tree/chain/loop_b
 # Dates whose text is long in every locale: two-digit months, days and hours.
 find tree -exec touch -h -d "2026-12-28 23:58:00 UTC" {} +
 

@@ -1,11 +1,15 @@
 // open_item: modern mode's opening of a list row that is not a folder (a link to a
-// folder of the same volume goes there, as Explorer follows a folder shortcut) and
-// of the folder remembered from the last run.
+// folder of the same volume goes there, as Explorer follows a folder shortcut, and
+// through further links as Linux follows them) and of the folder remembered from
+// the last run.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "copy/link_target.h"
+#include "base/ext2fs_error.h"
 #include "ext2/dir_entry.h"
+#include "views/item_path.h"
 #include "views/volume_list.h"
 #include "views/win32/explorer_views.h"
 
@@ -24,6 +28,53 @@ std::vector<std::string> split_path(const std::string& path) {
     }
     if (!name.empty()) names.push_back(name);
     return names;
+}
+
+// Linux's own limit on the links one path may pass through.
+constexpr int most_links_followed = 40;
+
+// The names from the volume's root of the folder a link's target leads to, links
+// on the way followed as Linux follows them ("a/.." is the parent of where the
+// link a leads); none for a loop, a missing name or an unreadable item.
+std::optional<std::vector<std::string>> followed_folder(const volume_list& volumes, const std::string& label,
+                                                        std::vector<std::string> folder, const std::string& target) {
+    std::vector<std::string> pending = split_path(target);
+    if (!target.empty() && target.front() == '/') folder.clear();
+    int links = 0;
+    std::size_t next = 0;
+    try {
+        while (next < pending.size()) {
+            const std::string name = pending[next++];
+            if (name == ".") continue;
+            if (name == "..") {
+                if (!folder.empty()) folder.pop_back();
+                continue;
+            }
+            std::string path = label;
+            for (const std::string& f : folder) path += "/" + f;
+            const dir_entry entry = resolve_item_path(volumes, path + "/" + name);
+            if (entry.kind == item_kind::link) {
+                if (++links > most_links_followed) return std::nullopt;
+                const volume_entry* volume = volumes.find(entry.partition_index);
+                if (!volume) return std::nullopt;
+                const std::string further = link_target(*volume->volume, entry);
+                std::vector<std::string> rest = split_path(further);
+                rest.insert(rest.end(), pending.begin() + static_cast<std::ptrdiff_t>(next), pending.end());
+                pending = std::move(rest);
+                next = 0;
+                if (!further.empty() && further.front() == '/') folder.clear();
+            } else if (entry.kind == item_kind::directory) {
+                folder.push_back(entry.name);
+            } else {
+                return std::nullopt;
+            }
+        }
+    } catch (const item_path_error&) {
+        return std::nullopt;
+    } catch (const ext2fs::ext2fs_error&) {
+        return std::nullopt;
+    }
+    return folder;
 }
 
 }  // namespace
@@ -54,16 +105,13 @@ void explorer_views::open_link(const list_row& link) {
     if (folders.empty()) return open_file(link);
     HTREEITEM partition = folders.back();
     std::vector<std::string> names;
-    // A relative target starts in the link's folder, an absolute one at the volume's root.
-    if (target.empty() || target.front() != '/') {
-        for (auto at = folders.rbegin() + 1; at != folders.rend(); ++at) {
-            const std::optional<std::string> name = tree_->text(*at);
-            if (!name) return open_file(link);
-            names.push_back(*name);
-        }
+    for (auto at = folders.rbegin() + 1; at != folders.rend(); ++at) {
+        const std::optional<std::string> name = tree_->text(*at);
+        if (!name) return open_file(link);
+        names.push_back(*name);
     }
-    for (std::string& name : split_path(target)) names.push_back(std::move(name));
-    if (HTREEITEM folder = folder_item(partition, names))
+    const std::optional<std::vector<std::string>> opened = followed_folder(volumes_, volume->label, names, target);
+    if (HTREEITEM folder = opened ? folder_item(partition, *opened) : nullptr)
         tree_->select(folder);
     else
         open_file(link);

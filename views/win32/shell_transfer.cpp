@@ -61,6 +61,7 @@ const char* outcome_text(report_outcome outcome) {
         case report_outcome::renamed: return "renamed";
         case report_outcome::kept_existing: return "kept";
         case report_outcome::not_reached: return "not reached";
+        case report_outcome::damaged: return "from a damaged folder";
     }
     return "";
 }

@@ -179,4 +179,44 @@ TEST_F(copy_report_window_test, lists_what_was_left_out_mapped_and_renamed_and_s
     EXPECT_NE(text.find("    target: " + target + "\\report\\co_lon.txt\r\n"), std::string::npos) << text;
 }
 
+// A record named "." that its folder does not own: the file is copied under a
+// mapped name, and the report window says it came from a damaged folder.
+TEST_F(copy_report_window_test, names_a_file_copied_from_a_damaged_folder) {
+    mode = program_mode::modern;
+    open_images({test_env::native_path(report_file("strays.img"))}, frame_visibility::shown);
+    HTREEITEM folder = child(expand_path({"Harddisk0_Partition1"}), "strays");
+    ASSERT_NE(folder, nullptr);
+    focus(tree());
+    const std::string target = fresh_c_folder("copy_report_strays");
+    std::vector<report_row> rows;
+    std::vector<std::string> others;
+    right_click_tree(folder, [&] {
+        ASSERT_NE(wait_for_menu(), nullptr);
+        copy_ui_test::box_watcher watcher({"Browse for Folder", copy_report_caption});
+        choose_menu_letter('c');
+        choose_folder(target);
+        HWND window = copy_ui_test::wait_for_own_window(copy_report_caption, 60000);
+        others = watcher.seen();
+        ASSERT_NE(window, nullptr) << "the report window at the end of the copy";
+        rows = rows_of(window);
+        copy_ui_test::save_picture(window, "copy_report_window_stray");
+        copy_ui_test::click(window, IDOK);
+        EXPECT_TRUE(copy_ui_test::wait_until_gone(window));
+    });
+    EXPECT_EQ(others, std::vector<std::string>{}) << "no box during the copy";
+    EXPECT_EQ(reports, std::vector<std::string>{});
+    EXPECT_EQ(copy_test::read_file(target + "\\strays\\_"), "stray\n");
+    EXPECT_EQ(copy_test::read_file(target + "\\strays\\file.txt"), "file\n");
+    std::map<std::string, report_row> by_kind;
+    for (const report_row& row : rows) by_kind[row.what] = row;
+    ASSERT_EQ(by_kind.size(), 2u) << rows.size() << " rows";
+    const report_row& damaged = by_kind["Copied from a damaged folder"];
+    EXPECT_EQ(damaged.source, "strays\\.");
+    EXPECT_NE(damaged.reason.find("A record named '.' (inode "), std::string::npos) << damaged.reason;
+    EXPECT_NE(damaged.reason.find("is not the directory's own"), std::string::npos) << damaged.reason;
+    const report_row& mapped = by_kind["Name mapped for the target"];
+    EXPECT_EQ(mapped.source, "strays\\.");
+    EXPECT_EQ(mapped.target, "strays\\_");
+}
+
 }  // namespace

@@ -310,6 +310,9 @@ TEST_F(modern_list, a_link_shows_its_target_and_a_link_to_a_folder_opens_it) {
         {{"docs", "zeta_folder"}, "up", {"docs"}},
         {{"docs"}, "to_file", {}},
         {{"docs"}, "dangling", {}},
+        {{"chain"}, "to_link", {"docs", "zeta_folder"}},
+        {{"chain"}, "through_link", {"docs"}},
+        {{"chain"}, "loop_a", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
