@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "base/utf8_text.h"
+
 std::wstring wide_of(std::string_view text, unsigned code_page) {
     if (text.empty()) return {};
     const int size = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -25,3 +27,5 @@ std::string bytes_of(std::wstring_view text, unsigned code_page) {
 std::string utf8_of(std::wstring_view text) { return bytes_of(text, CP_UTF8); }
 
 std::string utf8_of_ansi(std::string_view bytes) { return utf8_of(wide_of(bytes, CP_ACP)); }
+
+std::wstring wide_name(std::string_view name) { return wide_of(name, is_utf8(name) ? CP_UTF8 : CP_ACP); }

@@ -13,6 +13,12 @@ inline constexpr int retry = 4;   // IDRETRY
 inline constexpr int cancel = 2;  // IDCANCEL
 }  // namespace retry_answer
 
+// What a copy knows of the file it would write over a target that exists.
+struct copied_file_facts {
+    std::uint64_t size = 0;
+    std::int64_t mtime = 0;  // seconds since 1970-01-01 00:00:00 UTC
+};
+
 // The phases of a run, in their order.
 enum class copy_phase { prepare_file_list, make_directory_tree, copy_files };
 
@@ -39,6 +45,11 @@ public:
     virtual void set_progress(std::uint32_t position) = 0;
     // The full target path.
     virtual overwrite_answer ask_overwrite(const std::string& target_path) = 0;
+    // The same question with the file being copied, for a dialog that shows more
+    // than the path; one that shows only the path need not override it.
+    virtual overwrite_answer ask_overwrite_file(const std::string& target_path, const copied_file_facts&) {
+        return ask_overwrite(target_path);
+    }
     // Returns one of retry_answer.
     virtual int ask_retry(const std::string& text) = 0;
     // Returns only if the user chose to go on.

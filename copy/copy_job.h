@@ -119,7 +119,7 @@ private:
     void prepare_partition(std::size_t position);
     void note_stray_record(const directory_child& child, std::size_t added, const std::string& message_path);
     // What becomes of an existing target, asked if the remembered answer does not decide.
-    existing_target decide_existing(const std::string& target_path);
+    existing_target decide_existing(const std::string& target_path, std::size_t position);
     // The answer at the overwrite question ended the copy.
     void end_at_question(const std::string& target_path);
     bool keep_existing_target(std::size_t position, const std::string& target_path, bool& skipped);

@@ -93,7 +93,7 @@ void copy_job::report_not_reached() {
     }
 }
 
-existing_target copy_job::decide_existing(const std::string& target_path) {
+existing_target copy_job::decide_existing(const std::string& target_path, std::size_t position) {
     return decide_existing_target(overwrite_answer_, [&] {
         // Writers finish the files before this one first, so that at the
         // question everything before it is copied, and a cancel there takes
@@ -102,7 +102,9 @@ existing_target copy_job::decide_existing(const std::string& target_path) {
             hand_over_batch();
             queue_.wait_idle();
         }
-        return known_overwrite_answer(static_cast<int>(requests_.ask_overwrite(target_path)));
+        const dir_entry& entry = entries_[position];
+        const copied_file_facts source{full_size(entry.inode, entry.extra), full_mtime(entry.inode, entry.extra)};
+        return known_overwrite_answer(static_cast<int>(requests_.ask_overwrite(target_path, source)));
     });
 }
 

@@ -29,9 +29,9 @@ public:
         const std::lock_guard lock(mutex_);
         if (!cancelled()) dialog_.set_progress(position);
     }
-    overwrite_answer ask_overwrite(const std::string& target_path) {
+    overwrite_answer ask_overwrite(const std::string& target_path, const copied_file_facts& source) {
         const std::lock_guard lock(mutex_);
-        return cancelled() ? overwrite_answer::abort : dialog_.ask_overwrite(target_path);
+        return cancelled() ? overwrite_answer::abort : dialog_.ask_overwrite_file(target_path, source);
     }
     int ask_retry(const std::string& text) {
         const std::lock_guard lock(mutex_);

@@ -151,7 +151,7 @@ bool modern_target_policy::create_target(file_copy_state& state, std::size_t pos
                     continue;
                 }
             } else if (existing && !existing->directory) {
-                switch (job_.decide_existing(state.target_file_path)) {
+                switch (job_.decide_existing(state.target_file_path, position)) {
                     case existing_target::replace: break;
                     case existing_target::keep:
                         return job_.keep_existing_target(position, state.target_file_path, skipped);

@@ -13,24 +13,28 @@ int larger_first(T a, T b) noexcept {
 
 int rank_of(item_kind kind) noexcept { return type_rank[static_cast<int>(kind)]; }
 
-int by_name(const list_row& a, const list_row& b) {
-    const int order = compare_names(a.name, b.name);
+using name_order = int (*)(const std::string&, const std::string&);
+
+int by_name(const list_row& a, const list_row& b, name_order names) {
+    const int order = names(a.name, b.name);
     return order != 0 ? order : larger_first(rank_of(a.kind), rank_of(b.kind));
 }
 
 // A key of its own, then the names.
 template <typename T>
-int by_value(T a, T b, const list_row& ra, const list_row& rb) {
+int by_value(T a, T b, const list_row& ra, const list_row& rb, name_order names) {
     const int order = larger_first(a, b);
-    return order != 0 ? order : compare_names(ra.name, rb.name);
+    return order != 0 ? order : names(ra.name, rb.name);
 }
 
-int by_size(const list_row& a, const list_row& b) { return by_value(a.size, b.size, a, b); }
-int by_type(const list_row& a, const list_row& b) { return by_value(rank_of(a.kind), rank_of(b.kind), a, b); }
-int by_mtime(const list_row& a, const list_row& b) { return by_value(a.mtime, b.mtime, a, b); }
-int by_mode(const list_row& a, const list_row& b) { return by_value(a.mode, b.mode, a, b); }
+int by_size(const list_row& a, const list_row& b, name_order n) { return by_value(a.size, b.size, a, b, n); }
+int by_type(const list_row& a, const list_row& b, name_order n) {
+    return by_value(rank_of(a.kind), rank_of(b.kind), a, b, n);
+}
+int by_mtime(const list_row& a, const list_row& b, name_order n) { return by_value(a.mtime, b.mtime, a, b, n); }
+int by_mode(const list_row& a, const list_row& b, name_order n) { return by_value(a.mode, b.mode, a, b, n); }
 
-using row_order = int (*)(const list_row&, const list_row&);
+using row_order = int (*)(const list_row&, const list_row&, name_order);
 
 // Indexed by column.
 constexpr row_order file_orders[] = {by_name, by_size, by_type, by_mtime, by_mode};
@@ -47,7 +51,8 @@ int compare_rows(const list_row& a, const list_row& b, const sort_key& key) {
         const bool b_folder = b.kind == item_kind::directory;
         if (a_folder != b_folder) return (a_folder ? -1 : 1) * key.direction;
     }
-    return orders[static_cast<std::size_t>(key.column)](a, b) * key.direction;
+    const name_order names = key.shown_names ? compare_shown_names : compare_names;
+    return orders[static_cast<std::size_t>(key.column)](a, b, names) * key.direction;
 }
 
 void list_state::begin_showing(bool is_root) noexcept {

@@ -11,6 +11,8 @@ struct sort_key {
     // Modern mode: directories come before the other rows, as in Explorer; the
     // direction turns that round too.
     bool folders_first = false;
+    // Modern mode: names compared as shown (compare_shown_names).
+    bool shown_names = false;
 };
 
 // -1 when a comes first, +1 when b does, 0 for no order. Names run from A to

@@ -9,3 +9,5 @@ int compare_names(const std::string& a, const std::string& b) {
     const int order = collate.compare(a.data(), a.data() + a.size(), b.data(), b.data() + b.size());
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
+
+int compare_shown_names(const std::string& a, const std::string& b) { return compare_names(a, b); }

@@ -1,8 +1,10 @@
 // compare_names through CompareString with the user's default locale.
 #include <windows.h>
+#include <shlwapi.h>
 
 #include <climits>
 
+#include "base/wide_text.h"
 #include "views/name_collation.h"
 
 namespace {
@@ -18,4 +20,11 @@ int compare_names(const std::string& a, const std::string& b) {
         case CSTR_GREATER_THAN: return 1;
         default: return 0;
     }
+}
+
+int compare_shown_names(const std::string& a, const std::string& b) {
+    const int order = StrCmpLogicalW(wide_name(a).c_str(), wide_name(b).c_str());
+    if (order != 0) return order < 0 ? -1 : 1;
+    // Names that differ in case only, always the same way round.
+    return a < b ? -1 : a > b ? 1 : 0;
 }

@@ -3,10 +3,14 @@
 
 #include <commctrl.h>
 
+#include "base/utf8_text.h"
+#include "base/wide_text.h"
 #include "copy/skipped_kinds.h"
 #include "copy/win32/copy_report_window.h"
+#include "copy/win32/modern_copy_questions.h"
 #include "copy/win32/overwrite_prompt.h"
 #include "kit/modal_wait.h"
+#include "kit/notice_box.h"
 #include "resources/resource_ids.h"
 
 copy_job* current_copy_job = nullptr;
@@ -38,6 +42,14 @@ void copy_progress_dialog::show(HWND owner) {
 namespace {
 
 constexpr UINT_PTR item_text_timer = 1;
+
+// Modern texts hold names as UTF-8; what is not UTF-8 is read in the code page.
+void set_text(HWND control, const std::string& text, bool modern) {
+    if (modern)
+        SetWindowTextW(control, wide_of(text, is_utf8(text) ? CP_UTF8 : CP_ACP).c_str());
+    else
+        SetWindowTextA(control, text.c_str());
+}
 
 }  // namespace
 
@@ -85,14 +97,18 @@ LRESULT copy_progress_dialog::on_command(kit::message& m) {
 void copy_progress_dialog::cancel() {
     copy_job* job = current_copy_job;
     job->pause();
-    if (!closing_.load(std::memory_order_acquire) &&
-        MessageBoxA(handle(), cancel_question, cancel_caption, MB_ICONQUESTION | MB_YESNO) != IDYES) {
+    if (!closing_.load(std::memory_order_acquire) && !confirm_cancel()) {
         job->resume();
         return;
     }
     ending_ = true;
     job->cancel();
     end_dialog(IDCANCEL);
+}
+
+bool copy_progress_dialog::confirm_cancel() {
+    if (modern_) return modern_copy::confirm_cancel(handle(), target_folder_);
+    return MessageBoxA(handle(), cancel_question, cancel_caption, MB_ICONQUESTION | MB_YESNO) == IDYES;
 }
 
 LRESULT copy_progress_dialog::on_timer(kit::message& m) {
@@ -107,7 +123,7 @@ LRESULT copy_progress_dialog::on_timer(kit::message& m) {
         item_pending_ = false;
         text.swap(pending_item_);
     }
-    SetWindowTextA(item_text_, text.c_str());
+    set_text(item_text_, text, modern_);
     return 0;
 }
 
@@ -140,12 +156,18 @@ void copy_progress_dialog::wait_for_worker(copy_job& job) {
 LRESULT copy_progress_dialog::on_ask_overwrite(kit::message& m) {
     if (ending_) return static_cast<LRESULT>(overwrite_answer::abort);
     const std::string path = reinterpret_cast<const char*>(m.wparam);
+    if (modern_ && m.lparam != 0) {
+        const auto& source = *reinterpret_cast<const copied_file_facts*>(m.lparam);
+        overwrite_prompt prompt(modern_copy::overwrite_text(path, source), wide_of(kit::notice_caption, CP_UTF8));
+        return static_cast<LRESULT>(prompt.ask(m.window));
+    }
     overwrite_prompt prompt("The file '" + path + "'\nalready exists. Do you want overwrite it?", overwrite_caption);
     return static_cast<LRESULT>(prompt.ask(m.window));
 }
 
 LRESULT copy_progress_dialog::on_ask_retry(kit::message& m) {
     if (ending_) return IDCANCEL;
+    if (modern_) return modern_copy::ask_retry(m.window, reinterpret_cast<const char*>(m.wparam));
     return MessageBoxA(m.window, reinterpret_cast<const char*>(m.wparam), nullptr, MB_ICONWARNING | MB_RETRYCANCEL);
 }
 
@@ -160,7 +182,7 @@ LRESULT copy_progress_dialog::on_report_error(kit::message& m) {
 
 void copy_progress_dialog::set_phase_text(const std::string& text) {
     const std::string shown = skipped_text_.empty() ? text : text + "  " + skipped_text_;
-    SetWindowTextA(phase_text_, shown.c_str());
+    set_text(phase_text_, shown, modern_);
 }
 
 void copy_progress_dialog::report_note(const std::string&) {
@@ -183,7 +205,7 @@ void copy_progress_dialog::set_item_text(const std::string& text) {
         item_sent_at_ = now;
         item_pending_ = false;
     }
-    SetWindowTextA(item_text_, text.c_str());
+    set_text(item_text_, text, modern_);
 }
 
 void copy_progress_dialog::set_progress(std::uint32_t position) {
@@ -193,6 +215,14 @@ void copy_progress_dialog::set_progress(std::uint32_t position) {
 overwrite_answer copy_progress_dialog::ask_overwrite(const std::string& target_path) {
     return known_overwrite_answer(
         static_cast<int>(SendMessageA(handle(), msg_ask_overwrite, reinterpret_cast<WPARAM>(target_path.c_str()), 0)));
+}
+
+overwrite_answer copy_progress_dialog::ask_overwrite_file(const std::string& target_path,
+                                                          const copied_file_facts& source) {
+    // Classic sends what it always sent: the path alone.
+    const LPARAM facts = modern_ ? reinterpret_cast<LPARAM>(&source) : 0;
+    return known_overwrite_answer(static_cast<int>(
+        SendMessageA(handle(), msg_ask_overwrite, reinterpret_cast<WPARAM>(target_path.c_str()), facts)));
 }
 
 int copy_progress_dialog::ask_retry(const std::string& text) {

@@ -32,6 +32,8 @@ public:
     static constexpr const char* cancel_question = "Operation not complited. Do you want cancel operation?";
     static constexpr const char* cancel_caption = "Warning";
     static constexpr const char* overwrite_caption = "Warning!";
+    // Modern mode's questions have the program's caption (kit::notice_caption)
+    // and their texts from modern_copy_questions.
 
     // Item texts that come faster than this are not each sent to the window (no
     // screen shows them); the newest one waits for the dialog's timer instead.
@@ -54,6 +56,8 @@ public:
     void set_item_text(const std::string& text) override;
     void set_progress(std::uint32_t position) override;
     overwrite_answer ask_overwrite(const std::string& target_path) override;
+    // Modern mode passes the copied file's size and time on to the prompt.
+    overwrite_answer ask_overwrite_file(const std::string& target_path, const copied_file_facts& source) override;
     int ask_retry(const std::string& text) override;
     void report_error(const std::string& text) override;
     void close_when_done() override;
@@ -77,6 +81,8 @@ private:
     static const std::array<kit::message_entry<copy_progress_dialog>, 7> message_table;
 
     void cancel();
+    // The cancel confirmation of the mode: true to stop.
+    bool confirm_cancel();
     static void wait_for_worker(copy_job& job);
 
     HWND phase_text_ = nullptr;

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -33,6 +34,20 @@ std::string one_line(std::string_view text) {
 constexpr short template_width = 480;
 constexpr short template_height = 270;
 
+// Placement in dialog units, from the client area's edges.
+constexpr int margin = 7;
+constexpr int heading_height = 18;
+constexpr int counts_top = margin + 20;
+constexpr int counts_height = 10;
+constexpr int list_top = margin + 34;
+constexpr int button_height = 14;
+constexpr int button_gap = 6;
+constexpr int close_width = 56;
+constexpr int save_width = 68;
+
+// The size grip in the lower right corner.
+constexpr int size_grip = 1005;
+
 }  // namespace
 
 std::string report_reason(const report_item& item) {
@@ -56,11 +71,16 @@ std::string shown_target(const std::string& target, const std::string& target_fo
 
 std::string report_heading(const copy_report& report) {
     const std::size_t n = report.items().size();
-    std::string text = report.early_end().empty() ? "The copy is finished." : "The copy ended early: " +
-                                                                                  one_line(report.early_end()) + ".";
+    std::string text = "The copy is finished.";
+    if (!report.early_end().empty()) {
+        // The reason may be the system's own sentence, full stop included.
+        text = "The copy ended early: " + one_line(report.early_end());
+        if (text.back() != '.') text += '.';
+    }
     if (n > 0)
-        text += " " + std::to_string(n) + (n == 1 ? " item was" : " items were") +
-                " not copied as they are on the volume:";
+        text += " " + std::to_string(n) +
+                (n == 1 ? " item was not copied as it is on the volume:"
+                        : " items were not copied as they are on the volume:");
     return text;
 }
 
@@ -91,8 +111,10 @@ std::string saved_report_text(const copy_report& report) {
 
 void copy_report_window::show(HWND owner) {
     const std::wstring title = wide_of(copy_report_caption, CP_UTF8);
-    const std::vector<WORD> words = kit::empty_dialog_template(DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                                                                template_width, template_height, title);
+    // A long report wants a bigger window: it can be sized and maximised.
+    const std::vector<WORD> words =
+        kit::empty_dialog_template(DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX,
+                                   template_width, template_height, title);
     run_modal(owner, reinterpret_cast<const DLGTEMPLATE*>(words.data()));
 }
 
@@ -101,9 +123,24 @@ bool copy_report_window::process_message(kit::message& m, LRESULT& result) {
         case WM_INITDIALOG:
             create_controls();
             fill_list();
+            {
+                RECT frame{};
+                GetWindowRect(m.window, &frame);
+                minimum_size_ = {frame.right - frame.left, frame.bottom - frame.top};
+            }
             SetFocus(item(IDOK));
             result = FALSE;
             return true;
+        case WM_SIZE:
+            if (m.wparam != SIZE_MINIMIZED) place_controls(LOWORD(m.lparam), HIWORD(m.lparam));
+            return false;
+        case WM_GETMINMAXINFO:
+            // The size it opens with is the least that shows every control.
+            if (minimum_size_.cx > 0) {
+                auto* limits = reinterpret_cast<MINMAXINFO*>(m.lparam);
+                limits->ptMinTrackSize = {minimum_size_.cx, minimum_size_.cy};
+            }
+            return false;
         case WM_COMMAND:
             switch (LOWORD(m.wparam)) {
                 case IDOK:
@@ -127,19 +164,57 @@ void copy_report_window::create_controls() {
         SendMessageW(control, WM_SETFONT, font, TRUE);
         return control;
     };
-    constexpr int margin = 7;
-    constexpr int right = template_width - margin;
-    constexpr int bottom = template_height - margin;
-    make(L"STATIC", wide(report_heading(report_)), SS_LEFT, 0, copy_report_heading, {margin, margin, right, margin + 18});
-    make(L"STATIC", wide(report_counts(report_)), SS_LEFT, 0, copy_report_counts,
-         {margin, margin + 20, right, margin + 30});
+    constexpr RECT none{0, 0, 0, 0};
+    make(L"STATIC", wide(report_heading(report_)), SS_LEFT | SS_NOPREFIX, 0, copy_report_heading, none);
+    make(L"STATIC", wide(report_counts(report_)), SS_LEFT | SS_NOPREFIX, 0, copy_report_counts, none);
     HWND list = make(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP | WS_BORDER,
-                     0, copy_report_list, {margin, margin + 34, right, bottom - 20});
+                     0, copy_report_list, none);
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
-    make(L"BUTTON", L"&Save as text...", BS_PUSHBUTTON | WS_TABSTOP, 0, copy_report_save,
-         {right - 130, bottom - 14, right - 62, bottom});
-    make(L"BUTTON", L"Close", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, IDOK, {right - 56, bottom - 14, right, bottom});
+    make(L"BUTTON", L"&Save as text...", BS_PUSHBUTTON | WS_TABSTOP, 0, copy_report_save, none);
+    make(L"BUTTON", L"Close", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, IDOK, none);
+    make(L"SCROLLBAR", L"", SBS_SIZEGRIP | SBS_SIZEBOXBOTTOMRIGHTALIGN, 0, size_grip, none);
     SendMessageW(window, DM_SETDEFID, IDOK, 0);
+    RECT client{};
+    GetClientRect(window, &client);
+    place_controls(client.right, client.bottom);
+}
+
+// The texts keep the top and the full width, the buttons the lower right
+// corner, and the list takes the rest.
+void copy_report_window::place_controls(int width, int height) {
+    HWND window = handle();
+    RECT units{margin, button_height, button_gap, 0};
+    MapDialogRect(window, &units);
+    const int edge = units.left;
+    const int button_h = units.top;
+    const int gap = units.right;
+    const auto px = [window](int x, int y) {
+        RECT r{0, 0, x, y};
+        MapDialogRect(window, &r);
+        return POINT{r.right, r.bottom};
+    };
+    const POINT heading = px(0, heading_height);
+    const POINT counts = px(0, counts_top);
+    const POINT counts_h = px(0, counts_height);
+    const POINT list = px(0, list_top);
+    const POINT close = px(close_width, 0);
+    const POINT save = px(save_width, 0);
+    const int inner = std::max(0, width - 2 * edge);
+    const int buttons_top = height - edge - button_h;
+    const auto put = [window](int id, int x, int y, int w, int h) {
+        SetWindowPos(GetDlgItem(window, id), nullptr, x, y, std::max(w, 0), std::max(h, 0),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    put(copy_report_heading, edge, edge, inner, heading.y);
+    put(copy_report_counts, edge, counts.y, inner, counts_h.y);
+    put(copy_report_list, edge, list.y, inner, buttons_top - gap - list.y);
+    put(IDOK, width - edge - close.x, buttons_top, close.x, button_h);
+    put(copy_report_save, width - edge - close.x - gap - save.x, buttons_top, save.x, button_h);
+    const int grip_w = GetSystemMetrics(SM_CXVSCROLL);
+    const int grip_h = GetSystemMetrics(SM_CYHSCROLL);
+    put(size_grip, width - grip_w, height - grip_h, grip_w, grip_h);
+    ShowWindow(GetDlgItem(window, size_grip), IsZoomed(window) ? SW_HIDE : SW_SHOW);
+    InvalidateRect(window, nullptr, TRUE);
 }
 
 void copy_report_window::fill_list() {

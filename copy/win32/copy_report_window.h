@@ -43,9 +43,11 @@ protected:
 
 private:
     void create_controls();
+    void place_controls(int width, int height);
     void fill_list();
     void save();
 
     const copy_report& report_;
     std::string target_folder_;
+    SIZE minimum_size_{0, 0};
 };

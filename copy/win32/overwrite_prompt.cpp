@@ -27,6 +27,12 @@ overwrite_answer overwrite_prompt::ask(HWND owner) {
 bool overwrite_prompt::process_message(kit::message& m, LRESULT& result) {
     switch (m.id) {
         case WM_INITDIALOG:
+            if (modern_) {
+                show_modern(m.window);
+                // The focus is on "&No".
+                result = FALSE;
+                return true;
+            }
             SendDlgItemMessageA(m.window, IDC_OVERWRITE_ICON, STM_SETICON,
                                 reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_QUESTION)), 0);
             SetWindowTextA(m.window, caption_.c_str());
@@ -40,4 +46,48 @@ bool overwrite_prompt::process_message(kit::message& m, LRESULT& result) {
         }
         default: return false;
     }
+}
+
+void overwrite_prompt::show_modern(HWND window) {
+    SendDlgItemMessageW(window, IDC_OVERWRITE_ICON, STM_SETICON,
+                        reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_WARNING)), 0);
+    SetWindowTextW(window, wide_caption_.c_str());
+    HWND text = GetDlgItem(window, IDC_OVERWRITE_TEXT);
+    SetWindowLongPtrW(text, GWL_STYLE, GetWindowLongPtrW(text, GWL_STYLE) | SS_NOPREFIX);
+    SetWindowTextW(text, wide_message_.c_str());
+    fit_text(window);
+    kit::center_window(window, GetWindow(window, GW_OWNER));
+    SendMessageW(window, DM_SETDEFID, IDC_OVERWRITE_NO, 0);
+    SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window, IDC_OVERWRITE_NO)), TRUE);
+}
+
+// The template's text field holds three lines; the buttons and the window's
+// bottom move down by what the text needs beyond it.
+void overwrite_prompt::fit_text(HWND window) {
+    HWND text = GetDlgItem(window, IDC_OVERWRITE_TEXT);
+    RECT field{};
+    GetWindowRect(text, &field);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&field), 2);
+    RECT needed = field;
+    HDC dc = GetDC(text);
+    const HGDIOBJ old_font = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0)));
+    DrawTextW(dc, wide_message_.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+    SelectObject(dc, old_font);
+    ReleaseDC(text, dc);
+    const int grow = (needed.bottom - needed.top) - (field.bottom - field.top);
+    if (grow <= 0) return;
+    SetWindowPos(text, nullptr, 0, 0, field.right - field.left, needed.bottom - needed.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (int id : {IDC_OVERWRITE_YES, IDC_OVERWRITE_YES_TO_ALL, IDC_OVERWRITE_NO, IDC_OVERWRITE_NO_TO_ALL,
+                   IDC_OVERWRITE_ABORT}) {
+        HWND button = GetDlgItem(window, id);
+        RECT place{};
+        GetWindowRect(button, &place);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+        SetWindowPos(button, nullptr, place.left, place.top + grow, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + grow,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -153,6 +153,29 @@ TEST(compare_names, follows_the_user_collation) {
 #endif
 }
 
+#ifdef _WIN32
+// Modern mode's names: read as UTF-8, in Explorer's order.
+TEST(compare_shown_names, reads_utf8_and_counts_digits_as_numbers) {
+    const struct {
+        const char* a;
+        const char* b;
+        int order;
+    } cases[] = {
+        {"file2", "file10", -1},
+        {"git", "\xc3\x9c" "n" "\xc3\xaf" "c" "\xc3\xb6" "d" "\xc3\xa9", -1},  // "Ünïcödé" with U, not as the code page reads its bytes
+        {"apple", "Banana", -1},
+        {"same", "same", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(compare_shown_names(c.a, c.b), c.order);
+        EXPECT_EQ(compare_shown_names(c.b, c.a), -c.order);
+    }
+    EXPECT_NE(compare_shown_names("Twin", "twin"), 0) << "names that differ in case only keep an order";
+    EXPECT_EQ(compare_shown_names("Twin", "twin"), -compare_shown_names("twin", "Twin"));
+}
+#endif
+
 // The sort state across fills: each step is a show of the root or of a
 // directory, or a column click, and the state after it.
 struct state_step {

@@ -4,8 +4,6 @@
 #include "base/utf8_text.h"
 #include "base/wide_text.h"
 
-std::wstring wide_name(std::string_view name) { return wide_of(name, is_utf8(name) ? CP_UTF8 : CP_ACP); }
-
 std::wstring wide_path_text(std::string_view text) {
     const ansi_reader code_page = [](const std::string& bytes) { return utf8_of_ansi(bytes); };
     return wide_of(utf8_parts(std::string(text), "/", code_page), CP_UTF8);

@@ -12,9 +12,8 @@
 #include <string_view>
 
 #include "base/program_mode.h"
+#include "base/wide_text.h"
 
-// The UTF-16 of a name; of a name that is not UTF-8, as the code page reads it.
-std::wstring wide_name(std::string_view name);
 // A text holding names between '/' (an item path, a title with a path in it),
 // each name taken by itself as wide_name takes it: no name holds a '/', so one
 // name in another encoding does not spoil the rest.

@@ -2,7 +2,10 @@
 // views and the host the item list calls back.
 #include "views/win32/explorer_views.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "base/ext2fs_error.h"
 #include "disk/image_device_api.h"
@@ -11,6 +14,7 @@
 #include "resources/resource_ids.h"
 #include "views/disk_scan.h"
 #include "views/kind_names.h"
+#include "views/name_collation.h"
 #include "views/subdirectory_scan.h"
 #include "views/win32/display_text.h"
 #include "views/win32/image_file_check.h"
@@ -334,16 +338,26 @@ int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_ind
     // Each after the one before: the control need not look for the end of the
     // children again, which made a directory of thousands take seconds under Wine.
     HTREEITEM previous = nullptr;
-    return static_cast<int>(::scan_subdirectories(
+    const auto insert = [&](const std::string& name, std::uint32_t child_inode) {
+        if (HTREEITEM item = tree_->insert_directory(parent, name, child_inode, previous)) previous = item;
+    };
+    if (mode_ == program_mode::classic)
+        return static_cast<int>(::scan_subdirectories(
+            *volumes_[volume_index].volume, inode,
+            [&](const directory_child& child) { insert(child.name, child.inode_number); },
+            [&](const std::string& text) { report_error(text); }));
+
+    // Modern mode: by name, as Explorer's tree; the folder's own list tells a
+    // damaged folder, once, when it is visited.
+    std::vector<std::pair<std::string, std::uint32_t>> folders;
+    const std::size_t count = ::scan_subdirectories(
         *volumes_[volume_index].volume, inode,
-        [&](const directory_child& child) {
-            if (HTREEITEM item = tree_->insert_directory(parent, child.name, child.inode_number, previous))
-                previous = item;
-        },
-        [&](const std::string& text) {
-            // Modern mode: the folder's own list tells it, once, when the folder is visited.
-            if (mode_ == program_mode::classic) report_error(text);
-        }));
+        [&](const directory_child& child) { folders.emplace_back(child.name, child.inode_number); },
+        [](const std::string&) {});
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const auto& a, const auto& b) { return compare_shown_names(a.first, b.first) < 0; });
+    for (const auto& [name, child_inode] : folders) insert(name, child_inode);
+    return static_cast<int>(count);
 }
 
 LRESULT explorer_views::on_tree_selection_changed(NMHDR& header) {

@@ -136,6 +136,7 @@ void item_list_view::sort_list(int column, int direction) {
 void item_list_view::sort_items() {
     sort_context context{rows_, state_.key()};
     context.key.folders_first = mode_ == program_mode::modern;
+    context.key.shown_names = mode_ == program_mode::modern;
     SendMessageA(frame_.item_list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&context),
                  reinterpret_cast<LPARAM>(&compare_items));
     if (mode_ != program_mode::modern) return;

@@ -14,6 +14,8 @@ namespace copy_ui_test {
 
 class controlled_target_files final : public target_file_system {
 public:
+    explicit controlled_target_files(program_mode mode = program_mode::classic) : host_(mode) {}
+
     // Write number `write_number` (counting from 1, failed attempts included) and
     // the `times - 1` attempts after it fail with `code`, writing nothing.
     void fail_write(int write_number, std::uint32_t code, int times = 1);

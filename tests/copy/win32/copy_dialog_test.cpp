@@ -20,6 +20,7 @@
 #include "copy/win32/copy_report_window.h"
 #include "base/win32_error.h"
 #include "kit/module.h"
+#include "kit/notice_box.h"
 #include "resources/resource_ids.h"
 #include "shell/error_box.h"
 #include "tests/copy/copy_test_support.h"
@@ -101,9 +102,10 @@ HWND held_dialog(controlled_target_files& files) {
 
 // From a script: asks for the cancel as `press` does; the confirmation box it brings.
 HWND ask_to_cancel(
-    HWND window, const std::function<void(HWND)>& press = [](HWND w) { click(w, IDCANCEL); }) {
+    HWND window, const std::function<void(HWND)>& press = [](HWND w) { click(w, IDCANCEL); },
+    const std::string& caption = copy_progress_dialog::cancel_caption) {
     press(window);
-    HWND box = wait_for_own_window(copy_progress_dialog::cancel_caption);
+    HWND box = wait_for_own_window(caption);
     EXPECT_NE(box, nullptr);
     return box;
 }
@@ -290,7 +292,9 @@ TEST_F(copy_dialog_window, a_cancelled_modern_copy_ends_with_its_report_window) 
         script_thread script([&] {
             HWND window = held_dialog(files);
             if (!window) return;
-            HWND box = ask_to_cancel(window);
+            // Modern mode asks under the program's caption.
+            HWND box = ask_to_cancel(
+                window, [](HWND w) { click(w, IDCANCEL); }, kit::notice_caption);
             if (!box) return;
             click(box, IDYES);
             EXPECT_TRUE(wait_until_gone(box));

@@ -111,15 +111,33 @@ void click(HWND dialog, int button) {
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
 }
 
-void press_escape(HWND dialog) {
+namespace {
+
+HWND focus_in(HWND dialog) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    HWND target = dialog;
     if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) && info.hwndFocus &&
         (info.hwndFocus == dialog || IsChild(dialog, info.hwndFocus)))
-        target = info.hwndFocus;
-    PostMessageA(target, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-    PostMessageA(target, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0010001u));
+        return info.hwndFocus;
+    return nullptr;
+}
+
+void press_key(HWND dialog, WPARAM key, LPARAM scan) {
+    HWND target = focus_in(dialog);
+    if (!target) target = dialog;
+    PostMessageA(target, WM_KEYDOWN, key, 0x00000001 | scan);
+    PostMessageA(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u) | scan);
+}
+
+}  // namespace
+
+void press_escape(HWND dialog) { press_key(dialog, VK_ESCAPE, 0x00010000); }
+
+void press_enter(HWND dialog) { press_key(dialog, VK_RETURN, 0x001C0000); }
+
+int focused_control(HWND dialog) {
+    HWND focus = focus_in(dialog);
+    return focus && focus != dialog ? GetDlgCtrlID(focus) : 0;
 }
 
 void press_close_box(HWND dialog) { PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }

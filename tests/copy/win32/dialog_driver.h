@@ -23,6 +23,10 @@ bool wait_until_gone(HWND window, int timeout_ms = 20000);
 void click(HWND dialog, int button);
 // Esc, sent to the control that has the focus in the dialog's thread.
 void press_escape(HWND dialog);
+// Enter, the same way: it presses the default button.
+void press_enter(HWND dialog);
+// The control number of the dialog's control that has the focus; 0 for none.
+int focused_control(HWND dialog);
 // The caption's close box (SC_CLOSE).
 void press_close_box(HWND dialog);
 

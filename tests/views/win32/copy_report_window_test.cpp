@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -87,7 +88,31 @@ void choose_folder(const std::string& folder) {
     EXPECT_TRUE(copy_ui_test::wait_until_gone(browser));
 }
 
-class copy_report_window_test : public selection_fixture {};
+class copy_report_window_test : public selection_fixture {
+protected:
+    // Copy to... of the folder's context menu into target, then on_window with the
+    // report window that ends the copy, which is closed after it. Returns the
+    // titles of the windows met on the way beyond the expected ones.
+    std::vector<std::string> copy_to_report_window(HTREEITEM folder, const std::string& target,
+                                                   std::vector<std::string> expected_titles,
+                                                   const std::function<void(HWND)>& on_window) {
+        std::vector<std::string> others;
+        expected_titles.insert(expected_titles.end(), {"Browse for Folder", copy_report_caption});
+        right_click_tree(folder, [&] {
+            ASSERT_NE(wait_for_menu(), nullptr);
+            copy_ui_test::box_watcher watcher(expected_titles);
+            choose_menu_letter('c');
+            choose_folder(target);
+            HWND window = copy_ui_test::wait_for_own_window(copy_report_caption, 60000);
+            others = watcher.seen();
+            ASSERT_NE(window, nullptr) << "the report window at the end of the copy";
+            on_window(window);
+            copy_ui_test::click(window, IDOK);
+            EXPECT_TRUE(copy_ui_test::wait_until_gone(window));
+        });
+        return others;
+    }
+};
 
 TEST_F(copy_report_window_test, lists_what_was_left_out_mapped_and_renamed_and_saves_it) {
     mode = program_mode::modern;
@@ -101,31 +126,22 @@ TEST_F(copy_report_window_test, lists_what_was_left_out_mapped_and_renamed_and_s
     std::filesystem::remove(test_env::tmp_dir() + "/copy_report.txt");
     std::vector<report_row> rows;
     std::string heading, counts;
-    std::vector<std::string> others;
-    right_click_tree(folder, [&] {
-        ASSERT_NE(wait_for_menu(), nullptr);
-        copy_ui_test::box_watcher watcher({"Browse for Folder", copy_report_caption, "Save copy report"});
-        choose_menu_letter('c');
-        choose_folder(target);
-        HWND window = copy_ui_test::wait_for_own_window(copy_report_caption, 60000);
-        others = watcher.seen();
-        ASSERT_NE(window, nullptr) << "the report window at the end of the copy";
-        rows = rows_of(window);
-        heading = copy_ui_test::control_text(window, copy_report_heading);
-        counts = copy_ui_test::control_text(window, copy_report_counts);
-        copy_ui_test::save_picture(window, "copy_report_window");
-        copy_ui_test::click(window, copy_report_save);
-        HWND save = copy_ui_test::wait_for_own_window("Save copy report");
-        ASSERT_NE(save, nullptr);
-        copy_ui_test::save_picture(save, "copy_report_save_dialog");
-        const std::wstring name = wide_of(saved, CP_UTF8);
-        SetDlgItemTextW(save, 0x047c, name.c_str());
-        SetDlgItemTextW(save, 0x0480, name.c_str());
-        copy_ui_test::click(save, IDOK);
-        EXPECT_TRUE(copy_ui_test::wait_until_gone(save));
-        copy_ui_test::click(window, IDOK);
-        EXPECT_TRUE(copy_ui_test::wait_until_gone(window));
-    });
+    const std::vector<std::string> others =
+        copy_to_report_window(folder, target, {"Save copy report"}, [&](HWND window) {
+            rows = rows_of(window);
+            heading = copy_ui_test::control_text(window, copy_report_heading);
+            counts = copy_ui_test::control_text(window, copy_report_counts);
+            copy_ui_test::save_picture(window, "copy_report_window");
+            copy_ui_test::click(window, copy_report_save);
+            HWND save = copy_ui_test::wait_for_own_window("Save copy report");
+            ASSERT_NE(save, nullptr);
+            copy_ui_test::save_picture(save, "copy_report_save_dialog");
+            const std::wstring name = wide_of(saved, CP_UTF8);
+            SetDlgItemTextW(save, 0x047c, name.c_str());
+            SetDlgItemTextW(save, 0x0480, name.c_str());
+            copy_ui_test::click(save, IDOK);
+            EXPECT_TRUE(copy_ui_test::wait_until_gone(save));
+        });
     EXPECT_EQ(others, std::vector<std::string>{}) << "no box during the copy";
     EXPECT_EQ(reports, std::vector<std::string>{});
     EXPECT_EQ(notices, std::vector<std::string>{});
@@ -189,19 +205,9 @@ TEST_F(copy_report_window_test, names_a_file_copied_from_a_damaged_folder) {
     focus(tree());
     const std::string target = fresh_c_folder("copy_report_strays");
     std::vector<report_row> rows;
-    std::vector<std::string> others;
-    right_click_tree(folder, [&] {
-        ASSERT_NE(wait_for_menu(), nullptr);
-        copy_ui_test::box_watcher watcher({"Browse for Folder", copy_report_caption});
-        choose_menu_letter('c');
-        choose_folder(target);
-        HWND window = copy_ui_test::wait_for_own_window(copy_report_caption, 60000);
-        others = watcher.seen();
-        ASSERT_NE(window, nullptr) << "the report window at the end of the copy";
+    const std::vector<std::string> others = copy_to_report_window(folder, target, {}, [&](HWND window) {
         rows = rows_of(window);
         copy_ui_test::save_picture(window, "copy_report_window_stray");
-        copy_ui_test::click(window, IDOK);
-        EXPECT_TRUE(copy_ui_test::wait_until_gone(window));
     });
     EXPECT_EQ(others, std::vector<std::string>{}) << "no box during the copy";
     EXPECT_EQ(reports, std::vector<std::string>{});

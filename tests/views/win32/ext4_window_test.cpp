@@ -37,7 +37,8 @@ TEST_F(ext4_window, modern_mode_browses_it) {
     EXPECT_EQ(notices, std::vector<std::string>{});
     HTREEITEM partition = child(root(), "Harddisk0_Partition1");
     expand(partition);
-    EXPECT_EQ(child_texts(partition), (std::vector<std::string>{"lost+found", "docs"}));
+    // By name, as Explorer's tree, not in the directory's order.
+    EXPECT_EQ(child_texts(partition), (std::vector<std::string>{"docs", "lost+found"}));
     expand(child(partition, "docs"));
     EXPECT_EQ(child_texts(child(partition, "docs")), std::vector<std::string>{"inner"});
     select(partition);
