@@ -102,8 +102,7 @@ existing_target copy_job::decide_existing(const std::string& target_path, std::s
             hand_over_batch();
             queue_.wait_idle();
         }
-        const dir_entry& entry = entries_[position];
-        const copied_file_facts source{full_size(entry.inode, entry.extra), full_mtime(entry.inode, entry.extra)};
+        const copied_file_facts source{list_[position].size, list_[position].mtime};
         return known_overwrite_answer(static_cast<int>(requests_.ask_overwrite(target_path, source)));
     });
 }
