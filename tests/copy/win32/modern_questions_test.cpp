@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,10 @@ struct report_row {
     std::string what, source, reason;
     bool operator==(const report_row&) const = default;
 };
+
+void PrintTo(const report_row& row, std::ostream* out) {
+    *out << "{" << row.what << " | " << row.source << " | " << row.reason << "}";
+}
 
 std::string cell(HWND list, int row, int column) {
     wchar_t text[1024] = {};
@@ -277,6 +282,67 @@ TEST_F(modern_questions, the_overwrite_prompt_names_both_files_and_enter_keeps_t
     EXPECT_EQ(rows, (std::vector<report_row>{
                         {"Skipped, the target existed", wide_name, "'" + target_file(wide_name) + "' was kept"}}));
 }
+
+// The other answers do what the prompt says of them.
+struct overwrite_answer_case {
+    const char* name;
+    int button;
+    bool replaced;                   // the old file gave way to the copied one
+    bool after_copied;               // the file after it in the selection
+    std::vector<report_row> report;  // none: no report window
+};
+
+void PrintTo(const overwrite_answer_case& c, std::ostream* out) { *out << c.name; }
+
+class modern_overwrite_answers : public modern_questions, public testing::WithParamInterface<overwrite_answer_case> {};
+
+TEST_P(modern_overwrite_answers, do_what_the_prompt_says) {
+    const overwrite_answer_case& c = GetParam();
+    select({wide_name, "after.txt"});
+    target = backslashed(fresh_target_folder(std::string("modern_overwrite_") + c.name));
+    write_file(target_file(wide_name), "old file\n");
+    host_target_files files(program_mode::modern);
+    auto dialog = make_dialog(files);
+    std::vector<report_row> rows;
+    watchdog guard(120, "a modern overwrite answer");
+    {
+        script_thread script([&] {
+            HWND prompt = wait_for_box_with(IDC_OVERWRITE_NO);
+            ASSERT_NE(prompt, nullptr);
+            click(prompt, c.button);
+            EXPECT_TRUE(wait_until_gone(prompt));
+            if (c.report.empty()) return;
+            HWND report = wait_for_own_window(copy_report_caption);
+            ASSERT_NE(report, nullptr);
+            rows = rows_of(report);
+            click(report, IDOK);
+            EXPECT_TRUE(wait_until_gone(report));
+        });
+        box_watcher others({caption, copy_report_caption});
+        dialog->show(nullptr);
+        EXPECT_EQ(others.seen(), std::vector<std::string>{});
+    }
+    if (c.replaced)
+        EXPECT_TRUE(arrived_whole(wide_name));
+    else
+        EXPECT_EQ(read_file(target_file(wide_name)), "old file\n");
+    if (c.after_copied)
+        EXPECT_TRUE(arrived_whole("after.txt"));
+    else
+        EXPECT_FALSE(exists(target_file("after.txt")));
+    EXPECT_EQ(rows, c.report);
+}
+
+// At Abort the file asked about is not copied either, and told so.
+const std::vector<report_row> abort_rows{
+    {"Not reached, the copy ended early", wide_name, "the copy ended before it came to this item"},
+    {"Not reached, the copy ended early", "after.txt", "the copy ended before it came to this item"},
+};
+
+INSTANTIATE_TEST_SUITE_P(answers, modern_overwrite_answers,
+                         testing::Values(overwrite_answer_case{"yes", IDC_OVERWRITE_YES, true, true, {}},
+                                         overwrite_answer_case{"abort", IDC_OVERWRITE_ABORT, false, false, abort_rows}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(modern_questions, the_cancel_confirmation_goes_on_with_enter) {
     select({wide_name, "after.txt"});
