@@ -6,16 +6,17 @@
 
 #include "base/error_while_text.h"
 
-copy_job::copy_job(std::vector<dir_entry>& entries, const std::string& target_folder, copy_dialog& dialog,
+copy_job::copy_job(const std::vector<dir_entry>& selection, const std::string& target_folder, copy_dialog& dialog,
                    volume_lookup volumes, target_file_system& target_files, copy_options options)
-    : entries_(entries),
-      target_folder_(target_folder),
+    : target_folder_(target_folder),
       dialog_(dialog),
       volumes_(std::move(volumes)),
       target_files_(target_files),
       options_(options),
       policy_(make_target_policy(options.mode, *this)),
-      targets_(entries, target_folder, *policy_) {}
+      targets_(list_, target_folder, *policy_) {
+    for (const dir_entry& entry : selection) list_.add_selected(entry);
+}
 
 copy_job::~copy_job() {
     // run uses this object until it returns; the base class's wait comes too late.
@@ -96,7 +97,7 @@ void copy_job::copy_files_in_turn(file_copy_state& state) {
         if (!copy_chunk(state)) return;
         if (state.complete()) {
             ++index;
-            if (index >= entries_.size()) {
+            if (index >= list_.size()) {
                 files_done_ = true;
                 return;
             }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "copy/copy_dialog.h"
+#include "copy/copy_list.h"
 #include "copy/copy_options.h"
 #include "copy/copy_report.h"
 #include "copy/file_queue.h"
@@ -41,10 +42,9 @@ inline constexpr unsigned max_distinct_name = 9999;
 
 class copy_job : public worker_thread {
 public:
-    // The entries, the folder, the dialog, the volumes and the target file
-    // system are not owned and must outlive the job. The job appends to entries
-    // while it runs.
-    copy_job(std::vector<dir_entry>& entries, const std::string& target_folder, copy_dialog& dialog,
+    // The selection is listed when the job is made; the folder, the dialog, the
+    // volumes and the target file system are not owned and must outlive the job.
+    copy_job(const std::vector<dir_entry>& selection, const std::string& target_folder, copy_dialog& dialog,
              volume_lookup volumes, target_file_system& target_files, copy_options options = {});
     // Cancels a run still going and waits for it.
     ~copy_job() override;
@@ -84,6 +84,8 @@ public:
     // kept targets, items not reached and the early end in both modes; the
     // kinds left out, renamed and mapped names in modern mode.
     const copy_report& report() const noexcept { return report_; }
+    // The selection and, once phase 1 has run, everything below it.
+    const copy_list& list() const noexcept { return list_; }
 
 protected:
     std::uint32_t run() override;
@@ -115,8 +117,7 @@ private:
     void end_by_writer();
     bool ending() const noexcept { return ending_.load(std::memory_order_acquire); }
     void prepare_partition(std::size_t position);
-    void reserve_for_directory(std::uint32_t directory_bytes);
-    void note_stray_record(const directory_child& child, const dir_entry& added, const std::string& message_path);
+    void note_stray_record(const directory_child& child, std::size_t added, const std::string& message_path);
     // What becomes of an existing target, asked if the remembered answer does not decide.
     existing_target decide_existing(const std::string& target_path, std::size_t position);
     // The answer at the overwrite question ended the copy.
@@ -134,7 +135,7 @@ private:
     void finish_target(file_copy_state& state);
     void report_progress();
 
-    std::vector<dir_entry>& entries_;
+    copy_list list_;
     const std::string& target_folder_;
     copy_dialog& dialog_;
     manual_reset_event stop_event_{manual_reset_event::initial_state::clear};

@@ -3,10 +3,10 @@
 
 bool copy_job::make_directory_tree() {
     requests_.set_phase_text(copy_phase::make_directory_tree, "Makeing directory tree...");
-    settled_.assign(entries_.size(), false);
+    settled_.assign(list_.size(), false);
     // Parents stand before their children in the list, so each parent is made first.
-    for (std::size_t i = 0; i < entries_.size() && !check_cancel(); ++i) {
-        if (entries_[i].kind != item_kind::directory) continue;
+    for (std::size_t i = 0; i < list_.size() && !check_cancel(); ++i) {
+        if (list_[i].kind != item_kind::directory) continue;
         if (!policy_->make_directory(i)) return false;
     }
     bytes_per_step_ = total_bytes_ / progress_range;

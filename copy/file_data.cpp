@@ -13,14 +13,14 @@
 
 bool copy_job::open_next_file(file_copy_state& state, std::size_t& position, bool open_reader) {
     state.handle.close();
-    for (; position < entries_.size(); ++position) {
-        const dir_entry& entry = entries_[position];
-        if (entry.kind != item_kind::regular_file) continue;
+    for (; position < list_.size(); ++position) {
+        const copy_item& item = list_[position];
+        if (item.kind != item_kind::regular_file) continue;
         if (policy_->passed_over(position)) continue;
-        requests_.set_item_text(entry.name);
+        state.source_name = list_.path(position);
+        requests_.set_item_text(state.source_name);
         state.target_file_path = targets_.full_path(position);
-        state.source_name = entry.name;
-        state.mtime = full_mtime(entry.inode, entry.extra);
+        state.mtime = item.mtime;
         state.position = position;
         state.abandoned = false;
         state.reader.reset();
@@ -35,16 +35,16 @@ bool copy_job::open_next_file(file_copy_state& state, std::size_t& position, boo
 }
 
 bool copy_job::open_reader_of(file_copy_state& state, std::size_t position) {
-    const dir_entry& entry = entries_[position];
+    const copy_item& item = list_[position];
     try {
-        auto reader = std::make_unique<ext2_file_reader>(volumes_(entry.partition_index), block_caching::off);
-        reader->open(inode_number{entry.inode_number});
+        auto reader = std::make_unique<ext2_file_reader>(volumes_(item.partition_index), block_caching::off);
+        reader->open(inode_number{item.inode_number});
         state.size = reader->size();
         state.reader = std::move(reader);
         return true;
     } catch (const ext2fs::ext2fs_error& failure) {
         // No target is made: an empty file would pass for the copy of this one.
-        const std::string text = error_while_text(failure, "opening file '" + entry.name + "'.");
+        const std::string text = error_while_text(failure, "opening file '" + state.source_name + "'.");
         requests_.report_error(text);
         fail(position, text);
         return false;
@@ -55,7 +55,7 @@ bool copy_job::open_reader_of(file_copy_state& state, std::size_t position) {
 bool copy_job::keep_existing_target(std::size_t position, const std::string& target_path, bool& skipped) {
     skipped = true;
     ++existing_files_kept_;
-    report_.add(report_outcome::kept_existing, entries_[position].name, "'" + target_path + "' was kept", target_path);
+    report_.add(report_outcome::kept_existing, list_.path(position), "'" + target_path + "' was kept", target_path);
     settle(position);
     return true;
 }
@@ -66,12 +66,12 @@ void copy_job::end_at_question(const std::string& target_path) {
 
 void copy_job::settle(std::size_t position) {
     const std::lock_guard lock(settled_mutex_);
-    if (position >= settled_.size()) settled_.resize(entries_.size());
+    if (position >= settled_.size()) settled_.resize(list_.size());
     if (position < settled_.size()) settled_[position] = true;
 }
 
 void copy_job::fail(std::size_t position, const std::string& text) {
-    report_.add(report_outcome::failed, entries_[position].name, text);
+    report_.add(report_outcome::failed, list_.path(position), text);
     settle(position);
 }
 
@@ -84,11 +84,11 @@ void copy_job::abandon_file(file_copy_state& state, const std::string& text) {
 }
 
 void copy_job::report_not_reached() {
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const item_kind kind = entries_[i].kind;
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+        const item_kind kind = list_[i].kind;
         if (kind != item_kind::regular_file && kind != item_kind::directory) continue;
         if (i < settled_.size() && settled_[i]) continue;
-        report_.add(report_outcome::not_reached, entries_[i].name);
+        report_.add(report_outcome::not_reached, list_.path(i));
     }
 }
 
@@ -101,8 +101,7 @@ existing_target copy_job::decide_existing(const std::string& target_path, std::s
             hand_over_batch();
             queue_.wait_idle();
         }
-        const dir_entry& entry = entries_[position];
-        const copied_file_facts source{full_size(entry.inode, entry.extra), full_mtime(entry.inode, entry.extra)};
+        const copied_file_facts source{list_[position].size, list_[position].mtime};
         return known_overwrite_answer(static_cast<int>(requests_.ask_overwrite(target_path, source)));
     });
 }

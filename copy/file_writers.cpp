@@ -63,18 +63,17 @@ bool copy_job::copy_files_by_writers(file_copy_state& state, unsigned count) {
     bool handed_over = true;
     while (!check_cancel() && !ending()) {
         if (!open_next_file(state, index, false)) break;
-        const dir_entry& entry = entries_[state.position];
         pending_file file;
         file.position = state.position;
-        file.partition_index = entry.partition_index;
-        file.inode_number = entry.inode_number;
+        file.partition_index = list_[state.position].partition_index;
+        file.inode_number = list_[state.position].inode_number;
         file.target_file_path = state.target_file_path;
         file.source_name = state.source_name;
         file.handle = std::move(state.handle);
         file.mtime = state.mtime;
         // The state holds nothing the end of the run would delete.
         state.size = state.written = 0;
-        batch_bytes_ += full_size(entry.inode, entry.extra);
+        batch_bytes_ += list_[state.position].size;
         batch_.push_back(std::move(file));
         if ((batch_.size() >= files_per_batch || batch_bytes_ >= bytes_per_batch) && !(handed_over = hand_over_batch()))
             break;

@@ -8,6 +8,7 @@
 
 #include "base/ext2fs_error.h"
 #include "ext2/ext2_file_reader.h"
+#include "ext2/ext2_volume.h"
 #include "ext2/inode_fields.h"
 
 std::string link_target(ext2_volume& volume, const dir_entry& link) {
@@ -28,4 +29,16 @@ std::string link_target(ext2_volume& volume, const dir_entry& link) {
     } catch (const ext2fs::ext2fs_error& failure) {
         return std::string("(unreadable: ") + failure.what() + ")";
     }
+}
+
+std::string link_target(ext2_volume& volume, std::uint32_t link_inode) {
+    dir_entry link;
+    link.inode_number = link_inode;
+    try {
+        if (!volume.read_inode(inode_number{link_inode}, link.inode.data(), &link.extra))
+            return "(unreadable: Can't read inode " + std::to_string(link_inode) + ")";
+    } catch (const ext2fs::ext2fs_error& failure) {
+        return std::string("(unreadable: ") + failure.what() + ")";
+    }
+    return link_target(volume, link);
 }

@@ -45,12 +45,12 @@ std::string modern_target_policy::folder(const std::string& given) {
 }
 
 void modern_target_policy::leave_out(std::size_t position) {
-    const dir_entry& entry = job_.entries_[position];
-    job_.skipped_.count(entry.kind);
+    const copy_item& item = job_.list_[position];
+    job_.skipped_.count(item.kind);
     std::string what;
-    switch (entry.kind) {
+    switch (item.kind) {
         case item_kind::link:
-            what = "a link to '" + link_target(job_.volumes_(entry.partition_index), entry) + "'";
+            what = "a link to '" + link_target(job_.volumes_(item.partition_index), item.inode_number) + "'";
             break;
         case item_kind::fifo: what = "a fifo"; break;
         case item_kind::socket: what = "a socket"; break;
@@ -58,14 +58,14 @@ void modern_target_policy::leave_out(std::size_t position) {
         case item_kind::block_device: what = "a block device"; break;
         default: what = "an item of unknown kind"; break;
     }
-    job_.report_.add(report_outcome::left_out, entry.name, what);
+    job_.report_.add(report_outcome::left_out, job_.list_.path(position), what);
 }
 
 void modern_target_policy::note_mapped_name(std::size_t position) {
     const std::string volume_name(job_.targets_.volume_component(position));
     const std::string mapped = job_.targets_.mapped_component(position);
     if (mapped != volume_name)
-        job_.report_.add(report_outcome::mapped, job_.entries_[position].name,
+        job_.report_.add(report_outcome::mapped, job_.list_.path(position),
                          "'" + volume_name + "' -> '" + mapped + "'", job_.targets_.full_path(position));
 }
 
@@ -207,20 +207,20 @@ bool modern_target_policy::next_distinct_name(std::size_t position, unsigned& k,
 }
 
 void modern_target_policy::note_distinct_name(std::size_t position, const std::string& earlier_path) {
-    job_.report_.add(report_outcome::renamed, job_.entries_[position].name,
+    const std::string path = job_.list_.path(position);
+    job_.report_.add(report_outcome::renamed, path,
                      "copied as '" + job_.targets_.full_path(position) + "': its name meets '" + earlier_path +
                          "', written before by this copy",
                      job_.targets_.full_path(position));
-    job_.requests_.report_note("The name of '" + job_.entries_[position].name + "' meets '" + earlier_path +
+    job_.requests_.report_note("The name of '" + path + "' meets '" + earlier_path +
                                "', written before by this copy; it is copied as '" + job_.targets_.full_path(position) +
                                "'.");
 }
 
 void modern_target_policy::set_folder_times() {
-    for (std::size_t i = 0; i < job_.entries_.size() && !job_.check_cancel(); ++i) {
-        if (job_.entries_[i].kind != item_kind::directory || !job_.targets_.made(i)) continue;
-        if (!job_.target_files_.set_directory_time(job_.targets_.full_path(i),
-                                                   unix_to_filetime(inode_mtime(job_.entries_[i].inode))))
+    for (std::size_t i = 0; i < job_.list_.size() && !job_.check_cancel(); ++i) {
+        if (job_.list_[i].kind != item_kind::directory || !job_.targets_.made(i)) continue;
+        if (!job_.target_files_.set_directory_time(job_.targets_.full_path(i), unix_to_filetime(job_.list_[i].mtime)))
             trace_error("Can't set folder time: ", win32::last_error());
     }
 }

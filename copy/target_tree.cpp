@@ -3,18 +3,12 @@
 
 #include <algorithm>
 
-target_tree::target_tree(const std::vector<dir_entry>& entries, const std::string& target_folder, target_naming& naming)
-    : entries_(entries), target_folder_(target_folder), naming_(naming) {}
+target_tree::target_tree(const copy_list& list, const std::string& target_folder, target_naming& naming)
+    : list_(list), target_folder_(target_folder), naming_(naming) {}
 
 void target_tree::begin_list(std::size_t count) {
     top_level_count_ = count;
-    slots_.assign(count, slot{});
-}
-
-void target_tree::add_child(std::size_t parent) {
-    slot child;
-    child.parent = static_cast<std::uint32_t>(parent);
-    slots_.push_back(child);
+    states_.clear();
 }
 
 void target_tree::end_children(std::size_t directory, std::size_t first, std::size_t end) {
@@ -23,11 +17,8 @@ void target_tree::end_children(std::size_t directory, std::size_t first, std::si
 }
 
 std::string_view target_tree::volume_component(std::size_t i) const {
-    const std::uint32_t parent = parent_of(i);
     // A top-level name is one item of the volume, so one component in the target.
-    const std::string& name = entries_[i].name;
-    return parent == no_parent ? std::string_view(name)
-                               : std::string_view(name).substr(entries_[parent].name.size() + 1);
+    return list_.component(i);
 }
 
 std::string target_tree::mapped_component(std::size_t i) { return naming_.component(volume_component(i)); }
@@ -67,8 +58,8 @@ void target_tree::rename(std::size_t i, const std::string& component) {
 }
 
 void target_tree::set_state(std::size_t i, state done) {
-    if (i >= slots_.size()) slots_.resize(i + 1);
-    slots_[i].done = done;
+    if (i >= states_.size()) states_.resize(std::max(i + 1, list_.size()));
+    states_[i] = done;
 }
 
 void target_tree::mark_made(std::size_t i) {

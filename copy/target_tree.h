@@ -8,18 +8,16 @@
 #include <unordered_set>
 #include <vector>
 
+#include "copy/copy_list.h"
 #include "copy/target_naming.h"
-#include "ext2/dir_entry.h"
 
 class target_tree {
 public:
     // None of these is owned; all must outlive the tree.
-    target_tree(const std::vector<dir_entry>& entries, const std::string& target_folder, target_naming& naming);
+    target_tree(const copy_list& list, const std::string& target_folder, target_naming& naming);
 
     // Phase 1: the entries before `count` are the selection itself.
     void begin_list(std::size_t count);
-    // Phase 1: the entry just appended is a child of the directory at parent.
-    void add_child(std::size_t parent);
     // Phase 1: the children of the directory at `directory` are entries [first, end).
     void end_children(std::size_t directory, std::size_t first, std::size_t end);
 
@@ -54,32 +52,28 @@ public:
     bool made_sibling_named(std::size_t i, const std::string& stored_name);
 
 private:
-    static constexpr std::uint32_t no_parent = 0xFFFFFFFFu;
+    static constexpr std::uint32_t no_parent = copy_list::no_parent;
     enum class state : std::uint8_t { pending, made, skipped };
-    struct slot {
-        std::uint32_t parent = no_parent;
-        state done = state::pending;
-    };
     struct child_run {
         std::uint32_t directory;
         std::uint32_t first;
         std::uint32_t end;
     };
 
-    std::uint32_t parent_of(std::size_t i) const { return i < slots_.size() ? slots_[i].parent : no_parent; }
-    state state_of(std::size_t i) const { return i < slots_.size() ? slots_[i].done : state::pending; }
+    std::uint32_t parent_of(std::size_t i) const { return i < list_.size() ? list_[i].parent : no_parent; }
+    state state_of(std::size_t i) const { return i < states_.size() ? states_[i] : state::pending; }
     void set_state(std::size_t i, state done);
     const std::string& folder_text();
     std::string stored_name(std::size_t i);
     void index_siblings(std::uint32_t parent);
 
-    const std::vector<dir_entry>& entries_;
+    const copy_list& list_;
     const std::string& target_folder_;
     target_naming& naming_;
 
     bool folder_read_ = false;
     std::string folder_text_;
-    std::vector<slot> slots_;
+    std::vector<state> states_;
     std::size_t top_level_count_ = 0;
     // In list order, as phase 1 scans the directories.
     std::vector<child_run> runs_;

@@ -115,10 +115,12 @@ TEST(deep_nesting, ends_the_expansion_at_its_bound) {
                             "Error 'Directories nested deeper than 256 levels, may be your "
                             "filesystem corrupt.' occured while scaning directory '\\deep\\d\\d"));
     std::size_t deepest = 0;
-    for (const dir_entry& entry : entries)
-        deepest = std::max<std::size_t>(deepest, std::count(entry.name.begin(), entry.name.end(), '\\'));
+    for (std::size_t i = 0; i < job.list().size(); ++i) {
+        const std::string path = job.list().path(i);
+        deepest = std::max<std::size_t>(deepest, std::count(path.begin(), path.end(), '\\'));
+    }
     EXPECT_EQ(deepest, max_directory_depth);
-    EXPECT_EQ(entries.size(), max_directory_depth + 1);
+    EXPECT_EQ(job.list().size(), max_directory_depth + 1);
 }
 
 TEST(damaged_directory, reports_the_scan_and_keeps_the_records_before) {

@@ -61,7 +61,7 @@ TEST_P(pausing, halts_the_job_until_it_is_resumed_or_cancelled) {
     if (c.pause_at == "phase") {
         EXPECT_EQ(made_while_paused, std::vector<std::string>{}) << "nothing is made during the listing";
         if (c.cancel) {
-            EXPECT_EQ(entries.size(), selected) << "the walk stops before its first record";
+            EXPECT_EQ(job.list().size(), selected) << "the walk stops before its first record";
         }
     } else if (!c.cancel) {
         EXPECT_EQ(read_file(target + "/big.bin"), read_file(fixture_path("tree/top/big.bin")));
@@ -101,7 +101,7 @@ TEST(cancel_during_listing, stops_the_walk_at_the_next_record) {
     copy_job job(entries, target, dialog, cancelling_lookup, files);
     running = &job;
     ASSERT_TRUE(run_to_end(job));
-    EXPECT_EQ(entries.size(), 1u);
+    EXPECT_EQ(job.list().size(), 1u);
     EXPECT_EQ(names_in(target), std::vector<std::string>{});
     EXPECT_EQ(dialog.phases, std::vector<std::string>{"Prepare file list..."});
 }

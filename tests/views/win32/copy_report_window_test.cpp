@@ -20,6 +20,8 @@
 
 #include "base/wide_text.h"
 #include "copy/win32/copy_report_window.h"
+#include "kit/notice_box.h"
+#include "resources/resource_ids.h"
 #include "tests/copy/copy_test_support.h"
 #include "tests/copy/win32/dialog_driver.h"
 #include "tests/support/test_env.h"
@@ -223,6 +225,54 @@ TEST_F(copy_report_window_test, names_a_file_copied_from_a_damaged_folder) {
     const report_row& mapped = by_kind["Name mapped for the target"];
     EXPECT_EQ(mapped.source, "strays\\.");
     EXPECT_EQ(mapped.target, "strays\\_");
+}
+
+// A file already in the target: the frame's modern copy asks in plain words under
+// the program's caption; Enter keeps the old file, and the report says so.
+TEST_F(copy_report_window_test, a_file_already_in_the_target_is_asked_about_and_enter_keeps_it) {
+    mode = program_mode::modern;
+    open_images({test_env::native_path(report_file("report.img"))}, frame_visibility::shown);
+    HTREEITEM folder = child(expand_path({"Harddisk0_Partition1"}), "report");
+    ASSERT_NE(folder, nullptr);
+    focus(tree());
+    const std::string target = fresh_c_folder("copy_report_existing");
+    std::filesystem::create_directories(target + "\\report");
+    copy_test::write_file(target + "\\report\\plain.txt", "old\n");
+    std::string prompt_text, prompt_owner;
+    int prompt_focus = -1;
+    std::vector<report_row> rows;
+    std::vector<std::string> others;
+    {
+        copy_ui_test::script_thread answer([&] {
+            HWND prompt = copy_ui_test::wait_for_own_window(kit::notice_caption, 60000);
+            ASSERT_NE(prompt, nullptr) << "the overwrite prompt";
+            wchar_t text[2048] = {};
+            GetDlgItemTextW(prompt, IDC_OVERWRITE_TEXT, text, 2048);
+            prompt_text = utf8_of(text);
+            prompt_owner = copy_ui_test::text_of(GetWindow(prompt, GW_OWNER));
+            prompt_focus = copy_ui_test::focused_control(prompt);
+            copy_ui_test::save_picture(prompt, "frame_modern_overwrite_prompt");
+            copy_ui_test::press_enter(prompt);
+            EXPECT_TRUE(copy_ui_test::wait_until_gone(prompt));
+        });
+        others =
+            copy_to_report_window(folder, target, {kit::notice_caption}, [&](HWND window) { rows = rows_of(window); });
+    }
+    EXPECT_EQ(others, std::vector<std::string>{});
+    EXPECT_EQ(reports, std::vector<std::string>{});
+    EXPECT_EQ(prompt_text.rfind("The folder \"" + target + "\\report\" already has a file named \"plain.txt\".\n\n", 0),
+              0u)
+        << prompt_text;
+    EXPECT_NE(prompt_text.find("\nExisting file: 4 bytes, modified "), std::string::npos) << prompt_text;
+    EXPECT_NE(prompt_text.find("\nFile being copied: 6 bytes, modified "), std::string::npos) << prompt_text;
+    EXPECT_EQ(prompt_owner, "Copying ...");
+    EXPECT_EQ(prompt_focus, IDC_OVERWRITE_NO);
+    EXPECT_EQ(copy_test::read_file(target + "\\report\\plain.txt"), "old\n");
+    EXPECT_EQ(copy_test::read_file(target + "\\report\\folder\\inner.txt"), "inner\n") << "the rest is copied";
+    std::map<std::string, report_row> by_kind;
+    for (const report_row& row : rows) by_kind[row.what] = row;
+    ASSERT_EQ(by_kind.count("Skipped, the target existed"), 1u) << rows.size() << " rows";
+    EXPECT_EQ(by_kind["Skipped, the target existed"].source, "report\\plain.txt");
 }
 
 }  // namespace
