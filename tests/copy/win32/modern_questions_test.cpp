@@ -330,12 +330,17 @@ TEST_P(modern_overwrite_answers, do_what_the_prompt_says) {
         EXPECT_TRUE(arrived_whole("after.txt"));
     else
         EXPECT_FALSE(exists(target_file("after.txt")));
-    EXPECT_EQ(rows, c.report);
+    std::vector<report_row> expected = c.report;
+    for (report_row& row : expected)
+        if (const auto at = row.reason.find("{asked}"); at != std::string::npos)
+            row.reason.replace(at, 7, target_file(wide_name));
+    EXPECT_EQ(rows, expected);
 }
 
-// At Abort the file asked about is not copied either, and told so.
+// At Abort neither the file asked about, whose old target stays, nor the rest is
+// reached. "{asked}" stands for the target asked about.
 const std::vector<report_row> abort_rows{
-    {"Not reached, the copy ended early", wide_name, "the copy ended before it came to this item"},
+    {"Not reached, the copy ended early", wide_name, "the copy was ended at the question about it; '{asked}' was kept"},
     {"Not reached, the copy ended early", "after.txt", "the copy ended before it came to this item"},
 };
 
