@@ -132,21 +132,11 @@ void PrintTo(const report_row& row, std::ostream* out) {
     *out << "{" << row.what << " | " << row.source << " | " << row.reason << "}";
 }
 
-std::string cell(HWND list, int row, int column) {
-    wchar_t text[1024] = {};
-    LVITEMW read{};
-    read.iSubItem = column;
-    read.pszText = text;
-    read.cchTextMax = 1024;
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&read));
-    return ::utf8_of(std::wstring_view(text));
-}
-
 std::vector<report_row> rows_of(HWND report) {
     HWND list = GetDlgItem(report, copy_report_list);
     std::vector<report_row> rows;
     const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int r = 0; r < count; ++r) rows.push_back({cell(list, r, 0), cell(list, r, 1), cell(list, r, 3)});
+    for (int r = 0; r < count; ++r) rows.push_back({list_cell_text(list, r, 0), list_cell_text(list, r, 1), list_cell_text(list, r, 3)});
     return rows;
 }
 
