@@ -50,7 +50,7 @@ bool classic_target_policy::create_target(file_copy_state& state, std::size_t po
         switch (job_.decide_existing(state.target_file_path, position)) {
             case existing_target::replace: mode = creation_mode::create_always; continue;
             case existing_target::keep: return job_.keep_existing_target(position, state.target_file_path, skipped);
-            case existing_target::stop: job_.end_at_question(state.target_file_path); return false;
+            case existing_target::stop: job_.end_at_question(position, state.target_file_path); return false;
         }
     }
 }

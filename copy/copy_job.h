@@ -121,7 +121,7 @@ private:
     // What becomes of an existing target, asked if the remembered answer does not decide.
     existing_target decide_existing(const std::string& target_path, std::size_t position);
     // The answer at the overwrite question ended the copy.
-    void end_at_question(const std::string& target_path);
+    void end_at_question(std::size_t position, const std::string& target_path);
     bool keep_existing_target(std::size_t position, const std::string& target_path, bool& skipped);
     // The entry needs nothing more of this copy: done, or in the report.
     void settle(std::size_t position);

@@ -60,7 +60,11 @@ bool copy_job::keep_existing_target(std::size_t position, const std::string& tar
     return true;
 }
 
-void copy_job::end_at_question(const std::string& target_path) {
+// The file asked about is not reached either, but for a reason of its own.
+void copy_job::end_at_question(std::size_t position, const std::string& target_path) {
+    report_.add(report_outcome::not_reached, list_.path(position),
+                "the copy was ended at the question about it; '" + target_path + "' was kept", target_path);
+    settle(position);
     report_.end_early("the answer to the question about '" + target_path + "' was Abort");
 }
 

@@ -155,7 +155,7 @@ bool modern_target_policy::create_target(file_copy_state& state, std::size_t pos
                     case existing_target::replace: break;
                     case existing_target::keep:
                         return job_.keep_existing_target(position, state.target_file_path, skipped);
-                    case existing_target::stop: job_.end_at_question(state.target_file_path); return false;
+                    case existing_target::stop: job_.end_at_question(position, state.target_file_path); return false;
                 }
                 handle = files.create_file(state.target_file_path, creation_mode::create_always);
                 taken_over = existing->name;

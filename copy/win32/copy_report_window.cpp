@@ -56,7 +56,8 @@ std::string report_reason(const report_item& item) {
             return one_line(item.detail) + ": a copy makes only files and folders";
         case report_outcome::mapped:
             return "the name holds characters Windows does not allow in names (" + one_line(item.detail) + ")";
-        case report_outcome::not_reached: return "the copy ended before it came to this item";
+        case report_outcome::not_reached:
+            return item.detail.empty() ? "the copy ended before it came to this item" : one_line(item.detail);
         default: return one_line(item.detail);
     }
 }

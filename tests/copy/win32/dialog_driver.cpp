@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include <commctrl.h>
+
 #include "base/crc32.h"
+#include "base/wide_text.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -145,6 +148,16 @@ void press_close_box(HWND dialog) { PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE
 std::string text_of(HWND window) { return shell_test::window_text(window); }
 
 std::string control_text(HWND dialog, int control_id) { return text_of(GetDlgItem(dialog, control_id)); }
+
+std::string list_cell_text(HWND list, int row, int column) {
+    wchar_t text[1024] = {};
+    LVITEMW read{};
+    read.iSubItem = column;
+    read.pszText = text;
+    read.cchTextMax = 1024;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&read));
+    return utf8_of(std::wstring_view(text));
+}
 
 std::vector<std::pair<int, std::string>> buttons_of(HWND dialog) {
     std::vector<std::pair<int, std::string>> buttons;

@@ -32,6 +32,8 @@ void press_close_box(HWND dialog);
 
 std::string text_of(HWND window);
 std::string control_text(HWND dialog, int control_id);
+// The text of a row's column in any list view control (another window's too), as UTF-8.
+std::string list_cell_text(HWND list, int row, int column);
 // Push buttons of a dialog or box, by control number, with their texts.
 std::vector<std::pair<int, std::string>> buttons_of(HWND dialog);
 

@@ -132,21 +132,11 @@ void PrintTo(const report_row& row, std::ostream* out) {
     *out << "{" << row.what << " | " << row.source << " | " << row.reason << "}";
 }
 
-std::string cell(HWND list, int row, int column) {
-    wchar_t text[1024] = {};
-    LVITEMW read{};
-    read.iSubItem = column;
-    read.pszText = text;
-    read.cchTextMax = 1024;
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&read));
-    return ::utf8_of(std::wstring_view(text));
-}
-
 std::vector<report_row> rows_of(HWND report) {
     HWND list = GetDlgItem(report, copy_report_list);
     std::vector<report_row> rows;
     const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int r = 0; r < count; ++r) rows.push_back({cell(list, r, 0), cell(list, r, 1), cell(list, r, 3)});
+    for (int r = 0; r < count; ++r) rows.push_back({list_cell_text(list, r, 0), list_cell_text(list, r, 1), list_cell_text(list, r, 3)});
     return rows;
 }
 
@@ -330,12 +320,17 @@ TEST_P(modern_overwrite_answers, do_what_the_prompt_says) {
         EXPECT_TRUE(arrived_whole("after.txt"));
     else
         EXPECT_FALSE(exists(target_file("after.txt")));
-    EXPECT_EQ(rows, c.report);
+    std::vector<report_row> expected = c.report;
+    for (report_row& row : expected)
+        if (const auto at = row.reason.find("{asked}"); at != std::string::npos)
+            row.reason.replace(at, 7, target_file(wide_name));
+    EXPECT_EQ(rows, expected);
 }
 
-// At Abort the file asked about is not copied either, and told so.
+// At Abort neither the file asked about, whose old target stays, nor the rest is
+// reached. "{asked}" stands for the target asked about.
 const std::vector<report_row> abort_rows{
-    {"Not reached, the copy ended early", wide_name, "the copy ended before it came to this item"},
+    {"Not reached, the copy ended early", wide_name, "the copy was ended at the question about it; '{asked}' was kept"},
     {"Not reached, the copy ended early", "after.txt", "the copy ended before it came to this item"},
 };
 

@@ -21,16 +21,6 @@ HTREEITEM list_window::show_directory(const std::string& name) {
     return item;
 }
 
-std::string list_cell_text(HWND list, int row, int column) {
-    wchar_t text[1024] = {};
-    LVITEMW read{};
-    read.iSubItem = column;
-    read.pszText = text;
-    read.cchTextMax = 1024;
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&read));
-    return utf8_of(text);
-}
-
 std::string list_window::item_text(int item, int column) const {
     char text[512] = {};
     LVITEMA read{};

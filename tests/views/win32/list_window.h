@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/copy/win32/dialog_driver.h"
 #include "tests/views/win32/explorer_fixture.h"
 
-// The text of a row's column in any list view control (another window's too), as UTF-8.
-std::string list_cell_text(HWND list, int row, int column);
+using copy_ui_test::list_cell_text;
 
 class list_window : public explorer_fixture {
 public:
