@@ -3,7 +3,6 @@
 
 #include <commctrl.h>
 
-#include "base/utf8_text.h"
 #include "base/wide_text.h"
 #include "copy/skipped_kinds.h"
 #include "copy/win32/copy_report_window.h"
@@ -46,7 +45,7 @@ constexpr UINT_PTR item_text_timer = 1;
 // Modern texts hold names as UTF-8; what is not UTF-8 is read in the code page.
 void set_text(HWND control, const std::string& text, bool modern) {
     if (modern)
-        SetWindowTextW(control, wide_of(text, is_utf8(text) ? CP_UTF8 : CP_ACP).c_str());
+        SetWindowTextW(control, wide_name(text).c_str());
     else
         SetWindowTextA(control, text.c_str());
 }

@@ -2,24 +2,20 @@
 // and the two message boxes.
 #include "copy/win32/modern_copy_questions.h"
 
-#include <shlwapi.h>
-
 #include <optional>
 #include <string_view>
 
-#include "base/utf8_text.h"
 #include "base/wide_text.h"
 #include "copy/file_time.h"
+#include "kit/explorer_sizes.h"
 #include "kit/notice_box.h"
 
 namespace modern_copy {
 
 namespace {
 
-// Paths of a modern copy are UTF-8; a folder typed into an older box may be in the code page.
-std::wstring wide(std::string_view text) { return wide_of(text, is_utf8(text) ? CP_UTF8 : CP_ACP); }
-
-std::wstring caption() { return wide(kit::notice_caption); }
+// Paths of a modern copy are UTF-8 (wide_name); a folder typed into an older box may be in the code page.
+std::wstring caption() { return wide_name(kit::notice_caption); }
 
 struct split_path {
     std::wstring folder;
@@ -35,31 +31,12 @@ split_path split(const std::wstring& path) {
     return {folder, path.substr(slash + 1)};
 }
 
-// 1234567 as the user's locale groups it, with no decimals.
-std::wstring grouped(std::uint64_t n) {
-    const std::wstring digits = std::to_wstring(n);
-    wchar_t separator[8] = L",";
-    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, separator, 8);
-    wchar_t decimal[8] = L".";
-    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal, 8);
-    NUMBERFMTW format{};
-    format.NumDigits = 0;
-    format.LeadingZero = 0;
-    format.Grouping = 3;
-    format.lpDecimalSep = decimal;
-    format.lpThousandSep = separator;
-    format.NegativeOrder = 1;
-    wchar_t out[64] = {};
-    if (GetNumberFormatW(LOCALE_USER_DEFAULT, 0, digits.c_str(), &format, out, 64) == 0) return digits;
-    return out;
-}
-
 // Explorer's short form, and the exact count beside it when the two differ.
 std::wstring size_text(std::uint64_t size) {
-    wchar_t short_form[64] = {};
-    if (size < 1024 || !StrFormatByteSizeW(static_cast<LONGLONG>(size), short_form, 64))
-        return grouped(size) + (size == 1 ? L" byte" : L" bytes");
-    return std::wstring(short_form) + L" (" + grouped(size) + L" bytes)";
+    if (size == 1) return L"1 byte";
+    if (size < 1024) return byte_count_text(size);
+    const std::wstring short_form = short_size_text(size);
+    return short_form.empty() ? byte_count_text(size) : short_form + L" (" + byte_count_text(size) + L")";
 }
 
 // The local date and time as the user's locale writes them, without seconds.
@@ -110,7 +87,7 @@ std::optional<std::string> written_path(const std::string& failure_text) {
 }  // namespace
 
 std::wstring overwrite_text(const std::string& target_path, const copied_file_facts& source) {
-    const std::wstring path = wide(target_path);
+    const std::wstring path = wide_name(target_path);
     const split_path parts = split(path);
     std::wstring text = L"The folder \"" + parts.folder + L"\" already has a file named \"" + parts.name +
                         L"\".\n\nDo you want to replace it with the file being copied?\n\n";
@@ -128,14 +105,14 @@ std::wstring retry_text(const std::string& failure_text) {
         L"Free some space on that disk, then choose Retry to go on with this file. Cancel ends the copy: the "
         L"files copied so far stay, and this file is removed.";
     const auto path = written_path(failure_text);
-    if (!path) return L"Fennrook could not write a file of the copy.\n\n" + wide(failure_text) + L"\n\n" + advice;
-    const split_path parts = split(wide(*path));
+    if (!path) return L"Fennrook could not write a file of the copy.\n\n" + wide_name(failure_text) + L"\n\n" + advice;
+    const split_path parts = split(wide_name(*path));
     return L"There is not enough space on the disk to copy \"" + parts.name + L"\" into the folder \"" + parts.folder +
            L"\".\n\n" + advice;
 }
 
 std::wstring cancel_text(const std::string& target_folder) {
-    return L"The copy to the folder \"" + wide(target_folder) +
+    return L"The copy to the folder \"" + wide_name(target_folder) +
            L"\" is not finished. Do you want to stop it?\n\nYes stops the copy: the files copied so far stay, "
            L"and the file being copied is removed. No goes on with the copy.";
 }

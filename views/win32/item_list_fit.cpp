@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/wide_text.h"
-#include "views/win32/explorer_sizes.h"
+#include "kit/explorer_sizes.h"
 #include "views/win32/item_list_view.h"
 
 namespace {

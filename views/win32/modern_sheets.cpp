@@ -14,7 +14,7 @@
 #include "views/volume_list.h"
 #include "views/win32/details_page.h"
 #include "views/win32/display_text.h"
-#include "views/win32/explorer_sizes.h"
+#include "kit/explorer_sizes.h"
 #include "views/win32/file_page.h"
 #include "views/win32/partition_page.h"
 #include "views/win32/property_sheet.h"

@@ -18,7 +18,7 @@
 #include "views/size_text.h"
 #include "disk/partition.h"
 #include "views/volume_list.h"
-#include "views/win32/explorer_sizes.h"
+#include "kit/explorer_sizes.h"
 #include "views/win32/folder_browser.h"
 #include "views/win32/item_list_view.h"
 #include "views/win32/navigation_tree.h"

@@ -1,5 +1,5 @@
 // explorer_sizes: the shell's own formatting calls, which follow the user's locale.
-#include "views/win32/explorer_sizes.h"
+#include "kit/explorer_sizes.h"
 
 #include <windows.h>
 #include <shlwapi.h>
