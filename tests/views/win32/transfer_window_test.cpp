@@ -3,8 +3,10 @@
 // clipboard, Open into the temp folder and Wine's notepad, Save as through the
 // system's dialog; every file received compared with debugfs's dump.
 #include <windows.h>
+#include <aclapi.h>
 #include <commctrl.h>
 #include <ole2.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -488,3 +490,83 @@ TEST(run_folder, leftovers_of_earlier_runs_go_at_start_and_a_live_run_stays) {
 }
 
 }  // namespace
+
+// Links planted among the run folders, as anyone who can write to %TEMP% could
+// plant them: the clean-up deletes a link as itself, never what it leads to, and
+// leaves every folder without our lock file, or behind a link, as it is.
+TEST(run_folder, the_clean_up_never_deletes_through_links_nor_folders_without_a_lock) {
+    const std::wstring base = wide_of(test_env::tmp_dir() + "\\transfer-run-links", CP_UTF8);
+    // Wine deletes no link of the host's, so the host clears what an earlier run left.
+    ASSERT_TRUE(run_host_script("rm -rf '" + host_path_of(utf8_of(base)) + "'"));
+    CreateDirectoryW(base.c_str(), nullptr);
+    const std::wstring outside = base + L"\\outside";
+    CreateDirectoryW(outside.c_str(), nullptr);
+    CreateDirectoryW((outside + L"\\run-9-9").c_str(), nullptr);
+    std::ofstream(utf8_of(outside + L"\\run-9-9\\run.lock")) << "";
+    std::ofstream(utf8_of(outside + L"\\precious.txt")) << "mine";
+    const std::wstring parent = base + L"\\Fennrook";
+    CreateDirectoryW(parent.c_str(), nullptr);
+    CreateDirectoryW((parent + L"\\run-1-1").c_str(), nullptr);
+    std::ofstream(utf8_of(parent + L"\\run-1-1\\run.lock")) << "";
+    CreateDirectoryW((parent + L"\\run-2-2").c_str(), nullptr);
+    std::ofstream(utf8_of(parent + L"\\run-2-2\\someone.txt")) << "not ours";
+    const std::string host_outside = host_path_of(utf8_of(outside));
+    const std::string host_parent = host_path_of(utf8_of(parent));
+    ASSERT_TRUE(run_host_script("ln -s '" + host_outside + "' '" + host_parent + "/run-1-1/docs' && ln -s '" +
+                                host_outside + "/run-9-9' '" + host_parent + "/run-3-3' && ln -s '" + host_outside +
+                                "' '" + host_path_of(utf8_of(base)) + "/linked-parent'"));
+    ASSERT_TRUE(exists(parent + L"\\run-1-1\\docs\\precious.txt")) << "the link was not planted";
+
+    delete_leftover_run_folders(parent);
+    EXPECT_EQ(bytes_of_file(outside + L"\\precious.txt"), "mine");
+    EXPECT_TRUE(exists(outside + L"\\run-9-9\\run.lock")) << "a run folder behind a link was deleted";
+    EXPECT_EQ(bytes_of_file(parent + L"\\run-2-2\\someone.txt"), "not ours");
+    EXPECT_FALSE(exists(parent + L"\\run-1-1\\run.lock"));
+
+    // A parent that is itself a link is not ours to clean or to use.
+    const std::wstring linked = base + L"\\linked-parent";
+    delete_leftover_run_folders(linked);
+    EXPECT_TRUE(exists(outside + L"\\run-9-9\\run.lock"));
+    run_folder refused(linked);
+    EXPECT_TRUE(refused.new_slot().empty());
+    EXPECT_EQ(bytes_of_file(outside + L"\\precious.txt"), "mine");
+}
+
+TEST(run_folder, the_parent_is_made_for_this_user_alone) {
+    const std::wstring parent = wide_of(test_env::tmp_dir() + "\\transfer-run-parent", CP_UTF8);
+    if (exists(parent)) delete_folder_tree(parent);
+    run_folder run(parent);
+    ASSERT_FALSE(run.new_slot().empty());
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(parent.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    &dacl, nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_NE(dacl, nullptr);
+    wchar_t* text = nullptr;
+    ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
+                                                                     DACL_SECURITY_INFORMATION, &text, nullptr));
+    const std::wstring sddl = text;
+    LocalFree(text);
+    LocalFree(descriptor);
+    // Access for the user (and the system, which Wine adds), for nobody else.
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    BYTE user[256] = {};
+    DWORD size = 0;
+    ASSERT_TRUE(GetTokenInformation(token, TokenUser, user, sizeof user, &size));
+    CloseHandle(token);
+    BYTE system[SECURITY_MAX_SID_SIZE] = {};
+    DWORD system_size = sizeof system;
+    ASSERT_TRUE(CreateWellKnownSid(WinLocalSystemSid, nullptr, system, &system_size));
+    bool user_allowed = false;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        ASSERT_TRUE(GetAce(dacl, i, &ace));
+        PSID sid = &static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart;
+        const bool for_user = EqualSid(sid, reinterpret_cast<TOKEN_USER*>(user)->User.Sid) != FALSE;
+        user_allowed = user_allowed || for_user;
+        EXPECT_TRUE(for_user || EqualSid(sid, system)) << utf8_of(sddl);
+    }
+    EXPECT_TRUE(user_allowed) << utf8_of(sddl);
+}
