@@ -75,7 +75,9 @@ public:
 
 }  // namespace
 
-std::unique_ptr<host_file_system> make_host_file_system(program_mode) { return std::make_unique<posix_target_files>(); }
+std::unique_ptr<host_file_system> make_host_file_system(program_mode, zone_mark) {
+    return std::make_unique<posix_target_files>();
+}
 
 bool posix_target_files::create_directory(const std::string& path) {
     if (::mkdir(host_path(path).c_str(), 0777) == 0) return true;

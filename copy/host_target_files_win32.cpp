@@ -12,8 +12,8 @@ HANDLE native(win32::handle_t file) noexcept { return reinterpret_cast<HANDLE>(f
 
 }  // namespace
 
-std::unique_ptr<host_file_system> make_host_file_system(program_mode mode) {
-    if (mode == program_mode::modern) return std::make_unique<wide_target_files>();
+std::unique_ptr<host_file_system> make_host_file_system(program_mode mode, zone_mark mark) {
+    if (mode == program_mode::modern) return std::make_unique<wide_target_files>(mark);
     return std::make_unique<ansi_target_files>();
 }
 

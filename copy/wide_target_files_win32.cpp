@@ -26,6 +26,19 @@ std::wstring long_path(const std::string& utf8_path) {
     return L"\\\\?\\" + full;
 }
 
+// What Windows itself writes for a file from the Internet zone.
+constexpr char zone_identifier_text[] = "[ZoneTransfer]\r\nZoneId=3\r\n";
+
+// A target that keeps no streams (FAT) refuses the name: the file is left unmarked.
+void mark_from_internet(const std::wstring& file) {
+    const HANDLE stream = CreateFileW((file + L":Zone.Identifier").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (stream == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(stream, zone_identifier_text, sizeof zone_identifier_text - 1, &written, nullptr);
+    CloseHandle(stream);
+}
+
 }  // namespace
 
 bool wide_target_files::create_directory(const std::string& path) {
@@ -33,9 +46,13 @@ bool wide_target_files::create_directory(const std::string& path) {
 }
 
 win32::handle_t wide_target_files::create_file(const std::string& path, creation_mode mode) {
-    const HANDLE file = CreateFileW(long_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    static_cast<DWORD>(mode), FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const std::wstring full = long_path(path);
+    const HANDLE file = CreateFileW(full.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, static_cast<DWORD>(mode),
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) return win32::invalid_handle_value;
+    const DWORD code = GetLastError();
+    if (mark_ == zone_mark::internet) mark_from_internet(full);
+    SetLastError(code);
     return reinterpret_cast<win32::handle_t>(file);
 }
 

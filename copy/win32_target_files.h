@@ -27,6 +27,7 @@ public:
 
 class wide_target_files final : public win32_target_handles {
 public:
+    explicit wide_target_files(zone_mark mark = zone_mark::none) : mark_(mark) {}
     bool create_directory(const std::string& path) override;
     win32::handle_t create_file(const std::string& path, creation_mode mode) override;
     bool delete_file(const std::string& path) override;
@@ -34,4 +35,7 @@ public:
     bool set_directory_time(const std::string& path, std::uint64_t filetime) override;
     // Each component of the folder as UTF-8 or, failing that, ANSI.
     bool folder_exists(const std::string& folder) override;
+
+private:
+    zone_mark mark_;
 };

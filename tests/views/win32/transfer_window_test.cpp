@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -176,7 +178,7 @@ std::vector<std::string> menu_texts(HMENU menu) {
 
 // From a script thread: the message box of this process (not the frame, which
 // has the same caption), read and answered; its text, or nothing if none came.
-std::optional<std::string> answer_box(int button, int timeout_ms = 15000) {
+std::optional<std::string> answer_box(int button, int timeout_ms = 15000, const std::function<void()>& before = {}) {
     HWND box = shell_test::wait_for_top_level(
         [](HWND window) {
             DWORD process = 0;
@@ -189,6 +191,10 @@ std::optional<std::string> answer_box(int button, int timeout_ms = 15000) {
         timeout_ms);
     if (!box) return std::nullopt;
     std::string text = shell_test::message_box_text(box);
+    if (before) {
+        Sleep(500);
+        before();
+    }
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
     return text;
 }
@@ -422,6 +428,110 @@ TEST_F(transfer_window, enter_and_a_double_click_start_notepad_on_read_only_copi
     EXPECT_EQ(run.rfind(run_folder::default_parent(), 0), 0u);
     close();
     EXPECT_FALSE(exists(run)) << "the run's folder is still there";
+}
+
+std::string zone_of(const std::wstring& path) { return bytes_of_file(path + L":Zone.Identifier"); }
+
+// Closes the folder windows that Show in folder opened: visible windows of another
+// process started from explorer.exe. True when one was closed.
+bool close_folder_windows() {
+    struct found_windows {
+        std::vector<HWND> windows;
+    } found;
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            DWORD process_id = 0;
+            GetWindowThreadProcessId(window, &process_id);
+            if (process_id == GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+            HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+            if (!process) return TRUE;
+            wchar_t image[MAX_PATH] = {};
+            DWORD size = MAX_PATH;
+            const bool named = QueryFullProcessImageNameW(process, 0, image, &size) != FALSE;
+            CloseHandle(process);
+            std::wstring path = image;
+            std::transform(path.begin(), path.end(), path.begin(), towlower);
+            if (named && path.size() >= 12 && path.compare(path.size() - 12, 12, L"explorer.exe") == 0)
+                reinterpret_cast<found_windows*>(data)->windows.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    for (HWND window : found.windows) PostMessageW(window, WM_CLOSE, 0, 0);
+    return !found.windows.empty();
+}
+
+// A double-click, Enter or Open on a program, script or shortcut from the volume
+// starts nothing: the box says why, and nothing is copied before an answer.
+// "report<U+202E>txt.bat" shows its direction mark, in the list and in the box.
+TEST_F(transfer_window, open_starts_no_program_from_the_disk_and_says_why) {
+    open_transfer_image();
+    const std::wstring marker = wide_of(transfer_file("program-ran.txt"), CP_UTF8);
+    DeleteFileW(marker.c_str());
+    const char* shown_bidi = "report[U+202E]txt.bat";
+    const struct {
+        const char* row;
+        const char* kind;
+        open_gesture gesture;
+    } programs[] = {
+        {"tool.exe", ".exe", open_gesture::enter},
+        {"setup.bat", ".bat", open_gesture::double_click},
+        {"doc.lnk", ".lnk", open_gesture::double_click},
+        {"site.url", ".url", open_gesture::double_click},
+        {shown_bidi, ".bat", open_gesture::double_click},
+    };
+    for (const auto& program : programs) {
+        SCOPED_TRACE(program.row);
+        select_row_in({"programs"}, program.row);
+        const POINT row = row_point(program.row);
+        focus(frame->item_list());
+        if (program.gesture == open_gesture::enter) PostMessageW(frame->item_list(), WM_KEYDOWN, VK_RETURN, 1);
+        std::optional<std::string> box;
+        while_serving([&] {
+            if (program.gesture == open_gesture::double_click) {
+                std::ostringstream clicks;
+                clicks << "xdotool mousemove " << row.x << " " << row.y << " click --repeat 2 --delay 80 1";
+                run_host_script(clicks.str());
+            }
+            box = answer_box(IDCANCEL, 15000, [&] {
+                if (std::string(program.row) == "setup.bat") save_screen("program_refused.bmp");
+            });
+        });
+        ASSERT_TRUE(box) << "no box said why " << program.row << " did not start";
+        EXPECT_NE(box->find("is a program from the disk (a " + std::string(program.kind) + " file)"), std::string::npos)
+            << *box;
+        EXPECT_TRUE(views->transfer()->temp_folder().path().empty()) << "copied before an answer";
+    }
+    select_row_in({"programs"}, shown_bidi);
+    post_command(ID_OPEN_FILE);
+    std::optional<std::string> box;
+    while_serving([&] { box = answer_box(IDCANCEL); });
+    ASSERT_TRUE(box);
+    EXPECT_NE(box->find("'report[U+202E]txt.bat' is a program"), std::string::npos) << *box;
+    Sleep(2000);
+    EXPECT_FALSE(exists(marker)) << "a script from the disk ran";
+}
+
+// Show in folder (No at the box) copies the program into the run folder, marked as
+// from another computer, and starts it no more than Open did.
+TEST_F(transfer_window, show_in_folder_copies_the_program_with_the_zone_of_another_computer) {
+    open_transfer_image();
+    const std::wstring marker = wide_of(transfer_file("program-ran.txt"), CP_UTF8);
+    DeleteFileW(marker.c_str());
+    select_row_in({"programs"}, "setup.bat");
+    post_command(ID_OPEN_FILE);
+    std::optional<std::string> box;
+    bool folder_shown = false;
+    while_serving([&] {
+        box = answer_box(IDNO);
+        folder_shown = wait_until([] { return close_folder_windows(); }, 15000);
+    });
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(folder_shown) << "no folder window showed the copy";
+    const std::wstring copied = views->transfer()->temp_folder().path() + L"\\1\\setup.bat";
+    EXPECT_EQ(bytes_of_file(copied).rfind("@echo ran > ", 0), 0u);
+    EXPECT_EQ(zone_of(copied), "[ZoneTransfer]\r\nZoneId=3\r\n");
+    Sleep(1500);
+    EXPECT_FALSE(exists(marker)) << "a script from the disk ran";
 }
 
 TEST_F(transfer_window, open_asks_first_for_a_file_above_256_mib_and_no_copies_nothing) {
