@@ -15,6 +15,7 @@ ALLOWED = {
     "disk": {"base"},
     "kit": {"base"},
     "ext2": {"base", "disk"},
+    "btrfs": {"base", "disk", "volume"},
     "copy": {"base", "disk", "kit", "ext2", "resources"},
     "views": {"base", "disk", "kit", "ext2", "copy", "resources"},
     "cli": {"base", "disk", "ext2", "copy", "views"},
