@@ -77,6 +77,17 @@ TEST(btrfs_holes, sparse_ranges_are_holes_and_data_is_not) {
     EXPECT_FALSE(file->is_hole(3 * 1024 * 1024, 4096));
 }
 
+TEST(btrfs_superblock, a_damaged_primary_gives_way_to_its_copy) {
+    image_bytes device(fixture("rootdir.img"));
+    const std::string intact = list_volume(btrfs::btrfs_volume({&device})).text;
+    device.damage(0x10000 + 0x100, 0x01);  // inside the checksummed part
+    btrfs::btrfs_volume volume({&device});
+    EXPECT_EQ(volume.super().found_at, 0x4000000u);
+    EXPECT_EQ(list_volume(volume).text, intact);
+    device.damage(0x10040, 0x01);  // the magic: no Btrfs there
+    EXPECT_EQ(btrfs::btrfs_volume({&device}).super().found_at, 0x4000000u);
+}
+
 TEST(btrfs_log, a_log_left_in_place_is_named_in_a_warning) {
     image_bytes device(fixture("log.img"));
     btrfs::btrfs_volume volume({&device});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "btrfs/btrfs_error.h"
@@ -79,6 +80,47 @@ TEST_P(btrfs_raid, a_missing_member_is_named_and_read_around_where_a_copy_is_kep
             EXPECT_NE(volume.warnings()[0].find("device " + std::to_string(left_out + 1)), std::string::npos);
         } else {
             EXPECT_THROW(expect_as_mounted(given), btrfs::btrfs_error) << "without device " << left_out + 1;
+        }
+    }
+}
+
+// Every block has a second copy: one-byte damages on one member, metadata and
+// data alike, are all mended and the output is always the undamaged one.
+TEST(btrfs_raid_damage, every_damage_on_one_member_is_mended_from_the_other) {
+    for (const char* name : {"raid1", "raid1z"}) {
+        image_bytes first(fixture(std::string(name) + ".1.img")), second(fixture(std::string(name) + ".2.img"));
+        auto everything = [&] {
+            btrfs::btrfs_volume volume({&first, &second});
+            volume_listing listing = list_volume(volume);
+            std::string all = listing.text;
+            for (const listed_file& f : listing.files) {
+                auto file = volume.open_file(f.ref);
+                std::string bytes(file->size(), '\0');
+                file->read(0, bytes.data(), bytes.size());
+                all += bytes;
+            }
+            return all;
+        };
+        const std::string intact = everything();
+        for (image_bytes* damaged : {&first, &second}) {
+            auto touched = damaged->reads;
+            std::uint64_t total = 0;
+            for (auto& [offset, length] : touched) total += length;
+            ASSERT_GT(total, 0u);
+            std::mt19937_64 random(7);
+            for (int run = 0; run < 100; ++run) {
+                std::uint64_t pick = random() % total, offset = 0;
+                for (auto& [at, length] : touched) {
+                    if (pick < length) {
+                        offset = at + pick;
+                        break;
+                    }
+                    pick -= length;
+                }
+                damaged->damage(offset, static_cast<std::uint8_t>(1u << (random() % 8)));
+                EXPECT_TRUE(everything() == intact) << name << ": damage at " << offset;
+            }
+            damaged->damage(0, 0);
         }
     }
 }
