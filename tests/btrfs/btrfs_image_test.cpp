@@ -73,8 +73,11 @@ TEST(btrfs_holes, sparse_ranges_are_holes_and_data_is_not) {
     auto holes = volume.lookup(volume.root(), "holes");
     ASSERT_TRUE(holes);
     auto file = volume.open_file(holes->target);
-    EXPECT_TRUE(file->is_hole(0, 3 * 1024 * 1024));
-    EXPECT_FALSE(file->is_hole(3 * 1024 * 1024, 4096));
+    // 4 MiB with 5 bytes at 3 MiB: holes before and after its one block.
+    using run = std::pair<std::uint64_t, std::uint64_t>;
+    EXPECT_EQ(file->holes(), (std::vector<run>{{0, 3 << 20}, {(3 << 20) + 4096, 4 << 20}}));
+    auto preallocated = volume.open_file(volume.lookup(volume.root(), "preallocated")->target);
+    EXPECT_EQ(preallocated->holes(), (std::vector<run>{{4096, 200000}}));
 }
 
 TEST(btrfs_superblock, a_damaged_primary_gives_way_to_its_copy) {
