@@ -4,6 +4,7 @@
 // grain and may keep its grain directory in the footer. A delta disk reads the
 // grains it lacks from its parent.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -201,6 +202,8 @@ struct descriptor {
         std::uint64_t offset;
     };
     std::vector<line> extents;
+    // ddb.geometry: cylinders, heads, sectors; 0 where not given.
+    std::uint64_t geometry[3] = {};
 };
 
 std::string unquoted(std::string value) {
@@ -245,6 +248,10 @@ descriptor parse_descriptor(const std::string& text) {
             if (key == "createType") d.create_type = value;
             if (key == "parentFileNameHint") d.parent_hint = value;
             if (key == "parentCID") d.has_parent = value != "ffffffff" && value != "FFFFFFFF";
+            static constexpr const char* geometry_keys[] = {"ddb.geometry.cylinders", "ddb.geometry.heads",
+                                                            "ddb.geometry.sectors"};
+            for (int i = 0; i < 3; ++i)
+                if (key == geometry_keys[i]) d.geometry[i] = std::strtoull(value.c_str(), nullptr, 10) & 0xFFFFFFFF;
         }
     }
     return d;
@@ -265,6 +272,14 @@ std::unique_ptr<host_file> open_with(descriptor d, std::vector<extent> extents, 
         parent = links.open_parent(format, {d.parent_hint});
     }
     if (extents.empty()) throw_damaged(format, "the descriptor lists no extents");
+    // The geometry is the capacity rounded down to whole cylinders: extents
+    // that cover less leave part of the disk it declares without bytes.
+    const std::uint64_t declared = d.geometry[0] * d.geometry[1] * d.geometry[2];
+    if (declared > size / 512)
+        throw_damaged(format, "its extents cover " + std::to_string(size / 512) + " sectors, less than the " +
+                                  std::to_string(declared) + " of its geometry (" + std::to_string(d.geometry[0]) +
+                                  " cylinders, " + std::to_string(d.geometry[1]) + " heads, " +
+                                  std::to_string(d.geometry[2]) + " sectors)");
     const std::string kind = kind_of(d, parent != nullptr);
     return std::make_unique<vmdk_disk>(std::move(extents), size, std::move(parent), kind);
 }
@@ -312,6 +327,10 @@ std::unique_ptr<host_file> open_vmdk_descriptor(std::unique_ptr<host_file> file,
             e.kind = extent::flat;
             e.file = links.open_named(format, "extent", {line.file});
             e.file_offset = line.offset * 512;
+            if (line.offset > (1ull << 40) || e.file->size() < e.file_offset + e.length)
+                throw_damaged(format, "the extent '" + line.file + "' holds " + std::to_string(e.file->size()) +
+                                          " bytes, less than the " + std::to_string(e.file_offset + e.length) +
+                                          " its line needs");
         } else if (line.type == "SPARSE" || line.type == "VMFSSPARSE") {
             e.kind = extent::sparse;
             auto file_of_extent = links.open_named(format, "extent", {line.file});
