@@ -100,6 +100,10 @@ btrfs_volume::btrfs_volume(const std::vector<partition_bytes*>& devices) {
     root_tree_ = {super_.root, super_.root_level, super_.generation};
     csum_root_ = subvolume_root(tree_id::csum);
     subvolume_root(tree_id::top_subvolume);
+    for (std::uint64_t devid : missing_)
+        warnings_.push_back("device " + std::to_string(devid) + " of the Btrfs volume " + name() +
+                            " is missing: what it holds is read from the copies on the other devices, "
+                            "where the volume keeps them");
     if (super_.log_root != 0)
         warnings_.push_back("the Btrfs volume " + name() +
                             " holds an fsync log that is not replayed: what was written just before it was "
@@ -132,7 +136,7 @@ tree_root btrfs_volume::subvolume_root(std::uint64_t tree) const {
 inode_info btrfs_volume::stat(inode_ref ref) const {
     inode_info info;
     if (ref.inode == empty_subvolume_dir) {
-        info.mode = 040555;
+        info.mode = 040755;
         info.nlink = 1;
         return info;
     }

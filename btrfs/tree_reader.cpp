@@ -19,10 +19,11 @@ std::string hex(std::uint64_t value) {
 }  // namespace
 
 tree_reader::node_ptr tree_reader::node(std::uint64_t logical, int level, std::uint64_t generation,
-                                        const key* first) const {
+                                        const key* first, const key* limit) const {
     auto fits = [&](const tree_node& n) {
         return n.level() == level && (generation == 0 || n.generation() == generation) &&
-               (!first || (n.count() > 0 && n.key_at(0) == *first));
+               (!first || (n.count() > 0 && n.key_at(0) == *first)) &&
+               (!limit || n.count() == 0 || n.key_at(n.count() - 1) < *limit);
     };
     {
         std::lock_guard lock(mutex_);
@@ -52,7 +53,7 @@ tree_reader::node_ptr tree_reader::node(std::uint64_t logical, int level, std::u
                       (copies > 1 ? " in every copy" : ""));
 }
 
-bool tree_reader::visit_node(const node_ptr& n, const key& min, const key& max,
+bool tree_reader::visit_node(const node_ptr& n, const key* limit, const key& min, const key& max,
                              const std::function<bool(const key&, const std::uint8_t*, std::uint32_t)>& visit) const {
     std::uint32_t count = n->count();
     if (n->level() == 0) {
@@ -67,34 +68,39 @@ bool tree_reader::visit_node(const node_ptr& n, const key& min, const key& max,
     for (std::uint32_t i = 0; i < count; ++i) {
         key_pointer p = n->pointer(i);
         if (max < p.k) return false;
-        if (i + 1 < count && n->key_at(i + 1) <= min) continue;
-        node_ptr child = node(p.blockptr, n->level() - 1, p.generation, &p.k);
-        if (!visit_node(child, min, max, visit)) return false;
+        std::optional<key> next;
+        if (i + 1 < count) next = n->key_at(i + 1);
+        if (next && *next <= min) continue;
+        node_ptr child = node(p.blockptr, n->level() - 1, p.generation, &p.k, next ? &*next : limit);
+        if (!visit_node(child, next ? &*next : limit, min, max, visit)) return false;
     }
     return true;
 }
 
 void tree_reader::visit(const tree_root& root, const key& min, const key& max,
                         const std::function<bool(const key&, const std::uint8_t*, std::uint32_t)>& visit) const {
-    visit_node(node(root.bytenr, root.level, root.generation, nullptr), min, max, visit);
+    visit_node(node(root.bytenr, root.level, root.generation, nullptr, nullptr), nullptr, min, max, visit);
 }
 
 std::optional<found_item> tree_reader::last_at_or_before(const tree_root& root, const key& target) const {
-    node_ptr n = node(root.bytenr, root.level, root.generation, nullptr);
+    node_ptr n = node(root.bytenr, root.level, root.generation, nullptr, nullptr);
+    std::optional<key> limit;
+    auto last_at_or_before_in = [&](const tree_node& in) {
+        std::uint32_t pick = in.count();
+        for (std::uint32_t i = 0; i < in.count() && in.key_at(i) <= target; ++i) pick = i;
+        return pick;
+    };
     while (n->level() > 0) {
-        std::uint32_t pick = n->count();
-        for (std::uint32_t i = 0; i < n->count() && n->key_at(i) <= target; ++i) pick = i;
+        std::uint32_t pick = last_at_or_before_in(*n);
         if (pick == n->count()) return std::nullopt;
         key_pointer p = n->pointer(pick);
-        n = node(p.blockptr, n->level() - 1, p.generation, &p.k);
+        if (pick + 1 < n->count()) limit = n->key_at(pick + 1);
+        n = node(p.blockptr, n->level() - 1, p.generation, &p.k, limit ? &*limit : nullptr);
     }
-    std::optional<found_item> found;
-    for (std::uint32_t i = 0; i < n->count(); ++i) {
-        leaf_item item = n->item(i);
-        if (target < item.k) break;
-        found = found_item{item.k, std::vector<std::uint8_t>(n->data(item), n->data(item) + item.size)};
-    }
-    return found;
+    std::uint32_t pick = last_at_or_before_in(*n);
+    if (pick == n->count()) return std::nullopt;
+    leaf_item item = n->item(pick);
+    return found_item{item.k, std::vector<std::uint8_t>(n->data(item), n->data(item) + item.size)};
 }
 
 std::optional<found_item> tree_reader::find(const tree_root& root, const key& target) const {

@@ -39,8 +39,11 @@ public:
 
 private:
     using node_ptr = std::shared_ptr<const tree_node>;
-    node_ptr node(std::uint64_t logical, int level, std::uint64_t generation, const key* first) const;
-    bool visit_node(const node_ptr& n, const key& min, const key& max,
+    // A child must start at its pointer's key and end before the next pointer's
+    // (limit), so no block is reached twice in one walk.
+    node_ptr node(std::uint64_t logical, int level, std::uint64_t generation, const key* first,
+                  const key* limit) const;
+    bool visit_node(const node_ptr& n, const key* limit, const key& min, const key& max,
                     const std::function<bool(const key&, const std::uint8_t*, std::uint32_t)>& visit) const;
 
     const superblock& super_;

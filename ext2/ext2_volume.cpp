@@ -51,6 +51,7 @@ void ext2_volume::replay_journal() {
         load_geometry();
     }
     mount_warning_ = recovery.warning;
+    read_short_of_linux_ = recovery.short_of_linux;
 }
 
 void ext2_volume::load_geometry() {

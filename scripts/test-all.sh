@@ -6,9 +6,16 @@
 #
 #   scripts/test-all.sh                   every stage, in that order
 #   scripts/test-all.sh STAGE...          only those: native asan tsan fuzz windows release
+#   scripts/test-all.sh quick             the loop while working: the native unit programs
 #
-# tsan builds only the copy tests, under ThreadSanitizer, and runs those of the
-# copy's writers, pausing and cancelling (about half a minute once built).
+# quick builds natively and runs the GoogleTest programs (label unit) over the
+# fixtures there, making only those whose stamp is missing or stale, with the
+# heavy data cases as a small table (FENNROOK_TEST_QUICK). It is not one of the
+# stages run by default.
+#
+# tsan builds only the copy tests and the disk-image tests, under
+# ThreadSanitizer, and runs those of the copy's writers, pausing and cancelling,
+# and of image readers on several threads (about a minute once built).
 #
 # The builds are the CMake presets of the same names (CMakePresets.json), in
 # build/native, build/asan, build/fuzz and build/win.
@@ -16,7 +23,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 all_stages=(native asan tsan fuzz windows release)
-known_stages=("${all_stages[@]}")
+known_stages=(quick "${all_stages[@]}")
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all_stages[@]}")
 for stage in "${stages[@]}"; do
@@ -39,6 +46,13 @@ stage_native() {
   ctest --test-dir build/native --output-on-failure -j "$jobs"
 }
 
+stage_quick() {
+  section "native unit programs"
+  configure native
+  cmake --build build/native -j "$jobs"
+  FENNROOK_TEST_QUICK=1 ctest --test-dir build/native --output-on-failure -j "$jobs" -L unit
+}
+
 stage_asan() {
   section "ASan + UBSan build and tests"
   configure asan
@@ -48,13 +62,15 @@ stage_asan() {
 }
 
 stage_tsan() {
-  section "copy tests under ThreadSanitizer"
+  section "copy tests and shared image readers under ThreadSanitizer"
   configure tsan
-  cmake --build build/tsan -j "$jobs" --target copy_test
-  ctest --test-dir build/tsan -R fixture_copy >/dev/null
+  cmake --build build/tsan -j "$jobs" --target copy_test vm_disk_test
+  ctest --test-dir build/tsan -R 'fixture_(copy|vm_disks)$' >/dev/null
   (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$root/build/tsan/test-tmp" \
     TSAN_OPTIONS=halt_on_error=1 tests/copy/copy_test \
     --gtest_filter='writers.*:answers/full_disk.*:holes.*:files/holes.*:pausing*:*cancel*:worker_thread*:manual_reset*')
+  (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$root/build/tsan/test-tmp" \
+    TSAN_OPTIONS=halt_on_error=1 tests/disk/vm_disk_test --gtest_filter='*several_threads*')
 }
 
 stage_fuzz() {
@@ -91,4 +107,18 @@ stage_release() {
   wineserver -k || true
 }
 
-for stage in "${stages[@]}"; do "stage_$stage"; done
+# Each stage's time, also when one fails, so that a slow machine shows where it went.
+stage_times=()
+current=""
+report_times() {
+  [ -z "$current" ] || stage_times+=("$current failed after $((SECONDS - started)) s")
+  [ ${#stage_times[@]} -eq 0 ] || printf '\n=== stage times ===\n%s\n' "${stage_times[@]}"
+}
+trap report_times EXIT
+for stage in "${stages[@]}"; do
+  started=$SECONDS
+  current="$stage"
+  "stage_$stage"
+  stage_times+=("$stage $((SECONDS - started)) s")
+  current=""
+done
