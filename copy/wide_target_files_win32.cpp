@@ -26,19 +26,6 @@ std::wstring long_path(const std::string& utf8_path) {
     return L"\\\\?\\" + full;
 }
 
-// What Windows itself writes for a file from the Internet zone.
-constexpr char zone_identifier_text[] = "[ZoneTransfer]\r\nZoneId=3\r\n";
-
-// A target that keeps no streams (FAT) refuses the name: the file is left unmarked.
-void mark_from_internet(const std::wstring& file) {
-    const HANDLE stream = CreateFileW((file + L":Zone.Identifier").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (stream == INVALID_HANDLE_VALUE) return;
-    DWORD written = 0;
-    WriteFile(stream, zone_identifier_text, sizeof zone_identifier_text - 1, &written, nullptr);
-    CloseHandle(stream);
-}
-
 }  // namespace
 
 bool wide_target_files::create_directory(const std::string& path) {
@@ -46,17 +33,10 @@ bool wide_target_files::create_directory(const std::string& path) {
 }
 
 win32::handle_t wide_target_files::create_file(const std::string& path, creation_mode mode) {
-    const std::wstring full = long_path(path);
-    const HANDLE file = CreateFileW(full.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, static_cast<DWORD>(mode),
-                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return win32::invalid_handle_value;
-    const DWORD code = GetLastError();
-    if (mark_ == zone_mark::internet) mark_from_internet(full);
-    SetLastError(code);
-    return reinterpret_cast<win32::handle_t>(file);
+    return create_target(long_path(path), path, mode, mark_ == zone_mark::internet);
 }
 
-bool wide_target_files::delete_file(const std::string& path) { return DeleteFileW(long_path(path).c_str()) != FALSE; }
+bool wide_target_files::delete_file(const std::string& path) { return delete_target(long_path(path), path); }
 
 std::optional<existing_item> wide_target_files::find_existing(const std::string& path) {
     WIN32_FIND_DATAW found;
@@ -66,13 +46,15 @@ std::optional<existing_item> wide_target_files::find_existing(const std::string&
     existing_item item;
     item.name = utf8_of(found.cFileName);
     item.directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    item.link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     return item;
 }
 
 bool wide_target_files::set_directory_time(const std::string& path, std::uint64_t filetime) {
     constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     const HANDLE directory = CreateFileW(long_path(path).c_str(), FILE_WRITE_ATTRIBUTES, share_all, nullptr,
-                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                         nullptr);
     if (directory == INVALID_HANDLE_VALUE) return false;
     const bool ok = set_last_write_time(reinterpret_cast<win32::handle_t>(directory), filetime);
     const DWORD code = GetLastError();

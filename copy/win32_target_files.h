@@ -2,7 +2,10 @@
 // and the wide calls on full \\?\ paths read as UTF-8. Files, once open, are
 // handles alike.
 #pragma once
+#include <string>
+
 #include "copy/host_target_files.h"
+#include "copy/replacement_table.h"
 
 class win32_target_handles : public host_file_system {
 public:
@@ -13,6 +16,18 @@ public:
     bool allow_holes(win32::handle_t file) override;
     bool set_position(win32::handle_t file, std::uint64_t offset) override;
     std::string utf8_of_ansi(const std::string& name) override;
+
+protected:
+    // CreateFileW on the full path with `flags`; an existing file (create_always) is
+    // replaced by a new one written beside it, which takes its place when closed
+    // complete. `given` is the path as the copy named it.
+    win32::handle_t create_target(const std::wstring& full, const std::string& given, creation_mode mode,
+                                  bool mark_zone);
+    // DeleteFileW, but for a replacement dropped unfinished, whose file stays.
+    bool delete_target(const std::wstring& full, const std::string& given);
+
+private:
+    replacement_table replacements_;
 };
 
 class ansi_target_files final : public win32_target_handles {
