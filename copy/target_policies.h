@@ -1,6 +1,7 @@
 // The two target policies of a copy job, which reach into the job they serve.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "copy/target_policy.h"
@@ -19,8 +20,9 @@ public:
     void files_done() override {}
 
 private:
-    bool is_link(const std::string& path);
-    void refuse_link(std::size_t position, const std::string& path);
+    // Why the item may not replace what `path` names in the target, if it may not.
+    std::optional<std::string> never_replaced(std::size_t position, const std::string& path);
+    void refuse(std::size_t position, const std::string& text);
 
     copy_job& job_;
 };

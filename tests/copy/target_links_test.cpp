@@ -117,4 +117,42 @@ TEST(replaced_files, keep_their_bytes_when_the_new_ones_cannot_be_read) {
     }
 }
 
+// Classic Yes to All: a file this copy wrote is never replaced by a later one
+// whose name Windows takes for the same (case and a trailing dot under Wine and
+// Windows, ':' written as '_' everywhere); the later one is reported and not
+// copied. A file that was there before the copy is replaced, as ever.
+TEST(classic_yes_to_all, never_replaces_a_file_this_copy_wrote) {
+    mounted_image image("meeting_1k.img");
+    const std::string target = fresh_target_folder("classic_meeting_names");
+    write_file(target + "/notes", "old notes\n");
+    std::vector<dir_entry> entries{item_at(image.volume(), "names")};
+    host_target_files files(program_mode::classic);
+    recording_dialog dialog;
+    dialog.overwrite_answers = {overwrite_answer::yes_to_all};
+    copy_job job(entries, target, dialog, image.lookup(), files);
+    ASSERT_TRUE(run_to_end(job));
+
+#ifdef _WIN32
+    const std::size_t meeting_pairs = 3;
+#else
+    const std::size_t meeting_pairs = 1;
+#endif
+    ASSERT_EQ(dialog.errors.size(), meeting_pairs);
+    for (const std::string& error : dialog.errors) EXPECT_TRUE(contains(error, "written before by this copy")) << error;
+    EXPECT_EQ(job.report().count(report_outcome::failed), meeting_pairs);
+    // The name holds the whole of the file that came first, never the later one's bytes.
+    std::string refused_colon;
+    for (const std::string& error : dialog.errors)
+        for (const char* name : {"a:b", "a_b"})
+            if (contains(error, std::string("names\\") + name + "' was not copied")) refused_colon = name;
+    ASSERT_NE(refused_colon, "") << "the names that meet in every mode were both copied";
+    EXPECT_EQ(read_file(target + "/names/a_b"), refused_colon == "a:b" ? "second colon\n" : "first colon\n");
+    EXPECT_NE(read_file(target + "/names/notes"), "old notes\n") << "a file from before the copy is replaced";
+#ifdef _WIN32
+    EXPECT_EQ(names_in(target + "/names").size(), 3u);
+#else
+    EXPECT_EQ(names_in(target + "/names").size(), 5u);
+#endif
+}
+
 }  // namespace
