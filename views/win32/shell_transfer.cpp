@@ -55,6 +55,19 @@ std::wstring system_message(DWORD code, const std::wstring& subject = L"it") {
     return message.empty() ? L"error " + std::to_wstring(code) : message;
 }
 
+// ShellExecuteExW's "open"; false, with the last error, when it did not start.
+bool shell_open(HWND owner, const wchar_t* file, const wchar_t* parameters) {
+    SHELLEXECUTEINFOW execute{};
+    execute.cbSize = sizeof execute;
+    execute.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    execute.hwnd = owner;
+    execute.lpVerb = L"open";
+    execute.lpFile = file;
+    execute.lpParameters = parameters;
+    execute.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExW(&execute) != FALSE;
+}
+
 const char* outcome_text(report_outcome outcome) {
     switch (outcome) {
         case report_outcome::failed: return "not offered";
@@ -222,14 +235,7 @@ void shell_transfer::open_file(const dir_entry& file, open_verb verb) {
         SHOpenWithDialog(frame_.frame, &info);
         return;
     }
-    SHELLEXECUTEINFOW execute{};
-    execute.cbSize = sizeof execute;
-    execute.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-    execute.hwnd = frame_.frame;
-    execute.lpVerb = L"open";
-    execute.lpFile = path.c_str();
-    execute.nShow = SW_SHOWNORMAL;
-    if (ShellExecuteExW(&execute)) return;
+    if (shell_open(frame_.frame, path.c_str(), nullptr)) return;
     const DWORD code = GetLastError();
     if (code == ERROR_NO_ASSOCIATION) {
         // As Explorer does for a file no program claims: let the user choose one.
@@ -265,14 +271,7 @@ void shell_transfer::show_in_folder(const dir_entry& file) {
     const std::wstring path = copy_to_new_slot(file);
     if (path.empty()) return;
     const std::wstring parameters = L"/select,\"" + path + L"\"";
-    SHELLEXECUTEINFOW execute{};
-    execute.cbSize = sizeof execute;
-    execute.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-    execute.hwnd = frame_.frame;
-    execute.lpFile = L"explorer.exe";
-    execute.lpParameters = parameters.c_str();
-    execute.nShow = SW_SHOWNORMAL;
-    ShellExecuteExW(&execute);
+    shell_open(frame_.frame, L"explorer.exe", parameters.c_str());
 }
 
 std::wstring shell_transfer::copy_to_new_slot(const dir_entry& file) {
