@@ -6,9 +6,10 @@
 #include "cli/host_console.h"
 #include "ext2/ext2_volume.h"
 #include "views/disk_scan.h"
+#include "views/file_system_mounts.h"
 
 cli_session::cli_session(std::unique_ptr<device_api> drives, program_mode mode, std::FILE* out, std::FILE* err)
-    : drives_(std::move(drives)), mode_(mode), out_(out), err_(err) {}
+    : drives_(std::move(drives)), mode_(mode), mounts_(file_system_mounts(mode)), out_(out), err_(err) {}
 
 // The volumes point into the disks, and the disks use the device api.
 cli_session::~cli_session() = default;
@@ -25,7 +26,7 @@ const volume_list& cli_session::volumes() {
             else
                 report(text);
         };
-        scan_disks(*drives_, mode_, ext2_volume::mount_factory({mode_}), disks_, unreadable_here);
+        scan_disks(*drives_, mode_, mounts_.factory(), disks_, unreadable_here);
         scan_partitions(disks_, volumes_, report_here);
         for (const volume_entry& v : volumes_)
             if (!v.volume->mount_warning().empty()) note(v.label + ": " + v.volume->mount_warning());

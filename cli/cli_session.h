@@ -11,6 +11,7 @@
 #include "base/program_mode.h"
 #include "views/disk_list.h"
 #include "views/volume_list.h"
+#include "volume/mount_registry.h"
 
 class cli_session {
 public:
@@ -26,6 +27,10 @@ public:
     const volume_list& volumes();
 
     program_mode mode() const noexcept { return mode_; }
+
+    // The file systems the scan mounts, its mode's; more may be registered
+    // before the first scan.
+    mount_registry& mounts() noexcept { return mounts_; }
 
     // What holds each drive's bytes when it is a virtual machine's disk ("dynamic
     // VHDX"), by drive number; empty for raw images and physical drives.
@@ -47,6 +52,7 @@ public:
 private:
     std::unique_ptr<device_api> drives_;
     program_mode mode_;
+    mount_registry mounts_;
     std::FILE* out_;
     std::FILE* err_;
     disk_list disks_;

@@ -14,11 +14,12 @@ ALLOWED = {
     "base": set(),
     "disk": {"base"},
     "kit": {"base"},
-    "ext2": {"base", "disk"},
-    "copy": {"base", "disk", "kit", "ext2", "resources"},
-    "views": {"base", "disk", "kit", "ext2", "copy", "resources"},
-    "cli": {"base", "disk", "ext2", "copy", "views"},
-    "shell": {"base", "disk", "kit", "ext2", "copy", "views", "resources"},
+    "volume": {"base", "disk"},
+    "ext2": {"base", "disk", "volume"},
+    "copy": {"base", "disk", "kit", "volume", "ext2", "resources"},
+    "views": {"base", "disk", "kit", "volume", "ext2", "copy", "resources"},
+    "cli": {"base", "disk", "volume", "ext2", "copy", "views"},
+    "shell": {"base", "disk", "kit", "volume", "ext2", "copy", "views", "resources"},
     "resources": set(),
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z0-9_]+)/')
