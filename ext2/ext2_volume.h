@@ -49,7 +49,7 @@ public:
     // One line for the user about how the volume is read; empty for most.
     const std::string& mount_warning() const noexcept { return mount_warning_; }
     // The journal replay left out what Linux would replay (the warning says what).
-    bool read_short_of_linux() const noexcept { return read_short_of_linux_; }
+    bool read_short_of_linux() const noexcept override { return read_short_of_linux_; }
 
     inode_number root_inode() const noexcept { return inode_number{ext2_root_inode}; }
     // s_journal_inum of a volume with an internal journal; 0 without one.
@@ -109,12 +109,14 @@ public:
     // The volume as every file system offers it (ext2/ext2_volume_items.cpp).
     // Items are inodes, their id's low half the inode number.
     volume_item root() override;
+    volume_item read_item(item_id id) override;
     bool list(item_id folder, const std::function<void(const volume_item&)>& child,
               const std::function<bool()>& keep_going = {}) override;
     std::optional<volume_item> look_up(item_id folder, const std::string& name, bool& is_folder) override;
     std::unique_ptr<volume_file> open(item_id file, block_caching caching) override;
     std::string link_target(item_id link) override;
     volume_facts facts() const override;
+    program_mode read_mode() const noexcept override { return options_.mode; }
     std::vector<std::string> warnings() const override;
 
 private:

@@ -29,10 +29,12 @@ inode_image ext2_volume::inode_of(item_id item, inode_extra* extra) {
     return image;
 }
 
-volume_item ext2_volume::root() {
+volume_item ext2_volume::root() { return read_item(ext2_root_inode); }
+
+volume_item ext2_volume::read_item(item_id id) {
     inode_extra extra;
-    const inode_image image = inode_of({0, ext2_root_inode}, &extra);
-    return ext2_item(ext2_root_inode, image, extra, {});
+    const inode_image image = inode_of(id, &extra);
+    return ext2_item(ext2_inode_of(id), image, extra, {});
 }
 
 bool ext2_volume::list(item_id folder, const std::function<void(const volume_item&)>& child,

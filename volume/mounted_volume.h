@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program_mode.h"
 #include "disk/block_caching.h"
 #include "disk/file_system.h"
 #include "volume/volume_facts.h"
@@ -22,6 +23,10 @@ public:
 
     // The root folder, named "".
     virtual volume_item root() = 0;
+
+    // The item of that id read again, named ""; for an item kept from a listing
+    // whose facts may have moved on. Throws as list.
+    virtual volume_item read_item(item_id id) = 0;
 
     // Visits folder's children in the file system's order, without "." and
     // "..". keep_going, if given, is asked before each; false ends the listing
@@ -45,9 +50,17 @@ public:
 
     virtual volume_facts facts() const = 0;
 
+    // Classic for a volume read as the first release read it: sizes and times
+    // in 32 bits, and shown so.
+    virtual program_mode read_mode() const noexcept = 0;
+
     // One line each for the user about how the volume is read (a journal
     // replayed in memory, say); empty for most volumes.
     virtual std::vector<std::string> warnings() const = 0;
+
+    // What the volume shows falls short of what Linux would show of it (a
+    // journal replayed less far than Linux replays it); a warning says how.
+    virtual bool read_short_of_linux() const noexcept { return false; }
 };
 
 // The volume mounted on the partition; none for a refused or missing one.

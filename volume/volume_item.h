@@ -37,4 +37,6 @@ struct volume_item {
     // A child called "." or ".." where a folder may hold none: damage, which the
     // views name to the user rather than drop.
     bool stray_dot = false;
+
+    friend bool operator==(const volume_item&, const volume_item&) = default;
 };

@@ -87,6 +87,14 @@ TEST_P(ext2_as_volume, the_tree_lists_with_the_kinds_sizes_and_times_debugfs_giv
     ASSERT_NE(hard, nullptr);
     EXPECT_EQ(hard->link_count, 2u);
     EXPECT_EQ(hard->id, named(ours, "/", "size_100")->id);
+
+    // Read again by id, an item is the one listed but for its name.
+    for (const char* name : {"huge", "long link", "dates"}) {
+        volume_item again = volume.read_item(named(ours, "/", name)->id);
+        EXPECT_EQ(again.name, "");
+        again.name = name;
+        EXPECT_EQ(again, *named(ours, "/", name)) << name;
+    }
 }
 
 TEST_P(ext2_as_volume, names_are_looked_up_to_the_item_the_listing_gives) {
