@@ -40,7 +40,7 @@ void list_partitions(cli_session& session, listing_format format) {
         std::string out;
         for (const volume_entry& v : volumes) {
             const partition& p = v.owner();
-            out += tsv_field(v.label) + '\t' + tsv_field(p.type_name()) + '\t' + std::to_string(p.size()) + '\t' +
+            out += tsv_field(v.label) + '\t' + tsv_field(p.shown_type()) + '\t' + std::to_string(p.size()) + '\t' +
                    tsv_field(p.location()) + '\n';
         }
         session.write(out);
@@ -55,7 +55,7 @@ void list_partitions(cli_session& session, listing_format format) {
     column_text table(columns);
     for (const volume_entry& v : volumes) {
         const partition& p = v.owner();
-        std::vector<std::string> row{v.label, p.type_name(), megabyte_text(static_cast<std::uint64_t>(p.size()))};
+        std::vector<std::string> row{v.label, p.shown_type(), megabyte_text(static_cast<std::uint64_t>(p.size()))};
         if (any_container) {
             const std::string kind = session.drive_kind(p.drive().value);
             row.push_back(kind.empty() ? "raw image" : kind);
