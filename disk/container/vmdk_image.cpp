@@ -15,7 +15,7 @@
 #include "disk/container/formats.h"
 #include "disk/container/guest_disk.h"
 #include "disk/container/inflate_grain.h"
-#include "disk/container/table_cache.h"
+#include "disk/container/shared_page_cache.h"
 
 namespace container {
 namespace {
@@ -105,15 +105,15 @@ public:
         const std::uint32_t count = std::min(length, grain_size_ - in_grain);
         const std::uint32_t table_sector = directory_[grain / header_.gtes_per_gt];
         const std::uint32_t entry =
-            table_sector == 0 ? 0 : load_le32(&grain_table(table_sector)[grain % header_.gtes_per_gt * 4]);
+            table_sector == 0 ? 0 : load_le32(grain_table(table_sector)->data() + grain % header_.gtes_per_gt * 4);
         if (entry == 0) {
             read_parent_or_zeros(parent, format, guest_offset, out, count);
         } else if (entry == 1 && (header_.flags & flag_zero_grain)) {
             std::memset(out, 0, count);
         } else if (header_.flags & flag_compressed) {
-            const auto& bytes = compressed_grain(entry);
-            if (in_grain + count > bytes.size()) throw_damaged(format, "a compressed grain inflates short");
-            std::memcpy(out, bytes.data() + in_grain, count);
+            const shared_page_cache::page bytes = compressed_grain(entry);
+            if (in_grain + count > bytes->size()) throw_damaged(format, "a compressed grain inflates short");
+            std::memcpy(out, bytes->data() + in_grain, count);
         } else {
             read_data(*file_, format, std::uint64_t{entry} * 512 + in_grain, out, count);
         }
@@ -121,13 +121,13 @@ public:
     }
 
 private:
-    const std::vector<std::uint8_t>& grain_table(std::uint32_t sector) {
+    shared_page_cache::page grain_table(std::uint32_t sector) {
         return tables_.get(sector, [&] {
             return read_bytes(*file_, std::uint64_t{sector} * 512, header_.gtes_per_gt * 4, format, "grain table");
         });
     }
 
-    const std::vector<std::uint8_t>& compressed_grain(std::uint32_t sector) {
+    shared_page_cache::page compressed_grain(std::uint32_t sector) {
         return grains_.get(sector, [&] {
             // One read for the marker and, most often, the whole grain after it.
             const std::uint64_t at = std::uint64_t{sector} * 512;
@@ -152,8 +152,8 @@ private:
     sparse_header header_;
     std::uint32_t grain_size_;
     std::vector<std::uint32_t> directory_;
-    table_cache tables_;
-    table_cache grains_;
+    shared_page_cache tables_;
+    shared_page_cache grains_;
 };
 
 struct extent {
@@ -168,7 +168,9 @@ struct extent {
 class vmdk_disk final : public guest_disk {
 public:
     vmdk_disk(std::vector<extent> extents, std::uint64_t size, std::unique_ptr<host_file> parent, std::string kind)
-        : guest_disk(size, std::move(kind)), extents_(std::move(extents)), parent_(std::move(parent)) {}
+        : guest_disk(size, std::move(kind), span_reads::at_once),
+          extents_(std::move(extents)),
+          parent_(std::move(parent)) {}
 
 private:
     std::uint32_t read_span(std::uint64_t offset, std::uint8_t* out, std::uint32_t length) override {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -108,6 +109,40 @@ TEST(vm_disk, every_variant_reads_the_bytes_qemu_img_converts_it_to) {
         const auto expected = read_all(*reference, 1u << 20);
         EXPECT_TRUE(expected == read_all(*guest, 1u << 20));
         EXPECT_TRUE(expected == read_all(*guest, 100003));
+    }
+}
+
+// Copy writers read one image from several threads: the formats that let them
+// (inflating compressed clusters in parallel) must still give every byte.
+TEST(vm_disk, readers_on_several_threads_read_the_same_bytes) {
+    for (const char* file : {"qcow2_compressed.qcow2", "qcow2_v3.qcow2", "qcow2_extended_l2.qcow2",
+                             "chain_middle.qcow2", "vmdk_stream.vmdk", "vmdk_sparse.vmdk", "vmdk_delta.vmdk"}) {
+        SCOPED_TRACE(file);
+        const auto guest = container::open_disk_image(test_env::native_path(vm_disk(file)));
+        auto reference = host_file::open_read(test_env::native_path(vm_disk(std::string(file) + ".ref")));
+        ASSERT_TRUE(reference);
+        const auto expected = read_all(*reference, 1u << 20);
+        std::vector<std::uint8_t> got(expected.size());
+        constexpr std::uint32_t step = 100003;
+        constexpr unsigned threads = 8;
+        const std::uint64_t pieces = (got.size() + step - 1) / step;
+        std::vector<int> failures(threads, 0);
+        std::vector<std::thread> readers;
+        for (unsigned t = 0; t < threads; ++t)
+            readers.emplace_back([&, t] {
+                // Half the readers go backwards, so they meet the others in the middle.
+                for (std::uint64_t k = 0; k < pieces; ++k) {
+                    const std::uint64_t i = t % 2 ? pieces - 1 - k : k;
+                    if (i % threads != t) continue;
+                    const std::uint64_t at = i * step;
+                    const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(step, got.size() - at));
+                    std::uint32_t read = 0;
+                    if (!guest->read_at(at, got.data() + at, want, &read) || read != want) ++failures[t];
+                }
+            });
+        for (std::thread& reader : readers) reader.join();
+        for (unsigned t = 0; t < threads; ++t) EXPECT_EQ(failures[t], 0) << "reader " << t;
+        EXPECT_TRUE(expected == got);
     }
 }
 
