@@ -9,6 +9,8 @@ packages=(
   xvfb x11-apps x11-utils imagemagick xdotool
   e2fsprogs fdisk 7zip time xfsprogs qemu-utils lvm2
   zlib1g-dev libz-mingw-w64-dev
+  libgcrypt20-dev nlohmann-json3-dev libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev cryptsetup-bin
+  python3-cryptography
   unicode-data
   clang libclang-rt-14-dev
 )
