@@ -80,12 +80,6 @@ luks_header read_luks1(partition_bytes& device, const std::vector<std::uint8_t>&
     return header;
 }
 
-bool is_header_size(std::uint64_t size) {
-    for (std::uint64_t s = 16384; s <= (4u << 20); s *= 2)
-        if (size == s) return true;
-    return false;
-}
-
 // One LUKS2 header copy at offset, its checksum checked; none when it is
 // missing or damaged (the reason kept in why).
 std::optional<luks2_copy> read_luks2_copy(partition_bytes& device, std::uint64_t offset, const std::uint8_t* magic,
@@ -101,7 +95,7 @@ std::optional<luks2_copy> read_luks2_copy(partition_bytes& device, std::uint64_t
     copy.uuid = fixed_text(&binary[168], 40);
     copy.offset = load_be64(&binary[256]);
     const std::string checksum_name = fixed_text(&binary[72], 32);
-    if (!is_header_size(copy.header_size) || copy.offset != offset) {
+    if (!is_luks2_header_size(copy.header_size) || copy.offset != offset) {
         why = "LUKS2 header at " + std::to_string(offset) + " is damaged";
         return std::nullopt;
     }
@@ -172,6 +166,12 @@ luks_header read_luks_header(partition_bytes& device) {
     if (version == luks_version::luks1) return read_luks1(device, first);
     // A LUKS2 volume whose primary header is gone is still found by its secondary.
     return read_luks2(device);
+}
+
+bool is_luks2_header_size(std::uint64_t size) {
+    for (std::uint64_t s = 16384; s <= (4u << 20); s *= 2)
+        if (size == s) return true;
+    return false;
 }
 
 std::string luks_version_name(luks_version version) { return version == luks_version::luks2 ? "LUKS2" : "LUKS1"; }

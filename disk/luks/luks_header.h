@@ -68,5 +68,8 @@ std::optional<luks_version> luks_magic(const std::uint8_t* first, std::size_t si
 // is damaged or not read (integrity, reencryption, a detached header, ...).
 luks_header read_luks_header(partition_bytes& device);
 
+// One of the sizes LUKS2 allows a header copy: 16 KiB to 4 MiB, powers of two.
+bool is_luks2_header_size(std::uint64_t size);
+
 // "LUKS2" or "LUKS1".
 std::string luks_version_name(luks_version version);
