@@ -37,8 +37,10 @@ const volume_list& cli_session::volumes() {
             if (text != no_linux_disks_text || locked_volumes().empty()) report(text);
         };
         scan_partitions(disks_, volumes_, listed_here);
-        for (const volume_entry& v : volumes_)
+        for (const volume_entry& v : volumes_) {
             if (!v.volume->mount_warning().empty()) note(v.label + ": " + v.volume->mount_warning());
+            if (v.volume->read_short_of_linux()) read_short_of_linux_ = true;
+        }
     }
     return volumes_;
 }
