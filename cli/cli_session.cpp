@@ -20,7 +20,6 @@ cli_session::~cli_session() = default;
 const volume_list& cli_session::volumes() {
     if (!scanned_) {
         scanned_ = true;
-        const error_report report_here = [this](const std::string& text) { report(text); };
         // A drive or partition that cannot be read is a warning in modern mode:
         // a command on the others exits as its own work went, which scripts need.
         const error_report unreadable_here = [this](const std::string& text) {
