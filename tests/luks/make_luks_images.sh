@@ -18,7 +18,8 @@ printf 'correct horse battery' > pass.txt
 # The tool takes the first line of a passphrase file; cryptsetup takes every byte.
 printf 'second keyslot pass\n' > pass2.txt
 printf 'second keyslot pass' > pass2.raw
-head -c 300 /dev/urandom > keyfile.bin
+# A key file with a line end inside: every byte of it counts.
+{ head -c 100 /dev/urandom; printf '\n'; head -c 199 /dev/urandom; } > keyfile.bin
 printf 'not the passphrase\n' > wrong.txt
 
 make_tree() {  # DIR NAME
@@ -111,6 +112,15 @@ refused integrity 'm["segments"]["0"].update(integrity={"type": "hmac(sha256)", 
 refused reencrypt 'm["config"].update(requirements={"mandatory": ["online-reencrypt-v2"]})'
 refused detached 'm["segments"]["0"].update(offset="0")'
 refused token 'm["tokens"].update({"0": {"type": "systemd-tpm2", "keyslots": ["0"]}})'
+# Hostile metadata, each refused as damage (the format test's table).
+refused area-past-end 'm["keyslots"]["0"]["area"].update(offset="104857600")'
+refused stripes-overflow 'm["keyslots"]["0"]["af"].update(stripes=4294967295)'
+refused argon2-memory 'm["keyslots"]["0"].update(kdf={"type": "argon2id", "time": 4, "memory": 4294967295, "cpus": 1, "salt": "AAAA"})'
+refused json-size 'm["config"].update(json_size="99")'
+refused salt-not-base64 'm["digests"]["0"].update(salt="%%%%")'
+refused segment-past-end 'm["segments"]["0"].update(size="1099511627776")'
+refused no-digest 'm["digests"].clear()'
+refused sector-size 'm["segments"]["0"].update(sector_size=1000)'
 
 # ------------------------------------------------------------ partitioned disks
 # GPT: an EFI partition, an ext4 /boot, a LUKS2 partition of the LUKS type.
