@@ -20,6 +20,7 @@ ALLOWED = {
     "kit": {"base"},
     "volume": {"base", "disk"},
     "ext2": {"base", "disk", "volume"},
+    "xfs": {"base", "disk", "volume"},
     "btrfs": {"base", "disk", "volume"},
     "copy": {"base", "disk", "kit", "volume", "ext2", "resources"},
     "views": {"base", "disk", "kit", "volume", "ext2", "copy", "resources"},
