@@ -53,6 +53,7 @@ std::string open_error(const std::string& path) {
 struct variant {
     const char* file;
     const char* kind;
+    const char* allowed = nullptr;  // the parent outside the image's folder the user allows
 };
 
 const variant variants[] = {
@@ -64,7 +65,7 @@ const variant variants[] = {
     {"qcow2_snapshot.qcow2", "QCOW2 v3"},
     {"chain_base.qcow2", "QCOW2 v3"},
     {"chain_middle.qcow2", "QCOW2 v3 over a backing file"},
-    {"top/chain_top.qcow2", "QCOW2 v3 over a backing file"},
+    {"top/chain_top.qcow2", "QCOW2 v3 over a backing file", "chain_middle.qcow2"},
     {"over_raw.qcow2", "QCOW2 v3 over a backing file"},
     {"vhdx_dynamic.vhdx", "dynamic VHDX"},
     {"vhdx_fixed.vhdx", "fixed VHDX"},
@@ -87,7 +88,7 @@ const variant variants[] = {
     // Parents named beyond any ANSI code page, in a folder named so.
     {"wide/親フォルダ/子ディスク.vhd", "differencing VHD"},
     {"wide/親フォルダ/Παιδί.vhdx", "differencing VHDX"},
-    {"wide/親フォルダ/上層.qcow2", "QCOW2 v3 over a backing file"},
+    {"wide/親フォルダ/上層.qcow2", "QCOW2 v3 over a backing file", "wide/基盤.qcow2"},
 };
 
 TEST(vm_disk, every_variant_reads_the_bytes_qemu_img_converts_it_to) {
@@ -95,8 +96,10 @@ TEST(vm_disk, every_variant_reads_the_bytes_qemu_img_converts_it_to) {
         SCOPED_TRACE(v.file);
         const std::string path = test_env::native_path(vm_disk(v.file));
         std::unique_ptr<host_file> guest;
+        container::image_open_options options;
+        if (v.allowed) options.allowed_paths.push_back(test_env::native_path(vm_disk(v.allowed)));
         try {
-            guest = container::open_disk_image(path);
+            guest = container::open_disk_image(path, options);
         } catch (const std::exception& e) {
             ADD_FAILURE() << e.what();
             continue;
