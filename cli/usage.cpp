@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/command.h"
+#include "cli/escapes.h"
 #include "cli/exit_codes.h"
 #include "cli/host_console.h"
 
@@ -20,6 +21,12 @@ std::optional<tool_arguments> parse_tool_arguments(std::vector<std::string> argv
                 return std::nullopt;
             }
             parsed.images.push_back(argv[++i]);
+        } else if (arg == "--allow-image-path") {
+            if (i + 1 == argv.size()) {
+                error = "--allow-image-path needs a path";
+                return std::nullopt;
+            }
+            parsed.allowed_image_paths.push_back(argv[++i]);
         } else if (arg == "--help" || arg == "-h") {
             parsed.help = true;
             return parsed;
@@ -44,7 +51,8 @@ std::optional<tool_arguments> parse_tool_arguments(std::vector<std::string> argv
 
 std::string usage_text() {
     std::string text =
-        "usage: fennrook-cli [--classic] [-i IMAGE]... COMMAND [ARGS]\n"
+        "usage: fennrook-cli [--classic] [-i IMAGE]... [--allow-image-path PATH]...\n"
+        "                    COMMAND [ARGS]\n"
         "\n"
         "  --classic MBR layouts and ext2 volumes with 128-byte inodes only, copy\n"
         "            targets named through the ANSI code page (default: modern)\n"
@@ -52,6 +60,10 @@ std::string usage_text() {
         "            the physical drives are read (Windows only). A raw image, or\n"
         "            in modern mode a virtual machine's disk: VHDX, VHD, VMDK, VDI\n"
         "            or QCOW2, told by content\n"
+        "  --allow-image-path PATH\n"
+        "            a file an image names as its parent, backing file or extent\n"
+        "            opens only when it is a regular file in the image's folder or\n"
+        "            below it; this opens the one at PATH, as the refusal named it\n"
         "  --help    this text\n"
         "  --version the program's version and build\n"
         "\n"
@@ -108,12 +120,13 @@ std::string usage_text() {
 
 void print_usage(std::FILE* to) { write_out(to, usage_text()); }
 
+// The message may quote an image's own names (an extent, a parent): written as every name is.
 int usage_error(const std::string& message) {
-    write_out(stderr, "fennrook-cli: " + message + "\n\n" + usage_text());
+    write_out(stderr, "fennrook-cli: " + terminal_lines(message) + "\n\n" + usage_text());
     return exit_usage_error;
 }
 
 int argument_error(const std::string& message) {
-    write_out(stderr, "fennrook-cli: " + message + "\n");
+    write_out(stderr, "fennrook-cli: " + terminal_lines(message) + "\n");
     return exit_usage_error;
 }

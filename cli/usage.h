@@ -10,6 +10,7 @@
 struct tool_arguments {
     program_mode mode = program_mode::modern;  // --classic first: classic
     std::vector<std::string> images;           // -i, in drive order
+    std::vector<std::string> allowed_image_paths;  // --allow-image-path
     bool help = false;
     bool version = false;
     std::string command;
