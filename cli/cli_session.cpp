@@ -27,8 +27,10 @@ const volume_list& cli_session::volumes() {
         };
         scan_disks(*drives_, mode_, ext2_volume::mount_factory({mode_}), disks_, unreadable_here);
         scan_partitions(disks_, volumes_, report_here);
-        for (const volume_entry& v : volumes_)
+        for (const volume_entry& v : volumes_) {
             if (!v.volume->mount_warning().empty()) note(v.label + ": " + v.volume->mount_warning());
+            if (v.volume->read_short_of_linux()) read_short_of_linux_ = true;
+        }
     }
     return volumes_;
 }

@@ -39,6 +39,9 @@ public:
     // One line on standard error that reports no error.
     void note(const std::string& text);
     bool error_reported() const noexcept { return error_reported_; }
+    // A volume the command read has a journal replayed short of what Linux
+    // would replay: the command ends with exit 3, not 0.
+    bool read_short_of_linux() const noexcept { return read_short_of_linux_; }
 
     // Bytes to standard output; false (and reported once) when they cannot be written.
     bool write(std::string_view bytes);
@@ -54,5 +57,6 @@ private:
     std::vector<std::string> drive_kinds_;
     bool scanned_ = false;
     bool error_reported_ = false;
+    bool read_short_of_linux_ = false;
     bool write_failed_ = false;
 };

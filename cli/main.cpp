@@ -84,5 +84,6 @@ int main(int argc, char** argv) {
     }
     if (code == exit_success && !session.flush()) return exit_error_reported;
     if (code == exit_success && session.error_reported()) return exit_error_reported;
+    if (code == exit_success && session.read_short_of_linux()) return exit_read_short_of_linux;
     return code;
 }

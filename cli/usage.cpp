@@ -113,7 +113,9 @@ std::string usage_text() {
         "       the input before an answer, a full target)\n"
         "  2    a usage error, or an image file that cannot be opened\n"
         "  3    modern mode: a copy finished, but its report lists items left out\n"
-        "       by kind, renamed, mapped or kept\n"
+        "       by kind, renamed, mapped or kept; or any command done on a volume\n"
+        "       whose journal could not be replayed as far as Linux replays it\n"
+        "       (its warning says what was left out)\n"
         "  130  a copy cancelled with Ctrl+C\n";
     return text;
 }

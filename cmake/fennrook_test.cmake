@@ -1,5 +1,5 @@
 # fennrook_test(NAME SOURCES ... LIBS ... [LABELS ...] [FIXTURES ...]):
-# one GoogleTest program, one CTest test. Under cross-compilation CTest runs it
+# one GoogleTest program, one CTest test, labelled unit. Under cross-compilation CTest runs it
 # through CMAKE_CROSSCOMPILING_EMULATOR (wine). FIXTURES names CTest fixtures
 # (made by fennrook_fixture) that must run first.
 function(fennrook_test name)
@@ -10,18 +10,24 @@ function(fennrook_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "FENNROOK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;FENNROOK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
-    LABELS "${T_LABELS}")
+    LABELS "unit;${T_LABELS}")
   if(T_FIXTURES)
+    # The names also go to the program, which says which one is missing.
+    string(REPLACE ";" "," fixture_names "${T_FIXTURES}")
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "FENNROOK_TEST_FIXTURES=${fixture_names}")
   endif()
 endfunction()
 
 # fennrook_fixture(NAME SCRIPT [ARGS ...]): a shell script that prepares test
 # inputs (images made by mke2fs, sfdisk, debugfs) under <build>/test-tmp/NAME,
-# run once before the tests that require NAME. The test programs, native or
-# under Wine, then read the same files.
+# run before the tests that require NAME, and again only when its stamp there
+# no longer matches the script, its inputs or the files it left
+# (tests/support/stamped_fixture.sh). The test programs, native or under Wine,
+# then read the same files.
 function(fennrook_fixture name script)
   add_test(NAME fixture_${name}
-           COMMAND bash ${script} ${CMAKE_BINARY_DIR}/test-tmp/${name} ${ARGN})
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/stamped_fixture.sh ${script}
+                   ${CMAKE_BINARY_DIR}/test-tmp/${name} ${ARGN})
   set_tests_properties(fixture_${name} PROPERTIES FIXTURES_SETUP ${name})
 endfunction()

@@ -51,10 +51,12 @@ void ext2_volume::replay_journal() {
         load_geometry();
     }
     mount_warning_ = recovery.warning;
+    read_short_of_linux_ = recovery.short_of_linux;
 }
 
 void ext2_volume::load_geometry() {
-    descriptor_blocks_.clear();
+    inode_tables_.clear();
+    descriptor_faults_.clear();
     descriptor_block_numbers_.clear();
     descriptor_size_ = group_descriptor_size;
     inode_block_number_ = no_inode_block;
@@ -178,21 +180,28 @@ void ext2_volume::check_descriptors() {
     bounds.inode_table_blocks =
         static_cast<std::uint32_t>((std::uint64_t{inodes_per_group_} * inode_size_ + block_size_ - 1) / block_size_);
     bounds.anywhere_in_volume = features_.has_incompat(feature::flex_bg) || features_.has_ro_compat(feature::bigalloc);
-    descriptor_faults_.assign(groups_count_, std::string());
-    for (std::uint32_t g = 0; g < groups_count_; ++g) {
-        const std::uint8_t* descriptor =
-            descriptor_blocks_[g / descriptors_per_block_].data() + (g % descriptors_per_block_) * descriptor_size_;
+    descriptor_faults_.clear();
+    for_each_descriptor([&](std::uint32_t g, const std::uint8_t* descriptor) {
         if (checksums_.descriptors != descriptor_checksum::none) {
             const checksum_check check = check_descriptor_checksum(checksums_, g, descriptor);
             if (!check.ok()) {
-                descriptor_faults_[g] = "The descriptor of group " + std::to_string(g) + " (in block " +
-                                        std::to_string(descriptor_block_numbers_[g / descriptors_per_block_]) + ")" +
-                                        check.text();
-                continue;
+                descriptor_faults_.push_back({g, check});
+                return;
             }
         }
         const std::string fault = descriptor_bounds_fault(descriptor, descriptor_size_, g, bounds);
         if (!fault.empty()) refuse("The group descriptors are damaged: " + fault);
+    });
+}
+
+template <class Visit>
+void ext2_volume::for_each_descriptor(Visit&& visit) {
+    std::vector<std::uint8_t> buffer;
+    std::uint32_t g = 0;
+    for (const std::uint64_t b : descriptor_block_numbers_) {
+        read_descriptor_block(b, buffer);
+        for (std::uint32_t i = 0; i < descriptors_per_block_ && g < groups_count_; ++i, ++g)
+            visit(g, buffer.data() + static_cast<std::size_t>(i) * descriptor_size_);
     }
 }
 
@@ -243,23 +252,31 @@ void ext2_volume::load_descriptor_blocks() {
                std::to_string(table_start) + ") does not fit the volume's " + std::to_string(blocks) + " blocks");
     groups_count_ = static_cast<std::uint32_t>(groups);
 
-    // One buffer per block actually read: a count the device cannot back
-    // allocates no more than the device holds.
+    // Kept as blocks are read: a count the device cannot back allocates no
+    // more than the device holds.
+    std::vector<std::uint8_t> buffer;
     for (std::uint64_t i = 0; i < table_blocks; ++i) {
         const std::uint64_t b = descriptor_block_location(static_cast<std::uint32_t>(i), placement);
         if (b >= blocks)
             refuse("Group descriptor block " + std::to_string(i) + " lies at block " + std::to_string(b) +
                    ", beyond the volume's " + std::to_string(blocks) + " blocks");
-        read_descriptor_block(b);
+        read_descriptor_block(b, buffer);
+        descriptor_block_numbers_.push_back(b);
+        for (std::uint32_t d = 0; d < descriptors_per_block_ && inode_tables_.size() < groups_count_; ++d)
+            inode_tables_.push_back(inode_table_of(buffer.data() + static_cast<std::size_t>(d) * descriptor_size_));
     }
 }
 
-void ext2_volume::read_descriptor_block(std::uint64_t b) {
-    std::vector<std::uint8_t> descriptors(block_size_);
-    if (!owner_.read(static_cast<std::int64_t>(b * block_size_), descriptors.data(), block_size_))
+void ext2_volume::read_descriptor_block(std::uint64_t b, std::vector<std::uint8_t>& buffer) {
+    buffer.resize(block_size_);
+    if (!owner_.read(static_cast<std::int64_t>(b * block_size_), buffer.data(), block_size_))
         refuse("Can't read group descriptor block " + std::to_string(b));
-    descriptor_blocks_.push_back(std::move(descriptors));
-    descriptor_block_numbers_.push_back(b);
+}
+
+std::uint64_t ext2_volume::inode_table_of(const std::uint8_t* descriptor) const noexcept {
+    if (!capabilities_.wide_block_numbers) return gd_inode_table(descriptor);
+    return descriptor_size_ >= wide_group_descriptor_size ? gd_inode_table_wide(descriptor)
+                                                          : gd_inode_table(descriptor);
 }
 
 block_number ext2_volume::inode_table_block(inode_number number) const {
@@ -273,15 +290,16 @@ block_number ext2_volume::inode_table_block(inode_number number) const {
     if (group >= groups_count_)
         refuse("Inode " + std::to_string(n) + " lies in group " + std::to_string(group) + ", beyond the " +
                std::to_string(groups_count_) + " groups of the volume");
-    if (group < descriptor_faults_.size() && !descriptor_faults_[group].empty())
-        refuse(descriptor_faults_[group] + ": inode " + std::to_string(n) + " cannot be read");
-    const std::uint8_t* descriptor =
-        descriptor_blocks_[group / descriptors_per_block_].data() + (group % descriptors_per_block_) * descriptor_size_;
+    const auto fault = std::lower_bound(descriptor_faults_.begin(), descriptor_faults_.end(), group,
+                                        [](const descriptor_fault& f, std::uint32_t g) { return f.group < g; });
+    if (fault != descriptor_faults_.end() && fault->group == group)
+        refuse("The descriptor of group " + std::to_string(group) + " (in block " +
+               std::to_string(descriptor_block_numbers_[group / descriptors_per_block_]) + ")" + fault->check.text() +
+               ": inode " + std::to_string(n) + " cannot be read");
     const std::uint32_t block_in_table = ((n - 1) % inodes_per_group_) / inodes_per_block_;
+    const std::uint64_t table = inode_tables_[group];
     if (!capabilities_.wide_block_numbers)
-        return block_number{std::uint32_t{gd_inode_table(descriptor) + block_in_table}};
-    const std::uint64_t table =
-        descriptor_size_ >= wide_group_descriptor_size ? gd_inode_table_wide(descriptor) : gd_inode_table(descriptor);
+        return block_number{std::uint32_t{static_cast<std::uint32_t>(table) + block_in_table}};
     return block_number{table + block_in_table};
 }
 

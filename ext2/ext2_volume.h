@@ -48,6 +48,8 @@ public:
     const volume_checksums& checksums() const noexcept { return checksums_; }
     // One line for the user about how the volume is read; empty for most.
     const std::string& mount_warning() const noexcept { return mount_warning_; }
+    // The journal replay left out what Linux would replay (the warning says what).
+    bool read_short_of_linux() const noexcept { return read_short_of_linux_; }
 
     inode_number root_inode() const noexcept { return inode_number{ext2_root_inode}; }
     // s_journal_inum of a volume with an internal journal; 0 without one.
@@ -95,7 +97,7 @@ public:
     std::uint32_t first_data_block() const noexcept { return first_data_block_; }
     std::uint32_t groups_count() const noexcept { return groups_count_; }
     std::uint32_t descriptor_block_count() const noexcept {
-        return static_cast<std::uint32_t>(descriptor_blocks_.size());
+        return static_cast<std::uint32_t>(descriptor_block_numbers_.size());
     }
     // The block each descriptor block was read from, in order.
     const std::vector<std::uint64_t>& descriptor_block_numbers() const noexcept { return descriptor_block_numbers_; }
@@ -111,10 +113,15 @@ private:
     void check_modern_group_bounds() const;
     void check_superblock_geometry() const;
     void load_descriptor_blocks();
+    // Reads the descriptor blocks again one at a time into one buffer, for
+    // each descriptor calling visit(group, descriptor).
+    template <class Visit>
+    void for_each_descriptor(Visit&& visit);
     void check_descriptors();
     void check_root();
     void check_inode_record(inode_number n, const std::uint8_t* record) const;
-    void read_descriptor_block(std::uint64_t b);
+    void read_descriptor_block(std::uint64_t b, std::vector<std::uint8_t>& buffer);
+    std::uint64_t inode_table_of(const std::uint8_t* descriptor) const noexcept;
     const std::uint8_t* inode_slot(inode_number n) const noexcept;
     bool load_inode_block(inode_number n);
 
@@ -122,14 +129,23 @@ private:
     volume_capabilities capabilities_;
     volume_features features_;
     volume_checksums checksums_;
-    // Per group: why its descriptor cannot be used, "" when it can.
-    std::vector<std::string> descriptor_faults_;
+    // A group whose descriptor fails its checksum; its text is made only when
+    // an inode of it is asked for, so a huge volume keeps no strings.
+    struct descriptor_fault {
+        std::uint32_t group = 0;
+        checksum_check check;
+    };
+    // In group order; few or none.
+    std::vector<descriptor_fault> descriptor_faults_;
     std::string mount_warning_;
+    bool read_short_of_linux_ = false;
     superblock_image superblock_{};
     // The inode table block read last, for the next inode in it.
     std::mutex inode_block_mutex_;
     std::vector<std::uint8_t> inode_block_buffer_;
-    std::vector<std::vector<std::uint8_t>> descriptor_blocks_;
+    // Per group, the first block of its inode table: all that reading keeps of
+    // the descriptors, which are read and dropped block by block.
+    std::vector<std::uint64_t> inode_tables_;
     std::vector<std::uint64_t> descriptor_block_numbers_;
     std::uint32_t first_inode_ = 0;
     std::uint32_t descriptors_per_block_ = 0;

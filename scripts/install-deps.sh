@@ -9,6 +9,7 @@ packages=(
   xvfb x11-apps x11-utils imagemagick xdotool
   e2fsprogs fdisk 7zip time xfsprogs qemu-utils lvm2
   zlib1g-dev libz-mingw-w64-dev
+  btrfs-progs libzstd-dev liblzo2-dev libxxhash-dev libgcrypt20-dev libgcrypt-mingw-w64-dev dpkg-dev
   unicode-data
   clang libclang-rt-14-dev
 )
@@ -17,7 +18,10 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+here="$(cd "$(dirname "$0")" && pwd)"
+if [ ${#missing[@]} -eq 0 ]; then
+  exec "$here/build-mingw-codecs.sh"
+fi
 
 echo "installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
@@ -25,3 +29,4 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"$here/build-mingw-codecs.sh"

@@ -6,6 +6,12 @@
 #
 #   scripts/test-all.sh                   every stage, in that order
 #   scripts/test-all.sh STAGE...          only those: native asan tsan fuzz windows release
+#   scripts/test-all.sh quick             the loop while working: the native unit programs
+#
+# quick builds natively and runs the GoogleTest programs (label unit) over the
+# fixtures there, making only those whose stamp is missing or stale, with the
+# heavy data cases as a small table (FENNROOK_TEST_QUICK). It is not one of the
+# stages run by default.
 #
 # tsan builds only the copy tests, under ThreadSanitizer, and runs those of the
 # copy's writers, pausing and cancelling (about half a minute once built).
@@ -16,7 +22,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 all_stages=(native asan tsan fuzz windows release)
-known_stages=("${all_stages[@]}")
+known_stages=(quick "${all_stages[@]}")
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${all_stages[@]}")
 for stage in "${stages[@]}"; do
@@ -37,6 +43,13 @@ stage_native() {
   configure native
   cmake --build build/native -j "$jobs"
   ctest --test-dir build/native --output-on-failure -j "$jobs"
+}
+
+stage_quick() {
+  section "native unit programs"
+  configure native
+  cmake --build build/native -j "$jobs"
+  FENNROOK_TEST_QUICK=1 ctest --test-dir build/native --output-on-failure -j "$jobs" -L unit
 }
 
 stage_asan() {
@@ -91,4 +104,18 @@ stage_release() {
   wineserver -k || true
 }
 
-for stage in "${stages[@]}"; do "stage_$stage"; done
+# Each stage's time, also when one fails, so that a slow machine shows where it went.
+stage_times=()
+current=""
+report_times() {
+  [ -z "$current" ] || stage_times+=("$current failed after $((SECONDS - started)) s")
+  [ ${#stage_times[@]} -eq 0 ] || printf '\n=== stage times ===\n%s\n' "${stage_times[@]}"
+}
+trap report_times EXIT
+for stage in "${stages[@]}"; do
+  started=$SECONDS
+  current="$stage"
+  "stage_$stage"
+  stage_times+=("$stage $((SECONDS - started)) s")
+  current=""
+done

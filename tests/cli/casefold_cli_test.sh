@@ -12,6 +12,7 @@ work="$3"
 shift 3
 emulator=("$@")
 source "$(cd "$(dirname "$0")" && pwd)/../support/script_checks.sh"
+require_fixture "$volumes"
 export WINEDEBUG="${WINEDEBUG:--all}" TZ=UTC0 LC_ALL=C.UTF-8
 rm -rf "$work"
 mkdir -p "$work/target"

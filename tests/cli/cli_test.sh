@@ -503,6 +503,17 @@ check_eq "replayed journal: one warning line" \
   "$L0: The journal of this volume needs recovery (feature needs_recovery): 1 transaction was replayed in memory, up to sequence $sequence" \
   "$(cat err)"
 
+# A journal Linux would replay and the tool can't (s_journal_inum 0: on another
+# device): the volume is read, the warning says so, and the command ends with 3.
+cp replay.img replay_elsewhere.img
+debugfs -w -R "ssv journal_inum 0" replay_elsewhere.img >/dev/null 2>&1
+run -i "$(native_path "$work/replay_elsewhere.img")" ls --tsv "$L0"
+check_eq "journal not replayed: exit code" 3 "$rc"
+check_eq "journal not replayed: the warning" \
+  "$L0: The journal of this volume needs recovery (feature needs_recovery): its journal lies on another device (s_journal_inum is 0) and is not read, and the volume is read as it stands, without the changes still in its journal" \
+  "$(cat err)"
+check_eq "journal not replayed: still listed" lost+found "$(cut -f6 out | head -n 1)"
+
 # A volume with a feature it cannot read is refused by name; the partition
 # after it on the same drive still shows.
 truncate -s 12M two.img

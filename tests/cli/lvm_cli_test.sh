@@ -11,6 +11,7 @@ work="$3"
 shift 3
 emulator=("$@")
 source "$(cd "$(dirname "$0")" && pwd)/../support/script_checks.sh"
+require_fixture "$fixture"
 export WINEDEBUG="${WINEDEBUG:--all}" LC_ALL=C.UTF-8
 
 rm -rf "$work"

@@ -4,9 +4,8 @@
 # Usage: make_tree.sh DIR
 set -euo pipefail
 t="$1"
-rm -rf "$t"
-mkdir -p "$t"
-cd "$t"
+source "$(dirname "$0")/../support/fixture_output.sh"
+fixture_output "$t"
 
 random_bytes() { head -c "$1" /dev/urandom; }
 

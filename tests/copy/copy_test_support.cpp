@@ -186,7 +186,9 @@ std::string engine_path(const std::string& folder, const std::string& relative) 
 
 bool run_to_end(copy_job& job) {
     if (!job.start()) return false;
-    if (job.wait(120000)) return true;
+    // Longer than the slowest build's copies (the sanitizers on a busy machine);
+    // only a copy that hangs meets it.
+    if (job.wait(1200000)) return true;
     job.cancel();
     job.wait(0);
     return false;

@@ -9,6 +9,7 @@
 #include "base/last_error.h"
 #include "tests/copy/copy_test_support.h"
 #include "tests/copy/scripted_target_files.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ public:
 };
 
 TEST(progress, a_file_of_4_gib_and_more_is_copied_whole_on_a_modern_volume) {
+    if (!test_env::full_data_cases()) GTEST_SKIP() << "4 GiB of data: in the plain builds only";
     mounted_image image("huge_ext4.img", program_mode::modern);
     std::vector<dir_entry> entries = items(image.volume(), {"huge"});
     const std::uint64_t size = (std::uint64_t{4} << 30) + 5;

@@ -3,11 +3,9 @@
 # 1 KiB and 4 KiB blocks and into ext4 (for modern mode), and a damaged image with names and directories that
 # no host tree can hold. The source trees stay beside them for comparison.
 set -euo pipefail
-source "$(dirname "$0")/../support/fixture_output.sh"
 out="$1"
-rm -rf "$out"
-mkdir -p "$out"
-cd "$out"
+source "$(dirname "$0")/../support/fixture_output.sh"
+fixture_output "$out"
 
 stamp() {  # seconds path...
   local seconds="$1"; shift

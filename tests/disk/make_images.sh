@@ -2,8 +2,8 @@
 # Partition tables made by sfdisk for the layout tests. Images are sparse.
 set -euo pipefail
 out="$1"
-mkdir -p "$out"
-cd "$out"
+source "$(dirname "$0")/../support/fixture_output.sh"
+fixture_output "$out"
 
 make_disk() {  # name size-in-MiB sfdisk-script
   rm -f "$1"

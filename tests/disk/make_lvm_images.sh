@@ -8,9 +8,10 @@
 set -euo pipefail
 out="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
-rm -rf "$out"
-mkdir -p "$out/work"
-cd "$out/work"
+source "$(dirname "$0")/../support/fixture_output.sh"
+fixture_output "$out"
+mkdir -p work
+cd work
 
 tag="fk$$x$(date +%s)"  # volume group names unique on a shared machine
 loops=()

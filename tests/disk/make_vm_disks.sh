@@ -6,9 +6,8 @@
 set -euo pipefail
 out="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
-rm -rf "$out"
-mkdir -p "$out"
-cd "$out"
+source "$(dirname "$0")/../support/fixture_output.sh"
+fixture_output "$out"
 
 # ---------------------------------------------------------------- raw sources
 mkdir -p tree/dir/sub tree/empty_dir

@@ -47,8 +47,9 @@ TEST_P(damage_run_test, each_damage_reads_as_before_or_is_reported) {
     ASSERT_EQ(intact.outcome, "clean");
     ASSERT_GT(intact.files_read, 20u);
 
+    const std::size_t count = test_env::full_data_cases() ? c.count : c.count / 8;
     int reported = 0;
-    for (const byte_damage& d : plan_damages(regions, image, c.seed, c.count)) {
+    for (const byte_damage& d : plan_damages(regions, image, c.seed, count)) {
         std::vector<std::uint8_t> damaged = image;
         damaged[d.offset] = d.value;
         const exploration result = explore(damaged);
@@ -62,7 +63,7 @@ TEST_P(damage_run_test, each_damage_reads_as_before_or_is_reported) {
         }
     }
     // Most bytes of checksummed metadata are covered by a checksum.
-    EXPECT_GT(reported, static_cast<int>(c.count / 2));
+    EXPECT_GT(reported, static_cast<int>(count / 2));
 }
 
 const run_case run_cases[] = {

@@ -12,10 +12,9 @@
 #                        (N TAB first TAB second TAB 1 or 0)
 set -euo pipefail
 out="$1"
-rm -rf "$out"
-mkdir -p "$out"
-cd "$out"
-export LC_ALL=C.UTF-8 DEBUGFS_PAGER=__none__ PAGER=__none__
+source "$(dirname "$0")/../support/fixture_output.sh"
+fixture_output "$out"
+export LC_ALL=C.UTF-8  # the names are UTF-8
 
 casefold_dir_flags=0x40000000
 # Each file holds its own name, so that the bytes show which one was found.

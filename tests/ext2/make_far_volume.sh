@@ -14,14 +14,12 @@ if [ "$1" = --remove ]; then
   exit 0
 fi
 out="$1"
-rm -rf "$out"
-mkdir -p "$out"
-out="$(cd "$out" && pwd)"
+source "$(dirname "$0")/../support/fixture_output.sh"
+fixture_output "$out"
+out="$(pwd)"
 shm="/dev/shm/fennrook-far-$(printf '%s' "$out" | md5sum | cut -c1-12)"
 rm -rf "$shm"
 mkdir -p "$shm"
-cd "$out"
-export LC_ALL=C DEBUGFS_PAGER=__none__ PAGER=__none__
 truncate -s 20T "$shm/far.img"
 ln -s "$shm/far.img" far.img
 mke2fs -q -F -t ext4 -b 4096 -N 4096 -O 64bit,^resize_inode,^has_journal \

@@ -3,6 +3,17 @@
 # emulator array, empty natively).
 
 failures=0
+
+# require_fixture DIR: ends the script, naming the fixture and how to make it,
+# when DIR holds no fixture stamp (tests/support/stamped_fixture.sh).
+require_fixture() {
+  [ -f "$1/.fixture-stamp" ] && return 0
+  local name="${1%/}"
+  name="${name##*/}"
+  printf "The fixture '%s' is missing: %s holds no stamp. Make it with\n  ctest --test-dir %s -R '^fixture_%s$'\n" \
+    "$name" "$1" "$(dirname "$(dirname "$1")")" "$name" >&2
+  exit 1
+}
 fail() { printf 'FAIL: %s\n' "$*" >&2; failures=$((failures + 1)); }
 check_eq() {  # NAME EXPECTED ACTUAL
   [ "$2" == "$3" ] || fail "$1: expected [$2], got [$3]"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace test_env {
 
@@ -29,11 +30,46 @@ std::string from_environment(const char* name) {
     return native_path(value);
 }
 
+// A fixture the program needs that is not there (a run without fixtures, or one
+// whose script failed) is named with the command that makes it, before a test
+// meets its images as drives that cannot be opened.
+void require_fixtures(const std::string& tmp) {
+    const char* listed = std::getenv("FENNROOK_TEST_FIXTURES");
+    std::string names = listed ? listed : "";
+    for (std::size_t start = 0; start < names.size();) {
+        std::size_t end = names.find(',', start);
+        if (end == std::string::npos) end = names.size();
+        const std::string name = names.substr(start, end - start);
+        start = end + 1;
+        std::error_code ignored;
+        if (name.empty() || std::filesystem::exists(tmp + "/" + name + "/.fixture-stamp", ignored)) continue;
+        const char* host_tmp = std::getenv("FENNROOK_TEST_TMP");
+        std::fprintf(stderr,
+                     "The fixture '%s' is missing: %s/%s holds no stamp. Make it with\n"
+                     "  ctest --test-dir %s/.. -R '^fixture_%s$'\n",
+                     name.c_str(), host_tmp, name.c_str(), host_tmp, name.c_str());
+        std::abort();
+    }
+}
+
 }  // namespace
 
-std::string tmp_dir() { return from_environment("FENNROOK_TEST_TMP"); }
+std::string tmp_dir() {
+    std::string tmp = from_environment("FENNROOK_TEST_TMP");
+    require_fixtures(tmp);
+    return tmp;
+}
 
 std::string data_dir() { return from_environment("FENNROOK_TEST_DATA"); }
+
+bool full_data_cases() {
+#ifdef FENNROOK_TEST_SANITIZED
+    return false;
+#else
+    const char* quick = std::getenv("FENNROOK_TEST_QUICK");
+    return !quick || !*quick;
+#endif
+}
 
 std::string fixture_file(const std::string& fixture, const std::string& name) {
     return tmp_dir() + "/" + fixture + "/" + name;

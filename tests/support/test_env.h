@@ -18,4 +18,9 @@ std::string fixture_file(const std::string& fixture, const std::string& name);
 // tests/data of the source tree.
 std::string data_dir();
 
+// Whether the heavy data cases (copies of 4 GiB, long seeded damage runs) run in
+// full: in plain builds, not under the sanitizers nor in the quick stage
+// (FENNROOK_TEST_QUICK set), where a small table of them stands in.
+bool full_data_cases();
+
 }  // namespace test_env

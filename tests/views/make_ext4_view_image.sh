@@ -3,9 +3,9 @@
 # folder tree, a small file kept inline and a sparse file of 5 GiB.
 set -euo pipefail
 out="$1"
-rm -rf "$out"
-mkdir -p "$out/tree/docs/inner"
-cd "$out"
+source "$(dirname "$0")/../support/fixture_output.sh"
+fixture_output "$out"
+mkdir -p tree/docs/inner
 printf 'small\n' > tree/small.txt
 printf 'inner\n' > tree/docs/inner/note.txt
 mke2fs -q -F -t ext4 -O inline_data -d tree ext4.img 16M >/dev/null 2>&1

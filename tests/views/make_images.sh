@@ -3,9 +3,8 @@
 # Usage: make_images.sh OUT_DIR
 set -euo pipefail
 out="$1"
-rm -rf "$out"
-mkdir -p "$out"
-cd "$out"
+source "$(dirname "$0")/../support/fixture_output.sh"
+fixture_output "$out"
 
 # A bare ext2 volume (no partition table) holding a small tree.
 mkdir -p tree/usr/bin tree/usr/share "tree/with space"

@@ -4,10 +4,8 @@
 # Usage: make_list_images.sh OUT_DIR
 set -euo pipefail
 out="$1"
-rm -rf "$out"
-mkdir -p "$out"
-cd "$out"
-export DEBUGFS_PAGER=__none__ PAGER=__none__
+source "$(dirname "$0")/../support/fixture_output.sh"
+fixture_output "$out"
 
 # /kinds holds one entry of every kind and a few modes worth showing;
 # /sort holds entries whose sizes, dates and modes tie in pairs.

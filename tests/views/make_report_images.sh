@@ -6,10 +6,8 @@
 # Usage: make_report_images.sh OUT_DIR
 set -euo pipefail
 out="$1"
-rm -rf "$out"
-mkdir -p "$out"
-cd "$out"
-export DEBUGFS_PAGER=__none__ PAGER=__none__
+source "$(dirname "$0")/../support/fixture_output.sh"
+fixture_output "$out"
 
 mkdir -p tree/report/folder
 printf 'plain\n' > tree/report/plain.txt

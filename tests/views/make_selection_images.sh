@@ -5,10 +5,8 @@
 # Usage: make_selection_images.sh OUT_DIR
 set -euo pipefail
 out="$1"
-rm -rf "$out"
-mkdir -p "$out"
-cd "$out"
-export DEBUGFS_PAGER=__none__ PAGER=__none__
+source "$(dirname "$0")/../support/fixture_output.sh"
+fixture_output "$out"
 
 # /sizes: three files of 1000, 2000 and 3000 bytes, a directory and a link whose
 #   target text is 1000 bytes long (so that every row's total differs from the

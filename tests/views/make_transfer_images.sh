@@ -3,11 +3,9 @@
 # made by mke2fs -d, with what debugfs dumps of it (rdump and dump -p keep the
 # modification times) as the reference the received files are compared with.
 set -euo pipefail
-source "$(dirname "$0")/../support/fixture_output.sh"
 out="$1"
-rm -rf "$out"
-mkdir -p "$out"
-cd "$out"
+source "$(dirname "$0")/../support/fixture_output.sh"
+fixture_output "$out"
 
 t=tree
 mkdir -p "$t/drag/sub/deeper" "$t/drag/empty_dir" "$t/open"

@@ -4,10 +4,8 @@
 # Usage: make_tree_images.sh OUT_DIR
 set -euo pipefail
 out="$1"
-rm -rf "$out"
-mkdir -p "$out"
-cd "$out"
-export DEBUGFS_PAGER=__none__ PAGER=__none__
+source "$(dirname "$0")/../support/fixture_output.sh"
+fixture_output "$out"
 
 # The first volume: a few levels of directories, one that holds only "." and "..",
 # a name of 255 bytes, a name in UTF-8, and files the tree must not show.

@@ -4,9 +4,8 @@
 # Usage: make_wide_images.sh OUT_DIR
 set -euo pipefail
 out="$1"
-rm -rf "$out"
-mkdir -p "$out"
-cd "$out"
+source "$(dirname "$0")/../support/fixture_output.sh"
+fixture_output "$out"
 
 mueller="M$(printf '\303\274')ller"
 japanese="$(printf '\346\227\245\346\234\254\350\252\236')"

@@ -1,0 +1,147 @@
+#include "btrfs/chunk_map.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/little_endian.h"
+#include "btrfs/btrfs_error.h"
+#include "btrfs/btrfs_format.h"
+
+namespace btrfs {
+
+namespace {
+
+constexpr std::uint32_t chunk_item_size = 48;
+constexpr std::uint32_t stripe_size = 32;
+
+// The stripes a profile must have, checked so the arithmetic below never divides by zero.
+void check_profile(const chunk& c) {
+    std::size_t n = c.stripes.size();
+    std::uint64_t profile = c.type & group::profiles;
+    bool fits = false;
+    switch (profile) {
+        case 0: fits = n == 1; break;
+        case group::dup:
+        case group::raid1: fits = n == 2; break;
+        case group::raid1c3: fits = n == 3; break;
+        case group::raid1c4: fits = n == 4; break;
+        case group::raid0: fits = n >= 1; break;
+        case group::raid10: fits = c.sub_stripes == 2 && n >= 2 && n % 2 == 0; break;
+        case group::raid5:
+        case group::raid6:
+            throw btrfs_error("a chunk of the volume is striped with parity (RAID5/RAID6), which is not read yet");
+        default: break;
+    }
+    if (!fits) throw btrfs_error("a chunk of the volume has a damaged stripe layout");
+}
+
+}  // namespace
+
+chunk decode_chunk(std::uint64_t logical, const std::uint8_t* item, std::uint32_t size) {
+    if (size < chunk_item_size) throw btrfs_error("a chunk item of the volume is cut short");
+    chunk c;
+    c.logical = logical;
+    c.length = load_le64(item);
+    c.stripe_len = load_le64(item + 16);
+    c.type = load_le64(item + 24);
+    std::uint16_t count = load_le16(item + 44);
+    c.sub_stripes = load_le16(item + 46);
+    if (count == 0 || size < chunk_item_size + std::uint64_t{count} * stripe_size || c.length == 0 ||
+        c.stripe_len == 0 || (c.stripe_len & (c.stripe_len - 1)) != 0 || c.stripe_len > (1u << 30) ||
+        logical + c.length < logical)
+        throw btrfs_error("a chunk item of the volume is damaged");
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const std::uint8_t* s = item + chunk_item_size + i * stripe_size;
+        chunk_stripe stripe;
+        stripe.devid = load_le64(s);
+        stripe.offset = load_le64(s + 8);
+        std::memcpy(stripe.dev_uuid.data(), s + 16, 16);
+        c.stripes.push_back(stripe);
+    }
+    check_profile(c);
+    return c;
+}
+
+void chunk_map::add(chunk c) {
+    auto next = chunks_.lower_bound(c.logical);
+    if (next != chunks_.end() && next->first == c.logical) {
+        if (next->second.length == c.length) return;  // the same chunk, from the tree after the array
+        throw btrfs_error("two chunks of the volume start at the same address");
+    }
+    if (next != chunks_.end() && c.logical + c.length > next->first)
+        throw btrfs_error("chunks of the volume overlap");
+    if (next != chunks_.begin()) {
+        auto before = std::prev(next);
+        if (before->first + before->second.length > c.logical) throw btrfs_error("chunks of the volume overlap");
+    }
+    std::uint64_t start = c.logical;
+    chunks_.emplace(start, std::move(c));
+}
+
+void chunk_map::add_system_chunks(const std::vector<std::uint8_t>& array) {
+    std::size_t at = 0;
+    while (at < array.size()) {
+        if (array.size() - at < key_size + chunk_item_size)
+            throw btrfs_error("the superblock's system chunk array is damaged");
+        key k = load_key(array.data() + at);
+        at += key_size;
+        if (k.type != item::chunk) throw btrfs_error("the superblock's system chunk array is damaged");
+        std::uint16_t count = load_le16(array.data() + at + 44);
+        std::size_t size = chunk_item_size + std::size_t{count} * stripe_size;
+        if (array.size() - at < size) throw btrfs_error("the superblock's system chunk array is damaged");
+        add(decode_chunk(k.offset, array.data() + at, static_cast<std::uint32_t>(size)));
+        at += size;
+    }
+}
+
+const chunk* chunk_map::find(std::uint64_t logical) const {
+    auto it = chunks_.upper_bound(logical);
+    if (it == chunks_.begin()) return nullptr;
+    --it;
+    if (logical - it->first >= it->second.length) return nullptr;
+    return &it->second;
+}
+
+int chunk_map::copies(std::uint64_t logical) const {
+    const chunk* c = find(logical);
+    if (!c) return 0;
+    switch (c->type & group::profiles) {
+        case group::dup:
+        case group::raid1:
+        case group::raid1c3:
+        case group::raid1c4: return static_cast<int>(c->stripes.size());
+        case group::raid10: return c->sub_stripes;
+        default: return 1;
+    }
+}
+
+bool chunk_map::locate(std::uint64_t logical, std::uint64_t length, int mirror, physical_place& place) const {
+    const chunk* c = find(logical);
+    if (!c || mirror < 0 || mirror >= copies(logical)) return false;
+    std::uint64_t within = logical - c->logical;
+    std::uint64_t left_in_chunk = c->length - within;
+    std::uint64_t profile = c->type & group::profiles;
+    const chunk_stripe* stripe = nullptr;
+    std::uint64_t device_offset = 0;
+    std::uint64_t run = left_in_chunk;
+    if (profile == group::raid0 || profile == group::raid10) {
+        std::uint64_t stripe_nr = within / c->stripe_len;
+        std::uint64_t in_stripe = within % c->stripe_len;
+        std::uint64_t columns = profile == group::raid10 ? c->stripes.size() / c->sub_stripes : c->stripes.size();
+        std::uint64_t index = stripe_nr % columns;
+        if (profile == group::raid10) index = index * c->sub_stripes + static_cast<std::uint64_t>(mirror);
+        stripe = &c->stripes[index];
+        device_offset = (stripe_nr / columns) * c->stripe_len + in_stripe;
+        run = std::min(run, c->stripe_len - in_stripe);
+    } else {
+        stripe = &c->stripes[static_cast<std::size_t>(mirror)];
+        device_offset = within;
+    }
+    if (stripe->offset + device_offset < stripe->offset) return false;
+    place.devid = stripe->devid;
+    place.offset = stripe->offset + device_offset;
+    place.length = std::min(run, length);
+    return true;
+}
+
+}  // namespace btrfs

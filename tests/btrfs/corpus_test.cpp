@@ -1,0 +1,28 @@
+// The fuzz corpus read as the fuzz target reads it, in every build: each
+// volume opens and lists what mkfs.btrfs put in it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "btrfs/btrfs_volume.h"
+#include "tests/btrfs/sparse_image.h"
+#include "tests/btrfs/volume_listing.h"
+#include "tests/support/test_env.h"
+
+TEST(btrfs_corpus, each_volume_lists_its_tree) {
+    int volumes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(test_env::data_dir() + "/btrfs-corpus")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        sparse_image device(bytes.data(), bytes.size());
+        btrfs::btrfs_volume volume({&device});
+        std::string text = list_volume(volume).text;
+        EXPECT_NE(text.find("folder/regular\tf\t9000\t"), std::string::npos) << entry.path();
+        EXPECT_NE(text.find("link\tl\t5\t0o120777\t1\t1577836800.0\t"), std::string::npos) << entry.path();
+        explore_btrfs(device);
+        ++volumes;
+    }
+    EXPECT_GT(volumes, 0);
+}

@@ -1,0 +1,92 @@
+// Volumes over several devices against what the kernel shows of them: read
+// whole from every member, from the members left when one is missing where
+// the profile keeps a copy, and refused where it keeps none.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "btrfs/btrfs_error.h"
+#include "btrfs/btrfs_file.h"
+#include "btrfs/btrfs_volume.h"
+#include "tests/btrfs/image_bytes.h"
+#include "tests/btrfs/volume_listing.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::string fixture(const std::string& name) { return test_env::fixture_file("btrfs_raid_images", name); }
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct raid_case {
+    const char* name;
+    int devices;
+    bool survives_a_missing_member;
+};
+
+class btrfs_raid : public testing::TestWithParam<raid_case> {
+protected:
+    std::vector<std::unique_ptr<image_bytes>> members() {
+        std::vector<std::unique_ptr<image_bytes>> all;
+        for (int i = 1; i <= GetParam().devices; ++i)
+            all.push_back(std::make_unique<image_bytes>(fixture(std::string(GetParam().name) + "." + std::to_string(i) + ".img")));
+        return all;
+    }
+
+    // Listing and bytes against the kernel's, or the refusal.
+    void expect_as_mounted(const std::vector<partition_bytes*>& given) {
+        std::string name = GetParam().name;
+        btrfs::btrfs_volume volume(given);
+        volume_listing listing = list_volume(volume);
+        EXPECT_EQ(listing.text, file_text(fixture(name + ".manifest")));
+        for (const listed_file& f : listing.files) {
+            auto file = volume.open_file(f.ref);
+            std::string bytes(file->size(), '\0');
+            file->read(0, bytes.data(), bytes.size());
+            EXPECT_TRUE(bytes == file_text(fixture(name + ".ref/" + f.ref_name))) << f.path;
+        }
+    }
+};
+
+TEST_P(btrfs_raid, reads_as_the_kernel_shows_it_from_every_member_in_any_order) {
+    auto all = members();
+    std::vector<partition_bytes*> given;
+    for (auto it = all.rbegin(); it != all.rend(); ++it) given.push_back(it->get());
+    given.push_back(all[0].get());  // the same device twice counts once
+    expect_as_mounted(given);
+    btrfs::btrfs_volume volume(given);
+    EXPECT_TRUE(volume.missing_devices().empty());
+    EXPECT_TRUE(volume.warnings().empty());
+}
+
+TEST_P(btrfs_raid, a_missing_member_is_named_and_read_around_where_a_copy_is_kept) {
+    auto all = members();
+    for (int left_out = 0; left_out < GetParam().devices; ++left_out) {
+        std::vector<partition_bytes*> given;
+        for (int i = 0; i < GetParam().devices; ++i)
+            if (i != left_out) given.push_back(all[i].get());
+        if (GetParam().survives_a_missing_member) {
+            expect_as_mounted(given);
+            btrfs::btrfs_volume volume(given);
+            ASSERT_EQ(volume.missing_devices(), std::vector<std::uint64_t>{std::uint64_t(left_out + 1)});
+            ASSERT_EQ(volume.warnings().size(), 1u);
+            EXPECT_NE(volume.warnings()[0].find("device " + std::to_string(left_out + 1)), std::string::npos);
+        } else {
+            EXPECT_THROW(expect_as_mounted(given), btrfs::btrfs_error) << "without device " << left_out + 1;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(fixtures, btrfs_raid,
+                         testing::Values(raid_case{"raid0", 2, false}, raid_case{"raid1", 2, true},
+                                         raid_case{"raid10", 4, true}, raid_case{"raid1c3", 3, true},
+                                         raid_case{"raid1c4", 4, true}, raid_case{"raid1z", 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
