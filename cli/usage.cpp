@@ -51,8 +51,7 @@ std::optional<tool_arguments> parse_tool_arguments(std::vector<std::string> argv
 
 std::string usage_text() {
     std::string text =
-        "usage: fennrook-cli [--classic] [-i IMAGE]... [--allow-image-path PATH]...\n"
-        "                    COMMAND [ARGS]\n"
+        "usage: fennrook-cli [--classic] [-i IMAGE]... COMMAND [ARGS]\n"
         "\n"
         "  --classic MBR layouts and ext2 volumes with 128-byte inodes only, copy\n"
         "            targets named through the ANSI code page (default: modern)\n"
