@@ -51,6 +51,8 @@ public:
     std::size_t image_count() const noexcept { return images_.size(); }
     // Files the user allowed images to name outside their folders, for this run.
     void set_image_options(container::image_open_options options) { image_options_ = std::move(options); }
+    void allow_image_path(std::string path) { image_options_.allowed_paths.push_back(std::move(path)); }
+    const container::image_open_options& image_options() const noexcept { return image_options_; }
     // The container of image N ("dynamic VHDX"), empty for a raw image.
     std::string image_kind(std::size_t index);
     // The path image N was given as; empty past the last.
