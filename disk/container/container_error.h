@@ -28,13 +28,11 @@ namespace container {
 class refused_image_path : public win32::win32_error {
 public:
     refused_image_path(const std::string& message, std::string path)
-        : win32::win32_error(message, win32_error_code), path_(std::move(path)) {}
+        : win32::win32_error(message, error_not_supported), path_(std::move(path)) {}
     // The path as it would be opened, for the user to allow.
     const std::string& path() const noexcept { return path_; }
     // The message without the system's words for the code.
     std::string message() const { return std::logic_error::what(); }
-
-    static constexpr std::uint32_t win32_error_code = 5;  // access denied
 
 private:
     std::string path_;

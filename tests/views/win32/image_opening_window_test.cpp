@@ -178,13 +178,17 @@ TEST_F(image_opening, a_parent_outside_the_images_folder_opens_only_when_the_use
         close();
         notices.clear();
         std::string asked;
+        bool no_by_default = false;
         {
-            shell_test::box_answerer box(image_path_question_caption, answer,
-                                         [&](HWND window) { asked = shell_test::message_box_text(window); });
+            shell_test::box_answerer box(image_path_question_caption, answer, [&](HWND window) {
+                asked = shell_test::message_box_text(window);
+                no_by_default = (GetWindowLongW(GetDlgItem(window, IDNO), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
+            });
             open_images({top});
             EXPECT_TRUE(box.answered());
         }
         EXPECT_NE(asked.find(top), std::string::npos) << asked;
+        EXPECT_TRUE(no_by_default);
         EXPECT_NE(asked.find("chain_middle.qcow2\n\nQCOW2 image: its parent image '"), std::string::npos) << asked;
         if (answer == IDYES) {
             EXPECT_EQ(child_texts(root()), (std::vector<std::string>{"Harddisk0_Partition1", "Harddisk0_Partition3"}));
