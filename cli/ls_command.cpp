@@ -64,7 +64,7 @@ void list_partitions(cli_session& session, listing_format format) {
         table.add_row(row);
     }
     fit_to_terminal(table, 0);
-    session.write(table.text());
+    table.write([&](const std::string& piece) { session.write(piece); });
 }
 
 // Collects the rows of one listing and writes them as they are due.
@@ -96,7 +96,8 @@ public:
     void finish() {
         if (format_ == listing_format::columns) {
             fit_to_terminal(table_, 0);
-            pending_ = table_.text();
+            table_.write([this](const std::string& piece) { session_.write(piece); });
+            return;
         }
         write_pending();
     }

@@ -8,6 +8,7 @@
 #include "base/last_error.h"
 #include "base/win32_error.h"
 #include "disk/container/container_error.h"
+#include "disk/container/damaged_signature.h"
 #include "disk/container/formats.h"
 #include "disk/container/image_links.h"
 
@@ -183,6 +184,8 @@ std::unique_ptr<host_file> open_container(std::unique_ptr<host_file>& file, cons
     if (is_vmdk_descriptor(head, got)) return open_vmdk_descriptor(std::move(file), links);
     if (is_vdi(head, got)) return open_vdi(std::move(file), links);
     if (is_vhd(head, got, tail, tail_got)) return open_vhd(std::move(file), links);
+    if (const std::string damaged = damaged_signature(head, got, tail, tail_got); !damaged.empty())
+        throw win32::win32_error(damaged, win32::error_disk_corrupt);
     return nullptr;
 }
 

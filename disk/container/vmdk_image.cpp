@@ -4,6 +4,7 @@
 // grain and may keep its grain directory in the footer. A delta disk reads the
 // grains it lacks from its parent.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -16,7 +17,7 @@
 #include "disk/container/formats.h"
 #include "disk/container/guest_disk.h"
 #include "disk/container/inflate_grain.h"
-#include "disk/container/table_cache.h"
+#include "disk/container/shared_page_cache.h"
 
 namespace container {
 namespace {
@@ -106,15 +107,15 @@ public:
         const std::uint32_t count = std::min(length, grain_size_ - in_grain);
         const std::uint32_t table_sector = directory_[grain / header_.gtes_per_gt];
         const std::uint32_t entry =
-            table_sector == 0 ? 0 : load_le32(&grain_table(table_sector)[grain % header_.gtes_per_gt * 4]);
+            table_sector == 0 ? 0 : load_le32(grain_table(table_sector)->data() + grain % header_.gtes_per_gt * 4);
         if (entry == 0) {
             read_parent_or_zeros(parent, format, guest_offset, out, count);
         } else if (entry == 1 && (header_.flags & flag_zero_grain)) {
             std::memset(out, 0, count);
         } else if (header_.flags & flag_compressed) {
-            const auto& bytes = compressed_grain(entry);
-            if (in_grain + count > bytes.size()) throw_damaged(format, "a compressed grain inflates short");
-            std::memcpy(out, bytes.data() + in_grain, count);
+            const shared_page_cache::page bytes = compressed_grain(entry);
+            if (in_grain + count > bytes->size()) throw_damaged(format, "a compressed grain inflates short");
+            std::memcpy(out, bytes->data() + in_grain, count);
         } else {
             read_data(*file_, format, std::uint64_t{entry} * 512 + in_grain, out, count);
         }
@@ -122,13 +123,13 @@ public:
     }
 
 private:
-    const std::vector<std::uint8_t>& grain_table(std::uint32_t sector) {
+    shared_page_cache::page grain_table(std::uint32_t sector) {
         return tables_.get(sector, [&] {
             return read_bytes(*file_, std::uint64_t{sector} * 512, header_.gtes_per_gt * 4, format, "grain table");
         });
     }
 
-    const std::vector<std::uint8_t>& compressed_grain(std::uint32_t sector) {
+    shared_page_cache::page compressed_grain(std::uint32_t sector) {
         return grains_.get(sector, [&] {
             // One read for the marker and, most often, the whole grain after it.
             const std::uint64_t at = std::uint64_t{sector} * 512;
@@ -153,8 +154,8 @@ private:
     sparse_header header_;
     std::uint32_t grain_size_;
     std::vector<std::uint32_t> directory_;
-    table_cache tables_;
-    table_cache grains_;
+    shared_page_cache tables_;
+    shared_page_cache grains_;
 };
 
 struct extent {
@@ -169,7 +170,9 @@ struct extent {
 class vmdk_disk final : public guest_disk {
 public:
     vmdk_disk(std::vector<extent> extents, std::uint64_t size, std::unique_ptr<host_file> parent, std::string kind)
-        : guest_disk(size, std::move(kind)), extents_(std::move(extents)), parent_(std::move(parent)) {}
+        : guest_disk(size, std::move(kind), span_reads::at_once),
+          extents_(std::move(extents)),
+          parent_(std::move(parent)) {}
 
 private:
     std::uint32_t read_span(std::uint64_t offset, std::uint8_t* out, std::uint32_t length) override {
@@ -201,6 +204,8 @@ struct descriptor {
         std::uint64_t offset;
     };
     std::vector<line> extents;
+    // ddb.geometry: cylinders, heads, sectors; 0 where not given.
+    std::uint64_t geometry[3] = {};
 };
 
 std::string unquoted(std::string value) {
@@ -245,6 +250,10 @@ descriptor parse_descriptor(const std::string& text) {
             if (key == "createType") d.create_type = value;
             if (key == "parentFileNameHint") d.parent_hint = value;
             if (key == "parentCID") d.has_parent = value != "ffffffff" && value != "FFFFFFFF";
+            static constexpr const char* geometry_keys[] = {"ddb.geometry.cylinders", "ddb.geometry.heads",
+                                                            "ddb.geometry.sectors"};
+            for (int i = 0; i < 3; ++i)
+                if (key == geometry_keys[i]) d.geometry[i] = std::strtoull(value.c_str(), nullptr, 10) & 0xFFFFFFFF;
         }
     }
     return d;
@@ -265,6 +274,14 @@ std::unique_ptr<host_file> open_with(descriptor d, std::vector<extent> extents, 
         parent = links.open_parent(format, {d.parent_hint});
     }
     if (extents.empty()) throw_damaged(format, "the descriptor lists no extents");
+    // The geometry is the capacity rounded down to whole cylinders: extents
+    // that cover less leave part of the disk it declares without bytes.
+    const std::uint64_t declared = d.geometry[0] * d.geometry[1] * d.geometry[2];
+    if (declared > size / 512)
+        throw_damaged(format, "its extents cover " + std::to_string(size / 512) + " sectors, less than the " +
+                                  std::to_string(declared) + " of its geometry (" + std::to_string(d.geometry[0]) +
+                                  " cylinders, " + std::to_string(d.geometry[1]) + " heads, " +
+                                  std::to_string(d.geometry[2]) + " sectors)");
     const std::string kind = kind_of(d, parent != nullptr);
     return std::make_unique<vmdk_disk>(std::move(extents), size, std::move(parent), kind);
 }
@@ -317,6 +334,10 @@ std::unique_ptr<host_file> open_vmdk_descriptor(std::unique_ptr<host_file> file,
             if (!file_of_extent) file_of_extent = links.open_named(format, "extent", {line.file});
             e.file = file_of_extent;
             e.file_offset = line.offset * 512;
+            if (line.offset > (1ull << 40) || e.file->size() < e.file_offset + e.length)
+                throw_damaged(format, "the extent '" + line.file + "' holds " + std::to_string(e.file->size()) +
+                                          " bytes, less than the " + std::to_string(e.file_offset + e.length) +
+                                          " its line needs");
         } else if (line.type == "SPARSE" || line.type == "VMFSSPARSE") {
             e.kind = extent::sparse;
             auto& grains = sparse_files[line.file];

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -114,6 +115,40 @@ TEST(vm_disk, every_variant_reads_the_bytes_qemu_img_converts_it_to) {
         const auto expected = read_all(*reference, 1u << 20);
         EXPECT_TRUE(expected == read_all(*guest, 1u << 20));
         EXPECT_TRUE(expected == read_all(*guest, 100003));
+    }
+}
+
+// Copy writers read one image from several threads: the formats that let them
+// (inflating compressed clusters in parallel) must still give every byte.
+TEST(vm_disk, readers_on_several_threads_read_the_same_bytes) {
+    for (const char* file : {"qcow2_compressed.qcow2", "qcow2_v3.qcow2", "qcow2_extended_l2.qcow2",
+                             "chain_middle.qcow2", "vmdk_stream.vmdk", "vmdk_sparse.vmdk", "vmdk_delta.vmdk"}) {
+        SCOPED_TRACE(file);
+        const auto guest = container::open_disk_image(test_env::native_path(vm_disk(file)));
+        auto reference = host_file::open_read(test_env::native_path(vm_disk(std::string(file) + ".ref")));
+        ASSERT_TRUE(reference);
+        const auto expected = read_all(*reference, 1u << 20);
+        std::vector<std::uint8_t> got(expected.size());
+        constexpr std::uint32_t step = 100003;
+        constexpr unsigned threads = 8;
+        const std::uint64_t pieces = (got.size() + step - 1) / step;
+        std::vector<int> failures(threads, 0);
+        std::vector<std::thread> readers;
+        for (unsigned t = 0; t < threads; ++t)
+            readers.emplace_back([&, t] {
+                // Half the readers go backwards, so they meet the others in the middle.
+                for (std::uint64_t k = 0; k < pieces; ++k) {
+                    const std::uint64_t i = t % 2 ? pieces - 1 - k : k;
+                    if (i % threads != t) continue;
+                    const std::uint64_t at = i * step;
+                    const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(step, got.size() - at));
+                    std::uint32_t read = 0;
+                    if (!guest->read_at(at, got.data() + at, want, &read) || read != want) ++failures[t];
+                }
+            });
+        for (std::thread& reader : readers) reader.join();
+        for (unsigned t = 0; t < threads; ++t) EXPECT_EQ(failures[t], 0) << "reader " << t;
+        EXPECT_TRUE(expected == got);
     }
 }
 
@@ -248,6 +283,57 @@ TEST(vm_disk, damaged_refused_and_broken_chains_fail_to_open_with_the_format_nam
         const std::string message = open_error(test_env::native_path(c.path));
         EXPECT_EQ(0u, message.find(c.message)) << message;
     }
+}
+
+// The flat descriptor fixture with its extent beside it in a folder of its
+// own, one text of the descriptor replaced, and the extent file cut to size.
+std::string edited_descriptor(const std::string& name, const std::string& from, const std::string& to,
+                              std::uint64_t extent_size = 0) {
+    const std::string dir = test_env::tmp_dir() + "/disk-scratch/" + name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(vm_disk("split/vmdk_flat-f001.vmdk"), dir + "/vmdk_flat-f001.vmdk");
+    if (extent_size != 0) std::filesystem::resize_file(dir + "/vmdk_flat-f001.vmdk", extent_size);
+    std::ifstream in(vm_disk("split/vmdk_flat.vmdk"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    std::ofstream(dir + "/disk.vmdk", std::ios::binary) << text;
+    return dir + "/disk.vmdk";
+}
+
+// A container whose signature a flipped byte hid is named as one, and one
+// whose extents cover less than the disk it declares is refused by name:
+// neither is read as a raw disk or with a silent tail of zeros.
+TEST(vm_disk, damaged_signatures_and_short_extents_are_named) {
+    const open_failure cases[] = {
+        {"VHDX signature", damaged_copy("vhdx_dynamic.vhdx", 7, "x"),
+         "This looks like a damaged VHDX: its signature 'vhdxfile' at byte 0 reads 'vhdxfilx'"},
+        {"QCOW2 signature", damaged_copy("qcow2_v3.qcow2", 1, "x"),
+         "This looks like a damaged QCOW2: its signature 'QFI\\xFB' at byte 0 reads 'QxI\\xFB'"},
+        {"VMDK sparse signature", damaged_copy("vmdk_sparse.vmdk", 0, "X"),
+         "This looks like a damaged VMDK: its signature 'KDMV' at byte 0 reads 'XDMV'"},
+        {"VMDK descriptor signature", damaged_copy("split/vmdk_flat.vmdk", 2, "d"),
+         "This looks like a damaged VMDK: its signature '# Disk DescriptorFile' at byte 0 reads '# disk DescriptorFile'"},
+        {"VDI signature", damaged_copy("vdi_dynamic.vdi", 0x41, "\x11"),
+         "This looks like a damaged VDI: its signature '\\x7F\\x10\\xDA\\xBE' at byte 64 reads '\\x7F\\x11\\xDA\\xBE'"},
+        {"VHD footer signature", damaged_copy("vhd_fixed.vhd", size_of("vhd_fixed.vhd") - 512, "C"),
+         "This looks like a damaged VHD: its signature 'conectix' in the last sector reads 'Conectix'"},
+        {"VMDK extents short of the geometry", edited_descriptor("short_extents", "RW 49152", "RW 40960"),
+         "VMDK image damaged: its extents cover 40960 sectors, less than the 48384 of its geometry (48 cylinders, 16 "
+         "heads, 63 sectors)"},
+        {"VMDK flat extent file short", edited_descriptor("short_file", "RW 49152", "RW 49152", 1u << 20),
+         "VMDK image damaged: the extent 'vmdk_flat-f001.vmdk' holds 1048576 bytes, less than the 25165824 its line "
+         "needs"},
+    };
+    for (const open_failure& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = open_error(test_env::native_path(c.path));
+        EXPECT_EQ(0u, message.find(c.message)) << message;
+    }
+    // The edit alone, with the extent whole and the lines as they were, opens.
+    EXPECT_EQ("(opened)", open_error(test_env::native_path(edited_descriptor("unchanged", "RW 49152", "RW 49152"))));
 }
 
 // Tables that point outside the file open, then fail the read that needs them.
