@@ -7,7 +7,10 @@
 #include <string_view>
 #include <vector>
 
+class partition;
+
 #include "disk/device_api.h"
+#include "disk/luks/secure_bytes.h"
 #include "base/program_mode.h"
 #include "views/disk_list.h"
 #include "views/volume_list.h"
@@ -26,6 +29,11 @@ public:
     const volume_list& volumes();
 
     program_mode mode() const noexcept { return mode_; }
+
+    // The keys tried on every locked LUKS volume at the scan (--passphrase-file, --key-file).
+    void set_luks_keys(std::vector<secure_bytes> keys) { luks_keys_ = std::move(keys); }
+    // The LUKS volumes left locked, in drive order (after volumes()).
+    std::vector<const partition*> locked_volumes() const;
 
     // What holds each drive's bytes when it is a virtual machine's disk ("dynamic
     // VHDX"), by drive number; empty for raw images and physical drives.
@@ -55,6 +63,7 @@ private:
     disk_list disks_;
     volume_list volumes_;
     std::vector<std::string> drive_kinds_;
+    std::vector<secure_bytes> luks_keys_;
     bool scanned_ = false;
     bool error_reported_ = false;
     bool read_short_of_linux_ = false;

@@ -36,13 +36,16 @@ void fit_to_terminal(column_text& table, std::size_t name_column) {
 
 void list_partitions(cli_session& session, listing_format format) {
     const volume_list& volumes = session.volumes();
+    // Locked LUKS volumes keep their rows, after the volumes that can be read.
+    const std::vector<const partition*> locked = session.locked_volumes();
     if (format == listing_format::tsv) {
         std::string out;
-        for (const volume_entry& v : volumes) {
-            const partition& p = v.owner();
-            out += tsv_field(v.label) + '\t' + tsv_field(p.type_name()) + '\t' + std::to_string(p.size()) + '\t' +
+        const auto add = [&](const std::string& label, const partition& p) {
+            out += tsv_field(label) + '\t' + tsv_field(p.type_name()) + '\t' + std::to_string(p.size()) + '\t' +
                    tsv_field(p.location()) + '\n';
-        }
+        };
+        for (const volume_entry& v : volumes) add(v.label, v.owner());
+        for (const partition* p : locked) add(p->name(), *p);
         session.write(out);
         return;
     }
@@ -60,6 +63,14 @@ void list_partitions(cli_session& session, listing_format format) {
         if (any_container) {
             const std::string kind = session.drive_kind(p.drive().value);
             row.push_back(kind.empty() ? "raw image" : terminal_line(kind));
+        }
+        table.add_row(row);
+    }
+    for (const partition* p : locked) {
+        std::vector<std::string> row{p->name(), p->type_name(), megabyte_text(static_cast<std::uint64_t>(p->size()))};
+        if (any_container) {
+            const std::string kind = session.drive_kind(p->drive().value);
+            row.push_back(kind.empty() ? "raw image" : kind);
         }
         table.add_row(row);
     }

@@ -8,6 +8,7 @@
 #include "cli/command.h"
 #include "cli/exit_codes.h"
 #include "cli/host_console.h"
+#include "cli/luks_keys.h"
 #include "cli/usage.h"
 #include "base/win32_error.h"
 #include "disk/container/container_error.h"
@@ -72,8 +73,16 @@ int main(int argc, char** argv) {
     if (!problem.empty()) return argument_error(problem);
     if (!drives) return usage_error("no image given: the physical drives can be read on Windows only");
 
+    std::vector<secure_bytes> keys;
+    for (const key_file_argument& file : args->key_files) {
+        auto key = read_key_file(file, problem);
+        if (!key) return argument_error(problem);
+        keys.push_back(std::move(*key));
+    }
+
     cli_session session(std::move(drives), args->mode, stdout, stderr);
     session.set_drive_kinds(std::move(kinds));
+    session.set_luks_keys(std::move(keys));
     int code = exit_success;
     try {
         code = command->run(session, args->command_args);

@@ -33,6 +33,9 @@ struct partition_labels {
     std::string name;
 };
 
+// The label a partition of these labels gets: name, else "Harddisk0_Partition1".
+std::string partition_label_of(const partition_labels& labels);
+
 // Makes the layer to put over the bytes under it; the layer keeps their size.
 using partition_bytes_layer = std::function<std::unique_ptr<partition_bytes>(std::unique_ptr<partition_bytes> under)>;
 
