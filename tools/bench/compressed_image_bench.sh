@@ -46,8 +46,10 @@ printf 'a %s tree on ext4 (best of %d, seconds); raw image copy %s\n' "$(du -sh 
 for image in compressed.qcow2 stream.vmdk; do
   t_copy=$(best_of copy_out "$image")
   t_one=$(best_of copy_out "$image" --jobs 1)
-  # 7-Zip opens no streamOptimized VMDK: then there is no peer to measure.
-  if sevenzip_x "$image" > /dev/null 2>&1; then
+  # 7-Zip opens no streamOptimized VMDK: then there is no peer to measure. (It
+  # exits 2 for the links it will not make, having extracted the rest.)
+  sevenzip_x "$image" > /dev/null 2>&1 || true
+  if [ -n "$(ls -A extracted 2>/dev/null)" ]; then
     t_7zz=$(best_of sevenzip_x "$image")
     peer="7zz x $t_7zz (copy/7zz $(ratio "$t_copy" "$t_7zz"), target < 1)"
   else
