@@ -61,10 +61,15 @@ std::size_t file_data::read(std::uint64_t offset, std::uint8_t* buffer, std::siz
         std::uint64_t in_block = at & ((1ull << log) - 1);
         std::uint64_t device = static_cast<std::uint64_t>(fs_block_offset(sb_, e->fs_block + (block - e->file_block)));
         std::uint64_t n = std::min({left, extent_end - at, max_read - in_block});
-        std::uint64_t whole = (in_block + n + (1ull << log) - 1) & ~((1ull << log) - 1);
-        std::vector<std::uint8_t> bytes =
-            reader_.read(static_cast<std::int64_t>(device), static_cast<std::uint32_t>(whole));
-        std::memcpy(buffer + done, bytes.data() + in_block, static_cast<std::size_t>(n));
+        if (in_block == 0 && (n & ((1ull << log) - 1)) == 0) {
+            reader_.read_into(static_cast<std::int64_t>(device), static_cast<std::uint32_t>(n), buffer + done);
+        } else {
+            // A piece of a block at the start or the end of the range.
+            std::uint64_t whole = (in_block + n + (1ull << log) - 1) & ~((1ull << log) - 1);
+            bounce_.resize(static_cast<std::size_t>(whole));
+            reader_.read_into(static_cast<std::int64_t>(device), static_cast<std::uint32_t>(whole), bounce_.data());
+            std::memcpy(buffer + done, bounce_.data() + in_block, static_cast<std::size_t>(n));
+        }
         done += static_cast<std::size_t>(n);
     }
     return length;

@@ -33,5 +33,6 @@ private:
     std::uint64_t inode_;
     std::vector<xfs_extent> extents_;
     std::vector<std::uint8_t> inline_bytes_;
+    std::vector<std::uint8_t> bounce_;
     bool is_inline_ = false;
 };
