@@ -117,6 +117,19 @@ run -i "$(f mbr.img)" -i "$(f luks2-argon2id.img)" "${pass[@]}" cat Harddisk1_Pa
 check_eq "one passphrase on both drives" "volume argon2id" "$(cat out)"
 check_volume mbr mbr.img Harddisk0_Partition2 tree-xts "${pass[@]}"
 
+# An encrypted Ubuntu install: EFI, ext4 /boot, LUKS2 holding LVM2 with root and swap.
+root="$(sed 's/-/--/g' "$fixture/ubuntu.vg")-root"
+run -i "$(f ubuntu.img)" "${pass[@]}" ls --tsv
+check_eq "ubuntu: /boot and the root volume" "Harddisk0_Partition2	Linux native file system (ext2fs/xiafs)
+$root	Linux LVM logical volume" "$(cut -f1,2 out)"
+check_eq "ubuntu: the swap volume is no file system we read" \
+  "Error 'Can't find an ext2 filesystem., may be your filesystem corrupt.' occured while scaning disks." "$(cat err)"
+check_volume "ubuntu root" ubuntu.img "$root" tree-root "${pass[@]}"
+check_volume "ubuntu /boot" ubuntu.img Harddisk0_Partition2 tree-boot "${pass[@]}"
+run -i "$(f ubuntu.img)" ls --tsv
+check_eq "ubuntu, no key: locked" "Harddisk0_Partition2
+Harddisk0_Partition3	LUKS2 encrypted volume, locked" "$(cut -f1,2 out | sed 's/\tLinux native.*//')"
+
 # Classic mode reads no LUKS header: the volume is no Linux volume to it.
 run --classic -i "$(f gpt.img)" "${pass[@]}" ls --tsv
 check_eq "classic: nothing of LUKS" "" "$(grep LUKS out)"
