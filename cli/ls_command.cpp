@@ -41,7 +41,7 @@ void list_partitions(cli_session& session, listing_format format) {
     if (format == listing_format::tsv) {
         std::string out;
         const auto add = [&](const std::string& label, const partition& p) {
-            out += tsv_field(label) + '\t' + tsv_field(p.type_name()) + '\t' + std::to_string(p.size()) + '\t' +
+            out += tsv_field(label) + '\t' + tsv_field(p.shown_type()) + '\t' + std::to_string(p.size()) + '\t' +
                    tsv_field(p.location()) + '\n';
         };
         for (const volume_entry& v : volumes) add(v.label, v.owner());
@@ -58,7 +58,7 @@ void list_partitions(cli_session& session, listing_format format) {
     column_text table(columns);
     for (const volume_entry& v : volumes) {
         const partition& p = v.owner();
-        std::vector<std::string> row{v.label, p.type_name(), megabyte_text(static_cast<std::uint64_t>(p.size()))};
+        std::vector<std::string> row{v.label, p.shown_type(), megabyte_text(static_cast<std::uint64_t>(p.size()))};
         if (any_container) {
             const std::string kind = session.drive_kind(p.drive().value);
             row.push_back(kind.empty() ? "raw image" : kind);
@@ -66,7 +66,7 @@ void list_partitions(cli_session& session, listing_format format) {
         table.add_row(row);
     }
     for (const partition* p : locked) {
-        std::vector<std::string> row{p->name(), p->type_name(), megabyte_text(static_cast<std::uint64_t>(p->size()))};
+        std::vector<std::string> row{p->name(), p->shown_type(), megabyte_text(static_cast<std::uint64_t>(p->size()))};
         if (any_container) {
             const std::string kind = session.drive_kind(p->drive().value);
             row.push_back(kind.empty() ? "raw image" : kind);

@@ -21,6 +21,11 @@ std::string partition_label_of(const partition_labels& labels) {
 partition::partition(partition_labels labels, std::unique_ptr<partition_bytes> bytes, const file_system_factory& mount)
     : labels_(std::move(labels)), name_(partition_label_of(labels_)), bytes_(std::move(bytes)) {
     file_system_ = mount(*this);
+    shown_type_ = labels_.type_name;
+    if (!labels_.layout_type.empty()) {
+        const std::string kind = file_system_ ? file_system_->kind_name() : std::string();
+        shown_type_ = kind.empty() ? labels_.layout_type : labels_.layout_type + ", " + kind;
+    }
 }
 
 partition::~partition() {

@@ -198,6 +198,7 @@ void physical_disk::make_partitions_ex(const std::vector<std::uint8_t>& buffer) 
         // A physical volume, whatever its partition's type says, is no Linux volume itself.
         if (find_physical_volume(offset, length)) continue;
         bool linux_partition = false;
+        std::string layout_type;
         if (style == win32::partition_style_mbr) {
             linux_partition = entry[win32::layout_ex_mbr_type] == linux_native;
         } else if (style == win32::partition_style_gpt) {
@@ -207,8 +208,11 @@ void physical_disk::make_partitions_ex(const std::vector<std::uint8_t>& buffer) 
             const gpt_type_use use = use_of_gpt_type(type);
             linux_partition = use == gpt_type_use::linux_data ||
                               (use == gpt_type_use::if_ext2_magic && carries_ext2_magic(offset, length));
+            const gpt_partition_type* named = find_gpt_type(type);
+            layout_type = named ? named->name : "GPT type " + guid_text(type);
         }
-        if (linux_partition) add_partition(load_le32(entry + win32::layout_ex_entry_number), length);
+        if (linux_partition)
+            add_partition(load_le32(entry + win32::layout_ex_entry_number), length, std::move(layout_type));
     }
     // A drive without partitions may be a physical volume from its first sector.
     if (!any_partition && !take_luks_volume(0, 0, drive_size_)) find_physical_volume(0, -1);
@@ -247,14 +251,15 @@ bool physical_disk::carries_ext2_magic(std::int64_t starting_offset, std::int64_
     return got >= ext2_magic_offset + 2 && load_le16(head.data() + ext2_magic_offset) == ext2_magic;
 }
 
-void physical_disk::add_partition(std::uint32_t number, std::int64_t length) {
+void physical_disk::add_partition(std::uint32_t number, std::int64_t length, std::string layout_type) {
     char location[64];
     std::snprintf(location, sizeof location, "\\Device\\Harddisk%u\\Partition%u", unsigned{drive_number_.value},
                   number);
     auto bytes = std::make_unique<device_partition_bytes>(
         api_, number, location, length, sector_size_,
         mode_ == program_mode::modern ? device_reads::positioned : device_reads::seek_then_read);
-    partition_labels labels{linux_native, number, drive_number_, partition_type_name_of(linux_native), location, {}};
+    partition_labels labels{linux_native,  number, drive_number_, partition_type_name_of(linux_native),
+                            location,      {},     std::move(layout_type)};
     partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
 }
 
@@ -264,7 +269,7 @@ void physical_disk::add_partition(std::uint32_t number, std::int64_t length) {
     // Typed as Linux partitions are, so that the scan lists its volume with theirs.
     partition_labels labels{
         linux_native, number, drive_number_, "Linux LVM logical volume", "/dev/" + plan.vg_name + "/" + plan.lv_name,
-        plan.label};
+        plan.label,   mode_ == program_mode::modern ? "LVM logical volume" : ""};
     auto bytes = std::make_unique<lvm_volume_bytes>(api_, plan.map);
     partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
     return *partitions_.back();

@@ -64,7 +64,8 @@ private:
     void make_partitions_ex(const std::vector<std::uint8_t>& layout);
     bool carries_ext2_magic(std::int64_t starting_offset, std::int64_t length);
     bool find_physical_volume(std::int64_t starting_offset, std::int64_t length);
-    void add_partition(std::uint32_t number, std::int64_t length);
+    // layout_type: what the layout says the partition is, empty for MBR.
+    void add_partition(std::uint32_t number, std::int64_t length, std::string layout_type = {});
     bool take_luks_volume(std::uint32_t number, std::int64_t starting_offset, std::int64_t length);
 
     device_api& api_;
