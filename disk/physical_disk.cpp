@@ -283,7 +283,9 @@ bool physical_disk::take_luks_volume(std::uint32_t number, std::int64_t starting
     char location[64];
     std::snprintf(location, sizeof location, "\\Device\\Harddisk%u\\Partition%u", unsigned{drive_number_.value},
                   number);
-    partition_labels labels{linux_native, number, drive_number_, luks_type_name(*version, false), location, {}};
+    // Shown with the file system inside once unlocked: "LUKS2 encrypted volume, ext4".
+    partition_labels labels{linux_native, number, drive_number_, luks_type_name(*version, false), location, {},
+                            luks_type_name(*version, false)};
     std::string refusal;
     try {
         const luks_header header = read_luks_header(*raw);
@@ -315,7 +317,7 @@ bool physical_disk::take_luks_volume(std::uint32_t number, std::int64_t starting
     }
     // Locked, its row kept; typed apart from Linux partitions, which the scan mounts.
     labels.type = luks_partition_type;
-    labels.type_name = luks_type_name(*version, true);
+    labels.type_name = labels.layout_type = luks_type_name(*version, true);
     const luks_version v = *version;
     auto locked = std::make_unique<::partition>(std::move(labels), std::move(raw), [&](::partition& p) {
         return std::make_unique<locked_luks_volume>(p, v, refusal);

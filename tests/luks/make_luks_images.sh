@@ -130,7 +130,7 @@ truncate -s 20M gpt.img
 sfdisk -q gpt.img >/dev/null <<'TABLE'
 label: gpt
 start=2048, size=2048, type=C12A7328-F81F-11D2-BA4B-00A0C93EC93B
-start=4096, size=8192, type=0FC63DAF-8483-4772-8E7D-3D69D8477DE4
+start=4096, size=8192, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4
 start=12288, size=20480, type=CA7D7CCB-63ED-4C53-861C-1742536059CC
 TABLE
 dd if=boot.img of=gpt.img bs=512 seek=4096 conv=notrunc status=none
@@ -200,8 +200,8 @@ truncate -s 30M ubuntu.img
 sfdisk -q ubuntu.img >/dev/null <<'TABLE'
 label: gpt
 start=2048, size=2048, type=C12A7328-F81F-11D2-BA4B-00A0C93EC93B
-start=4096, size=8192, type=0FC63DAF-8483-4772-8E7D-3D69D8477DE4
-start=12288, size=45056, type=0FC63DAF-8483-4772-8E7D-3D69D8477DE4
+start=4096, size=8192, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4
+start=12288, size=45056, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4
 TABLE
 dd if=boot.img of=ubuntu.img bs=512 seek=4096 conv=notrunc status=none
 dd if=luks2-lvm.img of=ubuntu.img bs=512 seek=12288 conv=notrunc status=none
