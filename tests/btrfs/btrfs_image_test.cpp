@@ -67,6 +67,14 @@ TEST(btrfs_lookup, finds_each_listed_name_by_its_hash_and_no_other) {
     EXPECT_FALSE(volume.lookup(home->target, "Notes"));
 }
 
+TEST(btrfs_subvolumes, the_default_is_named_by_its_path) {
+    image_bytes zstd(fixture("zstd.img")), plain(fixture("rootdir.img"));
+    btrfs::btrfs_volume with_default({&zstd}), without({&plain});
+    EXPECT_EQ(with_default.subvolume_path(with_default.default_subvolume()), "home/nested");
+    EXPECT_EQ(without.default_subvolume(), btrfs::tree_id::top_subvolume);
+    EXPECT_EQ(without.subvolume_path(without.default_subvolume()), "");
+}
+
 TEST(btrfs_holes, sparse_ranges_are_holes_and_data_is_not) {
     image_bytes device(fixture("zstd.img"));
     btrfs::btrfs_volume volume({&device});
