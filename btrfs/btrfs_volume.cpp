@@ -24,14 +24,6 @@ timestamp load_time(const std::uint8_t* p) {
     return {static_cast<std::int64_t>(load_le64(p)), load_le32(p + 8)};
 }
 
-std::string uuid_text(const uuid& id) {
-    char text[37];
-    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", id[0],
-                  id[1], id[2], id[3], id[4], id[5], id[6], id[7], id[8], id[9], id[10], id[11], id[12], id[13],
-                  id[14], id[15]);
-    return text;
-}
-
 struct member {
     partition_bytes* bytes;
     superblock super;

@@ -3,8 +3,6 @@
 // counts, times, link targets and every file's bytes.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "btrfs/btrfs_error.h"
 #include "btrfs/btrfs_file.h"
@@ -16,13 +14,6 @@
 namespace {
 
 std::string fixture(const std::string& name) { return test_env::fixture_file("btrfs_images", name); }
-
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string read_whole(btrfs::btrfs_file& file) {
     std::string bytes(file.size(), '\0');
