@@ -62,10 +62,11 @@ void list_partitions(cli_session& session, listing_format format) {
     for (const volume_entry& v : volumes) {
         session.note_volume_read(*v.volume);
         const partition& p = v.owner();
-        std::vector<std::string> row{v.label, p.shown_type(), megabyte_text(static_cast<std::uint64_t>(p.size()))};
+        std::vector<std::string> row{listed_name(v.label), terminal_line(p.shown_type()),
+                                     megabyte_text(static_cast<std::uint64_t>(p.size()))};
         if (any_container) {
             const std::string kind = session.drive_kind(p.drive().value);
-            row.push_back(kind.empty() ? "raw image" : kind);
+            row.push_back(kind.empty() ? "raw image" : terminal_line(kind));
         }
         table.add_row(row);
     }
