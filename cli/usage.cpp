@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/command.h"
+#include "cli/escapes.h"
 #include "cli/exit_codes.h"
 #include "cli/host_console.h"
 
@@ -20,6 +21,12 @@ std::optional<tool_arguments> parse_tool_arguments(std::vector<std::string> argv
                 return std::nullopt;
             }
             parsed.images.push_back(argv[++i]);
+        } else if (arg == "--allow-image-path") {
+            if (i + 1 == argv.size()) {
+                error = "--allow-image-path needs a path";
+                return std::nullopt;
+            }
+            parsed.allowed_image_paths.push_back(argv[++i]);
         } else if (arg == "--passphrase-file" || arg == "--key-file") {
             if (i + 1 == argv.size()) {
                 error = arg + " needs a file";
@@ -59,6 +66,10 @@ std::string usage_text() {
         "            the physical drives are read (Windows only). A raw image, or\n"
         "            in modern mode a virtual machine's disk: VHDX, VHD, VMDK, VDI\n"
         "            or QCOW2, told by content\n"
+        "  --allow-image-path PATH\n"
+        "            a file an image names as its parent, backing file or extent\n"
+        "            opens only when it is a regular file in the image's folder or\n"
+        "            below it; this opens the one at PATH, as the refusal named it\n"
         "  --passphrase-file FILE  modern mode: a passphrase for the LUKS volumes,\n"
         "            the file's first line without its line end, as if typed\n"
         "  --key-file FILE  modern mode: a key for the LUKS volumes, every byte of\n"
@@ -127,12 +138,13 @@ std::string usage_text() {
 
 void print_usage(std::FILE* to) { write_out(to, usage_text()); }
 
+// The message may quote an image's own names (an extent, a parent): written as every name is.
 int usage_error(const std::string& message) {
-    write_out(stderr, "fennrook-cli: " + message + "\n\n" + usage_text());
+    write_out(stderr, "fennrook-cli: " + terminal_lines(message) + "\n\n" + usage_text());
     return exit_usage_error;
 }
 
 int argument_error(const std::string& message) {
-    write_out(stderr, "fennrook-cli: " + message + "\n");
+    write_out(stderr, "fennrook-cli: " + terminal_lines(message) + "\n");
     return exit_usage_error;
 }
