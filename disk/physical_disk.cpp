@@ -244,8 +244,8 @@ void physical_disk::add_partition(std::uint32_t number, std::int64_t length, std
     auto bytes = std::make_unique<device_partition_bytes>(
         api_, number, location, length, sector_size_,
         mode_ == program_mode::modern ? device_reads::positioned : device_reads::seek_then_read);
-    partition_labels labels{linux_native,  number, drive_number_, partition_type_name_of(linux_native),
-                            location,      {},     std::move(layout_type)};
+    partition_labels labels{linux_native, number, drive_number_,         partition_type_name_of(linux_native),
+                            location,     {},     std::move(layout_type)};
     partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
 }
 
@@ -253,9 +253,13 @@ void physical_disk::add_partition(std::uint32_t number, std::int64_t length, std
     std::uint32_t number = 1;
     for (const auto& p : partitions_) number = std::max(number, p->number() + 1);
     // Typed as Linux partitions are, so that the scan lists its volume with theirs.
-    partition_labels labels{
-        linux_native, number, drive_number_, "Linux LVM logical volume", "/dev/" + plan.vg_name + "/" + plan.lv_name,
-        plan.label,   mode_ == program_mode::modern ? "LVM logical volume" : ""};
+    partition_labels labels{linux_native,
+                            number,
+                            drive_number_,
+                            "Linux LVM logical volume",
+                            "/dev/" + plan.vg_name + "/" + plan.lv_name,
+                            plan.label,
+                            mode_ == program_mode::modern ? "LVM logical volume" : ""};
     auto bytes = std::make_unique<lvm_volume_bytes>(api_, plan.map);
     partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
     return *partitions_.back();
@@ -278,7 +282,8 @@ bool physical_disk::take_luks_volume(std::uint32_t number, std::int64_t starting
         if (unlock_luks_) key = unlock_luks_({name, drive_number_.value, number, header, *raw});
         if (key) {
             auto bytes = std::make_unique<luks_volume_bytes>(std::move(raw), header.segment, *key);
-            partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
+            partitions_.push_back(
+                std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
             return true;
         }
     } catch (const luks_error& e) {
