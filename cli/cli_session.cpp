@@ -36,10 +36,8 @@ const volume_list& cli_session::volumes() {
             if (text != no_linux_disks_text || locked_volumes().empty()) report(text);
         };
         scan_partitions(disks_, volumes_, listed_here);
-        for (const volume_entry& v : volumes_) {
+        for (const volume_entry& v : volumes_)
             if (!v.volume->mount_warning().empty()) note(v.label + ": " + v.volume->mount_warning());
-            if (v.volume->read_short_of_linux()) read_short_of_linux_ = true;
-        }
     }
     return volumes_;
 }
@@ -51,6 +49,10 @@ std::vector<const partition*> cli_session::locked_volumes() const {
             if (dynamic_cast<const locked_luks_volume*>(disks_[d].partition(p).fs()))
                 locked.push_back(&disks_[d].partition(p));
     return locked;
+}
+
+void cli_session::note_volume_read(const ext2_volume& volume) {
+    if (volume.read_short_of_linux()) read_short_of_linux_ = true;
 }
 
 void cli_session::report(const std::string& text) {

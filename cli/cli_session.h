@@ -47,8 +47,9 @@ public:
     // One line on standard error that reports no error.
     void note(const std::string& text);
     bool error_reported() const noexcept { return error_reported_; }
-    // A volume the command read has a journal replayed short of what Linux
-    // would replay: the command ends with exit 3, not 0.
+    // The command reads the volume: where its journal was replayed short of
+    // what Linux would replay, the command ends with exit 3, not 0.
+    void note_volume_read(const ext2_volume& volume);
     bool read_short_of_linux() const noexcept { return read_short_of_linux_; }
 
     // Bytes to standard output; false (and reported once) when they cannot be written.

@@ -28,7 +28,9 @@ std::optional<std::string> locked_volume_named(cli_session& session, const std::
 
 std::optional<dir_entry> look_up_item(cli_session& session, const std::string& argument) {
     try {
-        return resolve_item_path(session.volumes(), item_argument(argument));
+        dir_entry entry = resolve_item_path(session.volumes(), item_argument(argument));
+        session.note_volume_read(volume_of(session, entry));
+        return entry;
     } catch (const item_path_error& e) {
         if (const auto locked = locked_volume_named(session, item_argument(argument))) {
             session.report(*locked);

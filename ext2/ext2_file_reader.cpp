@@ -216,31 +216,44 @@ void ext2_file_reader::read_uncached(std::uint32_t logical, std::uint32_t first_
 
     std::uint64_t copied = 0;
     std::uint32_t f = first_offset;
-    for (std::uint32_t l = logical; copied < n; ++l, f = 0) {
+    for (std::uint32_t l = logical; copied < n; f = 0) {
         const auto chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(block_size - f, n - copied));
         const block_number b = map_block(l);
         if (b.value != 0 && chunk == block_size) {
+            // The blocks after it that an index block maps next to it, taken at once.
+            std::uint32_t count = 1;
+            if (layout_ == content_layout::block_map) {
+                const std::uint64_t whole = (n - copied) / block_size;
+                count += map_.contiguous_after(l, b, static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                                         whole - 1, max_run_blocks - 1)));
+            }
             if (b.value >= volume_.blocks_count()) {
                 flush();
                 volume_.check_block(b);
             }
-            const bool extends = run_count > 0 && run_count < max_run_blocks && run_first.value + run_count == b.value;
+            // A run that leaves the volume ends at its last block; the next one fails as it did alone.
+            count = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, volume_.blocks_count() - b.value));
+            const bool extends =
+                run_count > 0 && run_count + count <= max_run_blocks && run_first.value + run_count == b.value;
             if (!extends) {
                 flush();
                 run_first = b;
                 run_out = out + copied;
             }
-            ++run_count;
+            run_count += count;
+            copied += std::uint64_t{count} * block_size;
+            l += count;
+            continue;
+        }
+        flush();
+        if (b.value == 0) {
+            std::memset(out + copied, 0, chunk);
         } else {
-            flush();
-            if (b.value == 0) {
-                std::memset(out + copied, 0, chunk);
-            } else {
-                read_one_block(b, block_caching::off);
-                std::memcpy(out + copied, data_buffer_.data() + f, chunk);
-            }
+            read_one_block(b, block_caching::off);
+            std::memcpy(out + copied, data_buffer_.data() + f, chunk);
         }
         copied += chunk;
+        ++l;
     }
     flush();
 }
