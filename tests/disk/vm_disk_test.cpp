@@ -277,6 +277,8 @@ TEST(vm_disk, damaged_refused_and_broken_chains_fail_to_open_with_the_format_nam
         {"loop of two", vm_disk("loop_a.qcow2"), "QCOW2 image damaged: the chain of parent images loops back to"},
         {"loop of one", vm_disk("loop_self.qcow2"), "QCOW2 image damaged: the chain of parent images loops back to"},
         {"missing parent", vm_disk("missing_parent.qcow2"), "QCOW2 image: its parent image is missing ("},
+        // A replayed zero write near 64 TiB does not make a 3.75 GB metadata region fit the file.
+        {"log writing far", vm_disk("vhdx_log_far.vhdx"), "VHDX image damaged: a region lies outside the file"},
     };
     for (const open_failure& c : cases) {
         SCOPED_TRACE(c.name);
