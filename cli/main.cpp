@@ -8,6 +8,7 @@
 #include "cli/command.h"
 #include "cli/exit_codes.h"
 #include "cli/host_console.h"
+#include "cli/luks_keys.h"
 #include "cli/usage.h"
 #include "base/win32_error.h"
 #include "disk/container/container_error.h"
@@ -20,7 +21,8 @@ namespace {
 // The images as drives, each checked first: the scan ends at the first drive
 // that cannot be opened, which would hide a missing image and the ones after it.
 std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, program_mode mode,
-                                       std::vector<std::string>& kinds, std::string& problem) {
+                                       const container::image_open_options& options, std::vector<std::string>& kinds,
+                                       std::string& problem) {
     if (images.empty()) return physical_drive_api();
     // The paths stay UTF-8, as the wide command line gave them: the image files
     // open through the wide calls in both modes.
@@ -30,7 +32,9 @@ std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, p
         // before any drive is scanned; a file locked by a running machine says so.
         if (mode == program_mode::modern) {
             try {
-                kinds.push_back(container::open_disk_image(image)->kind());
+                std::vector<std::string> other_files;
+                const std::string kind = container::open_disk_image(image, options, &other_files)->kind();
+                kinds.push_back(container::container_text(kind, image, other_files));
             } catch (const win32::win32_error& e) {
                 if (!reason || e.code() == container::error_sharing_violation) reason = e.what();
             } catch (const std::exception& e) {
@@ -42,7 +46,9 @@ std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, p
             return nullptr;
         }
     }
-    return std::make_unique<image_device_api>(images, mode);
+    auto drives = std::make_unique<image_device_api>(images, mode);
+    drives->set_image_options(options);
+    return drives;
 }
 
 }  // namespace
@@ -63,12 +69,20 @@ int main(int argc, char** argv) {
     if (!command) return usage_error("unknown command '" + args->command + "'");
     std::string problem;
     std::vector<std::string> kinds;
-    auto drives = drives_for(args->images, args->mode, kinds, problem);
+    auto drives = drives_for(args->images, args->mode, {args->allowed_image_paths}, kinds, problem);
     if (!problem.empty()) return argument_error(problem);
     if (!drives) return usage_error("no image given: the physical drives can be read on Windows only");
 
+    std::vector<secure_bytes> keys;
+    for (const key_file_argument& file : args->key_files) {
+        auto key = read_key_file(file, problem);
+        if (!key) return argument_error(problem);
+        keys.push_back(std::move(*key));
+    }
+
     cli_session session(std::move(drives), args->mode, stdout, stderr);
     session.set_drive_kinds(std::move(kinds));
+    session.set_luks_keys(std::move(keys));
     int code = exit_success;
     try {
         code = command->run(session, args->command_args);

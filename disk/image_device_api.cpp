@@ -82,12 +82,14 @@ image_device_api::image_device_api(std::vector<std::string> images, program_mode
 // matters more than the drive scan going on past it.
 std::unique_ptr<host_file> image_device_api::open_image(std::size_t index) {
     if (mode_ == program_mode::classic) return host_file::open_read(images_[index]);
-    return container::open_disk_image(images_[index]);
+    return container::open_disk_image(images_[index], image_options_);
 }
 
 std::string image_device_api::image_kind(std::size_t index) {
     if (index >= images_.size() || mode_ == program_mode::classic) return {};
-    return container::open_disk_image(images_[index])->kind();
+    std::vector<std::string> other_files;
+    const std::string kind = container::open_disk_image(images_[index], image_options_, &other_files)->kind();
+    return container::container_text(kind, images_[index], other_files);
 }
 
 image_device_api::~image_device_api() = default;

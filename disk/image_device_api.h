@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/program_mode.h"
+#include "disk/container/disk_image.h"
 #include "disk/device_api.h"
 #include "disk/host_file.h"
 #include "disk/mbr_layout.h"
@@ -48,6 +49,10 @@ public:
         if (!images_.empty()) images_.pop_back();
     }
     std::size_t image_count() const noexcept { return images_.size(); }
+    // Files the user allowed images to name outside their folders, for this run.
+    void set_image_options(container::image_open_options options) { image_options_ = std::move(options); }
+    void allow_image_path(std::string path) { image_options_.allowed_paths.push_back(std::move(path)); }
+    const container::image_open_options& image_options() const noexcept { return image_options_; }
     // The container of image N ("dynamic VHDX"), empty for a raw image.
     std::string image_kind(std::size_t index);
     // The path image N was given as; empty past the last.
@@ -72,6 +77,7 @@ private:
 
     std::vector<std::string> images_;
     program_mode mode_;
+    container::image_open_options image_options_;
     std::map<std::string, std::string> dos_devices_;
     // Guards the handles, not the devices: a device stays where it is until
     // its handle is closed, and its file reads at positions given with each call.

@@ -15,6 +15,11 @@
 #include "disk/drive_layout_ex.h"
 #include "disk/gpt_layout.h"
 #include "disk/gpt_partition_types.h"
+#include "disk/luks/drive_range_bytes.h"
+#include "disk/luks/locked_luks_volume.h"
+#include "disk/luks/luks_error.h"
+#include "disk/luks/luks_probe.h"
+#include "disk/luks/luks_volume_bytes.h"
 #include "disk/lvm/lvm_physical_volume.h"
 #include "disk/lvm/lvm_volume_bytes.h"
 #include "disk/partition.h"
@@ -26,6 +31,7 @@ constexpr std::uint32_t first_layout_request = 3240;  // the header and room for
 constexpr std::uint32_t first_layout_ex_request =
     win32::layout_ex_header_size + 128 * win32::layout_ex_entry_size;  // a full GPT's entries
 constexpr std::uint8_t linux_native = 0x83;
+constexpr std::uint8_t luks_partition_type = 0xE8;  // the boot record's type for LUKS
 constexpr std::uint32_t ext2_probe_size = 4096;
 constexpr std::uint32_t ext2_magic_offset = 1080;  // the superblock's s_magic
 constexpr std::uint16_t ext2_magic = 0xEF53;
@@ -58,6 +64,20 @@ private:
     std::int64_t base_;
 };
 
+// Bytes of another volume (an unlocked LUKS one), for the PV label and metadata inside.
+class volume_range_reader final : public lvm_sector_reader {
+public:
+    explicit volume_range_reader(partition_bytes& bytes) : bytes_(bytes) {}
+    bool read(std::uint64_t offset, void* buffer, std::uint32_t length) override {
+        const auto size = static_cast<std::uint64_t>(bytes_.size());
+        return offset <= size && length <= size - offset &&
+               bytes_.read(static_cast<std::int64_t>(offset), buffer, length);
+    }
+
+private:
+    partition_bytes& bytes_;
+};
+
 }  // namespace
 
 physical_disk::physical_disk(device_api& api, file_system_factory make_file_system, program_mode mode)
@@ -86,6 +106,7 @@ bool physical_disk::open(::drive_number n) {
                                &returned) &&
         returned >= win32::disk_geometry_size) {
         sector_size_ = usable_sector_size(load_le32(geometry + win32::disk_geometry_bytes_per_sector));
+        drive_size_ = static_cast<std::int64_t>(load_le64(geometry + win32::disk_geometry_ex_disk_size));
     } else if (!api_.device_io_control(handle_, win32::ioctl_disk_get_drive_geometry, geometry,
                                        win32::disk_geometry_size, &returned)) {
         throw win32::win32_error("Can't open execute DeviceIoControl on drive '" + device_path_ + "'");
@@ -105,6 +126,7 @@ void physical_disk::close() {
     while (!partitions_.empty()) partitions_.pop_back();
     physical_volumes_.clear();
     lvm_refusals_.clear();
+    luks_refusals_.clear();
 }
 
 ::partition& physical_disk::partition(std::int32_t index) const {
@@ -172,9 +194,11 @@ void physical_disk::make_partitions_ex(const std::vector<std::uint8_t>& buffer) 
         const std::uint8_t mbr_type = entry[win32::layout_ex_mbr_type];
         if (style == win32::partition_style_mbr && (mbr_type == 0 || is_container(mbr_type))) continue;
         any_partition = true;
+        if (take_luks_volume(load_le32(entry + win32::layout_ex_entry_number), offset, length)) continue;
         // A physical volume, whatever its partition's type says, is no Linux volume itself.
         if (find_physical_volume(offset, length)) continue;
         bool linux_partition = false;
+        std::string layout_type;
         if (style == win32::partition_style_mbr) {
             linux_partition = entry[win32::layout_ex_mbr_type] == linux_native;
         } else if (style == win32::partition_style_gpt) {
@@ -184,11 +208,14 @@ void physical_disk::make_partitions_ex(const std::vector<std::uint8_t>& buffer) 
             const gpt_type_use use = use_of_gpt_type(type);
             linux_partition = use == gpt_type_use::linux_data ||
                               (use == gpt_type_use::if_ext2_magic && carries_ext2_magic(offset, length));
+            const gpt_partition_type* named = find_gpt_type(type);
+            layout_type = named ? named->name : "GPT type " + guid_text(type);
         }
-        if (linux_partition) add_partition(load_le32(entry + win32::layout_ex_entry_number), length);
+        if (linux_partition)
+            add_partition(load_le32(entry + win32::layout_ex_entry_number), length, std::move(layout_type));
     }
     // A drive without partitions may be a physical volume from its first sector.
-    if (!any_partition) find_physical_volume(0, -1);
+    if (!any_partition && !take_luks_volume(0, 0, drive_size_)) find_physical_volume(0, -1);
 }
 
 bool physical_disk::find_physical_volume(std::int64_t starting_offset, std::int64_t length) {
@@ -201,7 +228,7 @@ bool physical_disk::find_physical_volume(std::int64_t starting_offset, std::int6
         if (!pv) return false;
         const std::uint64_t size = length < 0 ? pv->label.device_size : limit;
         physical_volumes_.push_back(
-            {std::move(*pv), lvm_pv_place{drive_number_.value, static_cast<std::uint64_t>(starting_offset), size}});
+            {std::move(*pv), lvm_pv_place{drive_number_.value, static_cast<std::uint64_t>(starting_offset), size, nullptr}});
     } catch (const lvm_error& e) {
         lvm_refusals_.push_back(e);
     }
@@ -224,14 +251,15 @@ bool physical_disk::carries_ext2_magic(std::int64_t starting_offset, std::int64_
     return got >= ext2_magic_offset + 2 && load_le16(head.data() + ext2_magic_offset) == ext2_magic;
 }
 
-void physical_disk::add_partition(std::uint32_t number, std::int64_t length) {
+void physical_disk::add_partition(std::uint32_t number, std::int64_t length, std::string layout_type) {
     char location[64];
     std::snprintf(location, sizeof location, "\\Device\\Harddisk%u\\Partition%u", unsigned{drive_number_.value},
                   number);
     auto bytes = std::make_unique<device_partition_bytes>(
         api_, number, location, length, sector_size_,
         mode_ == program_mode::modern ? device_reads::positioned : device_reads::seek_then_read);
-    partition_labels labels{linux_native, number, drive_number_, partition_type_name_of(linux_native), location, {}};
+    partition_labels labels{linux_native, number, drive_number_,         partition_type_name_of(linux_native),
+                            location,     {},     std::move(layout_type)};
     partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
 }
 
@@ -239,10 +267,66 @@ void physical_disk::add_partition(std::uint32_t number, std::int64_t length) {
     std::uint32_t number = 1;
     for (const auto& p : partitions_) number = std::max(number, p->number() + 1);
     // Typed as Linux partitions are, so that the scan lists its volume with theirs.
-    partition_labels labels{
-        linux_native, number, drive_number_, "Linux LVM logical volume", "/dev/" + plan.vg_name + "/" + plan.lv_name,
-        plan.label};
+    partition_labels labels{linux_native,
+                            number,
+                            drive_number_,
+                            "Linux LVM logical volume",
+                            "/dev/" + plan.vg_name + "/" + plan.lv_name,
+                            plan.label,
+                            mode_ == program_mode::modern ? "LVM logical volume" : ""};
     auto bytes = std::make_unique<lvm_volume_bytes>(api_, plan.map);
     partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
     return *partitions_.back();
+}
+
+bool physical_disk::take_luks_volume(std::uint32_t number, std::int64_t starting_offset, std::int64_t length) {
+    if (mode_ != program_mode::modern || starting_offset < 0 || length <= 0) return false;
+    auto raw = std::make_unique<drive_range_bytes>(api_, drive_number_, starting_offset, length, sector_size_);
+    const std::optional<luks_version> version = find_luks_header(*raw);
+    if (!version) return false;
+    char location[64];
+    std::snprintf(location, sizeof location, "\\Device\\Harddisk%u\\Partition%u", unsigned{drive_number_.value},
+                  number);
+    // Shown with the file system inside once unlocked: "LUKS2 encrypted volume, ext4".
+    partition_labels labels{linux_native, number, drive_number_, luks_type_name(*version, false), location, {},
+                            luks_type_name(*version, false)};
+    std::string refusal;
+    try {
+        const luks_header header = read_luks_header(*raw);
+        const std::string name = partition_label_of(labels);
+        std::optional<secure_bytes> key;
+        if (unlock_luks_) key = unlock_luks_({name, drive_number_.value, number, header, *raw});
+        if (key) {
+            auto bytes = std::make_unique<luks_volume_bytes>(std::move(raw), header.segment, *key);
+            // An LVM2 PV inside shows its logical volumes, as one on the drive does.
+            volume_range_reader reader(*bytes);
+            std::optional<lvm_physical_volume> pv;
+            try {
+                pv = read_lvm_physical_volume(reader, static_cast<std::uint64_t>(bytes->size()));
+            } catch (const lvm_error& e) {
+                lvm_refusals_.push_back(e);
+                return true;
+            }
+            if (pv) {
+                const auto size = static_cast<std::uint64_t>(bytes->size());
+                physical_volumes_.push_back(
+                    {std::move(*pv), lvm_pv_place{drive_number_.value, 0, size, std::shared_ptr<partition_bytes>(std::move(bytes))}});
+                return true;
+            }
+            partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
+            return true;
+        }
+    } catch (const luks_error& e) {
+        refusal = e.what();
+    }
+    // Locked, its row kept; typed apart from Linux partitions, which the scan mounts.
+    labels.type = luks_partition_type;
+    labels.type_name = labels.layout_type = luks_type_name(*version, true);
+    const luks_version v = *version;
+    auto locked = std::make_unique<::partition>(std::move(labels), std::move(raw), [&](::partition& p) {
+        return std::make_unique<locked_luks_volume>(p, v, refusal);
+    });
+    if (!refusal.empty()) luks_refusals_.push_back(locked->name() + ": " + refusal);
+    partitions_.push_back(std::move(locked));
+    return true;
 }

@@ -108,7 +108,7 @@ qcow2_header read_header(host_file& file) {
 class qcow2_disk final : public guest_disk {
 public:
     qcow2_disk(std::unique_ptr<host_file> file, const qcow2_header& header, std::unique_ptr<host_file> parent,
-               std::string kind)
+               std::string kind, table_budget& budget)
         : guest_disk(header.size, std::move(kind), span_reads::at_once),
           file_(std::move(file)),
           parent_(std::move(parent)),
@@ -124,8 +124,8 @@ public:
         if (needed > header.l1_size) throw_damaged(format, "the L1 table is too small for the disk size");
         if (needed > file_->size() / 8 || header.l1_offset % 8 != 0)
             throw_damaged(format, "the L1 table lies outside the file");
-        const auto bytes =
-            read_bytes(*file_, header.l1_offset, static_cast<std::uint32_t>(needed * 8), format, "L1 table");
+        budget.take(format, "L1 table", needed * 8 * 2);  // its bytes as read, then as entries
+        const auto bytes = read_bytes(*file_, header.l1_offset, needed * 8, format, "L1 table");
         l1_.resize(needed);
         for (std::size_t i = 0; i < needed; ++i) l1_[i] = load_be64(&bytes[i * 8]);
     }
@@ -241,7 +241,8 @@ std::unique_ptr<host_file> open_qcow2(std::unique_ptr<host_file> file, const ima
         parent = links.open_parent(format, {header.backing_name}, header.backing_format == "raw");
     std::string kind = "QCOW2 v" + std::to_string(header.version);
     if (parent) kind += " over a backing file";
-    return std::make_unique<qcow2_disk>(std::move(file), header, std::move(parent), std::move(kind));
+    return std::make_unique<qcow2_disk>(std::move(file), header, std::move(parent), std::move(kind),
+                                        links.budget());
 }
 
 }  // namespace container

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "disk/lvm/lvm_volume_group.h"
+#include "disk/partition_bytes.h"
 
 // Where a PV found on the drives is: the drive it is on and its byte range there.
 struct lvm_pv_place {
     std::uint32_t device = 0;
     std::uint64_t offset = 0;
     std::uint64_t size = 0;
+    // A PV inside another volume (an unlocked LUKS one): its bytes, read at
+    // offset instead of the drive's; null for a PV on the drive itself.
+    std::shared_ptr<partition_bytes> bytes;
 };
 
 // The place of the PV of that UUID, or null when no drive holds it.
@@ -24,6 +28,7 @@ class lvm_extent_map;
 struct lvm_stripe {
     std::uint32_t device = 0;
     std::uint64_t offset = 0;  // on the device, where this stripe's area starts
+    std::shared_ptr<partition_bytes> bytes;  // as the PV's place says
 };
 
 // A segment: its stripes (one for linear), or a range of another volume's map
@@ -43,6 +48,7 @@ public:
         std::uint32_t device = 0;
         std::uint64_t offset = 0;
         std::uint64_t length = 0;
+        partition_bytes* bytes = nullptr;  // read there instead of the drive when set
     };
 
     explicit lvm_extent_map(std::vector<lvm_run> runs);
@@ -57,6 +63,24 @@ public:
 private:
     std::vector<lvm_run> runs_;
     std::uint64_t size_ = 0;
+};
+
+// The maps of one group's logical volumes, each volume mapped once however many
+// mirrors name it as their image, so that the work grows with the text alone;
+// a volume whose segments name itself, or a cycle of them, is refused at once.
+class lvm_volume_mapper {
+public:
+    lvm_volume_mapper(const lvm_volume_group& vg, lvm_place_lookup place_of);
+    ~lvm_volume_mapper();
+    lvm_volume_mapper(const lvm_volume_mapper&) = delete;
+    lvm_volume_mapper& operator=(const lvm_volume_mapper&) = delete;
+
+    // As map_logical_volume; the same map (or refusal) again for the same volume.
+    std::shared_ptr<const lvm_extent_map> map(const lvm_text_lv& lv);
+
+private:
+    class state;
+    std::unique_ptr<state> state_;
 };
 
 // The map of lv of vg, its PVs found through place_of. Throws lvm_error naming

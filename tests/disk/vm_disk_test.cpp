@@ -13,10 +13,13 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 #include "base/last_error.h"
 #include "base/win32_error.h"
+#include "disk/container/container_error.h"
 #include "disk/container/disk_image.h"
 #include "disk/image_device_api.h"
 #include "tests/disk/test_images.h"
@@ -54,6 +57,7 @@ std::string open_error(const std::string& path) {
 struct variant {
     const char* file;
     const char* kind;
+    const char* allowed = nullptr;  // the parent outside the image's folder the user allows
 };
 
 const variant variants[] = {
@@ -65,7 +69,7 @@ const variant variants[] = {
     {"qcow2_snapshot.qcow2", "QCOW2 v3"},
     {"chain_base.qcow2", "QCOW2 v3"},
     {"chain_middle.qcow2", "QCOW2 v3 over a backing file"},
-    {"top/chain_top.qcow2", "QCOW2 v3 over a backing file"},
+    {"top/chain_top.qcow2", "QCOW2 v3 over a backing file", "chain_middle.qcow2"},
     {"over_raw.qcow2", "QCOW2 v3 over a backing file"},
     {"vhdx_dynamic.vhdx", "dynamic VHDX"},
     {"vhdx_fixed.vhdx", "fixed VHDX"},
@@ -88,7 +92,7 @@ const variant variants[] = {
     // Parents named beyond any ANSI code page, in a folder named so.
     {"wide/親フォルダ/子ディスク.vhd", "differencing VHD"},
     {"wide/親フォルダ/Παιδί.vhdx", "differencing VHDX"},
-    {"wide/親フォルダ/上層.qcow2", "QCOW2 v3 over a backing file"},
+    {"wide/親フォルダ/上層.qcow2", "QCOW2 v3 over a backing file", "wide/基盤.qcow2"},
 };
 
 TEST(vm_disk, every_variant_reads_the_bytes_qemu_img_converts_it_to) {
@@ -96,8 +100,10 @@ TEST(vm_disk, every_variant_reads_the_bytes_qemu_img_converts_it_to) {
         SCOPED_TRACE(v.file);
         const std::string path = test_env::native_path(vm_disk(v.file));
         std::unique_ptr<host_file> guest;
+        container::image_open_options options;
+        if (v.allowed) options.allowed_paths.push_back(test_env::native_path(vm_disk(v.allowed)));
         try {
-            guest = container::open_disk_image(path);
+            guest = container::open_disk_image(path, options);
         } catch (const std::exception& e) {
             ADD_FAILURE() << e.what();
             continue;
@@ -271,6 +277,8 @@ TEST(vm_disk, damaged_refused_and_broken_chains_fail_to_open_with_the_format_nam
         {"loop of two", vm_disk("loop_a.qcow2"), "QCOW2 image damaged: the chain of parent images loops back to"},
         {"loop of one", vm_disk("loop_self.qcow2"), "QCOW2 image damaged: the chain of parent images loops back to"},
         {"missing parent", vm_disk("missing_parent.qcow2"), "QCOW2 image: its parent image is missing ("},
+        // A replayed zero write near 64 TiB does not make a 3.75 GB metadata region fit the file.
+        {"log writing far", vm_disk("vhdx_log_far.vhdx"), "VHDX image damaged: a region lies outside the file"},
     };
     for (const open_failure& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,7 +317,8 @@ TEST(vm_disk, damaged_signatures_and_short_extents_are_named) {
         {"VMDK sparse signature", damaged_copy("vmdk_sparse.vmdk", 0, "X"),
          "This looks like a damaged VMDK: its signature 'KDMV' at byte 0 reads 'XDMV'"},
         {"VMDK descriptor signature", damaged_copy("split/vmdk_flat.vmdk", 2, "d"),
-         "This looks like a damaged VMDK: its signature '# Disk DescriptorFile' at byte 0 reads '# disk DescriptorFile'"},
+         "This looks like a damaged VMDK: its signature '# Disk DescriptorFile' at byte 0 reads '# disk "
+         "DescriptorFile'"},
         {"VDI signature", damaged_copy("vdi_dynamic.vdi", 0x41, "\x11"),
          "This looks like a damaged VDI: its signature '\\x7F\\x10\\xDA\\xBE' at byte 64 reads '\\x7F\\x11\\xDA\\xBE'"},
         {"VHD footer signature", damaged_copy("vhd_fixed.vhd", size_of("vhd_fixed.vhd") - 512, "C"),
@@ -351,6 +360,141 @@ TEST(vm_disk, tables_pointing_outside_the_file_fail_the_read) {
         EXPECT_FALSE(guest->read_at(0, sector.data(), 512, &got));
         EXPECT_EQ(win32::error_disk_corrupt, win32::last_error());
     }
+}
+
+// A copy of a QCOW2 overlay whose backing file is named so (as raw, so that
+// nothing but the name matters).
+std::string backed_by(const std::string& name) {
+    const std::uint64_t at = be64_at("loop_self.qcow2", 8);
+    return damaged_copy("loop_self.qcow2", at, name, 16, be32(static_cast<std::uint32_t>(name.size())));
+}
+
+TEST(vm_disk, files_an_image_names_outside_its_folder_are_refused_by_name_unless_allowed) {
+    const std::string outside = test_env::native_path(vm_disk("mbr.raw"));
+    struct named {
+        const char* name;
+        std::string backing;
+        std::string refused;  // the path the message must name
+    };
+    const named cases[] = {
+        {"absolute path elsewhere", outside, outside},
+        {"parent folder", "../vm_disks/mbr.raw", "../vm_disks/mbr.raw"},
+        {"folder and back out", "x/../../vm_disks/mbr.raw", "x/../../vm_disks/mbr.raw"},
+        {"network share", "\\\\127.0.0.1\\share\\x.img", "\\\\127.0.0.1\\share\\x.img"},
+        {"drive device", "\\\\.\\PhysicalDrive0", "\\\\.\\PhysicalDrive0"},
+        {"long device path", "\\\\?\\C:\\x.img", "\\\\?\\C:\\x.img"},
+        {"pipe", "//./pipe/x", "//./pipe/x"},
+    };
+    for (const named& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = open_error(test_env::native_path(backed_by(c.backing)));
+        EXPECT_EQ(0u, message.find("QCOW2 image: its parent image '")) << message;
+        std::string as_opened = c.refused;
+#ifndef _WIN32
+        std::replace(as_opened.begin(), as_opened.end(), '\\', '/');
+#endif
+        EXPECT_NE(std::string::npos, message.find(as_opened + "' ")) << message;
+        EXPECT_NE(std::string::npos, message.find("not opened")) << message;
+    }
+
+    // The path the refusal names, once allowed, opens; the listing names it.
+    const std::string top = test_env::native_path(vm_disk("top/chain_top.qcow2"));
+    std::string refused;
+    try {
+        container::open_disk_image(top);
+    } catch (const container::refused_image_path& e) {
+        refused = e.path();
+    }
+    ASSERT_FALSE(refused.empty());
+    std::vector<std::string> files;
+    const auto guest = container::open_disk_image(top, {{refused}}, &files);
+    EXPECT_EQ("QCOW2 v3 over a backing file", guest->kind());
+    ASSERT_EQ(2u, files.size());
+    EXPECT_EQ("QCOW2 v3 over a backing file: chain_top.qcow2, ../chain_middle.qcow2, ../chain_base.qcow2",
+              container::container_text(guest->kind(), top, files));
+}
+
+TEST(vm_disk, names_inside_the_folder_still_open_and_the_listing_names_every_file_read) {
+    std::vector<std::string> files;
+    const std::string flat = test_env::native_path(vm_disk("split/vmdk_flat.vmdk"));
+    const auto guest = container::open_disk_image(flat, {}, &files);
+    ASSERT_FALSE(files.empty());
+    const std::string text = container::container_text(guest->kind(), flat, files);
+    EXPECT_EQ(0u, text.find("twoGbMaxExtentFlat VMDK: vmdk_flat.vmdk, vmdk_flat-f001.vmdk")) << text;
+    files.clear();
+    const std::string plain = test_env::native_path(vm_disk("vhdx_dynamic.vhdx"));
+    EXPECT_EQ("dynamic VHDX",
+              container::container_text(container::open_disk_image(plain, {}, &files)->kind(), plain, files));
+}
+
+#ifndef _WIN32
+// A FIFO would make the open wait for a writer; a link inside the folder may
+// lead out of it.
+TEST(vm_disk, a_fifo_or_a_link_out_of_the_folder_is_never_read) {
+    const std::string fifo = scratch_path("parent.fifo");
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    std::string message = open_error(backed_by("parent.fifo"));
+    EXPECT_NE(std::string::npos, message.find("parent.fifo' is no regular file")) << message;
+
+    const std::string link = scratch_path("parent.link");
+    std::filesystem::create_symlink(vm_disk("mbr.raw"), link);
+    message = open_error(backed_by("parent.link"));
+    EXPECT_NE(std::string::npos, message.find("parent.link' lies outside the image's folder")) << message;
+}
+#endif
+
+// Table sizes from a hostile header: checked in 64 bits against the file's real
+// size and against the memory one image's tables may take, before anything is
+// made. Each file is sparse: a few KiB on disk.
+TEST(vm_disk, tables_larger_than_memory_allows_are_refused_before_they_are_read) {
+    const std::uint64_t four_gib = 4ull << 30;
+    // A 4 GiB L1 table: 2^29 entries of 512 MiB each.
+    const std::string qcow2 =
+        damaged_copy("qcow2_v3.qcow2", 24, be64(1ull << 58) + be32(0) + be32(1u << 29) + be64(1u << 20));
+    std::filesystem::resize_file(qcow2, four_gib + (2u << 20));
+    // A 4 GiB grain directory: one grain table of one 4 KiB grain for each entry.
+    const std::string vmdk =
+        damaged_copy("vmdk_sparse.vmdk", 12, std::string("\0\0\0\0\2\0\0\0", 8) + std::string("\x08\0\0\0\0\0\0\0", 8),
+                     44, le32(1) + std::string(8, '\0') + std::string("\x00\x08\0\0\0\0\0\0", 8));
+    std::filesystem::resize_file(vmdk, four_gib + (2u << 20));
+    for (const std::string& path : {qcow2, vmdk}) {
+        SCOPED_TRACE(path);
+        const std::string message = open_error(test_env::native_path(path));
+        EXPECT_NE(std::string::npos, message.find("image not read: its ")) << message;
+        EXPECT_NE(std::string::npos, message.find("would take more than 512 MiB")) << message;
+    }
+}
+
+// A descriptor that lists one sparse extent many times keeps its tables once;
+// spelt a new way each time, the copies pass the budget and are refused.
+TEST(vm_disk, a_sparse_extent_listed_many_times_is_one_table) {
+    // A 64 MiB grain directory in an 80 MiB sparse file.
+    const std::string big =
+        damaged_copy("vmdk_sparse.vmdk", 12,
+                     be64(0).substr(0, 3) + std::string("\x08", 1) + std::string(4, '\0') + le32(8) + le32(0), 44,
+                     le32(1) + std::string(8, '\0') + le32(2048) + le32(0));
+    std::filesystem::resize_file(big, 80u << 20);
+    const std::string name = std::filesystem::path(big).filename().string();
+    std::string same = "# Disk DescriptorFile\ncreateType=\"twoGbMaxExtentSparse\"\n";
+    std::string spelt = same;
+    for (int i = 0; i < 100; ++i) {
+        same += "RW 2048 SPARSE \"" + name + "\"\n";
+        std::string dots;
+        for (int k = 0; k <= i; ++k) dots += "./";
+        spelt += "RW 2048 SPARSE \"" + dots + name + "\"\n";
+    }
+    const auto descriptor_file = [](const std::string& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary) << text;
+        return test_env::native_path(file);
+    };
+    const auto guest = container::open_disk_image(descriptor_file(scratch_path("listed_often.vmdk"), same));
+    EXPECT_EQ(100u * 2048 * 512, guest->size());
+    std::vector<std::uint8_t> sector(512, 0xff);
+    std::uint32_t got = 0;
+    EXPECT_TRUE(guest->read_at(99u << 20, sector.data(), 512, &got));
+    EXPECT_EQ(std::vector<std::uint8_t>(512), sector);
+    const std::string message = open_error(descriptor_file(scratch_path("spelt_often.vmdk"), spelt));
+    EXPECT_EQ(0u, message.find("VMDK image not read: its grain directory would take more than 512 MiB")) << message;
 }
 
 #ifdef _WIN32
