@@ -337,8 +337,7 @@ void selection_commands::copy_to(const kit::command&) {
     if (!folder) return;
     const std::string target = *folder;
     const volume_list& volumes = volumes_;
-    // Modern mode marks what it copies out as from another computer.
-    host_target_files target_files(mode_, zone_mark::internet);
+    host_target_files target_files(mode_);
     copy_progress_dialog dialog(
         entries, target, [&volumes](std::int32_t index) -> ext2_volume& { return volumes.volume_at(index); },
         target_files, error_box_, copy_options{mode_});
