@@ -2,6 +2,8 @@
 // views and the host the item list calls back.
 #include "views/win32/explorer_views.h"
 
+#include "views/win32/passphrase_dialog.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -152,7 +154,8 @@ void explorer_views::open_images(const std::vector<std::string>& paths, std::vec
         images_->add_image(path);
         std::vector<scan_problem> own;
         const bool opened = add_disk(*images_, mode_, ext2_volume::mount_factory({mode_}), disks_,
-                                     [&own](const scan_problem& p) { own.push_back(p); });
+                                     [&own](const scan_problem& p) { own.push_back(p); },
+                                     window_unlocker(frame_ ? frame_->frame : nullptr));
         if (opened && gives_volumes(disks_[disks_.size() - 1])) {
             image_names_.push_back(path);
             scan_problems_.insert(scan_problems_.end(), own.begin(), own.end());
@@ -212,7 +215,8 @@ void explorer_views::scan_modern() {
         start_images_.clear();
     } else {
         ::scan_disks(drives_, mode_, ext2_volume::mount_factory({mode_}), disks_, {},
-                     [this](const scan_problem& p) { scan_problems_.push_back(p); });
+                     [this](const scan_problem& p) { scan_problems_.push_back(p); },
+                     window_unlocker(frame_ ? frame_->frame : nullptr));
     }
     // The control asks for the root's children now, which lists the partitions.
     tree_->expand(root);
