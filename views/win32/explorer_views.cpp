@@ -2,6 +2,7 @@
 // views and the host the item list calls back.
 #include "views/win32/explorer_views.h"
 
+#include "disk/luks/locked_luks_volume.h"
 #include "views/win32/passphrase_dialog.h"
 
 #include <algorithm>
@@ -171,6 +172,16 @@ void explorer_views::open_images(const std::vector<std::string>& paths, std::vec
             if (one_partition && p.reason == no_superblock_reason) continue;
             problems.push_back({p.partition.empty() ? path : path + ", " + p.partition, p.reason});
         }
+        // A LUKS volume left locked (Cancel) is named as such.
+        if (opened && problems.size() == before)
+            for (std::int32_t p = 0; p < disks_[disks_.size() - 1].partition_count(); ++p) {
+                const partition& part = disks_[disks_.size() - 1].partition(p);
+                if (const auto* locked = dynamic_cast<const locked_luks_volume*>(part.fs()))
+                    problems.push_back({path + ", " + part.name(),
+                                        locked->refusal().empty()
+                                            ? "the " + luks_version_name(locked->version()) + " volume stays locked"
+                                            : locked->refusal()});
+            }
         if (problems.size() == before)
             problems.push_back({path, opened ? "no ext2, ext3 or ext4 volume was found in it"
                                              : "it could not be read as a disk image"});
