@@ -1,7 +1,6 @@
 #include "disk/luks/luks_volume_bytes.h"
 
-#include <cstring>
-#include <vector>
+#include "disk/luks/whole_sectors.h"
 
 namespace {
 
@@ -34,14 +33,9 @@ bool luks_volume_bytes::read_sectors(std::int64_t offset, std::uint8_t* buffer, 
 
 bool luks_volume_bytes::read(std::int64_t offset, void* buffer, std::uint32_t length) {
     if (offset < 0 || offset > size_ || length > size_ - offset) return false;
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    const std::uint32_t ss = segment_.sector_size;
-    if (offset % ss == 0 && length % ss == 0) return read_sectors(offset, out, length);
-    // The covering sectors through a buffer of their own.
-    const std::int64_t start = offset / ss * ss;
-    const std::int64_t end = (offset + length + ss - 1) / ss * ss;
-    std::vector<std::uint8_t> whole(static_cast<std::size_t>(end - start));
-    if (!read_sectors(start, whole.data(), static_cast<std::uint32_t>(whole.size()))) return false;
-    std::memcpy(out, whole.data() + (offset - start), length);
-    return true;
+    // Sectors the read covers in part are decrypted whole.
+    return read_in_whole_sectors(offset, buffer, length, segment_.sector_size,
+                                 [this](std::int64_t at, std::uint8_t* out, std::uint32_t size) {
+                                     return read_sectors(at, out, size);
+                                 });
 }
