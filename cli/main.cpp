@@ -11,7 +11,6 @@
 #include "cli/usage.h"
 #include "base/win32_error.h"
 #include "disk/container/container_error.h"
-#include "disk/container/disk_image.h"
 #include "disk/image_device_api.h"
 #include "fennrook_version.h"
 
@@ -24,13 +23,16 @@ std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, p
     if (images.empty()) return physical_drive_api();
     // The paths stay UTF-8, as the wide command line gave them: the image files
     // open through the wide calls in both modes.
-    for (const std::string& image : images) {
+    auto drives = std::make_unique<image_device_api>(images, mode);
+    for (std::size_t index = 0; index < images.size(); ++index) {
+        const std::string& image = images[index];
         auto reason = image_file_problem(image);
         // Modern mode reads the image's container now, so that a damaged one is named
         // before any drive is scanned; a file locked by a running machine says so.
+        // The drives then read the container opened here.
         if (mode == program_mode::modern) {
             try {
-                kinds.push_back(container::open_disk_image(image)->kind());
+                kinds.push_back(drives->image_kind(index));
             } catch (const win32::win32_error& e) {
                 if (!reason || e.code() == container::error_sharing_violation) reason = e.what();
             } catch (const std::exception& e) {
@@ -42,7 +44,7 @@ std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, p
             return nullptr;
         }
     }
-    return std::make_unique<image_device_api>(images, mode);
+    return drives;
 }
 
 }  // namespace
