@@ -1,6 +1,7 @@
 // fennrook-cli: the console tool's entry point.
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,18 +27,23 @@ std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, p
     auto drives = std::make_unique<image_device_api>(images, mode);
     for (std::size_t index = 0; index < images.size(); ++index) {
         const std::string& image = images[index];
-        auto reason = image_file_problem(image);
+        std::optional<std::string> reason;
         // Modern mode reads the image's container now, so that a damaged one is named
         // before any drive is scanned; a file locked by a running machine says so.
-        // The drives then read the container opened here.
+        // The drives then read the container opened here; the file is looked at
+        // for a reason only when it did not open.
         if (mode == program_mode::modern) {
             try {
                 kinds.push_back(drives->image_kind(index));
             } catch (const win32::win32_error& e) {
+                reason = image_file_problem(image);
                 if (!reason || e.code() == container::error_sharing_violation) reason = e.what();
             } catch (const std::exception& e) {
+                reason = image_file_problem(image);
                 if (!reason) reason = e.what();
             }
+        } else {
+            reason = image_file_problem(image);
         }
         if (reason) {
             problem = "cannot open image '" + image + "': " + *reason;
