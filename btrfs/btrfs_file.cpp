@@ -71,15 +71,27 @@ btrfs_file::btrfs_file(const btrfs_volume& volume, inode_ref ref, const inode_in
                              if (e.length > 0) extents_.push_back(std::move(e));
                              return true;
                          });
+    std::uint64_t covered = 0;
+    auto add_hole = [&](std::uint64_t start, std::uint64_t end) {
+        if (start >= end) return;
+        if (!holes_.empty() && holes_.back().second == start)
+            holes_.back().second = end;
+        else
+            holes_.emplace_back(start, end);
+    };
+    for (const file_extent& e : extents_) {
+        std::uint64_t end = std::min(size_, e.file_offset + e.length);
+        add_hole(covered, e.file_offset);
+        if (e.type == 2 || (e.type == 1 && e.disk_bytenr == 0)) add_hole(e.file_offset, end);
+        covered = end;
+    }
+    add_hole(covered, size_);
 }
 
 bool btrfs_file::is_hole(std::uint64_t offset, std::uint64_t length) const {
-    for (const file_extent& e : extents_) {
-        if (e.file_offset >= offset + length) break;
-        if (e.file_offset + e.length <= offset) continue;
-        if (e.type == 0 || (e.disk_bytenr != 0 && e.type == 1)) return false;
-    }
-    return true;
+    for (auto& [start, end] : holes_)
+        if (start <= offset && offset + length <= end) return true;
+    return false;
 }
 
 void btrfs_file::read(std::uint64_t offset, void* buffer, std::uint64_t length) {
@@ -104,23 +116,27 @@ void btrfs_file::read_plain(const file_extent& e, std::uint64_t from, std::uint8
     } else if (e.type == 2 || e.disk_bytenr == 0) {
         // preallocated or a hole: zeros, already there
     } else if (e.compressed != compression::none) {
-        const std::vector<std::uint8_t>& plain = plain_extent(e);
+        std::vector<std::uint8_t> plain = plain_extent(e);
         std::memcpy(out, plain.data() + e.offset + within, length);
     } else {
         read_checked(e.disk_bytenr + e.offset + within, out, length);
     }
 }
 
-const std::vector<std::uint8_t>& btrfs_file::plain_extent(const file_extent& e) {
-    if (cached_bytenr_ == e.disk_bytenr && cached_plain_.size() == e.ram_bytes) return cached_plain_;
+std::vector<std::uint8_t> btrfs_file::plain_extent(const file_extent& e) {
+    {
+        std::lock_guard lock(mutex_);
+        if (cached_bytenr_ == e.disk_bytenr && cached_plain_.size() == e.ram_bytes) return cached_plain_;
+    }
     std::vector<std::uint8_t> packed(e.disk_num_bytes);
     read_checked(e.disk_bytenr, packed.data(), packed.size());
-    cached_plain_.assign(e.ram_bytes, 0);
-    cached_bytenr_ = 0;
-    if (!decompress(e.compressed, packed.data(), packed.size(), cached_plain_, volume_.super().sectorsize))
+    std::vector<std::uint8_t> plain(e.ram_bytes);
+    if (!decompress(e.compressed, packed.data(), packed.size(), plain, volume_.super().sectorsize))
         throw btrfs_error("the file's compressed data cannot be decompressed");
+    std::lock_guard lock(mutex_);
     cached_bytenr_ = e.disk_bytenr;
-    return cached_plain_;
+    cached_plain_ = plain;
+    return plain;
 }
 
 void btrfs_file::read_checked(std::uint64_t logical, std::uint8_t* out, std::uint64_t length) {
@@ -161,6 +177,7 @@ std::vector<std::uint8_t> btrfs_file::stored_checksums(std::uint64_t logical, st
     const std::uint32_t sector = volume_.super().sectorsize;
     const std::uint32_t csum_size = checksum_size(volume_.super().csum);
     std::vector<std::uint8_t> sums(sectors * csum_size);
+    std::lock_guard lock(mutex_);
     for (std::uint64_t filled = 0; filled < sectors;) {
         std::uint64_t at = logical + filled * sector;
         auto covers = [&](const std::optional<found_item>& item) {

@@ -3,7 +3,9 @@
 // checksum tree and read from another copy when it fails.
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "btrfs/btrfs_volume.h"
@@ -26,15 +28,19 @@ public:
     btrfs_file(const btrfs_volume& volume, inode_ref ref, const inode_info& info);
 
     std::uint64_t size() const { return size_; }
-    // Bytes [offset, offset + length) of the file, within size(); throws btrfs_error
-    // when data cannot be read or fails its checksum in every copy.
+    // Bytes [offset, offset + length) of the file, within size(); zeros past it.
+    // Throws btrfs_error when data cannot be read or fails its checksum in every
+    // copy. Several threads may read at once.
     void read(std::uint64_t offset, void* buffer, std::uint64_t length);
-    // Whether [offset, offset + length) is all hole (no extent gives it data).
+    // The runs [start, end) no extent gives data (holes, preallocated space),
+    // in order, joined where they meet, the last one possibly up to size().
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>>& holes() const { return holes_; }
+    // Whether [offset, offset + length) lies inside one hole.
     bool is_hole(std::uint64_t offset, std::uint64_t length) const;
 
 private:
     void read_plain(const file_extent& e, std::uint64_t from, std::uint8_t* out, std::uint64_t length);
-    const std::vector<std::uint8_t>& plain_extent(const file_extent& e);
+    std::vector<std::uint8_t> plain_extent(const file_extent& e);
     void read_checked(std::uint64_t logical, std::uint8_t* out, std::uint64_t length);
     std::vector<std::uint8_t> stored_checksums(std::uint64_t logical, std::uint64_t sectors);
 
@@ -42,6 +48,8 @@ private:
     std::uint64_t size_;
     bool checked_;
     std::vector<file_extent> extents_;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> holes_;
+    std::mutex mutex_;  // the two below, kept between reads
     std::optional<found_item> csum_item_;
     std::uint64_t cached_bytenr_ = 0;
     std::vector<std::uint8_t> cached_plain_;

@@ -136,7 +136,7 @@ tree_root btrfs_volume::subvolume_root(std::uint64_t tree) const {
 inode_info btrfs_volume::stat(inode_ref ref) const {
     inode_info info;
     if (ref.inode == empty_subvolume_dir) {
-        info.mode = 040555;
+        info.mode = 040755;
         info.nlink = 1;
         return info;
     }

@@ -27,9 +27,8 @@ void check_profile(const chunk& c) {
         case group::raid1c4: fits = n == 4; break;
         case group::raid0: fits = n >= 1; break;
         case group::raid10: fits = c.sub_stripes == 2 && n >= 2 && n % 2 == 0; break;
-        case group::raid5:
-        case group::raid6:
-            throw btrfs_error("a chunk of the volume is striped with parity (RAID5/RAID6), which is not read yet");
+        case group::raid5: fits = n >= 2; break;
+        case group::raid6: fits = n >= 3; break;
         default: break;
     }
     if (!fits) throw btrfs_error("a chunk of the volume has a damaged stripe layout");
@@ -111,8 +110,44 @@ int chunk_map::copies(std::uint64_t logical) const {
         case group::raid1c3:
         case group::raid1c4: return static_cast<int>(c->stripes.size());
         case group::raid10: return c->sub_stripes;
+        case group::raid5:
+        case group::raid6: return 2;  // as written, or rebuilt from the others and P
         default: return 1;
     }
+}
+
+// Data stripes of a row rotate with the row: the row's parity follows its last data stripe.
+chunk_map::parity_row chunk_map::row_of(const chunk& c, std::uint64_t within) {
+    std::uint64_t n = c.stripes.size();
+    std::uint64_t data = n - ((c.type & group::raid6) ? 2 : 1);
+    std::uint64_t stripe_nr = within / c.stripe_len;
+    std::uint64_t in_stripe = within % c.stripe_len;
+    std::uint64_t row = stripe_nr / data;
+    parity_row r;
+    r.data_stripes = data;
+    r.data_index = (stripe_nr % data + row) % n;
+    r.p_index = (data + row) % n;
+    r.device_offset = row * c.stripe_len + in_stripe;
+    r.run = c.stripe_len - in_stripe;
+    return r;
+}
+
+bool chunk_map::locate_rebuild(std::uint64_t logical, std::uint64_t length, std::vector<physical_place>& sources) const {
+    const chunk* c = find(logical);
+    if (!c || !(c->type & (group::raid5 | group::raid6))) return false;
+    std::uint64_t within = logical - c->logical;
+    parity_row row = row_of(*c, within);
+    std::uint64_t run = std::min({row.run, length, c->length - within});
+    sources.clear();
+    // The other data stripes and P; Q (RAID6), after P, is not needed for one lost stripe.
+    std::uint64_t n = c->stripes.size();
+    std::uint64_t q_index = (c->type & group::raid6) ? (row.p_index + 1) % n : n;
+    for (std::uint64_t index = 0; index < n; ++index) {
+        if (index == row.data_index || index == q_index) continue;
+        const chunk_stripe& s = c->stripes[index];
+        sources.push_back({s.devid, s.offset + row.device_offset, run});
+    }
+    return true;
 }
 
 bool chunk_map::locate(std::uint64_t logical, std::uint64_t length, int mirror, physical_place& place) const {
@@ -124,7 +159,13 @@ bool chunk_map::locate(std::uint64_t logical, std::uint64_t length, int mirror, 
     const chunk_stripe* stripe = nullptr;
     std::uint64_t device_offset = 0;
     std::uint64_t run = left_in_chunk;
-    if (profile == group::raid0 || profile == group::raid10) {
+    if (profile == group::raid5 || profile == group::raid6) {
+        if (mirror != 0) return false;
+        parity_row row = row_of(*c, within);
+        stripe = &c->stripes[row.data_index];
+        device_offset = row.device_offset;
+        run = std::min(run, row.run);
+    } else if (profile == group::raid0 || profile == group::raid10) {
         std::uint64_t stripe_nr = within / c->stripe_len;
         std::uint64_t in_stripe = within % c->stripe_len;
         std::uint64_t columns = profile == group::raid10 ? c->stripes.size() / c->sub_stripes : c->stripes.size();

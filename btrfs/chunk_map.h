@@ -1,5 +1,5 @@
 // chunk_map: logical addresses to places on the devices, chunk by chunk, for
-// every striping profile but parity.
+// every striping profile.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -48,9 +48,19 @@ public:
     // Where copy `mirror` of [logical, logical + length) starts; false when unmapped.
     bool locate(std::uint64_t logical, std::uint64_t length, int mirror, physical_place& place) const;
 
+    // Parity profiles: where the bytes lie from which copy 1 of [logical,
+    // logical + length) is rebuilt (XOR of them all), each as long as the first
+    // piece; false for other profiles or unmapped bytes.
+    bool locate_rebuild(std::uint64_t logical, std::uint64_t length, std::vector<physical_place>& sources) const;
+
     const std::map<std::uint64_t, chunk>& chunks() const { return chunks_; }
 
 private:
+    struct parity_row {
+        std::uint64_t data_stripes = 0, data_index = 0, p_index = 0, device_offset = 0, run = 0;
+    };
+    static parity_row row_of(const chunk& c, std::uint64_t within);
+
     std::map<std::uint64_t, chunk> chunks_;
 };
 

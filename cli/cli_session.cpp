@@ -4,8 +4,12 @@
 #include "cli/escapes.h"
 
 #include "cli/host_console.h"
+#include "cli/luks_keys.h"
+#include "disk/luks/locked_luks_volume.h"
+#include "disk/partition.h"
 #include "ext2/ext2_volume.h"
 #include "views/disk_scan.h"
+#include "views/error_texts.h"
 
 cli_session::cli_session(std::unique_ptr<device_api> drives, program_mode mode, std::FILE* out, std::FILE* err)
     : drives_(std::move(drives)), mode_(mode), out_(out), err_(err) {}
@@ -16,7 +20,6 @@ cli_session::~cli_session() = default;
 const volume_list& cli_session::volumes() {
     if (!scanned_) {
         scanned_ = true;
-        const error_report report_here = [this](const std::string& text) { report(text); };
         // A drive or partition that cannot be read is a warning in modern mode:
         // a command on the others exits as its own work went, which scripts need.
         const error_report unreadable_here = [this](const std::string& text) {
@@ -25,12 +28,29 @@ const volume_list& cli_session::volumes() {
             else
                 report(text);
         };
-        scan_disks(*drives_, mode_, ext2_volume::mount_factory({mode_}), disks_, unreadable_here);
-        scan_partitions(disks_, volumes_, report_here);
-        for (const volume_entry& v : volumes_)
+        const unlock_console console{[this](const std::string& text) { report(text); }, read_secret_line};
+        scan_disks(*drives_, mode_, ext2_volume::mount_factory({mode_}), disks_, unreadable_here, {},
+                   console_unlocker(luks_keys_, console));
+        // Locked LUKS volumes are listed, so the drives hold something to show.
+        const error_report listed_here = [this](const std::string& text) {
+            if (text != no_linux_disks_text || locked_volumes().empty()) report(text);
+        };
+        scan_partitions(disks_, volumes_, listed_here);
+        for (const volume_entry& v : volumes_) {
             if (!v.volume->mount_warning().empty()) note(v.label + ": " + v.volume->mount_warning());
+            if (v.volume->read_short_of_linux()) read_short_of_linux_ = true;
+        }
     }
     return volumes_;
+}
+
+std::vector<const partition*> cli_session::locked_volumes() const {
+    std::vector<const partition*> locked;
+    for (std::size_t d = 0; d < disks_.size(); ++d)
+        for (std::int32_t p = 0; p < disks_[d].partition_count(); ++p)
+            if (dynamic_cast<const locked_luks_volume*>(disks_[d].partition(p).fs()))
+                locked.push_back(&disks_[d].partition(p));
+    return locked;
 }
 
 void cli_session::report(const std::string& text) {

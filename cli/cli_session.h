@@ -7,7 +7,10 @@
 #include <string_view>
 #include <vector>
 
+class partition;
+
 #include "disk/device_api.h"
+#include "disk/luks/secure_bytes.h"
 #include "base/program_mode.h"
 #include "views/disk_list.h"
 #include "views/volume_list.h"
@@ -27,6 +30,11 @@ public:
 
     program_mode mode() const noexcept { return mode_; }
 
+    // The keys tried on every locked LUKS volume at the scan (--passphrase-file, --key-file).
+    void set_luks_keys(std::vector<secure_bytes> keys) { luks_keys_ = std::move(keys); }
+    // The LUKS volumes left locked, in drive order (after volumes()).
+    std::vector<const partition*> locked_volumes() const;
+
     // What holds each drive's bytes when it is a virtual machine's disk ("dynamic
     // VHDX"), by drive number; empty for raw images and physical drives.
     void set_drive_kinds(std::vector<std::string> kinds) { drive_kinds_ = std::move(kinds); }
@@ -39,6 +47,9 @@ public:
     // One line on standard error that reports no error.
     void note(const std::string& text);
     bool error_reported() const noexcept { return error_reported_; }
+    // A volume the command read has a journal replayed short of what Linux
+    // would replay: the command ends with exit 3, not 0.
+    bool read_short_of_linux() const noexcept { return read_short_of_linux_; }
 
     // Bytes to standard output; false (and reported once) when they cannot be written.
     bool write(std::string_view bytes);
@@ -52,7 +63,9 @@ private:
     disk_list disks_;
     volume_list volumes_;
     std::vector<std::string> drive_kinds_;
+    std::vector<secure_bytes> luks_keys_;
     bool scanned_ = false;
     bool error_reported_ = false;
+    bool read_short_of_linux_ = false;
     bool write_failed_ = false;
 };

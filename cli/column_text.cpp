@@ -8,14 +8,50 @@
 namespace {
 
 constexpr std::size_t gap = 2;
+// Cells are kept in chunks of this size rather than one string that doubles.
+constexpr std::size_t chunk_size = 1 << 20;
+
+// A cell as kept: its length and its width, each in 7-bit groups (one byte
+// for most cells), then its bytes.
+void append_number(std::string& out, std::size_t n) {
+    for (; n >= 0x80; n >>= 7) out += static_cast<char>(0x80 | (n & 0x7F));
+    out += static_cast<char>(n);
+}
+
+std::size_t read_number(const std::string& in, std::size_t& at) {
+    std::size_t n = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(in[at++]);
+        n |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if (byte < 0x80) return n;
+    }
+}
 
 }  // namespace
 
-column_text::column_text(std::vector<column_alignment> columns) : columns_(std::move(columns)) {}
+column_text::column_text(std::vector<column_alignment> columns)
+    : columns_(std::move(columns)), widths_(columns_.size(), 0) {}
 
-void column_text::add_row(std::vector<std::string> cells) {
-    cells.resize(columns_.size());
-    rows_.push_back(std::move(cells));
+void column_text::append_cell(std::string_view cell, std::size_t width) {
+    const std::size_t need = 2 * sizeof(std::size_t) + cell.size();
+    if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < need) {
+        chunks_.emplace_back();
+        chunks_.back().reserve(std::max(chunk_size, need));
+    }
+    std::string& chunk = chunks_.back();
+    append_number(chunk, cell.size());
+    append_number(chunk, width);
+    chunk.append(cell);
+}
+
+void column_text::add_row(const std::vector<std::string>& cells) {
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const std::string_view cell = c < cells.size() ? std::string_view(cells[c]) : std::string_view();
+        const std::size_t width = display_width(cell);
+        append_cell(cell, width);
+        widths_[c] = std::max(widths_[c], width);
+    }
+    ++rows_;
 }
 
 void column_text::fit(std::size_t line_width, std::size_t cut_column) {
@@ -23,11 +59,8 @@ void column_text::fit(std::size_t line_width, std::size_t cut_column) {
     cut_column_ = cut_column;
 }
 
-std::string column_text::text() const {
-    std::vector<std::size_t> widths(columns_.size(), 0);
-    for (const auto& row : rows_)
-        for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], display_width(row[c]));
-
+std::vector<std::size_t> column_text::column_widths() const {
+    std::vector<std::size_t> widths = widths_;
     if (line_width_ > 0 && cut_column_ < widths.size()) {
         std::size_t others = 0;
         for (std::size_t c = 0; c < widths.size(); ++c)
@@ -35,21 +68,48 @@ std::string column_text::text() const {
         const std::size_t room = line_width_ > others ? line_width_ - others : 0;
         widths[cut_column_] = std::min(widths[cut_column_], std::max(room, min_cut_width));
     }
+    return widths;
+}
 
-    std::string out;
-    for (const auto& row : rows_) {
-        std::string line;
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            const std::string cell = c == cut_column_ && line_width_ > 0 ? cut_to_width(row[c], widths[c]) : row[c];
-            const std::size_t pad = widths[c] - display_width(cell);
-            const bool last = c + 1 == row.size();
-            if (c > 0) line.append(gap, ' ');
-            if (columns_[c] == column_alignment::right) line.append(pad, ' ');
-            line += cell;
-            if (columns_[c] == column_alignment::left && !last) line.append(pad, ' ');
+void column_text::write(const std::function<void(const std::string&)>& out, std::size_t piece_size) const {
+    const std::vector<std::size_t> widths = column_widths();
+    std::string piece;
+    std::size_t column = 0;
+    for (const std::string& chunk : chunks_) {
+        for (std::size_t at = 0; at < chunk.size();) {
+            const std::size_t length = read_number(chunk, at);
+            std::size_t width = read_number(chunk, at);
+            std::string_view cell(chunk.data() + at, length);
+            at += length;
+            std::string cut;
+            if (column == cut_column_ && line_width_ > 0 && width > widths[column]) {
+                cut = cut_to_width(cell, widths[column]);
+                cell = cut;
+                width = display_width(cell);
+            }
+            const std::size_t pad = widths[column] - width;
+            const bool last = column + 1 == columns_.size();
+            if (column > 0) piece.append(gap, ' ');
+            if (columns_[column] == column_alignment::right) piece.append(pad, ' ');
+            piece += cell;
+            if (columns_[column] == column_alignment::left && !last) piece.append(pad, ' ');
+            if (last) {
+                piece += '\n';
+                column = 0;
+                if (piece.size() >= piece_size) {
+                    out(piece);
+                    piece.clear();
+                }
+            } else {
+                ++column;
+            }
         }
-        out += line;
-        out += '\n';
     }
-    return out;
+    if (!piece.empty()) out(piece);
+}
+
+std::string column_text::text() const {
+    std::string all;
+    write([&](const std::string& piece) { all += piece; });
+    return all;
 }

@@ -1,7 +1,9 @@
 // column_text: rows of cells laid out in aligned columns.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class column_alignment { left, right };
@@ -10,9 +12,9 @@ class column_text {
 public:
     explicit column_text(std::vector<column_alignment> columns);
 
-    // One cell per column.
-    void add_row(std::vector<std::string> cells);
-    bool empty() const noexcept { return rows_.empty(); }
+    // One cell per column; missing cells are empty, extra ones dropped.
+    void add_row(const std::vector<std::string>& cells);
+    bool empty() const noexcept { return rows_ == 0; }
 
     // Lines at most line_width columns wide: the cells of column cut_column
     // that stand in the way are cut (ending in "..."), though never below
@@ -23,12 +25,22 @@ public:
     // in '\n'; the last column carries no trailing padding. Widths are terminal
     // columns (see display_width).
     std::string text() const;
+    // The same text, handed out in pieces of about piece_size bytes, so a
+    // listing of many rows is never held twice.
+    void write(const std::function<void(const std::string&)>& out, std::size_t piece_size = 64 * 1024) const;
 
     static constexpr std::size_t min_cut_width = 16;
 
 private:
+    // Each cell with its width, packed one after another: a listing of
+    // hundreds of thousands of rows keeps little more than its characters.
+    void append_cell(std::string_view cell, std::size_t width);
+    std::vector<std::size_t> column_widths() const;
+
     std::vector<column_alignment> columns_;
-    std::vector<std::vector<std::string>> rows_;
+    std::vector<std::size_t> widths_;
+    std::vector<std::string> chunks_;
+    std::size_t rows_ = 0;
     std::size_t line_width_ = 0;  // 0: no limit
     std::size_t cut_column_ = 0;
 };

@@ -65,6 +65,11 @@ std::size_t decode(std::string_view text, std::uint32_t& code) {
 
 // Columns of the character or stray byte at the start of text; its length in step.
 std::size_t columns_at(std::string_view text, std::size_t& step) {
+    // Below U+0300 nothing is wide or of no width.
+    if (!text.empty() && static_cast<unsigned char>(text[0]) < 0x80) {
+        step = 1;
+        return 1;
+    }
     std::uint32_t code = 0;
     step = decode(text, code);
     if (step == 0) {

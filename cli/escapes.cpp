@@ -88,19 +88,34 @@ std::string listed_name(std::string_view name) {
     return out;
 }
 
+namespace {
+
+// Control bytes and bytes that are not UTF-8 as \xHH, all else as it is.
+void append_visible(std::string& out, std::string_view text) {
+    for (std::size_t i = 0, step = 0; i < text.size(); i += step) {
+        if (listed_as_bytes(text, i, step)) {
+            for (std::size_t k = 0; k < step; ++k) append_byte_escape(out, static_cast<unsigned char>(text[i + k]));
+        } else {
+            out.append(text.substr(i, step));
+        }
+    }
+}
+
+}  // namespace
+
+std::string terminal_line(std::string_view text) {
+    std::string out;
+    append_visible(out, text);
+    return out;
+}
+
 std::string terminal_lines(std::string_view text) {
     std::string out;
     for (std::size_t start = 0; start <= text.size();) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         std::string_view line = text.substr(start, end - start);
         if (end < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        for (std::size_t i = 0, step = 0; i < line.size(); i += step) {
-            if (listed_as_bytes(line, i, step)) {
-                for (std::size_t k = 0; k < step; ++k) append_byte_escape(out, static_cast<unsigned char>(line[i + k]));
-            } else {
-                out.append(line.substr(i, step));
-            }
-        }
+        append_visible(out, line);
         if (end == text.size()) break;
         out += '\n';
         start = end + 1;

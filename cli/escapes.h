@@ -21,6 +21,11 @@ std::string listed_name(std::string_view name);
 // move the cursor or rewrite what is shown.
 std::string terminal_lines(std::string_view text);
 
+// A field of one line (stat's values, the listing's container column): as
+// terminal_lines, line breaks written \x0a too, so that nothing read from a
+// disk can add a line of its own.
+std::string terminal_line(std::string_view text);
+
 // An ITEM argument with its escapes undone: \xHH (two hex digits) is that
 // byte, \\ one backslash; any other backslash stays as it is, since ext2
 // names may hold them ("C:\Windows" is a name).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "disk/device_api.h"
+#include "disk/luks/secure_bytes.h"
 
 // The machine's physical drives, or none where the tool cannot read them.
 std::unique_ptr<device_api> physical_drive_api();
@@ -48,6 +49,11 @@ std::optional<std::size_t> terminal_width(std::FILE* stream);
 // One line of standard input without its line end; none at the end of the
 // input or when the read fails (as it does on Windows when Ctrl+C comes).
 std::optional<std::string> read_input_line();
+
+// A passphrase typed at the terminal with echo off, after prompt on standard
+// error, held in secure memory; none when standard input is no terminal or
+// its end comes first.
+std::optional<secure_bytes> read_secret_line(const std::string& prompt);
 
 // While one exists, Ctrl+C (and Ctrl+Break on Windows) ends nothing: it only
 // raises the flag, which the owner turns into a cancel. A signal handler gets

@@ -5,10 +5,12 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "cli/host_console.h"
@@ -16,6 +18,7 @@
 namespace {
 
 std::atomic<bool> interrupt_seen{false};
+constexpr std::size_t secret_line_room = 4096;
 struct sigaction previous_action {};
 
 extern "C" void on_interrupt(int) { interrupt_seen.store(true); }
@@ -71,6 +74,36 @@ std::optional<std::string> read_input_line() {
         if (c == '\n') return line;
         line += c;
     }
+}
+
+std::optional<secure_bytes> read_secret_line(const std::string& prompt) {
+    termios before {};
+    if (!::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &before) != 0) return std::nullopt;
+    termios quiet = before;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    quiet.c_lflag |= ECHONL;
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    write_out(stderr, prompt);
+    std::fflush(stderr);
+    secure_bytes line(secret_line_room);
+    std::size_t length = 0;
+    bool ended = false;
+    for (;;) {
+        char c = 0;
+        const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        if (c == '\n') {
+            ended = true;
+            break;
+        }
+        if (length < line.size()) line.data()[length++] = static_cast<std::uint8_t>(c);
+        c = 0;
+    }
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+    if (!ended && length == 0) return std::nullopt;
+    line.shrink(length);
+    return line;
 }
 
 interrupt_catcher::interrupt_catcher() {

@@ -96,6 +96,30 @@ bool standard_input_is_terminal() { return console_of(stdin) != nullptr; }
 
 bool standard_error_is_terminal() { return console_of(stderr) != nullptr; }
 
+std::optional<secure_bytes> read_secret_line(const std::string& prompt) {
+    const HANDLE console = console_of(stdin);
+    DWORD before = 0;
+    if (!console || !GetConsoleMode(console, &before)) return std::nullopt;
+    SetConsoleMode(console, (before & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT);
+    write_out(stderr, prompt);
+    constexpr DWORD room = 2048;
+    secure_bytes typed(room * sizeof(wchar_t));
+    auto* units = reinterpret_cast<wchar_t*>(typed.data());
+    DWORD got = 0;
+    const bool read = ReadConsoleW(console, units, room, &got, nullptr) != 0;
+    SetConsoleMode(console, before);
+    write_out(stderr, "\n");
+    if (!read || got == 0) return std::nullopt;
+    DWORD length = 0;
+    while (length < got && units[length] != L'\r' && units[length] != L'\n') ++length;
+    const int bytes = length ? WideCharToMultiByte(CP_UTF8, 0, units, static_cast<int>(length), nullptr, 0, nullptr, nullptr) : 0;
+    secure_bytes line(static_cast<std::size_t>(bytes));
+    if (bytes)
+        WideCharToMultiByte(CP_UTF8, 0, units, static_cast<int>(length), reinterpret_cast<char*>(line.data()), bytes,
+                            nullptr, nullptr);
+    return line;
+}
+
 std::optional<std::string> read_input_line() {
     std::string line;
     for (;;) {

@@ -36,13 +36,16 @@ void fit_to_terminal(column_text& table, std::size_t name_column) {
 
 void list_partitions(cli_session& session, listing_format format) {
     const volume_list& volumes = session.volumes();
+    // Locked LUKS volumes keep their rows, after the volumes that can be read.
+    const std::vector<const partition*> locked = session.locked_volumes();
     if (format == listing_format::tsv) {
         std::string out;
-        for (const volume_entry& v : volumes) {
-            const partition& p = v.owner();
-            out += tsv_field(v.label) + '\t' + tsv_field(p.type_name()) + '\t' + std::to_string(p.size()) + '\t' +
+        const auto add = [&](const std::string& label, const partition& p) {
+            out += tsv_field(label) + '\t' + tsv_field(p.shown_type()) + '\t' + std::to_string(p.size()) + '\t' +
                    tsv_field(p.location()) + '\n';
-        }
+        };
+        for (const volume_entry& v : volumes) add(v.label, v.owner());
+        for (const partition* p : locked) add(p->name(), *p);
         session.write(out);
         return;
     }
@@ -55,15 +58,24 @@ void list_partitions(cli_session& session, listing_format format) {
     column_text table(columns);
     for (const volume_entry& v : volumes) {
         const partition& p = v.owner();
-        std::vector<std::string> row{v.label, p.type_name(), megabyte_text(static_cast<std::uint64_t>(p.size()))};
+        std::vector<std::string> row{listed_name(v.label), terminal_line(p.shown_type()),
+                                     megabyte_text(static_cast<std::uint64_t>(p.size()))};
         if (any_container) {
             const std::string kind = session.drive_kind(p.drive().value);
+            row.push_back(kind.empty() ? "raw image" : terminal_line(kind));
+        }
+        table.add_row(row);
+    }
+    for (const partition* p : locked) {
+        std::vector<std::string> row{p->name(), p->shown_type(), megabyte_text(static_cast<std::uint64_t>(p->size()))};
+        if (any_container) {
+            const std::string kind = session.drive_kind(p->drive().value);
             row.push_back(kind.empty() ? "raw image" : kind);
         }
         table.add_row(row);
     }
     fit_to_terminal(table, 0);
-    session.write(table.text());
+    table.write([&](const std::string& piece) { session.write(piece); });
 }
 
 // Collects the rows of one listing and writes them as they are due.
@@ -95,7 +107,8 @@ public:
     void finish() {
         if (format_ == listing_format::columns) {
             fit_to_terminal(table_, 0);
-            pending_ = table_.text();
+            table_.write([this](const std::string& piece) { session_.write(piece); });
+            return;
         }
         write_pending();
     }

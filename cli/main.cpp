@@ -9,6 +9,7 @@
 #include "cli/command.h"
 #include "cli/exit_codes.h"
 #include "cli/host_console.h"
+#include "cli/luks_keys.h"
 #include "cli/usage.h"
 #include "base/win32_error.h"
 #include "disk/container/container_error.h"
@@ -20,11 +21,13 @@ namespace {
 // The images as drives, each checked first: the scan ends at the first drive
 // that cannot be opened, which would hide a missing image and the ones after it.
 std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, program_mode mode,
-                                       std::vector<std::string>& kinds, std::string& problem) {
+                                       const container::image_open_options& options, std::vector<std::string>& kinds,
+                                       std::string& problem) {
     if (images.empty()) return physical_drive_api();
     // The paths stay UTF-8, as the wide command line gave them: the image files
     // open through the wide calls in both modes.
     auto drives = std::make_unique<image_device_api>(images, mode);
+    drives->set_image_options(options);
     for (std::size_t index = 0; index < images.size(); ++index) {
         const std::string& image = images[index];
         std::optional<std::string> reason;
@@ -71,12 +74,20 @@ int main(int argc, char** argv) {
     if (!command) return usage_error("unknown command '" + args->command + "'");
     std::string problem;
     std::vector<std::string> kinds;
-    auto drives = drives_for(args->images, args->mode, kinds, problem);
+    auto drives = drives_for(args->images, args->mode, {args->allowed_image_paths}, kinds, problem);
     if (!problem.empty()) return argument_error(problem);
     if (!drives) return usage_error("no image given: the physical drives can be read on Windows only");
 
+    std::vector<secure_bytes> keys;
+    for (const key_file_argument& file : args->key_files) {
+        auto key = read_key_file(file, problem);
+        if (!key) return argument_error(problem);
+        keys.push_back(std::move(*key));
+    }
+
     cli_session session(std::move(drives), args->mode, stdout, stderr);
     session.set_drive_kinds(std::move(kinds));
+    session.set_luks_keys(std::move(keys));
     int code = exit_success;
     try {
         code = command->run(session, args->command_args);
@@ -87,5 +98,6 @@ int main(int argc, char** argv) {
     }
     if (code == exit_success && !session.flush()) return exit_error_reported;
     if (code == exit_success && session.error_reported()) return exit_error_reported;
+    if (code == exit_success && session.read_short_of_linux()) return exit_read_short_of_linux;
     return code;
 }

@@ -13,10 +13,11 @@
 
 namespace {
 
+// Every value on its own line: a folder's name holding a line break cannot forge another field.
 void add_line(std::string& out, const char* label, const std::string& value) {
     out += label;
     out += ' ';
-    out += value;
+    out += terminal_line(value);
     out += '\n';
 }
 
@@ -25,7 +26,7 @@ std::string partition_page(const partition_properties& fields) {
     std::string out;
     add_line(out, "Name:", listed_name(fields.name));
     add_line(out, "Type:", fields.type);
-    add_line(out, "Location:", terminal_lines(fields.location));
+    add_line(out, "Location:", fields.location);
     add_line(out, "Size:", fields.size);
     return out;
 }
@@ -35,7 +36,7 @@ std::string file_page(const file_properties& fields) {
     std::string out;
     add_line(out, "Name:", listed_name(fields.name));
     add_line(out, "Type:", fields.type);
-    add_line(out, "Location:", terminal_lines(fields.location));
+    add_line(out, "Location:", fields.location);
     add_line(out, "Size:", fields.size);
     add_line(out, "Created:", fields.created);
     add_line(out, "Modified:", fields.modified);

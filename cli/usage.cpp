@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/command.h"
+#include "cli/escapes.h"
 #include "cli/exit_codes.h"
 #include "cli/host_console.h"
 
@@ -20,6 +21,19 @@ std::optional<tool_arguments> parse_tool_arguments(std::vector<std::string> argv
                 return std::nullopt;
             }
             parsed.images.push_back(argv[++i]);
+        } else if (arg == "--allow-image-path") {
+            if (i + 1 == argv.size()) {
+                error = "--allow-image-path needs a path";
+                return std::nullopt;
+            }
+            parsed.allowed_image_paths.push_back(argv[++i]);
+        } else if (arg == "--passphrase-file" || arg == "--key-file") {
+            if (i + 1 == argv.size()) {
+                error = arg + " needs a file";
+                return std::nullopt;
+            }
+            parsed.key_files.push_back(
+                {arg == "--key-file" ? key_file_kind::whole : key_file_kind::passphrase, argv[++i]});
         } else if (arg == "--help" || arg == "-h") {
             parsed.help = true;
             return parsed;
@@ -52,6 +66,17 @@ std::string usage_text() {
         "            the physical drives are read (Windows only). A raw image, or\n"
         "            in modern mode a virtual machine's disk: VHDX, VHD, VMDK, VDI\n"
         "            or QCOW2, told by content\n"
+        "  --allow-image-path PATH\n"
+        "            a file an image names as its parent, backing file or extent\n"
+        "            opens only when it is a regular file in the image's folder or\n"
+        "            below it; this opens the one at PATH, as the refusal named it\n"
+        "  --passphrase-file FILE  modern mode: a passphrase for the LUKS volumes,\n"
+        "            the file's first line without its line end, as if typed\n"
+        "  --key-file FILE  modern mode: a key for the LUKS volumes, every byte of\n"
+        "            the file (as cryptsetup's --key-file). Both are repeatable;\n"
+        "            each is tried on every locked volume. With neither, a\n"
+        "            terminal asks once per volume, with echo off; without a\n"
+        "            terminal the volumes stay locked\n"
         "  --help    this text\n"
         "  --version the program's version and build\n"
         "\n"
@@ -76,6 +101,9 @@ std::string usage_text() {
         "as \\xHH, and a name cut with \"...\" where a terminal is too narrow.\n"
         "In modern mode a name in a casefold folder (chattr +F) matches as Linux\n"
         "matches it there, whatever its case: DIR/readme.txt finds ReadMe.TXT.\n"
+        "In modern mode a LUKS1 or LUKS2 volume, once unlocked, is listed under\n"
+        "its partition's label with the file system or the logical volumes it\n"
+        "holds; a locked one is listed as \"LUKS2 encrypted volume, locked\".\n"
         "\n"
         "ls --tsv writes one line per item, its fields separated by tabs: inode,\n"
         "kind, attributes, size, modification time (Unix seconds), name; for the\n"
@@ -101,19 +129,22 @@ std::string usage_text() {
         "       the input before an answer, a full target)\n"
         "  2    a usage error, or an image file that cannot be opened\n"
         "  3    modern mode: a copy finished, but its report lists items left out\n"
-        "       by kind, renamed, mapped or kept\n"
+        "       by kind, renamed, mapped or kept; or any command done on a volume\n"
+        "       whose journal could not be replayed as far as Linux replays it\n"
+        "       (its warning says what was left out)\n"
         "  130  a copy cancelled with Ctrl+C\n";
     return text;
 }
 
 void print_usage(std::FILE* to) { write_out(to, usage_text()); }
 
+// The message may quote an image's own names (an extent, a parent): written as every name is.
 int usage_error(const std::string& message) {
-    write_out(stderr, "fennrook-cli: " + message + "\n\n" + usage_text());
+    write_out(stderr, "fennrook-cli: " + terminal_lines(message) + "\n\n" + usage_text());
     return exit_usage_error;
 }
 
 int argument_error(const std::string& message) {
-    write_out(stderr, "fennrook-cli: " + message + "\n");
+    write_out(stderr, "fennrook-cli: " + terminal_lines(message) + "\n");
     return exit_usage_error;
 }

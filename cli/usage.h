@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "base/program_mode.h"
+#include "cli/luks_keys.h"
 
 struct tool_arguments {
     program_mode mode = program_mode::modern;  // --classic first: classic
-    std::vector<std::string> images;           // -i, in drive order
+    std::vector<std::string> images;               // -i, in drive order
+    std::vector<std::string> allowed_image_paths;  // --allow-image-path
+    std::vector<key_file_argument> key_files;      // --passphrase-file, --key-file, in order
     bool help = false;
     bool version = false;
     std::string command;

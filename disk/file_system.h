@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class partition;
 
@@ -16,6 +17,9 @@ public:
 
     partition& owner() const noexcept { return owner_; }
     std::uint32_t block_size() const noexcept { return block_size_; }
+    // The file system's name as the user knows it ("ext4", "XFS"), for the
+    // partition's type text; empty when the mount does not say.
+    virtual std::string kind_name() const { return {}; }
 
 protected:
     partition& owner_;

@@ -9,6 +9,10 @@ public:
     // The path in UTF-8 (on Windows too, where the wide call opens it). None when
     // the file cannot be opened; the reason is left in win32::last_error().
     static std::unique_ptr<host_file> open_read(const std::string& path);
+    // The same for a file another file names: only a regular file opens (a FIFO
+    // or device does not, and none is waited on: error_bad_file_type), and on
+    // Windows a server on the far end learns no identity it could act with.
+    static std::unique_ptr<host_file> open_named_file(const std::string& path);
 
     virtual ~host_file() = default;
     virtual std::uint64_t size() const = 0;

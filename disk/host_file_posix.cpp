@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr std::uint32_t error_bad_file_type = 222;
+
 class posix_file final : public host_file {
 public:
     posix_file(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
@@ -41,10 +43,12 @@ private:
     std::uint64_t size_;
 };
 
-}  // namespace
+enum class file_kinds { any, regular_only };
 
-std::unique_ptr<host_file> host_file::open_read(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::unique_ptr<host_file> open_file(const std::string& path, file_kinds kinds) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (kinds == file_kinds::regular_only ? O_NONBLOCK : 0);
+    const int fd = ::open(path.c_str(), flags);
     if (fd < 0) {
         win32::set_last_error_from_errno(errno);
         return nullptr;
@@ -55,10 +59,23 @@ std::unique_ptr<host_file> host_file::open_read(const std::string& path) {
         ::close(fd);
         return nullptr;
     }
+    if (kinds == file_kinds::regular_only && !S_ISREG(info.st_mode)) {
+        win32::set_last_error(error_bad_file_type);
+        ::close(fd);
+        return nullptr;
+    }
     std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
     if (S_ISBLK(info.st_mode)) {
         const off_t end = ::lseek(fd, 0, SEEK_END);
         size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
     }
     return std::make_unique<posix_file>(fd, size);
+}
+
+}  // namespace
+
+std::unique_ptr<host_file> host_file::open_read(const std::string& path) { return open_file(path, file_kinds::any); }
+
+std::unique_ptr<host_file> host_file::open_named_file(const std::string& path) {
+    return open_file(path, file_kinds::regular_only);
 }

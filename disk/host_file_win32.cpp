@@ -34,18 +34,28 @@ private:
     std::uint64_t size_;
 };
 
-}  // namespace
+enum class file_kinds { any, regular_only };
 
-std::unique_ptr<host_file> host_file::open_read(const std::string& path) {
+std::unique_ptr<host_file> open_file(const std::string& path, file_kinds kinds) {
     // The wide call: an ANSI code page cannot spell most names a user may give.
     const std::wstring wide = wide_of(path, CP_UTF8);
     if (wide.empty() || wide.find(L'\0') != std::wstring::npos) {
         SetLastError(ERROR_INVALID_NAME);
         return nullptr;
     }
+    // Identification only: a pipe or share at the far end cannot act as the user.
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS, nullptr);
+                                nullptr, OPEN_EXISTING,
+                                FILE_FLAG_RANDOM_ACCESS | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (kinds == file_kinds::regular_only &&
+        (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
+        CloseHandle(handle);
+        SetLastError(ERROR_BAD_FILE_TYPE);
+        return nullptr;
+    }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(handle, &size)) {
         const DWORD code = GetLastError();
@@ -54,4 +64,12 @@ std::unique_ptr<host_file> host_file::open_read(const std::string& path) {
         return nullptr;
     }
     return std::make_unique<win32_file>(handle, static_cast<std::uint64_t>(size.QuadPart));
+}
+
+}  // namespace
+
+std::unique_ptr<host_file> host_file::open_read(const std::string& path) { return open_file(path, file_kinds::any); }
+
+std::unique_ptr<host_file> host_file::open_named_file(const std::string& path) {
+    return open_file(path, file_kinds::regular_only);
 }

@@ -54,9 +54,11 @@ bool give_layout(const std::vector<std::uint8_t>& layout, void* out, std::uint32
 // One image as the run holds it, and what was read of its layout, each part
 // read at its first use (a part that throws is read again when next asked).
 struct image_device_api::opened_image {
-    explicit opened_image(std::unique_ptr<host_file> opened) : file(std::move(opened)) {}
+    opened_image(std::unique_ptr<host_file> opened, std::vector<std::string> named)
+        : file(std::move(opened)), other_files(std::move(named)) {}
 
     std::unique_ptr<host_file> file;
+    std::vector<std::string> other_files;  // opened beside the image, in order
 
     bool protective() {
         const std::lock_guard lock(mutex);
@@ -109,15 +111,15 @@ image_device_api::image_device_api(std::vector<std::string> images, program_mode
 
 // A container's damage or a locked file is thrown with its own text: the reason
 // matters more than the drive scan going on past it.
-std::unique_ptr<host_file> image_device_api::open_image_file(std::size_t index) {
+std::unique_ptr<host_file> image_device_api::open_image_file(std::size_t index, std::vector<std::string>& other_files) {
     const std::string& path = images_[index];
     if (!open_file_) {
         if (mode_ == program_mode::classic) return host_file::open_read(path);
-        return container::open_disk_image(path);
+        return container::open_disk_image(path, image_options_, &other_files);
     }
     auto file = open_file_(path);
     if (!file || mode_ == program_mode::classic) return file;
-    return container::open_disk_image(std::move(file), path, open_file_);
+    return container::open_disk_image(std::move(file), path, open_file_, image_options_, &other_files);
 }
 
 // None when the image cannot be opened (the reason in win32::last_error()).
@@ -125,9 +127,10 @@ std::shared_ptr<image_device_api::opened_image> image_device_api::image(std::siz
     const std::lock_guard lock(images_mutex_);
     const auto held = opened_.find(index);
     if (held != opened_.end()) return held->second;
-    auto file = open_image_file(index);
+    std::vector<std::string> other_files;
+    auto file = open_image_file(index, other_files);
     if (!file) return nullptr;
-    auto opened = std::make_shared<opened_image>(std::move(file));
+    auto opened = std::make_shared<opened_image>(std::move(file), std::move(other_files));
     opened_.emplace(index, opened);
     return opened;
 }
@@ -143,7 +146,7 @@ std::string image_device_api::image_kind(std::size_t index) {
     if (index >= images_.size() || mode_ == program_mode::classic) return {};
     const auto opened = image(index);
     if (!opened) throw win32::win32_error("cannot open the image file '" + images_[index] + "'");
-    return opened->file->kind();
+    return container::container_text(opened->file->kind(), images_[index], opened->other_files);
 }
 
 image_device_api::~image_device_api() = default;

@@ -55,6 +55,10 @@ public:
     void add_image(std::string path) { images_.push_back(std::move(path)); }
     void remove_last_image();
     std::size_t image_count() const noexcept { return images_.size(); }
+    // Files the user allowed images to name outside their folders, for this run.
+    void set_image_options(container::image_open_options options) { image_options_ = std::move(options); }
+    void allow_image_path(std::string path) { image_options_.allowed_paths.push_back(std::move(path)); }
+    const container::image_open_options& image_options() const noexcept { return image_options_; }
     // The container of image N ("dynamic VHDX"), empty for a raw image. In
     // modern mode this opens the image (kept for the handles to come), and so
     // throws what opening it throws.
@@ -79,7 +83,7 @@ private:
     static bool read_device(open_device& device, std::int64_t position, void* buffer, std::uint32_t length,
                             std::uint32_t* read);
     std::shared_ptr<opened_image> image(std::size_t index);
-    std::unique_ptr<host_file> open_image_file(std::size_t index);
+    std::unique_ptr<host_file> open_image_file(std::size_t index, std::vector<std::string>& other_files);
 
     std::vector<std::string> images_;
     program_mode mode_;
@@ -87,6 +91,7 @@ private:
     // The images opened so far, by drive number; each stays open for the run.
     std::mutex images_mutex_;
     std::map<std::size_t, std::shared_ptr<opened_image>> opened_;
+    container::image_open_options image_options_;
     std::map<std::string, std::string> dos_devices_;
     // Guards the handles, not the devices: a device stays where it is until
     // its handle is closed, and its file reads at positions given with each call.

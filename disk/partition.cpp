@@ -9,18 +9,23 @@ namespace {
 
 constexpr std::uint32_t cache_bytes = 1048576;
 
-std::string name_of(const partition_labels& labels) {
+}  // namespace
+
+std::string partition_label_of(const partition_labels& labels) {
     if (!labels.name.empty()) return labels.name;
     char text[96];
     std::snprintf(text, sizeof text, "Harddisk%u_Partition%u", unsigned{labels.drive.value}, labels.number);
     return text;
 }
 
-}  // namespace
-
 partition::partition(partition_labels labels, std::unique_ptr<partition_bytes> bytes, const file_system_factory& mount)
-    : labels_(std::move(labels)), name_(name_of(labels_)), bytes_(std::move(bytes)) {
+    : labels_(std::move(labels)), name_(partition_label_of(labels_)), bytes_(std::move(bytes)) {
     file_system_ = mount(*this);
+    shown_type_ = labels_.type_name;
+    if (!labels_.layout_type.empty()) {
+        const std::string kind = file_system_ ? file_system_->kind_name() : std::string();
+        shown_type_ = kind.empty() ? labels_.layout_type : labels_.layout_type + ", " + kind;
+    }
 }
 
 partition::~partition() {

@@ -31,7 +31,14 @@ struct partition_labels {
     std::string location;  // the system's device name, "\Device\Harddisk0\Partition1"
     // The label in lists and ITEMs; when empty, "Harddisk0_Partition1" from drive and number.
     std::string name;
+    // What the layout says the partition is, in modern mode: its GPT type's
+    // name, "LVM logical volume"; empty for an MBR partition, whose type_name
+    // is all it shows.
+    std::string layout_type;
 };
+
+// The label a partition of these labels gets: name, else "Harddisk0_Partition1".
+std::string partition_label_of(const partition_labels& labels);
 
 // Makes the layer to put over the bytes under it; the layer keeps their size.
 using partition_bytes_layer = std::function<std::unique_ptr<partition_bytes>(std::unique_ptr<partition_bytes> under)>;
@@ -65,6 +72,9 @@ public:
     std::uint32_t number() const noexcept { return labels_.number; }
     ::drive_number drive() const noexcept { return labels_.drive; }
     const std::string& type_name() const noexcept { return labels_.type_name; }
+    // The type lists and property pages show: the layout's type and the file
+    // system the mount found ("Linux home, ext4"), or type_name.
+    const std::string& shown_type() const noexcept { return shown_type_; }
     const std::string& location() const noexcept { return labels_.location; }
     const std::string& name() const noexcept { return name_; }
     std::uint32_t block_size() const noexcept { return block_size_; }
@@ -74,6 +84,7 @@ public:
 private:
     partition_labels labels_;
     std::string name_;
+    std::string shown_type_;
     std::unique_ptr<partition_bytes> bytes_;
     std::unique_ptr<file_system> file_system_;
     std::uint32_t block_size_ = 0;

@@ -15,6 +15,11 @@
 #include "disk/drive_layout_ex.h"
 #include "disk/gpt_layout.h"
 #include "disk/gpt_partition_types.h"
+#include "disk/luks/drive_range_bytes.h"
+#include "disk/luks/locked_luks_volume.h"
+#include "disk/luks/luks_error.h"
+#include "disk/luks/luks_probe.h"
+#include "disk/luks/luks_volume_bytes.h"
 #include "disk/lvm/lvm_physical_volume.h"
 #include "disk/lvm/lvm_volume_bytes.h"
 #include "disk/partition.h"
@@ -26,6 +31,7 @@ constexpr std::uint32_t first_layout_request = 3240;  // the header and room for
 constexpr std::uint32_t first_layout_ex_request =
     win32::layout_ex_header_size + 128 * win32::layout_ex_entry_size;  // a full GPT's entries
 constexpr std::uint8_t linux_native = 0x83;
+constexpr std::uint8_t luks_partition_type = 0xE8;  // the boot record's type for LUKS
 constexpr std::uint32_t ext2_probe_size = 4096;
 constexpr std::uint32_t ext2_magic_offset = 1080;  // the superblock's s_magic
 constexpr std::uint16_t ext2_magic = 0xEF53;
@@ -86,6 +92,7 @@ bool physical_disk::open(::drive_number n) {
                                &returned) &&
         returned >= win32::disk_geometry_size) {
         sector_size_ = usable_sector_size(load_le32(geometry + win32::disk_geometry_bytes_per_sector));
+        drive_size_ = static_cast<std::int64_t>(load_le64(geometry + win32::disk_geometry_ex_disk_size));
     } else if (!api_.device_io_control(handle_, win32::ioctl_disk_get_drive_geometry, geometry,
                                        win32::disk_geometry_size, &returned)) {
         throw win32::win32_error("Can't open execute DeviceIoControl on drive '" + device_path_ + "'");
@@ -105,6 +112,7 @@ void physical_disk::close() {
     while (!partitions_.empty()) partitions_.pop_back();
     physical_volumes_.clear();
     lvm_refusals_.clear();
+    luks_refusals_.clear();
 }
 
 ::partition& physical_disk::partition(std::int32_t index) const {
@@ -172,9 +180,11 @@ void physical_disk::make_partitions_ex(const std::vector<std::uint8_t>& buffer) 
         const std::uint8_t mbr_type = entry[win32::layout_ex_mbr_type];
         if (style == win32::partition_style_mbr && (mbr_type == 0 || is_container(mbr_type))) continue;
         any_partition = true;
+        if (take_luks_volume(load_le32(entry + win32::layout_ex_entry_number), offset, length)) continue;
         // A physical volume, whatever its partition's type says, is no Linux volume itself.
         if (find_physical_volume(offset, length)) continue;
         bool linux_partition = false;
+        std::string layout_type;
         if (style == win32::partition_style_mbr) {
             linux_partition = entry[win32::layout_ex_mbr_type] == linux_native;
         } else if (style == win32::partition_style_gpt) {
@@ -184,11 +194,14 @@ void physical_disk::make_partitions_ex(const std::vector<std::uint8_t>& buffer) 
             const gpt_type_use use = use_of_gpt_type(type);
             linux_partition = use == gpt_type_use::linux_data ||
                               (use == gpt_type_use::if_ext2_magic && carries_ext2_magic(offset, length));
+            const gpt_partition_type* named = find_gpt_type(type);
+            layout_type = named ? named->name : "GPT type " + guid_text(type);
         }
-        if (linux_partition) add_partition(load_le32(entry + win32::layout_ex_entry_number), length);
+        if (linux_partition)
+            add_partition(load_le32(entry + win32::layout_ex_entry_number), length, std::move(layout_type));
     }
     // A drive without partitions may be a physical volume from its first sector.
-    if (!any_partition) find_physical_volume(0, -1);
+    if (!any_partition && !take_luks_volume(0, 0, drive_size_)) find_physical_volume(0, -1);
 }
 
 bool physical_disk::find_physical_volume(std::int64_t starting_offset, std::int64_t length) {
@@ -224,14 +237,15 @@ bool physical_disk::carries_ext2_magic(std::int64_t starting_offset, std::int64_
     return got >= ext2_magic_offset + 2 && load_le16(head.data() + ext2_magic_offset) == ext2_magic;
 }
 
-void physical_disk::add_partition(std::uint32_t number, std::int64_t length) {
+void physical_disk::add_partition(std::uint32_t number, std::int64_t length, std::string layout_type) {
     char location[64];
     std::snprintf(location, sizeof location, "\\Device\\Harddisk%u\\Partition%u", unsigned{drive_number_.value},
                   number);
     auto bytes = std::make_unique<device_partition_bytes>(
         api_, number, location, length, sector_size_,
         mode_ == program_mode::modern ? device_reads::positioned : device_reads::seek_then_read);
-    partition_labels labels{linux_native, number, drive_number_, partition_type_name_of(linux_native), location, {}};
+    partition_labels labels{linux_native,  number, drive_number_, partition_type_name_of(linux_native),
+                            location,      {},     std::move(layout_type)};
     partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
 }
 
@@ -241,8 +255,43 @@ void physical_disk::add_partition(std::uint32_t number, std::int64_t length) {
     // Typed as Linux partitions are, so that the scan lists its volume with theirs.
     partition_labels labels{
         linux_native, number, drive_number_, "Linux LVM logical volume", "/dev/" + plan.vg_name + "/" + plan.lv_name,
-        plan.label};
+        plan.label,   mode_ == program_mode::modern ? "LVM logical volume" : ""};
     auto bytes = std::make_unique<lvm_volume_bytes>(api_, plan.map);
     partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
     return *partitions_.back();
+}
+
+bool physical_disk::take_luks_volume(std::uint32_t number, std::int64_t starting_offset, std::int64_t length) {
+    if (mode_ != program_mode::modern || starting_offset < 0 || length <= 0) return false;
+    auto raw = std::make_unique<drive_range_bytes>(api_, drive_number_, starting_offset, length, sector_size_);
+    const std::optional<luks_version> version = find_luks_header(*raw);
+    if (!version) return false;
+    char location[64];
+    std::snprintf(location, sizeof location, "\\Device\\Harddisk%u\\Partition%u", unsigned{drive_number_.value},
+                  number);
+    partition_labels labels{linux_native, number, drive_number_, luks_type_name(*version, false), location, {}};
+    std::string refusal;
+    try {
+        const luks_header header = read_luks_header(*raw);
+        const std::string name = partition_label_of(labels);
+        std::optional<secure_bytes> key;
+        if (unlock_luks_) key = unlock_luks_({name, drive_number_.value, number, header, *raw});
+        if (key) {
+            auto bytes = std::make_unique<luks_volume_bytes>(std::move(raw), header.segment, *key);
+            partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
+            return true;
+        }
+    } catch (const luks_error& e) {
+        refusal = e.what();
+    }
+    // Locked, its row kept; typed apart from Linux partitions, which the scan mounts.
+    labels.type = luks_partition_type;
+    labels.type_name = luks_type_name(*version, true);
+    const luks_version v = *version;
+    auto locked = std::make_unique<::partition>(std::move(labels), std::move(raw), [&](::partition& p) {
+        return std::make_unique<locked_luks_volume>(p, v, refusal);
+    });
+    if (!refusal.empty()) luks_refusals_.push_back(locked->name() + ": " + refusal);
+    partitions_.push_back(std::move(locked));
+    return true;
 }

@@ -10,6 +10,7 @@
 #include "disk/drive_number.h"
 #include "disk/file_system.h"
 #include "disk/lvm/lvm_error.h"
+#include "disk/luks/luks_unlocker.h"
 #include "disk/lvm/lvm_volume_set.h"
 
 class partition;
@@ -46,6 +47,12 @@ public:
     const std::vector<lvm_found_pv>& physical_volumes() const noexcept { return physical_volumes_; }
     const std::vector<lvm_error>& lvm_refusals() const noexcept { return lvm_refusals_; }
 
+    // Modern mode: asked for each LUKS volume found, before it is made a
+    // partition; without one, every LUKS volume stays locked. Set before open.
+    void set_luks_unlocker(luks_unlocker unlock) { unlock_luks_ = std::move(unlock); }
+    // The LUKS headers found damaged or not read, each with its volume's label first.
+    const std::vector<std::string>& luks_refusals() const noexcept { return luks_refusals_; }
+
     // A logical volume that can be read (its plan has a map), as a partition
     // after the drive's own, mounted as they are. Lets the mount's errors through.
     ::partition& add_logical_volume(const lvm_volume_plan& plan);
@@ -57,7 +64,9 @@ private:
     void make_partitions_ex(const std::vector<std::uint8_t>& layout);
     bool carries_ext2_magic(std::int64_t starting_offset, std::int64_t length);
     bool find_physical_volume(std::int64_t starting_offset, std::int64_t length);
-    void add_partition(std::uint32_t number, std::int64_t length);
+    // layout_type: what the layout says the partition is, empty for MBR.
+    void add_partition(std::uint32_t number, std::int64_t length, std::string layout_type = {});
+    bool take_luks_volume(std::uint32_t number, std::int64_t starting_offset, std::int64_t length);
 
     device_api& api_;
     file_system_factory make_file_system_;
@@ -69,4 +78,7 @@ private:
     std::vector<std::unique_ptr<::partition>> partitions_;
     std::vector<lvm_found_pv> physical_volumes_;
     std::vector<lvm_error> lvm_refusals_;
+    luks_unlocker unlock_luks_;
+    std::vector<std::string> luks_refusals_;
+    std::int64_t drive_size_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/ext2fs_error.h"
@@ -15,40 +16,63 @@
 
 namespace {
 
-// The directory's content, read through the cache as far as the walk has needed it.
+// The directory's content, read through the cache as far as the walk has
+// needed it and kept from the block of the record being read on: the walk only
+// goes forward, so a directory of any size takes a block or two of memory. Each
+// block is read once; a directory that maps one volume block twice is damaged
+// (its records would be yielded again, and a few blocks could claim gigabytes).
 class directory_content {
 public:
     directory_content(ext2_file_reader& reader, const directory_block_checker& checker, std::uint32_t block_size)
         : reader_(reader), checker_(checker), block_size_(block_size) {}
 
-    // Makes bytes [0, end) available; end is at most the size.
-    const std::uint8_t* bytes_to(std::uint64_t end) {
-        if (end > bytes_.size()) {
-            // Whole blocks at a time, so each block is read once.
+    // Makes bytes [from, end) available, from never below an earlier from; end
+    // is at most the size. Points at the byte at from.
+    const std::uint8_t* bytes_at(std::uint64_t from, std::uint64_t end) {
+        const std::uint64_t from_block = from / block_size_ * block_size_;
+        if (from_block > start_) {
+            const std::uint64_t dropped = std::min<std::uint64_t>(from_block - start_, bytes_.size());
+            bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(dropped));
+            start_ = from_block;
+        }
+        const std::uint64_t have_end = start_ + bytes_.size();
+        if (end > have_end) {
+            // Whole blocks at a time, so each block is read and checked once.
             const std::uint64_t rounded = (end + block_size_ - 1) / block_size_ * block_size_;
             const std::uint64_t want = std::min<std::uint64_t>(rounded, reader_.size());
-            const std::size_t have = bytes_.size();
-            bytes_.resize(static_cast<std::size_t>(want));
+            const std::size_t kept = bytes_.size();
+            for (std::uint64_t at = have_end; at < want; at += block_size_) note_block(at);
+            bytes_.resize(static_cast<std::size_t>(kept + (want - have_end)));
             try {
-                reader_.read(have, want - have, bytes_.data() + have);
-                // have is a whole number of blocks: each block is checked once.
-                std::uint64_t at = have;
+                std::uint8_t* fresh = bytes_.data() + kept;
+                reader_.read(have_end, want - have_end, fresh);
+                // have_end is a whole number of blocks: each block is checked once.
+                std::uint64_t at = have_end;
                 for (; at + block_size_ <= want; at += block_size_)
-                    checker_.check(static_cast<std::uint32_t>(at / block_size_), bytes_.data() + at);
+                    checker_.check(static_cast<std::uint32_t>(at / block_size_), fresh + (at - have_end));
                 if (at < want) checker_.check_partial(static_cast<std::uint32_t>(at / block_size_), reader_.size());
             } catch (...) {
-                bytes_.resize(have);
+                bytes_.resize(kept);
                 throw;
             }
         }
-        return bytes_.data();
+        return bytes_.data() + (from - start_);
     }
 
 private:
+    void note_block(std::uint64_t at) {
+        const block_number block = reader_.block_of(static_cast<std::uint32_t>(at / block_size_));
+        if (block.value != 0 && !blocks_seen_.insert(block.value).second)
+            throw ext2fs::ext2fs_error("Directory inode " + to_string(reader_.number()) + " maps block " +
+                                       to_string(block) + " twice");
+    }
+
     ext2_file_reader& reader_;
     const directory_block_checker& checker_;
     std::uint32_t block_size_;
+    std::uint64_t start_ = 0;  // the first byte kept
     std::vector<std::uint8_t> bytes_;
+    std::unordered_set<std::uint64_t> blocks_seen_;
 };
 
 [[noreturn]] void damaged_record(inode_number d, std::uint64_t position, const directory_record_header& r,
@@ -87,8 +111,8 @@ bool directory_walk(ext2_volume& volume, inode_number d, const std::function<voi
             throw ext2fs::ext2fs_error("Damaged record in directory inode " + to_string(self) + " at byte " +
                                        std::to_string(position) +
                                        ": the record header runs past the end of the directory");
-        const std::uint8_t* bytes = content.bytes_to(position + directory_record_header_size);
-        directory_record_header record = decode_directory_record(bytes + position);
+        directory_record_header record =
+            decode_directory_record(content.bytes_at(position, position + directory_record_header_size));
         if (whole_block_records && position % block_size == 0 && (record.rec_len == 0 || record.rec_len == 0xFFFF))
             record.rec_len = block_size;
         switch (check_directory_record(record, position, size)) {
@@ -100,8 +124,9 @@ bool directory_walk(ext2_volume& volume, inode_number d, const std::function<voi
                 damaged_record(self, position, record, "the record runs past the end of the directory");
         }
         if (record.inode != 0) {
-            bytes = content.bytes_to(position + directory_record_header_size + record.name_len);
-            const std::uint8_t* name = bytes + position + directory_record_header_size;
+            const std::uint8_t* name =
+                content.bytes_at(position, position + directory_record_header_size + record.name_len) +
+                directory_record_header_size;
             const std::string_view record_name(reinterpret_cast<const char*>(name), record.name_len);
             const bool dot = record_name == ".";
             const bool dot_dot = record_name == "..";

@@ -28,8 +28,10 @@ struct directory_child {
 // before every record, used or not; false ends the walk there.
 // Returns false, yielding nothing, when d is not a directory. Throws
 // ext2fs::ext2fs_error for a child inode that cannot be read, for a damaged
-// record, and for a directory larger than its volume; the children yielded
-// before the throw stay yielded. The content is read as the records need it, so
-// a damaged size makes no allocation of its own.
+// record, for a directory larger than its volume and for one that maps a volume
+// block twice; the children yielded
+// before the throw stay yielded. The content is read as the records need it and
+// let go behind them, so neither a damaged size nor a large directory costs
+// more than a block or two of memory.
 bool directory_walk(ext2_volume& volume, inode_number d, const std::function<void(const directory_child&)>& child,
                     const std::function<bool()>& keep_going = {});

@@ -20,10 +20,11 @@ struct modern_content {
     std::unique_ptr<extent_map> extents;
     std::vector<std::uint8_t> inline_bytes;
     std::uint64_t capacity = 0;  // the most bytes the layout can hold
+    bool inline_value_found = false;
 };
 
 // i_block, then the system.data value: the content of an inline inode.
-std::vector<std::uint8_t> inline_bytes_of(inode_number n, const std::vector<std::uint8_t>& record) {
+std::vector<std::uint8_t> inline_bytes_of(inode_number n, const std::vector<std::uint8_t>& record, bool& found) {
     const std::uint16_t extra_isize =
         record.size() > inode_extra_isize_offset ? load_le16(record.data() + inode_extra_isize_offset) : 0;
     inline_value value;
@@ -34,6 +35,7 @@ std::vector<std::uint8_t> inline_bytes_of(inode_number n, const std::vector<std:
     std::vector<std::uint8_t> bytes(record.begin() + inode_field::block,
                                     record.begin() + inode_field::block + inline_block_bytes);
     bytes.insert(bytes.end(), record.begin() + value.offset, record.begin() + value.offset + value.size);
+    found = value.found;
     return bytes;
 }
 
@@ -46,8 +48,12 @@ modern_content modern_content_of(ext2_volume& volume, inode_number n, const std:
     const std::uint32_t flags = inode_flags(image);
     if (flags & inode_flag::inline_data) {
         content.layout = content_layout::inline_data;
-        content.inline_bytes = inline_bytes_of(n, record);
-        content.capacity = content.inline_bytes.size();
+        bool found = false;
+        content.inline_bytes = inline_bytes_of(n, record, found);
+        // A file with its system.data attribute reads on past it as a hole, as
+        // Linux reads it (mke2fs -d stores a file of holes so); a folder's
+        // records must all be there.
+        content.capacity = found && inode_is_regular(image) ? logical_reach : content.inline_bytes.size();
     } else if (flags & inode_flag::extents) {
         content.layout = content_layout::extents;
         content.extents = std::make_unique<extent_map>(volume, n, image);
@@ -113,8 +119,13 @@ ext2_file_reader::hole ext2_file_reader::find_hole(std::uint64_t position, std::
                                                    std::uint64_t min_bytes) {
     const hole none{start_limit, start_limit};
     start_limit = std::min(start_limit, size_);
-    if (layout_ == content_layout::inline_data || position >= start_limit) return none;
+    if (position >= start_limit) return none;
     const std::uint64_t block_size = volume_.block_size();
+    if (layout_ == content_layout::inline_data) {
+        const std::uint64_t round = std::max<std::uint64_t>(inline_content_.size(), position);
+        const hole past{(round + block_size - 1) / block_size * block_size, size_};
+        return past.start < start_limit && past.end - past.start >= min_bytes ? past : none;
+    }
     // Logical blocks are 32-bit; open bounds the size of a modern volume by what it maps.
     const std::uint64_t size_blocks = std::min<std::uint64_t>((size_ + block_size - 1) / block_size, 0x100000000u);
     const std::uint64_t last_start = std::min((start_limit + block_size - 1) / block_size, size_blocks);
@@ -137,8 +148,11 @@ void ext2_file_reader::read(std::uint64_t position, std::uint64_t count, void* d
     const std::uint64_t n = std::min(count, size_ - position);
     auto* out = static_cast<std::uint8_t*>(destination);
     if (layout_ == content_layout::inline_data) {
-        // open made sure the content holds the whole size.
-        std::memcpy(out, inline_content_.data() + position, static_cast<std::size_t>(n));
+        // Past the inline bytes a file is a hole.
+        const std::uint64_t held = inline_content_.size();
+        const std::uint64_t from_inline = position < held ? std::min(n, held - position) : 0;
+        if (from_inline != 0) std::memcpy(out, inline_content_.data() + position, static_cast<std::size_t>(from_inline));
+        std::memset(out + from_inline, 0, static_cast<std::size_t>(n - from_inline));
         return;
     }
     const std::uint32_t block_size = volume_.block_size();

@@ -52,6 +52,12 @@ public:
     // none (start and end at start_limit) if there is no such hole. Throws as read.
     hole find_hole(std::uint64_t position, std::uint64_t start_limit, std::uint64_t min_bytes);
 
+    // The volume block that holds logical block `logical` of the content; 0 for a
+    // hole and for inline data. Throws as read.
+    block_number block_of(std::uint32_t logical) {
+        return layout_ == content_layout::inline_data ? block_number{} : map_block(logical);
+    }
+
     // i_size, with i_size_high where the volume reads it.
     std::uint64_t size() const noexcept { return size_; }
     inode_number number() const noexcept { return number_; }

@@ -48,6 +48,9 @@ public:
     const volume_checksums& checksums() const noexcept { return checksums_; }
     // One line for the user about how the volume is read; empty for most.
     const std::string& mount_warning() const noexcept { return mount_warning_; }
+    std::string kind_name() const override;
+    // The journal replay left out what Linux would replay (the warning says what).
+    bool read_short_of_linux() const noexcept { return read_short_of_linux_; }
 
     inode_number root_inode() const noexcept { return inode_number{ext2_root_inode}; }
     // s_journal_inum of a volume with an internal journal; 0 without one.
@@ -136,6 +139,7 @@ private:
     // In group order; few or none.
     std::vector<descriptor_fault> descriptor_faults_;
     std::string mount_warning_;
+    bool read_short_of_linux_ = false;
     superblock_image superblock_{};
     // The inode table block read last, for the next inode in it.
     std::mutex inode_block_mutex_;

@@ -41,6 +41,7 @@ inline_damage find_inline_value(const std::uint8_t* record, std::uint32_t inode_
             if (std::uint64_t{first_entry} + offset + size > inode_size) return inline_damage::value_past_the_record;
             value.offset = first_entry + offset;
             value.size = size;
+            value.found = true;
             return inline_damage::none;
         }
         at += entry_size(name_length);

@@ -21,6 +21,9 @@ enum class inline_damage {
 struct inline_value {
     std::uint32_t offset = 0;
     std::uint32_t size = 0;
+    // The record has a system.data attribute, empty or not: without one Linux
+    // does not read the inode as inline data at all.
+    bool found = false;
 };
 
 // record: the whole on-disk inode of inode_size bytes; extra_isize already

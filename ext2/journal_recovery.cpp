@@ -45,11 +45,13 @@ journal_recovery recover_journal(ext2_volume& volume) {
     const inode_number inode = volume.journal_inode();
     if (inode.value == 0) {
         recovery.warning = not_replayed("its journal lies on another device (s_journal_inum is 0) and is not read");
+        recovery.short_of_linux = true;
         return recovery;
     }
     const std::uint32_t block_size = volume.block_size();
     journal_replay replay;
     std::vector<replayed_block> blocks;
+    std::uint32_t in_holes = 0;
     try {
         ext2_file_reader journal(volume, block_caching::off);
         journal.open(inode);
@@ -68,13 +70,22 @@ journal_recovery recover_journal(ext2_volume& volume) {
         for (const journal_copy& c : replay.copies) {
             const block_number at = where.physical(c.journal_block);
             // A copy in a hole of the journal was read as zeros: it has no place to be read again from.
-            if (at.value != 0) blocks.push_back({c.volume_block, at.value, c.escaped});
+            if (at.value != 0)
+                blocks.push_back({c.volume_block, at.value, c.escaped});
+            else
+                ++in_holes;
         }
     } catch (const ext2fs::ext2fs_error& e) {
         recovery.warning = not_replayed("its journal inode " + to_string(inode) + " can't be read (" + e.what() + ")");
+        recovery.short_of_linux = true;
         return recovery;
     }
+    if (in_holes != 0) {
+        replay.short_of_linux = true;
+        replay.copies_in_holes = in_holes;
+    }
     recovery.warning = journal_replay_warning(replay);
+    recovery.short_of_linux = replay.short_of_linux;
     if (!blocks.empty()) recovery.overlay = std::make_unique<journal_overlay>(block_size, std::move(blocks));
     return recovery;
 }

@@ -12,6 +12,9 @@ class ext2_volume;
 struct journal_recovery {
     std::unique_ptr<journal_overlay> overlay;  // none when nothing is replayed
     std::string warning;
+    // Linux would replay what this leaves out: the tool's commands end with
+    // exit 3 where they read such a volume.
+    bool short_of_linux = false;
 };
 
 // Reads the journal through the volume as it stands; never throws for a

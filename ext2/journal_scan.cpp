@@ -79,7 +79,7 @@ public:
         if (start_ == 0) return std::move(replay_);  // a clean log
         log_window window(read_, volume_.block_size, max_len_);
         scan(window);
-        apply(window);
+        if (replay_.refused.empty()) apply(window);
         return std::move(replay_);
     }
 
@@ -87,6 +87,10 @@ private:
     bool damaged(std::string what) {
         replay_.damage = std::move(what);
         return false;
+    }
+    bool unreadable(std::uint32_t block) {
+        replay_.short_of_linux = true;
+        return damaged("journal block " + std::to_string(block) + " can't be read");
     }
 
     bool has_incompat(std::uint32_t f) const noexcept { return (incompat_ & f) != 0; }
@@ -106,7 +110,7 @@ private:
         const std::uint32_t bs = volume_.block_size;
         if (volume_.journal_blocks < 2) return damaged("the journal inode holds fewer than 2 blocks");
         std::vector<std::uint8_t> block(bs);
-        if (!read_(0, 1, block.data())) return damaged("the journal superblock can't be read");
+        if (!read_(0, 1, block.data())) return unreadable(0);
         const std::uint8_t* sb = block.data();
         if (load_be32(sb) != journal::magic) return damaged("the journal superblock has no journal magic number");
         const std::uint32_t type = load_be32(sb + 4);
@@ -122,9 +126,9 @@ private:
         if (max_len_ > volume_.journal_blocks)
             return damaged("the journal superblock gives " + std::to_string(max_len_) +
                            " blocks, more than the journal inode's " + std::to_string(volume_.journal_blocks));
-        if (first_ == 0 || first_ >= max_len_)
-            return damaged("the journal superblock's first log block " + std::to_string(first_) + " lies outside its " +
-                           std::to_string(max_len_) + " blocks");
+        // A first log block of 0 or past the end is no reason to give up the
+        // log: e2fsck replays from s_start and goes there only when the log
+        // wraps, which there ends it.
         if (type == journal::superblock_v2) {
             incompat_ = load_be32(sb + journal::sb::feature_incompat);
         }
@@ -144,16 +148,17 @@ private:
         log_end_ = max_len_;
         if (has_incompat(journal::incompat_fast_commit)) {
             replay_.fast_commit = true;
+            replay_.short_of_linux = true;
             std::uint32_t fast = load_be32(sb + journal::sb::fast_commit_blocks);
             if (fast == 0) fast = journal::default_fast_commit_blocks;
-            if (fast >= max_len_ - first_)
+            if (fast >= max_len_ - std::min(std::max(first_, 1u), max_len_))
                 return damaged("the journal's " + std::to_string(fast) +
                                " fast commit blocks leave no room for its log");
             log_end_ = max_len_ - fast;
         }
-        if (start_ != 0 && (start_ < first_ || start_ >= log_end_))
-            return damaged("the journal's log start " + std::to_string(start_) + " lies outside its log, blocks " +
-                           std::to_string(first_) + " to " + std::to_string(log_end_ - 1));
+        if (start_ != 0 && start_ >= log_end_)
+            return damaged("the journal's log start " + std::to_string(start_) + " lies past its log's " +
+                           std::to_string(log_end_) + " blocks");
         if (has_incompat(journal::incompat_csum_v3)) {
             tag_bytes_ = 16;
         } else {
@@ -169,23 +174,39 @@ private:
     // Pass one: the committed transactions' tags and revoke blocks, up to where the log ends.
     void scan(log_window& window) {
         const std::uint32_t bs = volume_.block_size;
-        const std::uint32_t log_length = log_end_ - first_;
+        const std::uint32_t log_length = log_end_;
         const std::uint32_t tail = checksummed() ? journal::tail_bytes : 0;
         std::vector<found_tag> tags;
         std::vector<found_revoke> revokes;
+        // Why e2fsck would refuse the journal, should this transaction commit.
+        std::string refusal;
         std::uint32_t expected = sequence_;
         std::uint32_t at = start_;
         std::uint64_t walked = 0;
+        bool wrapped_off = false;
         // Back at the start the sequence numbers end the log; a walk longer
-        // than that loops.
+        // than the whole journal loops. A wrap to a first block past the log
+        // ends it.
         auto step = [&](std::uint32_t& block) {
             block = next(block);
+            if (block >= log_end_) {
+                wrapped_off = true;
+                return false;
+            }
             return ++walked <= log_length;
+        };
+        auto stepped = [&](std::uint32_t& block) {
+            if (step(block)) return true;
+            if (!wrapped_off) {
+                replay_.short_of_linux = true;
+                damaged(loop_text(log_length));
+            }
+            return false;
         };
         for (;;) {
             const std::uint8_t* block = window.block(at);
             if (!block) {
-                damaged("journal block " + std::to_string(at) + " can't be read");
+                unreadable(at);
                 return;
             }
             if (load_be32(block) != journal::magic || load_be32(block + 8) != expected) return;
@@ -193,10 +214,8 @@ private:
             const std::string where =
                 " of transaction " + std::to_string(expected) + " at journal block " + std::to_string(at);
             if (type == journal::descriptor) {
-                if (checksummed() && block_checksum(block, bs - 4) != load_be32(block + bs - 4)) {
-                    damaged("the descriptor block" + where + " fails its checksum");
-                    return;
-                }
+                if (checksummed() && block_checksum(block, bs - 4) != load_be32(block + bs - 4) && refusal.empty())
+                    refusal = "the descriptor block" + where + " fails its checksum";
                 // The tags are decoded before the window moves on to their data.
                 std::vector<std::uint8_t> descriptor(block, block + bs);
                 std::uint32_t data = at;
@@ -206,20 +225,14 @@ private:
                     const std::uint32_t flags = v3 ? load_be32(tag + 4) : load_be16(tag + 6);
                     std::uint64_t target = load_be32(tag);
                     if (has_incompat(journal::incompat_64bit)) target |= std::uint64_t{load_be32(tag + 8)} << 32;
-                    if (target >= volume_.blocks_count) {
-                        damaged("a tag" + where + " names block " + std::to_string(target) + ", outside the volume's " +
-                                std::to_string(volume_.blocks_count) + " blocks");
-                        return;
-                    }
-                    if (!step(data)) {
-                        damaged(loop_text(log_length));
-                        return;
-                    }
+                    if (!stepped(data)) return;
+                    const bool outside = target >= volume_.blocks_count;
+                    if (outside) ++replay_.tags_outside;
                     bool ok = true;
-                    if (checksummed()) {
+                    if (checksummed() && !outside) {
                         const std::uint8_t* copy = window.block(data);
                         if (!copy) {
-                            damaged("journal block " + std::to_string(data) + " can't be read");
+                            unreadable(data);
                             return;
                         }
                         std::uint8_t sequence[4] = {
@@ -228,27 +241,29 @@ private:
                         const std::uint32_t sum = crc32c(seeded(sequence, 4), copy, bs);
                         ok = v3 ? sum == load_be32(tag + 12) : (sum & 0xFFFF) == load_be16(tag + 4);
                     }
-                    tags.push_back({target, data, expected, (flags & journal::tag_escaped) != 0, ok});
+                    if (!outside) tags.push_back({target, data, expected, (flags & journal::tag_escaped) != 0, ok});
                     offset += tag_bytes_;
                     if (!(flags & journal::tag_same_uuid)) offset += journal::tag_uuid_bytes;
                     if (flags & journal::tag_last) break;
                 }
                 at = data;
             } else if (type == journal::revoke) {
+                // Fewer bytes than its header revoke nothing; more than the block holds refuse the journal.
                 const std::uint32_t used = load_be32(block + journal::revoke_count_offset);
-                if (used < journal::revoke_header_bytes || used > bs - tail) {
-                    damaged("the revoke block" + where + " gives " + std::to_string(used) + " bytes in use");
-                    return;
-                }
-                if (checksummed() && block_checksum(block, bs - 4) != load_be32(block + bs - 4)) {
-                    damaged("the revoke block" + where + " fails its checksum");
-                    return;
-                }
+                if (checksummed() && block_checksum(block, bs - 4) != load_be32(block + bs - 4) && refusal.empty())
+                    refusal = "the revoke block" + where + " fails its checksum";
+                if (used > bs - tail && refusal.empty())
+                    refusal = "the revoke block" + where + " gives " + std::to_string(used) + " bytes in use, more than its " +
+                              std::to_string(bs - tail);
                 revokes.push_back({at, expected});
             } else if (type == journal::commit) {
                 if (checksummed() && block_checksum(block, journal::commit_checksum_offset) !=
                                          load_be32(block + journal::commit_checksum_offset)) {
                     damaged("the commit block" + where + " fails its checksum");
+                    return;
+                }
+                if (!refusal.empty()) {
+                    replay_.refused = std::move(refusal);
                     return;
                 }
                 committed_tags_.insert(committed_tags_.end(), tags.begin(), tags.end());
@@ -261,10 +276,7 @@ private:
             } else {
                 return;  // any other block type ends the log, as a stale block would
             }
-            if (!step(at)) {
-                damaged(loop_text(log_length));
-                return;
-            }
+            if (!stepped(at)) return;
         }
     }
 
@@ -281,7 +293,7 @@ private:
         for (const found_revoke& r : committed_revokes_) {
             const std::uint8_t* block = window.block(r.journal_block);
             if (!block) {
-                damaged("journal block " + std::to_string(r.journal_block) + " can't be read");
+                unreadable(r.journal_block);
                 return;
             }
             const std::uint32_t used = load_be32(block + journal::revoke_count_offset);
@@ -337,6 +349,9 @@ journal_replay scan_journal(const journal_block_reader& read, const journal_volu
 
 std::string journal_replay_warning(const journal_replay& replay) {
     std::string text = "The journal of this volume needs recovery (feature needs_recovery): ";
+    if (!replay.refused.empty())
+        return text + "none of it is replayed, as e2fsck replays none of a journal where " + replay.refused +
+               ", and the volume is read as it stands";
     if (replay.transactions == 0)
         text += "it holds no complete transaction to replay, and the volume is read as it stands";
     else
@@ -348,6 +363,15 @@ std::string journal_replay_warning(const journal_replay& replay) {
         text += "; " + std::to_string(replay.failed_block_checksums) +
                 (replay.failed_block_checksums == 1 ? " block fails its" : " blocks fail their") +
                 " checksum and stays as it stands";
+    if (replay.tags_outside != 0)
+        text += "; " + std::to_string(replay.tags_outside) +
+                (replay.tags_outside == 1 ? " tag names a block" : " tags name blocks") +
+                " outside the volume, left out of the replay";
+    if (replay.copies_in_holes != 0)
+        text += "; " + std::to_string(replay.copies_in_holes) +
+                (replay.copies_in_holes == 1 ? " copy lies" : " copies lie") +
+                " in a hole of the journal inode and is not replayed";
     if (replay.fast_commit) text += "; fast commit blocks are not replayed";
+    if (replay.short_of_linux) text += " (Linux would replay more: what it would change is not shown)";
     return text;
 }

@@ -36,8 +36,20 @@ struct journal_replay {
     std::string damage;
     // Copies whose tag checksum fails: left out, as recovery leaves them.
     std::uint32_t failed_block_checksums = 0;
+    // Tags naming a block past the volume's end: left out, the rest of their
+    // transactions replayed, as e2fsck replays them.
+    std::uint32_t tags_outside = 0;
+    // Why e2fsck would discard the whole journal and replay none of it (a
+    // committed transaction's descriptor or revoke block that fails its
+    // checksum or gives a revoke table longer than its block); empty when not.
+    std::string refused;
     // The journal has fast commit blocks, which are not replayed.
     bool fast_commit = false;
+    // Linux would replay more than this: a journal block that can't be read,
+    // a log that loops, fast commits.
+    bool short_of_linux = false;
+    // Copies the journal inode maps to no block, set by its reader.
+    std::uint32_t copies_in_holes = 0;
 };
 
 journal_replay scan_journal(const journal_block_reader& read, const journal_volume& volume);

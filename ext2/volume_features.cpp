@@ -38,3 +38,11 @@ std::optional<std::string> unreadable_features_text(std::uint32_t incompat) {
     }
     return "The volume uses features this program cannot read: " + names;
 }
+
+const char* ext_kind_name(std::uint32_t compat, std::uint32_t incompat, std::uint32_t ro_compat) noexcept {
+    // What ext3 knows; any other feature in use is ext4's.
+    constexpr std::uint32_t ext3_incompat = feature::filetype | feature::needs_recovery | feature::meta_bg;
+    constexpr std::uint32_t ext3_ro_compat = feature::sparse_super | feature::large_file | feature::btree_dir;
+    if ((incompat & ~ext3_incompat) != 0 || (ro_compat & ~ext3_ro_compat) != 0) return "ext4";
+    return compat & feature::has_journal ? "ext3" : "ext2";
+}

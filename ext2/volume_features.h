@@ -55,3 +55,6 @@ struct volume_features {
 // The refusal of a volume with incompatible features outside the readable
 // ones, naming each of them; none when every one can be read.
 std::optional<std::string> unreadable_features_text(std::uint32_t incompat);
+
+// "ext2", "ext3" or "ext4", by the features in use, as blkid names them.
+const char* ext_kind_name(std::uint32_t compat, std::uint32_t incompat, std::uint32_t ro_compat) noexcept;

@@ -10,6 +10,7 @@ packages=(
   e2fsprogs fdisk 7zip time xfsprogs qemu-utils lvm2
   zlib1g-dev libz-mingw-w64-dev
   btrfs-progs libzstd-dev liblzo2-dev libxxhash-dev libgcrypt20-dev libgcrypt-mingw-w64-dev dpkg-dev
+  nlohmann-json3-dev libgpg-error-mingw-w64-dev cryptsetup-bin python3-cryptography
   unicode-data
   clang libclang-rt-14-dev
 )

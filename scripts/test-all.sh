@@ -13,8 +13,9 @@
 # heavy data cases as a small table (FENNROOK_TEST_QUICK). It is not one of the
 # stages run by default.
 #
-# tsan builds only the copy tests, under ThreadSanitizer, and runs those of the
-# copy's writers, pausing and cancelling (about half a minute once built).
+# tsan builds only the copy tests and the disk-image tests, under
+# ThreadSanitizer, and runs those of the copy's writers, pausing and cancelling,
+# and of image readers on several threads (about a minute once built).
 #
 # The builds are the CMake presets of the same names (CMakePresets.json), in
 # build/native, build/asan, build/fuzz and build/win.
@@ -61,13 +62,15 @@ stage_asan() {
 }
 
 stage_tsan() {
-  section "copy tests under ThreadSanitizer"
+  section "copy tests and shared image readers under ThreadSanitizer"
   configure tsan
-  cmake --build build/tsan -j "$jobs" --target copy_test
-  ctest --test-dir build/tsan -R fixture_copy >/dev/null
+  cmake --build build/tsan -j "$jobs" --target copy_test vm_disk_test
+  ctest --test-dir build/tsan -R 'fixture_(copy|vm_disks)$' >/dev/null
   (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$root/build/tsan/test-tmp" \
     TSAN_OPTIONS=halt_on_error=1 tests/copy/copy_test \
     --gtest_filter='writers.*:answers/full_disk.*:holes.*:files/holes.*:pausing*:*cancel*:worker_thread*:manual_reset*')
+  (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$root/build/tsan/test-tmp" \
+    TSAN_OPTIONS=halt_on_error=1 tests/disk/vm_disk_test --gtest_filter='*several_threads*')
 }
 
 stage_fuzz() {

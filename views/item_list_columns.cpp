@@ -34,7 +34,7 @@ const char* list_cell_texts::text(const list_row& row, list_layout layout, int c
             case 0: return row.name.c_str();
             case 1: {
                 const volume_entry* found = volumes.find(row.partition_index);
-                return found ? found->owner().type_name().c_str() : "";
+                return found ? found->owner().shown_type().c_str() : "";
             }
             case 2: return formatted(megabyte_text(row.size));
             default: return "";

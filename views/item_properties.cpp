@@ -46,7 +46,7 @@ file_properties file_properties_of(const dir_entry& entry, program_mode mode) {
 partition_properties partition_properties_of(const dir_entry& entry, const partition& owner) {
     return {
         .name = entry.name,
-        .type = owner.type_name(),
+        .type = owner.shown_type(),
         .location = owner.location(),
         .size = megabyte_text(static_cast<std::uint64_t>(owner.size())),
     };

@@ -6,24 +6,11 @@
 #include "base/little_endian.h"
 #include "ext2/volume_features.h"
 
-namespace {
-
-// What ext3 knows; any other feature in use is ext4's.
-constexpr std::uint32_t ext3_incompat = feature::filetype | feature::needs_recovery | feature::meta_bg;
-constexpr std::uint32_t ext3_ro_compat = feature::sparse_super | feature::large_file | feature::btree_dir;
-
-}  // namespace
-
 volume_details volume_details_of(const superblock_image& s) {
     volume_details details;
     const std::uint32_t incompat = sb_feature_incompat(s);
     const bool wide = (incompat & feature::bit64) != 0;
-    if ((incompat & ~ext3_incompat) != 0 || (sb_feature_ro_compat(s) & ~ext3_ro_compat) != 0)
-        details.file_system = "ext4";
-    else if (sb_feature_compat(s) & feature::has_journal)
-        details.file_system = "ext3";
-    else
-        details.file_system = "ext2";
+    details.file_system = ext_kind_name(sb_feature_compat(s), incompat, sb_feature_ro_compat(s));
 
     const auto* name = &s[superblock_field::volume_name];
     std::uint32_t length = 0;

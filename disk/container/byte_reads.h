@@ -12,7 +12,9 @@ namespace container {
 // the structure (what) when the file fails or ends first.
 void read_exact(host_file& file, std::uint64_t offset, void* buffer, std::uint32_t length, const std::string& format,
                 const char* what);
-std::vector<std::uint8_t> read_bytes(host_file& file, std::uint64_t offset, std::uint32_t length,
+// The same into a buffer of its own, made only once the length is known to fit
+// the file: a 64-bit length, so that no table size is cut down to 32 bits.
+std::vector<std::uint8_t> read_bytes(host_file& file, std::uint64_t offset, std::uint64_t length,
                                      const std::string& format, const char* what);
 
 inline std::uint16_t load_be16(const std::uint8_t* p) noexcept { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }

@@ -11,7 +11,7 @@
 #include "disk/container/formats.h"
 #include "disk/container/guest_disk.h"
 #include "disk/container/inflate_grain.h"
-#include "disk/container/table_cache.h"
+#include "disk/container/shared_page_cache.h"
 
 namespace container {
 namespace {
@@ -108,8 +108,8 @@ qcow2_header read_header(host_file& file) {
 class qcow2_disk final : public guest_disk {
 public:
     qcow2_disk(std::unique_ptr<host_file> file, const qcow2_header& header, std::unique_ptr<host_file> parent,
-               std::string kind)
-        : guest_disk(header.size, std::move(kind)),
+               std::string kind, table_budget& budget)
+        : guest_disk(header.size, std::move(kind), span_reads::at_once),
           file_(std::move(file)),
           parent_(std::move(parent)),
           cluster_bits_(header.cluster_bits),
@@ -124,8 +124,8 @@ public:
         if (needed > header.l1_size) throw_damaged(format, "the L1 table is too small for the disk size");
         if (needed > file_->size() / 8 || header.l1_offset % 8 != 0)
             throw_damaged(format, "the L1 table lies outside the file");
-        const auto bytes =
-            read_bytes(*file_, header.l1_offset, static_cast<std::uint32_t>(needed * 8), format, "L1 table");
+        budget.take(format, "L1 table", needed * 8 * 2);  // its bytes as read, then as entries
+        const auto bytes = read_bytes(*file_, header.l1_offset, needed * 8, format, "L1 table");
         l1_.resize(needed);
         for (std::size_t i = 0; i < needed; ++i) l1_[i] = load_be64(&bytes[i * 8]);
     }
@@ -140,12 +140,14 @@ private:
             read_parent_or_zeros(parent_.get(), format, offset, out, count);
             return count;
         }
-        const std::uint8_t* entry = l2_table(l2_offset).data() + (cluster & ((1u << l2_bits_) - 1)) * entry_size_;
+        const shared_page_cache::page table = l2_table(l2_offset);
+        const std::uint32_t index = static_cast<std::uint32_t>(cluster & ((1u << l2_bits_) - 1));
+        const std::uint8_t* entry = table->data() + std::size_t{index} * entry_size_;
         const std::uint64_t descriptor = load_be64(entry);
         if (descriptor & compressed_flag) {
-            const auto& bytes = compressed_cluster(descriptor, cluster);
-            if (in_cluster + count > bytes.size()) throw_damaged(format, "a compressed cluster inflates short");
-            std::memcpy(out, bytes.data() + in_cluster, count);
+            const shared_page_cache::page bytes = compressed_cluster(descriptor, cluster);
+            if (in_cluster + count > bytes->size()) throw_damaged(format, "a compressed cluster inflates short");
+            std::memcpy(out, bytes->data() + in_cluster, count);
             return count;
         }
         const std::uint64_t host = descriptor & offset_mask;
@@ -164,6 +166,7 @@ private:
         }
         if (source == data) {
             if (host % cluster_size_ != 0) throw_damaged(format, "a data cluster at an unaligned offset");
+            if (entry_size_ == 8) count += contiguous_after(*table, index, host, length - count);
             read_data(*file_, format, host + in_cluster, out, count);
         } else if (source == zeros) {
             std::memset(out, 0, count);
@@ -173,14 +176,29 @@ private:
         return count;
     }
 
-    const std::vector<std::uint8_t>& l2_table(std::uint64_t l2_offset) {
+    // Bytes of the clusters after the one at index of table whose data follows
+    // host's in the file, up to room: read with it in one call.
+    std::uint32_t contiguous_after(const std::vector<std::uint8_t>& table, std::uint32_t index, std::uint64_t host,
+                                   std::uint32_t room) const {
+        std::uint32_t more = 0;
+        const std::uint32_t entries = 1u << l2_bits_;
+        for (std::uint32_t i = index + 1; i < entries && room - more >= cluster_size_; ++i) {
+            const std::uint64_t next = load_be64(table.data() + std::size_t{i} * 8);
+            const bool plain = !(next & compressed_flag) && !(zero_flag_ && (next & 1));
+            if (!plain || (next & offset_mask) != host + std::uint64_t{i - index} * cluster_size_) break;
+            more += cluster_size_;
+        }
+        return more;
+    }
+
+    shared_page_cache::page l2_table(std::uint64_t l2_offset) {
         return tables_.get(l2_offset, [&] {
             if (l2_offset % cluster_size_ != 0) throw_damaged(format, "an L2 table at an unaligned offset");
             return read_bytes(*file_, l2_offset, cluster_size_, format, "L2 table");
         });
     }
 
-    const std::vector<std::uint8_t>& compressed_cluster(std::uint64_t descriptor, std::uint64_t cluster) {
+    shared_page_cache::page compressed_cluster(std::uint64_t descriptor, std::uint64_t cluster) {
         const unsigned offset_bits = 62 - (cluster_bits_ - 8);
         const std::uint64_t host = descriptor & ((1ull << offset_bits) - 1);
         const std::uint64_t sectors = (descriptor >> offset_bits) & ((1ull << (cluster_bits_ - 8)) - 1);
@@ -208,8 +226,8 @@ private:
     std::uint32_t l2_bits_;
     bool zero_flag_;
     std::vector<std::uint64_t> l1_;
-    table_cache tables_;
-    table_cache clusters_;
+    shared_page_cache tables_;
+    shared_page_cache clusters_;
 };
 
 }  // namespace
@@ -223,7 +241,8 @@ std::unique_ptr<host_file> open_qcow2(std::unique_ptr<host_file> file, const ima
         parent = links.open_parent(format, {header.backing_name}, header.backing_format == "raw");
     std::string kind = "QCOW2 v" + std::to_string(header.version);
     if (parent) kind += " over a backing file";
-    return std::make_unique<qcow2_disk>(std::move(file), header, std::move(parent), std::move(kind));
+    return std::make_unique<qcow2_disk>(std::move(file), header, std::move(parent), std::move(kind),
+                                        links.budget());
 }
 
 }  // namespace container

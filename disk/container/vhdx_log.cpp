@@ -100,18 +100,20 @@ std::optional<log_entry> parse_entry(const log_ring& ring, std::uint32_t positio
     return entry;
 }
 
-// The file with the writes laid over it, in the order they were logged.
+// The file with the writes laid over it, in the order they were logged. Its
+// size stays the real file's: what the log writes past the end reads back,
+// but no table length is checked against a size the log made up.
 class replayed_file final : public host_file {
 public:
-    replayed_file(std::unique_ptr<host_file> file, std::vector<log_write> writes, std::uint64_t size)
-        : file_(std::move(file)), writes_(std::move(writes)), size_(size) {}
+    replayed_file(std::unique_ptr<host_file> file, std::vector<log_write> writes, std::uint64_t end)
+        : file_(std::move(file)), writes_(std::move(writes)), end_(end) {}
 
-    std::uint64_t size() const override { return size_; }
+    std::uint64_t size() const override { return file_->size(); }
 
     bool read_at(std::uint64_t offset, void* buffer, std::uint32_t length, std::uint32_t* got) override {
         *got = 0;
-        if (offset >= size_) return true;
-        length = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, size_ - offset));
+        if (offset >= end_) return true;
+        length = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, end_ - offset));
         auto* out = static_cast<std::uint8_t*>(buffer);
         std::uint32_t base = 0;
         if (!file_->read_at(offset, out, length, &base)) return false;
@@ -132,7 +134,7 @@ public:
 private:
     std::unique_ptr<host_file> file_;
     std::vector<log_write> writes_;
-    std::uint64_t size_;
+    std::uint64_t end_;  // where the last write ends, or the file
 };
 
 }  // namespace
@@ -166,14 +168,14 @@ std::unique_ptr<host_file> replay_vhdx_log(std::unique_ptr<host_file> file, cons
     if (active.empty()) return file;
 
     std::vector<log_write> writes;
-    std::uint64_t size = std::max(file->size(), active.back()->flushed_file_offset);
+    std::uint64_t end = std::max(file->size(), active.back()->flushed_file_offset);
     for (const log_entry* entry : active)
         for (const log_write& w : entry->writes) {
             if (w.length > (1ull << 40) || w.offset > (1ull << 46)) throw_damaged(format, "a log entry writes too far");
-            size = std::max(size, w.offset + w.length);
+            end = std::max(end, w.offset + w.length);
             writes.push_back(w);
         }
-    return std::make_unique<replayed_file>(std::move(file), std::move(writes), size);
+    return std::make_unique<replayed_file>(std::move(file), std::move(writes), end);
 }
 
 }  // namespace container

@@ -4,7 +4,10 @@
 // grain and may keep its grain directory in the footer. A delta disk reads the
 // grains it lacks from its parent.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -14,7 +17,7 @@
 #include "disk/container/formats.h"
 #include "disk/container/guest_disk.h"
 #include "disk/container/inflate_grain.h"
-#include "disk/container/table_cache.h"
+#include "disk/container/shared_page_cache.h"
 
 namespace container {
 namespace {
@@ -77,7 +80,7 @@ sparse_header read_sparse_header(host_file& file) {
 // One sparse extent's grains.
 class sparse_extent {
 public:
-    sparse_extent(std::unique_ptr<host_file> file, const sparse_header& header)
+    sparse_extent(std::unique_ptr<host_file> file, const sparse_header& header, table_budget& budget)
         : file_(std::move(file)),
           header_(header),
           grain_size_(static_cast<std::uint32_t>(header.grain_sectors * 512)),
@@ -87,8 +90,8 @@ public:
         const std::uint64_t tables = (grains + header.gtes_per_gt - 1) / header.gtes_per_gt;
         if (tables * 4 > file_->size()) throw_damaged(format, "the grain directory lies outside the file");
         if (header.gd_offset > file_->size() / 512) throw_damaged(format, "the grain directory lies outside the file");
-        const auto bytes = read_bytes(*file_, header.gd_offset * 512, static_cast<std::uint32_t>(tables * 4), format,
-                                      "grain directory");
+        budget.take(format, "grain directory", tables * 4 * 2);  // its bytes as read, then as entries
+        const auto bytes = read_bytes(*file_, header.gd_offset * 512, tables * 4, format, "grain directory");
         directory_.resize(tables);
         for (std::uint64_t i = 0; i < tables; ++i) directory_[i] = load_le32(&bytes[i * 4]);
     }
@@ -104,15 +107,15 @@ public:
         const std::uint32_t count = std::min(length, grain_size_ - in_grain);
         const std::uint32_t table_sector = directory_[grain / header_.gtes_per_gt];
         const std::uint32_t entry =
-            table_sector == 0 ? 0 : load_le32(&grain_table(table_sector)[grain % header_.gtes_per_gt * 4]);
+            table_sector == 0 ? 0 : load_le32(grain_table(table_sector)->data() + grain % header_.gtes_per_gt * 4);
         if (entry == 0) {
             read_parent_or_zeros(parent, format, guest_offset, out, count);
         } else if (entry == 1 && (header_.flags & flag_zero_grain)) {
             std::memset(out, 0, count);
         } else if (header_.flags & flag_compressed) {
-            const auto& bytes = compressed_grain(entry);
-            if (in_grain + count > bytes.size()) throw_damaged(format, "a compressed grain inflates short");
-            std::memcpy(out, bytes.data() + in_grain, count);
+            const shared_page_cache::page bytes = compressed_grain(entry);
+            if (in_grain + count > bytes->size()) throw_damaged(format, "a compressed grain inflates short");
+            std::memcpy(out, bytes->data() + in_grain, count);
         } else {
             read_data(*file_, format, std::uint64_t{entry} * 512 + in_grain, out, count);
         }
@@ -120,13 +123,13 @@ public:
     }
 
 private:
-    const std::vector<std::uint8_t>& grain_table(std::uint32_t sector) {
+    shared_page_cache::page grain_table(std::uint32_t sector) {
         return tables_.get(sector, [&] {
             return read_bytes(*file_, std::uint64_t{sector} * 512, header_.gtes_per_gt * 4, format, "grain table");
         });
     }
 
-    const std::vector<std::uint8_t>& compressed_grain(std::uint32_t sector) {
+    shared_page_cache::page compressed_grain(std::uint32_t sector) {
         return grains_.get(sector, [&] {
             // One read for the marker and, most often, the whole grain after it.
             const std::uint64_t at = std::uint64_t{sector} * 512;
@@ -151,23 +154,25 @@ private:
     sparse_header header_;
     std::uint32_t grain_size_;
     std::vector<std::uint32_t> directory_;
-    table_cache tables_;
-    table_cache grains_;
+    shared_page_cache tables_;
+    shared_page_cache grains_;
 };
 
 struct extent {
     enum kind_t { flat, sparse, zero } kind = zero;
     std::uint64_t start = 0;   // guest byte offset
     std::uint64_t length = 0;  // bytes
-    std::unique_ptr<host_file> file;
+    std::shared_ptr<host_file> file;
     std::uint64_t file_offset = 0;
-    std::unique_ptr<sparse_extent> grains;
+    std::shared_ptr<sparse_extent> grains;  // one for every line that names the same file
 };
 
 class vmdk_disk final : public guest_disk {
 public:
     vmdk_disk(std::vector<extent> extents, std::uint64_t size, std::unique_ptr<host_file> parent, std::string kind)
-        : guest_disk(size, std::move(kind)), extents_(std::move(extents)), parent_(std::move(parent)) {}
+        : guest_disk(size, std::move(kind), span_reads::at_once),
+          extents_(std::move(extents)),
+          parent_(std::move(parent)) {}
 
 private:
     std::uint32_t read_span(std::uint64_t offset, std::uint8_t* out, std::uint32_t length) override {
@@ -199,6 +204,8 @@ struct descriptor {
         std::uint64_t offset;
     };
     std::vector<line> extents;
+    // ddb.geometry: cylinders, heads, sectors; 0 where not given.
+    std::uint64_t geometry[3] = {};
 };
 
 std::string unquoted(std::string value) {
@@ -243,6 +250,10 @@ descriptor parse_descriptor(const std::string& text) {
             if (key == "createType") d.create_type = value;
             if (key == "parentFileNameHint") d.parent_hint = value;
             if (key == "parentCID") d.has_parent = value != "ffffffff" && value != "FFFFFFFF";
+            static constexpr const char* geometry_keys[] = {"ddb.geometry.cylinders", "ddb.geometry.heads",
+                                                            "ddb.geometry.sectors"};
+            for (int i = 0; i < 3; ++i)
+                if (key == geometry_keys[i]) d.geometry[i] = std::strtoull(value.c_str(), nullptr, 10) & 0xFFFFFFFF;
         }
     }
     return d;
@@ -263,6 +274,14 @@ std::unique_ptr<host_file> open_with(descriptor d, std::vector<extent> extents, 
         parent = links.open_parent(format, {d.parent_hint});
     }
     if (extents.empty()) throw_damaged(format, "the descriptor lists no extents");
+    // The geometry is the capacity rounded down to whole cylinders: extents
+    // that cover less leave part of the disk it declares without bytes.
+    const std::uint64_t declared = d.geometry[0] * d.geometry[1] * d.geometry[2];
+    if (declared > size / 512)
+        throw_damaged(format, "its extents cover " + std::to_string(size / 512) + " sectors, less than the " +
+                                  std::to_string(declared) + " of its geometry (" + std::to_string(d.geometry[0]) +
+                                  " cylinders, " + std::to_string(d.geometry[1]) + " heads, " +
+                                  std::to_string(d.geometry[2]) + " sectors)");
     const std::string kind = kind_of(d, parent != nullptr);
     return std::make_unique<vmdk_disk>(std::move(extents), size, std::move(parent), kind);
 }
@@ -288,7 +307,7 @@ std::unique_ptr<host_file> open_vmdk_sparse(std::unique_ptr<host_file> file, con
     }
     std::vector<extent> extents(1);
     extents[0].kind = extent::sparse;
-    extents[0].grains = std::make_unique<sparse_extent>(std::move(file), header);
+    extents[0].grains = std::make_shared<sparse_extent>(std::move(file), header, links.budget());
     extents[0].length = extents[0].grains->size();
     if (d.create_type.empty()) d.create_type = header.flags & flag_compressed ? "streamOptimized" : "monolithicSparse";
     return open_with(std::move(d), std::move(extents), links);
@@ -299,6 +318,9 @@ std::unique_ptr<host_file> open_vmdk_descriptor(std::unique_ptr<host_file> file,
     const auto text = read_bytes(*file, 0, static_cast<std::uint32_t>(file->size()), format, "descriptor");
     descriptor d = parse_descriptor(std::string(text.begin(), std::find(text.begin(), text.end(), 0)));
     std::vector<extent> extents;
+    // A file listed on many lines is opened once, and its tables kept once.
+    std::map<std::string, std::shared_ptr<host_file>> flat_files;
+    std::map<std::string, std::shared_ptr<sparse_extent>> sparse_files;
     std::uint64_t start = 0;
     for (const descriptor::line& line : d.extents) {
         extent e;
@@ -308,13 +330,23 @@ std::unique_ptr<host_file> open_vmdk_descriptor(std::unique_ptr<host_file> file,
         e.length = line.sectors * 512;
         if (line.type == "FLAT" || line.type == "VMFS") {
             e.kind = extent::flat;
-            e.file = links.open_named(format, "extent", {line.file});
+            auto& file_of_extent = flat_files[line.file];
+            if (!file_of_extent) file_of_extent = links.open_named(format, "extent", {line.file});
+            e.file = file_of_extent;
             e.file_offset = line.offset * 512;
+            if (line.offset > (1ull << 40) || e.file->size() < e.file_offset + e.length)
+                throw_damaged(format, "the extent '" + line.file + "' holds " + std::to_string(e.file->size()) +
+                                          " bytes, less than the " + std::to_string(e.file_offset + e.length) +
+                                          " its line needs");
         } else if (line.type == "SPARSE" || line.type == "VMFSSPARSE") {
             e.kind = extent::sparse;
-            auto file_of_extent = links.open_named(format, "extent", {line.file});
-            const sparse_header header = read_sparse_header(*file_of_extent);
-            e.grains = std::make_unique<sparse_extent>(std::move(file_of_extent), header);
+            auto& grains = sparse_files[line.file];
+            if (!grains) {
+                auto file_of_extent = links.open_named(format, "extent", {line.file});
+                const sparse_header header = read_sparse_header(*file_of_extent);
+                grains = std::make_shared<sparse_extent>(std::move(file_of_extent), header, links.budget());
+            }
+            e.grains = grains;
             if (e.grains->size() < e.length) throw_damaged(format, "a sparse extent smaller than its descriptor says");
         } else if (line.type == "ZERO") {
             e.kind = extent::zero;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "disk/lvm/lvm_error.h"
 #include "disk/lvm/lvm_label.h"
@@ -24,19 +26,57 @@ bool add(std::uint64_t a, std::uint64_t b, std::uint64_t& sum) {
     return true;
 }
 
-class volume_mapper {
+// A cycle of images is damage however the search goes: it is never taken as
+// one image failing and the next being tried.
+class image_cycle : public lvm_error {
 public:
-    volume_mapper(const lvm_volume_group& vg, const lvm_place_lookup& place_of) : vg_(vg), place_of_(place_of) {
+    using lvm_error::lvm_error;
+};
+
+}  // namespace
+
+class lvm_volume_mapper::state {
+public:
+    state(const lvm_volume_group& vg, lvm_place_lookup place_of) : vg_(vg), place_of_(std::move(place_of)) {
         if (!multiply(vg.extent_size, lvm_sector_size, extent_bytes_))
             throw lvm_error("LVM volume group " + vg.name + " has an extent size that overflows");
+        for (const lvm_text_lv& lv : vg.lvs) lvs_.emplace(lv.name, &lv);
+        for (const lvm_text_lv& other : vg.lvs)
+            for (const lvm_text_segment& seg : other.segments)
+                if (seg.type == "snapshot") cow_stores_.insert(seg.cow_store);
     }
 
-    lvm_extent_map map(const lvm_text_lv& lv, int depth) {
+    std::shared_ptr<const lvm_extent_map> map(const lvm_text_lv& lv, int depth) {
+        outcome& known = outcomes_[&lv];
+        if (known.map) return known.map;
+        if (known.failure) throw *known.failure;
         const std::string name = vg_.name + "/" + lv.name;
-        for (const lvm_text_lv& other : vg_.lvs)
-            for (const lvm_text_segment& seg : other.segments)
-                if (seg.type == "snapshot" && seg.cow_store == lv.name)
-                    throw lvm_error("LVM logical volume " + name + " is a snapshot, which is not read");
+        if (known.mapping) throw image_cycle("LVM logical volume " + name + " is an image of itself");
+        known.mapping = true;
+        try {
+            known.map = std::make_shared<const lvm_extent_map>(map_segments(lv, name, depth));
+        } catch (const image_cycle&) {
+            known.mapping = false;
+            throw;
+        } catch (const lvm_error& e) {
+            known.mapping = false;
+            known.failure = e;
+            throw;
+        }
+        known.mapping = false;
+        return known.map;
+    }
+
+private:
+    struct outcome {
+        std::shared_ptr<const lvm_extent_map> map;
+        std::optional<lvm_error> failure;
+        bool mapping = false;
+    };
+
+    lvm_extent_map map_segments(const lvm_text_lv& lv, const std::string& name, int depth) {
+        if (cow_stores_.count(lv.name))
+            throw lvm_error("LVM logical volume " + name + " is a snapshot, which is not read");
         if (lv.segments.empty()) throw lvm_error("LVM logical volume " + name + " has no segments");
         std::vector<lvm_run> runs;
         std::uint64_t next_extent = 0;
@@ -63,7 +103,6 @@ public:
         return lvm_extent_map(std::move(runs));
     }
 
-private:
     void map_stripes(const lvm_text_segment& seg, const std::string& where, lvm_run& run) {
         const std::uint64_t count = seg.stripes.size();
         if (seg.extent_count % count != 0)
@@ -97,10 +136,10 @@ private:
         if (depth >= max_image_depth) throw lvm_error("LVM " + where + " nests its images too deep");
         std::optional<lvm_error> first_failure;
         for (const lvm_text_area& image : seg.images) {
-            const lvm_text_lv* sub = vg_.lv_named(image.name);
-            if (!sub) throw lvm_error("LVM " + where + " names an unknown image " + image.name);
+            const auto sub = lvs_.find(image.name);
+            if (sub == lvs_.end()) throw lvm_error("LVM " + where + " names an unknown image " + image.name);
             try {
-                auto map = std::make_shared<const lvm_extent_map>(this->map(*sub, depth + 1));
+                auto map = this->map(*sub->second, depth + 1);
                 std::uint64_t offset = 0, end = 0;
                 if (!multiply(image.start_extent, extent_bytes_, offset) || !add(offset, run.length, end) ||
                     end > map->size())
@@ -108,6 +147,8 @@ private:
                 run.image = std::move(map);
                 run.image_offset = offset;
                 return;
+            } catch (const image_cycle&) {
+                throw;
             } catch (const lvm_error& e) {
                 if (!first_failure) first_failure = e;
             }
@@ -117,11 +158,19 @@ private:
     }
 
     const lvm_volume_group& vg_;
-    const lvm_place_lookup& place_of_;
+    lvm_place_lookup place_of_;
     std::uint64_t extent_bytes_ = 0;
+    std::unordered_map<std::string, const lvm_text_lv*> lvs_;
+    std::unordered_set<std::string> cow_stores_;
+    std::unordered_map<const lvm_text_lv*, outcome> outcomes_;
 };
 
-}  // namespace
+lvm_volume_mapper::lvm_volume_mapper(const lvm_volume_group& vg, lvm_place_lookup place_of)
+    : state_(std::make_unique<state>(vg, std::move(place_of))) {}
+
+lvm_volume_mapper::~lvm_volume_mapper() = default;
+
+std::shared_ptr<const lvm_extent_map> lvm_volume_mapper::map(const lvm_text_lv& lv) { return state_->map(lv, 0); }
 
 lvm_extent_map::lvm_extent_map(std::vector<lvm_run> runs) : runs_(std::move(runs)) {
     if (!runs_.empty()) size_ = runs_.back().start + runs_.back().length;
@@ -143,5 +192,5 @@ lvm_extent_map::piece lvm_extent_map::locate(std::uint64_t offset, std::uint64_t
 }
 
 lvm_extent_map map_logical_volume(const lvm_volume_group& vg, const lvm_text_lv& lv, const lvm_place_lookup& place_of) {
-    return volume_mapper(vg, place_of).map(lv, 0);
+    return *lvm_volume_mapper(vg, place_of).map(lv);
 }

@@ -59,6 +59,24 @@ private:
     std::uint64_t size_ = 0;
 };
 
+// The maps of one group's logical volumes, each volume mapped once however many
+// mirrors name it as their image, so that the work grows with the text alone;
+// a volume whose segments name itself, or a cycle of them, is refused at once.
+class lvm_volume_mapper {
+public:
+    lvm_volume_mapper(const lvm_volume_group& vg, lvm_place_lookup place_of);
+    ~lvm_volume_mapper();
+    lvm_volume_mapper(const lvm_volume_mapper&) = delete;
+    lvm_volume_mapper& operator=(const lvm_volume_mapper&) = delete;
+
+    // As map_logical_volume; the same map (or refusal) again for the same volume.
+    std::shared_ptr<const lvm_extent_map> map(const lvm_text_lv& lv);
+
+private:
+    class state;
+    std::unique_ptr<state> state_;
+};
+
 // The map of lv of vg, its PVs found through place_of. Throws lvm_error naming
 // the volume and what keeps it from being read: a missing PV (by name and UUID),
 // a segment type that is not read, a segment outside its PV, a count that overflows.

@@ -1,6 +1,7 @@
 #include "disk/lvm/lvm_volume_set.h"
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -56,6 +57,13 @@ std::vector<lvm_volume_plan> plan_logical_volumes(const std::vector<lvm_found_pv
     std::vector<lvm_volume_plan> plans;
     for (const std::string& uuid : order) {
         const group& g = groups.at(uuid);
+        std::optional<lvm_volume_mapper> mapper;
+        std::optional<lvm_error> group_refusal;
+        try {
+            mapper.emplace(*g.vg, lookup);
+        } catch (const lvm_error& e) {
+            group_refusal = e;
+        }
         for (const lvm_text_lv& lv : g.vg->lvs) {
             if (!lv.visible && !is_snapshot(*g.vg, lv)) continue;
             lvm_volume_plan plan;
@@ -64,7 +72,8 @@ std::vector<lvm_volume_plan> plan_logical_volumes(const std::vector<lvm_found_pv
             plan.label = lvm_mapper_name(g.vg->name, lv.name);
             plan.device = g.device;
             try {
-                plan.map = std::make_shared<const lvm_extent_map>(map_logical_volume(*g.vg, lv, lookup));
+                if (group_refusal) throw *group_refusal;
+                plan.map = mapper->map(lv);
             } catch (const lvm_error& e) {
                 plan.refusal = e;
             }

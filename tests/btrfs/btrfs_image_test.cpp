@@ -73,8 +73,22 @@ TEST(btrfs_holes, sparse_ranges_are_holes_and_data_is_not) {
     auto holes = volume.lookup(volume.root(), "holes");
     ASSERT_TRUE(holes);
     auto file = volume.open_file(holes->target);
-    EXPECT_TRUE(file->is_hole(0, 3 * 1024 * 1024));
-    EXPECT_FALSE(file->is_hole(3 * 1024 * 1024, 4096));
+    // 4 MiB with 5 bytes at 3 MiB: holes before and after its one block.
+    using run = std::pair<std::uint64_t, std::uint64_t>;
+    EXPECT_EQ(file->holes(), (std::vector<run>{{0, 3 << 20}, {(3 << 20) + 4096, 4 << 20}}));
+    auto preallocated = volume.open_file(volume.lookup(volume.root(), "preallocated")->target);
+    EXPECT_EQ(preallocated->holes(), (std::vector<run>{{4096, 200000}}));
+}
+
+TEST(btrfs_superblock, a_damaged_primary_gives_way_to_its_copy) {
+    image_bytes device(fixture("rootdir.img"));
+    const std::string intact = list_volume(btrfs::btrfs_volume({&device})).text;
+    device.damage(0x10000 + 0x100, 0x01);  // inside the checksummed part
+    btrfs::btrfs_volume volume({&device});
+    EXPECT_EQ(volume.super().found_at, 0x4000000u);
+    EXPECT_EQ(list_volume(volume).text, intact);
+    device.damage(0x10040, 0x01);  // the magic: no Btrfs there
+    EXPECT_EQ(btrfs::btrfs_volume({&device}).super().found_at, 0x4000000u);
 }
 
 TEST(btrfs_log, a_log_left_in_place_is_named_in_a_warning) {

@@ -82,6 +82,8 @@ written() {  # name compression
   touch mnt/nodatasum && chattr +C mnt/nodatasum && numbered_pattern 50000 17 > mnt/nodatasum
   btrfs -q subvolume create mnt/home/nested
   printf 'deep\n' > mnt/home/nested/file
+  # Its snapshot holds a stand-in folder where the nested subvolume is.
+  btrfs -q subvolume snapshot mnt/home mnt/home-again
   umount mnt
   reference "$name"
 }

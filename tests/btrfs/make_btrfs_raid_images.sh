@@ -5,7 +5,7 @@
 #   NAME.manifest   every item in readdir order (manifest.py)
 #   NAME.ref/N      the bytes of each regular file
 # Variants: raid0, raid1, raid10, raid1c3, raid1c4 (data and metadata alike),
-# raid1z (raid1, written with compress-force=zstd).
+# raid1z (raid1, written with compress-force=zstd), raid5, raid6.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 out="$1"
@@ -58,3 +58,5 @@ volume raid10 raid10 4
 volume raid1c3 raid1c3 3
 volume raid1c4 raid1c4 4
 volume raid1z raid1 2 compress-force=zstd,
+volume raid5 raid5 3
+volume raid6 raid6 4

@@ -3,7 +3,8 @@
 test compares it: one line per item, and each regular file's bytes as REF/N.
 
 Usage: manifest.py MOUNT OUT.manifest REF_FOLDER
-Line: path, kind (d f l o), size, mode, nlink, mtime s.ns, otime s.ns, then the
+Line: path, kind (d f l o), size, mode, nlink, mtime s.ns, otime s.ns (for the
+stand-in of a nested subvolume in a snapshot, birth 0 and mtime *), then the
 link target, the ref file's number or the first path of the same inode.
 """
 import os
@@ -36,6 +37,8 @@ def main():
             name = f"{rel}/{entry.name}" if rel else entry.name
             st = os.lstat(path)
             mtime = f"{st.st_mtime_ns // 10**9}.{st.st_mtime_ns % 10**9}"
+            if st.st_ino == 2 and os.path.isdir(path):
+                mtime = "*"  # a snapshot's stand-in for a nested subvolume: Linux gives it the time of the mount
             if os.path.islink(path):
                 kind, extra = "l", os.readlink(path)
             elif os.path.isdir(path):

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "btrfs/btrfs_error.h"
@@ -83,10 +84,61 @@ TEST_P(btrfs_raid, a_missing_member_is_named_and_read_around_where_a_copy_is_kep
     }
 }
 
+// Every block has a second copy (or parity): one-byte damages on one member,
+// metadata and data alike, are all mended and the output is always the undamaged one.
+TEST(btrfs_raid_damage, every_damage_on_one_member_is_mended_from_the_others) {
+    for (auto [name, count] : {std::pair{"raid1", 2}, std::pair{"raid1z", 2}, std::pair{"raid5", 3}}) {
+        std::vector<std::unique_ptr<image_bytes>> members;
+        std::vector<partition_bytes*> given;
+        for (int i = 1; i <= count; ++i) {
+            members.push_back(std::make_unique<image_bytes>(fixture(std::string(name) + "." + std::to_string(i) + ".img")));
+            given.push_back(members.back().get());
+        }
+        auto everything = [&] {
+            btrfs::btrfs_volume volume(given);
+            volume_listing listing = list_volume(volume);
+            std::string all = listing.text;
+            for (const listed_file& f : listing.files) {
+                auto file = volume.open_file(f.ref);
+                std::string bytes(file->size(), '\0');
+                file->read(0, bytes.data(), bytes.size());
+                all += bytes;
+            }
+            return all;
+        };
+        const std::string intact = everything();
+        for (auto& damaged : members) {
+            auto touched = damaged->reads;
+            std::uint64_t total = 0;
+            for (auto& [offset, length] : touched) total += length;
+            ASSERT_GT(total, 0u);
+            std::mt19937_64 random(7);
+            for (int run = 0; run < 60; ++run) {
+                std::uint64_t pick = random() % total, offset = 0;
+                for (auto& [at, length] : touched) {
+                    if (pick < length) {
+                        offset = at + pick;
+                        break;
+                    }
+                    pick -= length;
+                }
+                damaged->damage(offset, static_cast<std::uint8_t>(1u << (random() % 8)));
+                try {
+                    EXPECT_TRUE(everything() == intact) << name << ": damage at " << offset;
+                } catch (const btrfs::btrfs_error& e) {
+                    ADD_FAILURE() << name << ": damage at " << offset << " refused: " << e.what();
+                }
+            }
+            damaged->damage(0, 0);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(fixtures, btrfs_raid,
                          testing::Values(raid_case{"raid0", 2, false}, raid_case{"raid1", 2, true},
                                          raid_case{"raid10", 4, true}, raid_case{"raid1c3", 3, true},
-                                         raid_case{"raid1c4", 4, true}, raid_case{"raid1z", 2, true}),
+                                         raid_case{"raid1c4", 4, true}, raid_case{"raid1z", 2, true},
+                                         raid_case{"raid5", 3, true}, raid_case{"raid6", 4, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/crc32.h"
 #include "base/little_endian.h"
 #include "btrfs/btrfs_error.h"
 #include "btrfs/btrfs_file.h"
@@ -12,6 +13,21 @@ sparse_image::sparse_image(const std::uint8_t* data, std::size_t size) {
     for (std::size_t at = 0; size - at >= 4 + block; at += 4 + block) {
         std::uint32_t number = load_le32(data + at);
         if (std::int64_t{number} * block < device_size) blocks_[number].assign(data + at + 4, data + at + 4 + block);
+    }
+}
+
+void sparse_image::recompute_checksums() {
+    auto super = blocks_.find(0x10000 / block);
+    if (super == blocks_.end()) return;
+    std::uint8_t* s = super->second.data();
+    store_le32(s, ~crc32c(~0u, s + 32, block - 32));
+    std::uint32_t nodesize = load_le32(s + 0x94);
+    if (nodesize < block || nodesize > 65536 || (nodesize & (nodesize - 1)) != 0 || load_le16(s + 0xC4) != 0) return;
+    std::vector<std::uint8_t> node(nodesize);
+    for (auto& [number, bytes] : blocks_) {
+        if (number == 0x10000 / block || (std::uint64_t{number} * block) % nodesize != 0) continue;
+        read(std::int64_t{number} * block, node.data(), nodesize);
+        store_le32(bytes.data(), ~crc32c(~0u, node.data() + 32, nodesize - 32));
     }
 }
 

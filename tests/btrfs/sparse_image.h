@@ -15,6 +15,11 @@ public:
 
     sparse_image(const std::uint8_t* data, std::size_t size);
 
+    // Gives the superblock and every block of a node's size (its first 4 KiB
+    // present) a matching crc32c, so that changed bytes reach what lies past the
+    // checksums.
+    void recompute_checksums();
+
     bool read(std::int64_t offset, void* buffer, std::uint32_t length) override;
     std::int64_t size() const override { return device_size; }
     std::uint32_t sector_size() const override { return 512; }

@@ -25,6 +25,8 @@ struct walker {
             std::uint32_t type = info.mode & 0170000;
             std::string kind = type == 0040000 ? "d" : type == 0100000 ? "f" : type == 0120000 ? "l" : "o";
             std::string extra;
+            // Linux gives it the time of the mount and no birth time.
+            bool stand_in = entry.target.inode == btrfs::empty_subvolume_dir;
             if (kind == "l") {
                 extra = volume.read_link(entry.target);
             } else if (kind == "f") {
@@ -39,7 +41,8 @@ struct walker {
                 }
             }
             out.text += path + "\t" + kind + "\t" + std::to_string(info.size) + "\t" + octal(info.mode) + "\t" +
-                        std::to_string(info.nlink) + "\t" + time_text(info.mtime) + "\t" + time_text(info.otime) +
+                        std::to_string(info.nlink) + "\t" +
+                        (stand_in ? "*\t-" : time_text(info.mtime) + "\t" + time_text(info.otime)) +
                         "\t" + extra + "\n";
             if (kind == "d") walk(entry.target, path);
         }

@@ -212,8 +212,8 @@ gpt=$(native_path "$work/gpt.img")
 G2=Harddisk0_Partition2   # Linux data, the tree
 G3=Harddisk0_Partition3   # basic data holding ext2
 printf '%s\n' \
-  "$G2	Linux native file system (ext2fs/xiafs)	$((40960 * 512))	\\\\Device\\\\Harddisk0\\\\Partition2" \
-  "$G3	Linux native file system (ext2fs/xiafs)	$((8192 * 512))	\\\\Device\\\\Harddisk0\\\\Partition3" > gpt_expected
+  "$G2	Linux filesystem, ext2	$((40960 * 512))	\\\\Device\\\\Harddisk0\\\\Partition2" \
+  "$G3	Microsoft basic data, ext2	$((8192 * 512))	\\\\Device\\\\Harddisk0\\\\Partition3" > gpt_expected
 for image in gpt.img gpt_primary_damaged.img; do
   run -i "$(native_path "$work/$image")" ls --tsv
   check_files "ls --tsv of $image lists Linux data and ext2 basic data partitions" gpt_expected out
@@ -221,8 +221,8 @@ for image in gpt.img gpt_primary_damaged.img; do
   check_eq "ls --tsv of $image reports nothing" "" "$(cat err)"
 done
 run -i "$gpt" ls
-printf '%s\n' "$G2  Linux native file system (ext2fs/xiafs)  20 MB" \
-  "$G3  Linux native file system (ext2fs/xiafs)   4 MB" > expected
+printf '%s\n' "$G2  Linux filesystem, ext2      20 MB" \
+  "$G3  Microsoft basic data, ext2   4 MB" > expected
 check_files "ls of a GPT disk" expected out
 for dir in / /many /deep/a/b/c/d; do
   expected_tsv gpt_linux.img "$dir" > expected
@@ -238,7 +238,7 @@ for name in readme double_index sparse "with space/inner file"; do
   cmp -s "tree/$name" out.raw || fail "cat $G2/$name on a GPT disk differs from the source file"
 done
 run -i "$gpt" stat "$G3"
-printf 'Name: %s\nType: %s\nLocation: %s\nSize: %s\n' "$G3" "Linux native file system (ext2fs/xiafs)" \
+printf 'Name: %s\nType: %s\nLocation: %s\nSize: %s\n' "$G3" "Microsoft basic data, ext2" \
   '\Device\Harddisk0\Partition3' "4 MB" > expected
 check_files "stat of a GPT partition shows the partition page" expected out
 
@@ -249,6 +249,8 @@ T1=Harddisk0_Partition1   # home
 T4=Harddisk0_Partition4   # root (x86-64)
 run -i "$types_disk" ls --tsv
 check_eq "GPT types: the home and root partitions" "$(printf '%s\n' "$T1" "$T4")" "$(cut -f1 out)"
+check_eq "GPT types: typed by their GPT type and file system" \
+  "$(printf '%s\n' "Linux home, ext2" "Linux root (x86-64), ext2")" "$(cut -f2 out)"
 check_eq "GPT types: listing exit code" 0 "$rc"
 check_eq "GPT types: one warning, for the Linux data partition" "$not_ext2" "$(cat err)"
 expected_tsv gpt_home.img /a/b > expected
@@ -269,7 +271,7 @@ check_eq "GPT types in classic mode: nothing" "$no_linux" "$(cat err)"
 sector_disk=$(native_path "$work/gpt_4k.img")
 run -i "$sector_disk" ls --tsv
 check_eq "4096-byte sectors: the partition" \
-  "Harddisk0_Partition1	Linux native file system (ext2fs/xiafs)	$((8192 * 4096))	\\\\Device\\\\Harddisk0\\\\Partition1" "$(cat out)"
+  "Harddisk0_Partition1	Linux filesystem, ext2	$((8192 * 4096))	\\\\Device\\\\Harddisk0\\\\Partition1" "$(cat out)"
 check_eq "4096-byte sectors: exit code" 0 "$rc"
 for dir in / /many /deep/a/b/c/d; do
   expected_tsv gpt_4k_linux.img "$dir" > expected
@@ -502,6 +504,17 @@ check_eq "replayed journal: the file it made" "replayed from the journal" "$(cat
 check_eq "replayed journal: one warning line" \
   "$L0: The journal of this volume needs recovery (feature needs_recovery): 1 transaction was replayed in memory, up to sequence $sequence" \
   "$(cat err)"
+
+# A journal Linux would replay and the tool can't (s_journal_inum 0: on another
+# device): the volume is read, the warning says so, and the command ends with 3.
+cp replay.img replay_elsewhere.img
+debugfs -w -R "ssv journal_inum 0" replay_elsewhere.img >/dev/null 2>&1
+run -i "$(native_path "$work/replay_elsewhere.img")" ls --tsv "$L0"
+check_eq "journal not replayed: exit code" 3 "$rc"
+check_eq "journal not replayed: the warning" \
+  "$L0: The journal of this volume needs recovery (feature needs_recovery): its journal lies on another device (s_journal_inum is 0) and is not read, and the volume is read as it stands, without the changes still in its journal" \
+  "$(cat err)"
+check_eq "journal not replayed: still listed" lost+found "$(cut -f6 out | head -n 1)"
 
 # A volume with a feature it cannot read is refused by name; the partition
 # after it on the same drive still shows.

@@ -44,14 +44,14 @@ vg=$(vg_of mbr)
 root=$(mapper "$vg" root)
 run -i "$(img mbr.img)" ls --tsv
 check_eq "mbr: the listing" \
-  "$root	Linux LVM logical volume	$(size_of "$fixture/ref-mbr-root.img")	/dev/$vg/root" "$(cat out)"
+  "$root	LVM logical volume, ext4	$(size_of "$fixture/ref-mbr-root.img")	/dev/$vg/root" "$(cat out)"
 check_eq "mbr: the thin volumes refused by name" \
   "Error 'LVM $vg/pool segment 1 is of type thin-pool, which is not read' occured while scaning disks.
 Error 'LVM $vg/thin segment 1 is of type thin, which is not read' occured while scaning disks." "$(cat err)"
 expected_rc=0 check_volume mbr "$root" mbr root -i "$(img mbr.img)"
 run -i "$(img mbr.img)" stat "$root"
 check_eq "mbr: the partition page" "Name: $root
-Type: Linux LVM logical volume
+Type: LVM logical volume, ext4
 Location: /dev/$vg/root
 Size: 3 MB" "$(cat out)"
 run --classic -i "$(img mbr.img)" ls --tsv

@@ -184,4 +184,30 @@ TEST(column_text, aligns_by_characters_and_fits_a_width_by_cutting_one_column) {
         << "the cut column keeps its least width";
 }
 
+TEST(column_text, many_rows_come_out_whole_in_pieces) {
+    // Enough rows that the cells fill several of the store's chunks, with a
+    // name longer than 127 bytes among them.
+    column_text table({column_alignment::left, column_alignment::right});
+    const int rows = 60000;
+    for (int i = 0; i < rows; ++i)
+        table.add_row({i == 777 ? std::string(300, 'w') : "name_" + std::to_string(i), std::to_string(i % 1000)});
+    table.fit(80, 0);
+    std::vector<std::string> pieces;
+    table.write([&](const std::string& piece) { pieces.push_back(piece); }, 4096);
+    ASSERT_GT(pieces.size(), 1u);
+    std::string joined;
+    for (const std::string& piece : pieces) {
+        EXPECT_EQ(piece.back(), '\n') << "a piece ends inside a line";
+        joined += piece;
+    }
+    EXPECT_EQ(joined, table.text());
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = joined.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(joined.substr(at, end - at));
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(rows));
+    EXPECT_EQ(lines[0], "name_0" + std::string(73, ' ') + "0");
+    EXPECT_EQ(lines[777], std::string(72, 'w') + "...  777");
+    EXPECT_EQ(lines[rows - 1], "name_59999" + std::string(67, ' ') + "999");
+}
+
 }  // namespace

@@ -17,26 +17,35 @@ mkdir -p "$work"
 cd "$work"
 
 
+# The parent outside its folder that an image may name, allowed for its run.
+allowed_parent() {  # IMAGE
+  case "$1" in
+    top/chain_top.qcow2) echo chain_middle.qcow2 ;;
+    wide/親フォルダ/上層.qcow2) echo wide/基盤.qcow2 ;;
+  esac
+}
+
 # What one image gives: the partitions, the listings, two files and a copied tree.
 survey() {  # IMAGE RESULT_DIR LABELS...
-  local image result="$2" label
+  local image result="$2" label allow=()
+  [ -n "$(allowed_parent "$1")" ] && allow=(--allow-image-path "$(native_path "$disks/$(allowed_parent "$1")")")
   image=$(native_path "$disks/$1")
   shift 2
   mkdir -p "$result"
-  run -i "$image" ls --tsv
+  run "${allow[@]}" -i "$image" ls --tsv
   { echo "rc=$rc"; cat out err; } > "$result/partitions"
   for label in "$@"; do
     for dir in "" dir/ dir/sub/; do
-      run -i "$image" ls --tsv "$label/$dir"
+      run "${allow[@]}" -i "$image" ls --tsv "$label/$dir"
       { echo "rc=$rc"; cat out err; } >> "$result/listings"
     done
     for file in big sparse dir/small; do
-      run -i "$image" cat "$label/$file"
+      run "${allow[@]}" -i "$image" cat "$label/$file"
       echo "rc=$rc $(cat err)" >> "$result/cat_codes"
       cp out.raw "$result/$label.$(basename "$file")"
     done
     mkdir -p "$result/copy.$label"
-    run -i "$image" copy "$(native_path "$result/copy.$label")" "$label/big" "$label/dir" "$label/sparse"
+    run "${allow[@]}" -i "$image" copy "$(native_path "$result/copy.$label")" "$label/big" "$label/dir" "$label/sparse"
     echo "rc=$rc $(cat err)" >> "$result/cat_codes"
   done
 }
@@ -90,6 +99,38 @@ check_refused() {  # IMAGE EXPECTED_TEXT
 check_refused loop_a.qcow2 "QCOW2 image damaged: the chain of parent images loops back to"
 check_refused missing_parent.qcow2 "QCOW2 image: its parent image is missing"
 check_refused orphan_delta.vmdk "VMDK image: its parent image is missing"
+
+# A parent outside the image's folder is refused by its path; allowed for the
+# run, it opens, and the listing names every file read.
+run -i "$(native_path "$disks/top/chain_top.qcow2")" ls
+[ "$rc" -eq 2 ] || fail "a parent outside the folder is refused (rc=$rc)"
+grep -q "its parent image '.*chain_middle.qcow2' lies outside the image's folder, not opened" err ||
+  fail "the refusal names the parent: $(cat err)"
+run --allow-image-path "$(native_path "$disks/chain_middle.qcow2")" -i "$(native_path "$disks/top/chain_top.qcow2")" ls
+grep -q 'QCOW2 v3 over a backing file: chain_top.qcow2, ../chain_middle.qcow2, ../chain_base.qcow2$' out ||
+  fail "the container column names the files read: $(cat out) $(cat err)"
+
+# What an image names reaches the terminal escaped: a createType in the
+# listing, an extent's name in the reason an image is refused; a folder's name
+# cannot add a line to stat's fields.
+mkdir -p hostile
+ln -f "$disks/mbr.raw" hostile/mbr.raw 2>/dev/null || cp "$disks/mbr.raw" hostile/mbr.raw
+printf '# Disk DescriptorFile\ncreateType="\033]0;owned\007\033[2Jflat"\nRW 49152 FLAT "mbr.raw" 0\n' > hostile/title.vmdk
+printf '# Disk DescriptorFile\ncreateType="monolithicFlat"\nRW 49152 FLAT "\033[31mgone.raw" 0\n' > hostile/red.vmdk
+run -i "$(native_path "$work/hostile/title.vmdk")" ls
+grep -q "$(printf '\033')" out && fail "a createType's escape sequence reaches the terminal"
+grep -qF '\x1b]0;owned\x07\x1b[2Jflat VMDK' out || fail "the createType is shown escaped: $(cat out)"
+run -i "$(native_path "$work/hostile/red.vmdk")" ls
+grep -q "$(printf '\033')" err && fail "an extent's name in the reason reaches the terminal raw"
+grep -qF "\x1b[31mgone.raw' lies outside" err || grep -qF "\x1b[31mgone.raw')" err ||
+  fail "the extent's name is shown escaped: $(cat err)"
+mkdir -p "named/x
+Size: 99 GB" && printf 'hi' > "named/x
+Size: 99 GB/f"
+mke2fs -q -F -t ext4 -d named hostile/named.img 4M >/dev/null
+run -i "$(native_path "$work/hostile/named.img")" stat 'Harddisk0_Partition1/x\x0aSize: 99 GB/f'
+[ "$rc" -eq 0 ] && [ "$(grep -c '^Size:' out)" -eq 1 ] || fail "stat keeps one Size line (rc=$rc): $(cat out) $(cat err)"
+grep -qF 'x\x0aSize: 99 GB' out || fail "stat shows the folder's line break escaped: $(cat out)"
 
 [ "$failures" -eq 0 ] && echo "all vm disk checks passed"
 exit $((failures > 0))

@@ -303,6 +303,18 @@ run -i "$(native_path "$images/holes_1k.img")" copy --jobs=2 out "$P/far.bin" < 
 check_eq "holes: exit code" 0 "$rc"
 cmp -s "$images/holes/far.bin" out/far.bin || fail "holes: far.bin differs"
 [ "$(stat -c %b out/far.bin)" -lt 2048 ] || fail "holes: far.bin takes $(stat -c %b out/far.bin) blocks of 512 bytes"
+# mke2fs -d stores a file of nothing but holes as inline data, 60 bytes held:
+# read on as a hole, as Linux reads it, it is copied as 3 MiB of zeros, a hole.
+rm -rf out inline_tree && mkdir out inline_tree
+truncate -s 3M inline_tree/all_hole
+mke2fs -q -F -t ext4 -b 4096 -O inline_data,^has_journal -I 512 -d inline_tree inline_hole.img 128M >/dev/null 2>&1
+debugfs -R "stat /all_hole" inline_hole.img 2>/dev/null | grep -q "Size of inline data: 60" ||
+  fail "inline hole: mke2fs did not store the file as inline data"
+run -i "$(native_path "$work/inline_hole.img")" copy out "$P/all_hole" < /dev/null
+check_eq "inline hole: exit code" 0 "$rc"
+cmp -s inline_tree/all_hole out/all_hole || fail "inline hole: all_hole is not 3 MiB of zeros"
+[ "$(stat -c %b out/all_hole)" -lt 2048 ] || fail "inline hole: all_hole takes $(stat -c %b out/all_hole) blocks of 512 bytes"
+rm -rf inline_tree inline_hole.img
 
 # ---------------------------------------------------------------- Ctrl+C
 # At the question about f2: f1 is copied, f2 stays, nothing after it is made.

@@ -401,6 +401,73 @@ TEST(lvm_extent_map, volumes_across_drives_open_no_image_again) {
     EXPECT_EQ(opens.by_name, (std::map<std::string, int>{{"span1.img", 1}, {"span2.img", 1}}));
 }
 
+// A group of mirrors m0, m1, ...: images_of(i) lists the volumes m<i> mirrors; m<last>
+// is linear on a PV no drive holds.
+std::string mirror_group_text(int count, const std::function<std::vector<int>(int)>& images_of) {
+    std::string text = "vg {\nid = \"vg-id\"\nseqno = 1\nextent_size = 8192\nphysical_volumes {\n"
+                       "pv0 {\nid = \"missing-pv\"\npe_start = 2048\npe_count = 10\n}\n}\nlogical_volumes {\n";
+    for (int i = 0; i < count; ++i) {
+        text += "m" + std::to_string(i) + " {\nstatus = [\"READ\", \"VISIBLE\"]\nsegment1 {\n"
+                "start_extent = 0\nextent_count = 1\n";
+        const std::vector<int> images = images_of(i);
+        if (images.empty()) {
+            text += "type = \"striped\"\nstripe_count = 1\nstripes = [\"pv0\", 0]\n";
+        } else {
+            text += "type = \"mirror\"\nmirrors = [";
+            for (std::size_t k = 0; k < images.size(); ++k)
+                text += (k ? ", \"m" : "\"m") + std::to_string(images[k]) + "\", 0";
+            text += "]\n";
+        }
+        text += "}\n}\n";
+    }
+    return text + "}\n}\n";
+}
+
+// Mirrors whose images name themselves, each other, or all the volumes after
+// them: refused at once, each volume mapped once, not each path through them.
+TEST(lvm_extent_map, mirrors_that_name_themselves_or_every_other_volume_are_refused_at_once) {
+    constexpr int many = 200;
+    const struct {
+        const char* name;
+        int count;
+        std::function<std::vector<int>(int)> images_of;
+        std::string expected;
+    } cases[] = {
+        {"its own image", 1, [](int) { return std::vector<int>{0}; }, "LVM logical volume vg/m0 is an image of itself"},
+        {"a cycle of two, a good image after it", 3,
+         [](int i) { return i == 2 ? std::vector<int>{} : std::vector<int>{1 - i, 2}; },
+         "LVM logical volume vg/m0 is an image of itself"},
+        {"every volume mirrors all the later ones", many,
+         [](int i) {
+             std::vector<int> later;
+             for (int j = i + 1; j < many; ++j) later.push_back(j);
+             return later;
+         },
+         "LVM vg/m4 segment 1 nests its images too deep"},
+        {"every volume mirrors every volume", many,
+         [](int) {
+             std::vector<int> all;
+             for (int j = 0; j < many; ++j) all.push_back(j);
+             return all;
+         },
+         "LVM logical volume vg/m0 is an image of itself"},
+    };
+    const lvm_place_lookup nowhere = [](const std::string&) -> const lvm_pv_place* { return nullptr; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const lvm_volume_group group = volume_group_from_text(mirror_group_text(c.count, c.images_of));
+        lvm_volume_mapper mapper(group, nowhere);
+        for (const lvm_text_lv& lv : group.lvs) {
+            try {
+                mapper.map(lv);
+                ADD_FAILURE() << lv.name << " mapped";
+            } catch (const lvm_error& e) {
+                if (&lv == &group.lvs.front()) EXPECT_EQ(std::string(e.what()), c.expected);
+            }
+        }
+    }
+}
+
 TEST(lvm_text, sections_values_and_lists) {
     const lvm_section root = parse_lvm_text(
         "# comment\n"

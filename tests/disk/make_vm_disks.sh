@@ -125,6 +125,7 @@ ln mbr.raw "wide/映像.img"
 
 # ---------------------------------------------------------------- damage
 python3 "$here/vhdx_edit.py" bat_outside vhdx_dynamic.vhdx vhdx_bat_outside.vhdx
+python3 "$here/vhdx_edit.py" log_far vhdx_dynamic.vhdx vhdx_log_far.vhdx
 
 # ---------------------------------------------------------------- broken chains
 qemu-img create -q -f qcow2 -u -b loop_b.qcow2 -F qcow2 loop_a.qcow2 24M

@@ -4,13 +4,15 @@ log: leaves an active log, as an interrupted writer would: two entries, in
   sequence, whose writes are not in the file itself. The first writes a data
   sector and zeroes another, the second writes the data sector over.
 bat_outside: points the BAT entry of block 0 past the end of the file.
+log_far: the log of "log" with a zero write near 64 TiB, and the first metadata
+  item claiming 3.75 GB: the log must not make the file seem that large.
 differencing: makes a differencing disk of a dynamic one with 1 MiB blocks
   (qemu-img writes none): the parent is named by a relative path (and by an
   absolute one that does not exist); block 18 becomes partially present, its
   first 128 sectors the child's by a sector bitmap, block 19 stays fully
   present, block 20 reads as zeros, the others come from the parent. Writes
   the guest disk's expected bytes, from the parent's raw bytes and the child's.
-Usage: vhdx_edit.py log|bat_outside IN.vhdx OUT.vhdx
+Usage: vhdx_edit.py log|log_far|bat_outside IN.vhdx OUT.vhdx
        vhdx_edit.py differencing IN.vhdx IN.raw PARENT_NAME PARENT.raw OUT.vhdx OUT.raw"""
 import struct
 import sys
@@ -147,11 +149,15 @@ def entry(seq, tail, datas, zeros):
 first = bytes(range(256)) * 16
 second = b'\xA5' * 4096
 target = block0 + (1 << 20) - 4096
-e1 = entry(7, 0, [(target, first)], [(block0, 4096)])
+far = [((1 << 46) - 4096, 4096)] if sys.argv[1] == 'log_far' else []
+e1 = entry(7, 0, [(target, first)], [(block0, 4096)] + far)
 e2 = entry(8, 0, [(target, second)], [])
 log = e1 + e2
 assert len(log) <= log_length
 data[log_offset:log_offset + len(log)] = log
+
+if sys.argv[1] == 'log_far':
+    struct.pack_into('<I', data, metadata_offset[0] + 32 + 20, 0xF0000000)
 
 header = bytearray(data[header_at:header_at + 4096])
 header[48:64] = log_guid

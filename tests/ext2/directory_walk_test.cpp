@@ -210,4 +210,20 @@ TEST(directory_walk, a_directory_larger_than_its_volume_is_refused_before_readin
     EXPECT_LE(mounted.device().reads.size(), mark + 1) << "only the inode table block";
 }
 
+// A directory whose block pointers all name its first block would yield its
+// children once for each; extents or pointers that map blocks again are how a
+// small image claims a folder of gigabytes.
+TEST(directory_walk, a_directory_that_maps_a_block_twice_is_refused_after_its_first_copy) {
+    volume_builder builder;
+    const std::uint32_t file = builder.add_file("data");
+    builder.make_directory(2, 2, {{file, "file"}});
+    const std::uint32_t first = builder.inode_block(2, 0);
+    for (int slot = 1; slot < 12; ++slot) builder.set_inode_block(2, slot, first);
+    builder.set_inode(2, 040755, 12 * builder.block_size());
+    mounted_memory_volume mounted(builder.image());
+    const walk_result result = walk(mounted.volume(), 2);
+    EXPECT_EQ(result.names, (names{"file"}));
+    EXPECT_EQ(result.error, "Directory inode 2 maps block " + std::to_string(first) + " twice" + corrupt);
+}
+
 }  // namespace

@@ -43,6 +43,35 @@ std::string record_bytes(std::uint32_t inode, std::uint16_t rec_len, const std::
     return r;
 }
 
+// As mke2fs -d stores a file of holes: its size past what the inode holds.
+TEST(inline_data, a_file_reads_on_past_its_inline_bytes_as_a_hole_a_folder_does_not) {
+    volume_builder builder = modern_builder();
+    const std::uint32_t file = builder.new_inode();
+    const std::uint32_t size = 3u << 20;
+    const std::string held = pattern(100, 5);
+    builder.set_inode(file, 0100644, size);
+    builder.set_inline(file, held);
+    const std::uint32_t dir = builder.new_inode();
+    builder.set_inode(dir, 040755, 200);
+    builder.set_inline(dir, std::string("\x02\0\0\0", 4) + record_bytes(0, 96, ""));
+    modern_volume mounted(builder.image());
+
+    EXPECT_EQ(read_all(mounted.volume(), file), held + std::string(size - held.size(), '\0'));
+    ext2_file_reader reader(mounted.volume(), block_caching::off);
+    ASSERT_TRUE(reader.open(inode_number{file}));
+    std::string tail(10, 'x');
+    reader.read(95, 10, tail.data());
+    EXPECT_EQ(tail, held.substr(95) + std::string(5, '\0'));
+    const std::uint64_t block = mounted.volume().block_size();
+    const auto hole = reader.find_hole(0, size, 64 * 1024);
+    EXPECT_EQ(hole.start, block);
+    EXPECT_EQ(hole.end, size);
+    EXPECT_EQ(reader.find_hole(size - 1000, size, 64 * 1024).start, size) << "no hole of 64 KiB left";
+
+    ext2_file_reader folder(mounted.volume(), block_caching::off);
+    EXPECT_THROW(folder.open(inode_number{dir}), ext2fs::ext2fs_error);
+}
+
 TEST(inline_data, a_directory_lists_its_records_in_i_block_and_in_system_data) {
     volume_builder builder = modern_builder();
     const std::uint32_t a = builder.add_file("a");
@@ -90,8 +119,8 @@ const inline_damage_case inline_damage_cases[] = {
     {"no_attribute_area_holds_i_block_alone",
      [](volume_builder& b, std::uint32_t n) { b.put_u32(b.inode_offset(n) + 160, 0); },
      "Inode 11 claims 100 bytes, more than its inline data holds (60)" + corrupt},
-    {"size_beyond_the_value", [](volume_builder& b, std::uint32_t n) { b.put_u32(b.inode_offset(n) + 4, 101); },
-     "Inode 11 claims 101 bytes, more than its inline data holds (100)" + corrupt},
+    // Linux reads on past the value as a hole.
+    {"size_beyond_the_value", [](volume_builder& b, std::uint32_t n) { b.put_u32(b.inode_offset(n) + 4, 101); }, ""},
     {"name_past_the_record", [](volume_builder& b, std::uint32_t n) { b.put_u8(b.inode_offset(n) + 164, 200); },
      "Damaged inline data of inode 11: an attribute entry runs past the inode" + corrupt},
     {"value_past_the_record", [](volume_builder& b, std::uint32_t n) { b.put_u32(b.inode_offset(n) + 164 + 8, 69); },

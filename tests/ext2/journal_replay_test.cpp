@@ -159,6 +159,66 @@ TEST(journal_classic, an_ext3_volume_needing_recovery_is_read_as_it_stands) {
     EXPECT_NE(theirs, listing_lines(base + ".listing")) << "the replay would change the listing";
 }
 
+// One damage each to a five-transaction journal, against e2fsck's replay of a
+// copy: the blocks e2fsck replays, or none where it discards the journal.
+struct damage_case {
+    const char* name;
+    bool e2fsck_replays;  // anything; false where it discards the journal
+    const char* warning;  // a part of the warning
+};
+
+class journal_damage_test : public ::testing::TestWithParam<damage_case> {};
+
+TEST_P(journal_damage_test, mounted_it_reads_block_for_block_as_e2fsck_leaves_a_copy) {
+    const std::string base = test_env::tmp_dir() + "/journal_damages/" + GetParam().name;
+    const std::vector<std::uint8_t> as_it_stands = bytes_of(base + ".img");
+    const std::vector<std::uint8_t> replayed = bytes_of(base + ".ref.img");
+    ASSERT_EQ(as_it_stands.size(), replayed.size());
+    const std::uint32_t block_size = 1024u << load_le32(as_it_stands.data() + superblock_offset + 24);
+    const std::uint64_t journal_superblock = std::stoull(text_of(base + ".jsb"));
+
+    opened_image image(base + ".img", program_mode::modern);
+    const std::string& warning = image.volume().mount_warning();
+    EXPECT_NE(warning.find(GetParam().warning), std::string::npos) << warning;
+    EXPECT_FALSE(image.volume().read_short_of_linux()) << warning;
+
+    // e2fsck rewrites the superblock and the journal's: those blocks stay out.
+    partition& volume = image.disk.partition(0);
+    std::vector<std::uint8_t> block(block_size);
+    std::size_t differing = 0;
+    bool replay_shows = false;
+    for (std::uint64_t b = 1; b < as_it_stands.size() / block_size; ++b) {
+        if (b == journal_superblock) continue;
+        const std::uint8_t* theirs = replayed.data() + b * block_size;
+        replay_shows |= std::memcmp(theirs, as_it_stands.data() + b * block_size, block_size) != 0;
+        ASSERT_TRUE(volume.read(static_cast<std::int64_t>(b * block_size), block.data(), block_size));
+        if (std::memcmp(block.data(), theirs, block_size) != 0) {
+            ADD_FAILURE() << "block " << b << " differs from e2fsck's copy";
+            if (++differing == 5) break;
+        }
+    }
+    EXPECT_EQ(replay_shows, GetParam().e2fsck_replays) << text_of(base + ".fsck");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    damages, journal_damage_test,
+    ::testing::Values(
+        damage_case{"whole", true, "5 transactions were replayed"},
+        damage_case{"tag_outside", true, "5 transactions were replayed in memory, up to sequence 5; 1 tag names a block outside the volume"},
+        damage_case{"tag_past_end", true, "1 tag names a block outside the volume"},
+        damage_case{"tag_outside_stale", false, "the descriptor block of transaction 5 at journal block"},
+        damage_case{"descriptor_checksum", false, "none of it is replayed, as e2fsck replays none of a journal where the descriptor block of transaction 4"},
+        damage_case{"revoke_checksum", false, "the revoke block of transaction 2 at journal block 15 fails its checksum"},
+        damage_case{"revoke_checksum_uncommitted", true, "1 transaction was replayed"},
+        damage_case{"commit_checksum", true, "3 transactions were replayed in memory, up to sequence 3; the replay stopped: the commit block of transaction 4"},
+        damage_case{"revoke_bytes_short", true, "5 transactions were replayed"},
+        damage_case{"revoke_bytes_long", false, "gives 4100 bytes in use, more than its 4096"},
+        damage_case{"revoke_bytes_long_summed", false, "gives 4096 bytes in use, more than its 4092"},
+        damage_case{"revoke_bytes_long_uncommitted", true, "1 transaction was replayed"},
+        damage_case{"first_zero", true, "5 transactions were replayed"},
+        damage_case{"first_past_end", true, "5 transactions were replayed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(journals, journal_case_test,
                          ::testing::Values(journal_case{"several", 3, ""}, journal_case{"revoke", 3, ""},
                                            journal_case{"uncommitted", 1, ""}, journal_case{"csum_v3", 2, ""},

@@ -33,9 +33,10 @@ void map_every_volume(const lvm_volume_group& vg, std::uint64_t size) {
     // Every PV of the group is the input itself.
     const lvm_pv_place place{0, 0, size};
     const lvm_place_lookup lookup = [&](const std::string&) { return &place; };
+    lvm_volume_mapper mapper(vg, lookup);
     for (const lvm_text_lv& lv : vg.lvs) {
         try {
-            const lvm_extent_map map = map_logical_volume(vg, lv, lookup);
+            const lvm_extent_map& map = *mapper.map(lv);
             for (std::uint64_t at = 0, n = 0; at < map.size() && n < 4096; ++n) {
                 const lvm_extent_map::piece p = map.locate(at, 1u << 20);
                 if (p.length == 0 || p.device != 0 || p.offset > size || p.length > size - p.offset) std::abort();

@@ -31,3 +31,17 @@ make static.vdi vdi -o static=on
 make dynamic.vhdx vhdx -o subformat=dynamic,block_size=1048576,log_size=1048576
 printf '# Disk DescriptorFile\nversion=1\nCID=fffffffe\nparentCID=ffffffff\ncreateType="monolithicFlat"\nRW 2048 ZERO\nRW 16 FLAT "missing-flat.vmdk" 0\n' > "$out/descriptor.vmdk"
 python3 "$root/tests/disk/vhdx_edit.py" log "$out/dynamic.vhdx" "$out/logged.vhdx"
+# Sparse seams: a QCOW2 header claiming a 4 GiB L1 table and a VMDK header
+# claiming a 4 GiB grain directory, each in a file that claims 4 GiB and 2 MiB.
+python3 - "$out" <<'PY'
+import struct, sys
+out = sys.argv[1]
+claim = struct.pack('<Q', (4 << 30) + (2 << 20)) + b'SPARSE64'
+qcow2 = bytearray(open(out + '/v3.qcow2', 'rb').read()[:4096])
+struct.pack_into('>QIIQ', qcow2, 24, 1 << 58, 0, 1 << 29, 1 << 20)
+open(out + '/sparse_l1.qcow2', 'wb').write(bytes(qcow2) + claim)
+vmdk = bytearray(open(out + '/sparse.vmdk', 'rb').read()[:4096])
+struct.pack_into('<QQ', vmdk, 12, 1 << 33, 8)
+struct.pack_into('<IQQ', vmdk, 44, 1, 0, 2048)
+open(out + '/sparse_gd.vmdk', 'wb').write(bytes(vmdk) + claim)
+PY

@@ -19,6 +19,7 @@ ALLOWED = {
     "disk": {"base"},
     "kit": {"base"},
     "ext2": {"base", "disk"},
+    "xfs": {"base", "disk", "volume"},
     "btrfs": {"base", "disk", "volume"},
     "copy": {"base", "disk", "kit", "ext2", "resources"},
     "views": {"base", "disk", "kit", "ext2", "copy", "resources"},

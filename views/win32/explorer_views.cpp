@@ -20,6 +20,7 @@
 #include "views/win32/display_text.h"
 #include "views/win32/image_file_check.h"
 #include "views/win32/image_opener.h"
+#include "views/win32/image_path_question.h"
 
 namespace {
 
@@ -148,6 +149,7 @@ void explorer_views::open_images(const std::vector<std::string>& paths, std::vec
             problems.push_back({path, *problem});
             continue;
         }
+        if (mode_ == program_mode::modern) ask_for_paths_outside(frame_ ? frame_->frame : nullptr, path, *images_);
         images_->add_image(path);
         std::vector<scan_problem> own;
         const bool opened = add_disk(*images_, mode_, ext2_volume::mount_factory({mode_}), disks_,

@@ -17,6 +17,7 @@
 #include "tests/support/test_env.h"
 #include "tests/views/win32/explorer_fixture.h"
 #include "views/win32/image_opener.h"
+#include "views/win32/image_path_question.h"
 
 namespace {
 
@@ -166,6 +167,39 @@ TEST_F(image_opening, a_drive_that_refuses_access_is_named_in_one_plain_message)
               std::string::npos)
         << notices[0];
     EXPECT_EQ(child_texts(root()), std::vector<std::string>{"Harddisk0_Partition1"});
+}
+
+// An overlay whose backing file lies one folder up: the window names that file
+// and opens it only on Yes; No, the default, refuses the image by the same path.
+TEST_F(image_opening, a_parent_outside_the_images_folder_opens_only_when_the_user_says_yes) {
+    const std::string top = test_env::native_path(test_env::tmp_dir() + "/vm_disks/top/chain_top.qcow2");
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        close();
+        notices.clear();
+        std::string asked;
+        bool no_by_default = false;
+        {
+            shell_test::box_answerer box(image_path_question_caption, answer, [&](HWND window) {
+                asked = shell_test::message_box_text(window);
+                no_by_default = (GetWindowLongW(GetDlgItem(window, IDNO), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
+            });
+            open_images({top});
+            EXPECT_TRUE(box.answered());
+        }
+        EXPECT_NE(asked.find(top), std::string::npos) << asked;
+        EXPECT_TRUE(no_by_default);
+        EXPECT_NE(asked.find("chain_middle.qcow2\n\nQCOW2 image: its parent image '"), std::string::npos) << asked;
+        if (answer == IDYES) {
+            EXPECT_EQ(child_texts(root()), (std::vector<std::string>{"Harddisk0_Partition1", "Harddisk0_Partition3"}));
+            EXPECT_EQ(notices, std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(child_texts(root()), std::vector<std::string>{});
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_NE(notices[0].find("chain_middle.qcow2' lies outside the image's folder"), std::string::npos)
+                << notices[0];
+        }
+    }
 }
 
 }  // namespace

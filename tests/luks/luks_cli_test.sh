@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# fennrook-cli on the LUKS volumes of the luks fixture (make_luks_images.sh):
+# each unlocked with its passphrase or key file lists, reads and copies
+# exactly the tree its ext4 was made from; wrong keys, locked volumes and the
+# headers that are refused give their messages; classic never looks inside.
+# Usage: luks_cli_test.sh CLI FIXTURE_DIR WORK_DIR [EMULATOR...]   (EMULATOR: wine for the .exe)
+set -uo pipefail
+cli="$1"
+fixture="$2"
+work="$3"
+shift 3
+emulator=("$@")
+source "$(cd "$(dirname "$0")" && pwd)/../support/script_checks.sh"
+export WINEDEBUG="${WINEDEBUG:--all}" LC_ALL=C.UTF-8
+
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+
+f() { native_path "$fixture/$1"; }
+pass=(--passphrase-file "$(f pass.txt)")
+
+# check_volume NAME IMAGE LABEL TREE SECRET-ARGS...: cat and copy as the tree holds them.
+check_volume() {
+  local name="$1" image="$2" label="$3" tree="$fixture/$4"
+  shift 4
+  run -i "$(f "$image")" "$@" cat "$label/data/spread"
+  cmp -s out.raw "$tree/data/spread" || fail "$name: cat of data/spread differs"
+  check_eq "$name: cat exit code" 0 "$rc"
+  rm -rf copied && mkdir copied
+  run -i "$(f "$image")" "$@" copy "$(native_path "$work/copied")" "$label/etc" "$label/data"
+  check_eq "$name: copy exit code" 0 "$rc"
+  diff -r "$tree" copied > diff.txt || { fail "$name: the copy differs from the tree"; head -5 diff.txt >&2; }
+}
+
+# Whole images: each kind of header, KDF, cipher and sector size.
+while read -r name image tree secret; do
+  case "$secret" in
+    pass) secret_args=("${pass[@]}") ;;
+    pass2) secret_args=(--passphrase-file "$(f pass2.txt)") ;;
+    key) secret_args=(--key-file "$(f keyfile.bin)") ;;
+  esac
+  run -i "$(f "$image")" "${secret_args[@]}" ls --tsv
+  version=LUKS2
+  [ "${image#luks1}" != "$image" ] && version=LUKS1
+  check_eq "$name: the listing" \
+    "Harddisk0_Partition1	$version encrypted volume	8388608	\\\\Device\\\\Harddisk0\\\\Partition1" "$(cat out)"
+  check_eq "$name: nothing reported" "" "$(cat err)"
+  check_volume "$name" "$image" Harddisk0_Partition1 "$tree" "${secret_args[@]}"
+done <<'CASES'
+luks1-xts-plain64 luks1-xts.img tree-xts pass
+luks1-cbc-essiv luks1-essiv.img tree-essiv pass
+luks2-argon2id-512 luks2-argon2id.img tree-argon2id pass
+luks2-later-keyslot luks2-argon2id.img tree-argon2id pass2
+luks2-pbkdf2-sha512-4096-key-file luks2-pbkdf2.img tree-pbkdf2 key
+luks2-argon2i-4096 luks2-argon2i.img tree-argon2i pass
+luks2-primary-json-damaged damaged-json.img tree-argon2id pass
+luks2-primary-header-gone damaged-magic.img tree-argon2id pass
+CASES
+
+# Keys tried in turn: a wrong one first, then the right one.
+run -i "$(f luks2-argon2id.img)" --passphrase-file "$(f wrong.txt)" "${pass[@]}" cat Harddisk0_Partition1/etc/hostname
+check_eq "wrong then right: read" "argon2id" "$(cat out)"
+check_eq "wrong then right: exit code" 0 "$rc"
+
+# Locked: listed as such; wrong keys named; an ITEM on it refused with the options.
+run -i "$(f luks2-argon2id.img)" ls
+check_eq "no key: the locked row" "Harddisk0_Partition1  LUKS2 encrypted volume, locked  10 MB" "$(cat out)"
+check_eq "no key: exit code" 0 "$rc"
+run -i "$(f luks1-xts.img)" --passphrase-file "$(f wrong.txt)" ls --tsv
+check_eq "wrong passphrase: the message" "Harddisk0_Partition1: no key slot opens with this passphrase" "$(cat err)"
+check_eq "wrong passphrase: the locked row" "LUKS1 encrypted volume, locked" "$(cut -f2 out)"
+check_eq "wrong passphrase: exit code" 1 "$rc"
+run -i "$(f luks2-pbkdf2.img)" "${pass[@]}" ls
+check_eq "passphrase for a key-file volume" "Harddisk0_Partition1: no key slot opens with this passphrase" "$(cat err)"
+for command in "cat Harddisk0_Partition1/etc/hostname" "ls Harddisk0_Partition1" "stat Harddisk0_Partition1/etc"; do
+  run -i "$(f luks2-argon2id.img)" $command
+  check_eq "locked ITEM ($command): the message" \
+    "Harddisk0_Partition1 is a locked LUKS2 volume: unlock it with --passphrase-file FILE or --key-file FILE" "$(cat err)"
+  check_eq "locked ITEM ($command): exit code" 1 "$rc"
+  check_eq "locked ITEM ($command): no output" "" "$(cat out)"
+done
+run -i "$(f luks2-argon2id.img)" --passphrase-file "$(native_path "$work/missing.txt")" ls
+check_eq "missing passphrase file: exit code" 2 "$rc"
+check_eq "missing passphrase file: the message" \
+  "fennrook-cli: cannot read passphrase file '$(native_path "$work/missing.txt")'" "$(cat err)"
+
+# Refused by name, the volume kept as a locked row; the scan goes on.
+while read -r image reason; do
+  run -i "$(f "$image")" "${pass[@]}" ls --tsv
+  check_eq "$image: the reason" "Error 'Harddisk0_Partition1: $reason' occured while scaning disks." "$(cat err)"
+  check_eq "$image: the locked row" "Harddisk0_Partition1	LUKS2 encrypted volume, locked" "$(cut -f1,2 out)"
+  run -i "$(f "$image")" "${pass[@]}" cat Harddisk0_Partition1/etc/hostname
+  check_eq "$image: an ITEM on it" 1 "$rc"
+  check_eq "$image: no output" "" "$(cat out)"
+done <<'CASES'
+damaged-both.img LUKS2 header at 0 fails its checksum, and its secondary copy cannot be read
+refused-serpent.img cipher serpent-xts-plain64 is not read
+refused-integrity.img LUKS2 volume with integrity protection is not read
+refused-reencrypt.img LUKS2 volume needs "online-reencrypt-v2", which is not read
+refused-detached.img LUKS2 header is detached from its data, which is not read
+refused-token.img LUKS2 volume opens through a token only (its keyslots are held by tokens), which is not read
+CASES
+
+# Partitioned disks: GPT with an EFI partition, an ext4 /boot and a LUKS2
+# partition of the LUKS type; MBR with a LUKS1 volume in a type-83 partition.
+run -i "$(f gpt.img)" "${pass[@]}" ls --tsv
+# Its /boot partition's type GUID is one no table names: it is shown as it is.
+check_eq "gpt: the listing" "Harddisk0_Partition2	GPT type 0FC63DAF-8483-4772-8E7D-3D69D8477DE4, ext4
+Harddisk0_Partition3	LUKS2 encrypted volume" "$(cut -f1,2 out)"
+check_volume gpt gpt.img Harddisk0_Partition3 tree-argon2id "${pass[@]}"
+check_volume "gpt /boot" gpt.img Harddisk0_Partition2 tree-boot "${pass[@]}"
+run -i "$(f mbr.img)" -i "$(f luks2-argon2id.img)" ls --tsv
+check_eq "mbr and a second drive, no key: the listing" "Harddisk0_Partition1	Linux native file system (ext2fs/xiafs)
+Harddisk0_Partition2	LUKS1 encrypted volume, locked
+Harddisk1_Partition1	LUKS2 encrypted volume, locked" "$(cut -f1,2 out)"
+run -i "$(f mbr.img)" -i "$(f luks2-argon2id.img)" "${pass[@]}" cat Harddisk1_Partition1/data/deep/where
+check_eq "one passphrase on both drives" "volume argon2id" "$(cat out)"
+check_volume mbr mbr.img Harddisk0_Partition2 tree-xts "${pass[@]}"
+
+# Classic mode reads no LUKS header: the volume is no Linux volume to it.
+run --classic -i "$(f gpt.img)" "${pass[@]}" ls --tsv
+check_eq "classic: nothing of LUKS" "" "$(grep LUKS out)"
+
+[ "$failures" -eq 0 ] && echo "all luks end-to-end checks passed"
+exit $((failures > 0))

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# XFS images made by mkfs.xfs, their trees written by the kernel through a loop
+# mount, and what the kernel shows of each, read-only mounted again:
+#   NAME.img        the image (sparse, 16 to 64 MiB)
+#   NAME.listing    reference_listing.py of the read-only mount
+#   NAME.metadata   byte offsets of metadata blocks and inodes (xfs_db), for damage runs
+#   v4.img, v4.tree-listing   a version 4 volume and the listing of the tree it was made from
+# NAME: default, features (rmapbt, nrext64, a label), block1k, dir64k, inode1k, dirty (not cleanly unmounted).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+out="$1"
+source "$here/../support/fixture_output.sh"
+fixture_output "$out"
+
+# mkfs.xfs refuses volumes under 300 MB unless it believes it runs under the
+# XFS test suite; these variables tell it so.
+export TEST_DIR="$out" TEST_DEV=none QA_CHECK_FS=1
+
+mnt="$out/mnt"
+mkdir -p "$mnt"
+cleanup() { mountpoint -q "$mnt" && umount "$mnt"; true; }
+trap cleanup EXIT
+
+put() {  # file offset text
+  printf '%s' "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
+fill_tree() {  # dir
+  local t="$1" i
+  mkdir -p "$t/forms/short" "$t/forms/block" "$t/forms/leaf" "$t/forms/node" "$t/forms/tree" "$t/sub/deeper" "$t/kinds"
+  for i in $(seq 5); do pattern 10 "$i" > "$t/forms/short/s$i"; done
+  for i in $(seq 40); do : > "$t/forms/block/name_$i"; done
+  for i in $(seq 400); do : > "$t/forms/leaf/a_somewhat_longer_name_$i"; done
+  # Thousands of names: a node directory; then one written in turns with
+  # files, so that its blocks scatter and its extents need a B+tree.
+  for i in $(seq 3000); do : > "$t/forms/node/entry_with_a_fairly_long_name_$i"; done
+  for i in $(seq 3000); do
+    : > "$t/forms/tree/another_entry_with_a_long_name_$i"
+    if (( i % 40 == 0 )); then pattern 3000 "$i" > "$t/forms/tree/filler_$i"; fi
+  done
+  for size in 0 1 100 1023 1024 1025 4095 4096 4097 65537 300017; do
+    numbered_pattern "$size" "$size" > "$t/size_$size"
+  done
+  # Hundreds of pieces between holes: a B+tree extent map.
+  : > "$t/fragmented"
+  for i in $(seq 0 299); do put "$t/fragmented" $((i * 16384)) "piece $i"; done
+  : > "$t/sparse"
+  put "$t/sparse" 0 "head"
+  put "$t/sparse" $((5 * 1024 * 1024)) "tail"
+  truncate -s $((8 * 1024 * 1024 + 5)) "$t/sparse"
+  xfs_io -f -c "falloc 0 1m" -c "pwrite -q -S 0x61 65536 4096" "$t/preallocated"
+  xfs_io -f -c "falloc -k 0 256k" -c "pwrite -q -S 0x62 0 100" "$t/prealloc_past_end"
+  numbered_pattern 200000 9 > "$t/original"
+  cp --reflink=auto "$t/original" "$t/reflinked copy"
+  numbered_pattern 100 4 > "$t/$(printf 'na\xc3\xafve-\xe6\x97\xa5\xe6\x9c\xac')"
+  numbered_pattern 10 7 > "$t/$(printf 'n%.0s' $(seq 255))"
+  numbered_pattern 5000 1 > "$t/sub/deeper/nested file"
+  ln "$t/size_100" "$t/sub/hard link"
+  ln -s size_1 "$t/short link"
+  ln -s "$(printf 'a/long/symlink/target/%.0s' $(seq 40))" "$t/long link"
+  mkfifo "$t/kinds/fifo"
+  mknod "$t/kinds/chardev" c 4 64
+  mknod "$t/kinds/blockdev" b 8 1
+  touch -d '2001-02-03 04:05:06.123456789 UTC' "$t/size_1"
+  touch -h -d '1960-01-01 00:00:00.5 UTC' "$t/short link"
+  touch -d '2100-06-07 08:09:10.987654321 UTC' "$t/size_0" 2>/dev/null || true
+}
+
+metadata_offsets() {  # image: byte offsets of blocks xfs_db finds (inodes, dir and map blocks, links)
+  local img="$1" bs path
+  bs=$(xfs_db -r -c "sb 0" -c "print blocksize" "$img" | awk '{print $3}')
+  echo "superblock 0 512"
+  for path in / forms/short forms/block forms/leaf forms/node forms/tree fragmented "long link" sub/deeper; do
+    local stack ino
+    stack=$(xfs_db -r -c "path /$path" -c "stack" "$img")
+    ino=$(sed -n 's/.*inode \([0-9]*\), dir inode.*/\1/p' <<< "$stack")
+    sed -n 's/.*byte offset \([0-9]*\), length \([0-9]*\).*/inode \1 \2/p' <<< "$stack"
+    # The first blocks of each extent of a directory's or a link's data fork.
+    [ "$path" = fragmented ] ||
+    xfs_db -r -c "inode $ino" -c "bmap" "$img" 2>/dev/null |
+      sed -n 's/.*startblock \([0-9]*\) ([0-9]*\/[0-9]*) count \([0-9]*\).*/\1 \2/p' | awk 'NR <= 40' |
+      while read -r fsb count; do
+        local db k
+        db=$(xfs_db -r -c "convert fsb $fsb daddr" "$img" | sed 's/.*(\([0-9]*\)).*/\1/')
+        for k in $(seq 0 $(( (count < 4 ? count : 4) - 1 ))); do echo "block $((db * 512 + k * bs)) $bs"; done
+      done
+    # The extent map's own blocks, of a B+tree fork.
+    xfs_db -r -c "inode $ino" -c "print u3.bmbt.ptrs u.bmbt.ptrs" "$img" 2>/dev/null |
+      { grep -o '[0-9]*:[0-9]*' || true; } | cut -d: -f2 | while read -r fsb; do
+        local db
+        db=$(xfs_db -r -c "convert fsb $fsb daddr" "$img" | sed 's/.*(\([0-9]*\)).*/\1/')
+        echo "tree $((db * 512)) $bs"
+      done
+  done
+}
+
+make_volume() {  # name size mkfs-options...
+  local name="$1" size="$2"; shift 2
+  truncate -s "$size" "$name.img"
+  mkfs.xfs -q -f "$@" "$name.img"
+  mount -o loop "$name.img" "$mnt"
+  fill_tree "$mnt"
+  umount "$mnt"
+  mount -o loop,ro,norecovery "$name.img" "$mnt"
+  python3 "$here/reference_listing.py" "$mnt" > "$name.listing"
+  umount "$mnt"
+  metadata_offsets "$name.img" > "$name.metadata"
+}
+
+make_volume default 64M
+make_volume features 64M -m rmapbt=1 -i nrext64=1 -L "Rocky root"
+make_volume block1k 64M -b size=1024
+make_volume dir64k 64M -n size=65536
+make_volume inode1k 64M -i size=1024
+
+# Version 4 (no checksums): the kernel here no longer mounts it, so mkfs.xfs
+# itself writes the tree from a prototype, and the reference is the source
+# tree (names, kinds, sizes, bytes and link targets; no hard links, no holes).
+mkdir v4.tree
+fill_tree "$PWD/v4.tree"
+python3 "$here/proto_from_tree.py" v4.tree > v4.proto
+truncate -s 64M v4.img
+mkfs.xfs -q -f -m crc=0 -p v4.proto v4.img 2>/dev/null
+python3 "$here/reference_listing.py" v4.tree | awk -F'\t' '$1 !~ / / { print }' > v4.tree-listing
+rm -rf v4.tree
+
+# Not cleanly unmounted: what was there at the last unmount is in place, what
+# came after only in the log, and the filesystem is shut down with it unflushed.
+truncate -s 32M dirty.img
+mkfs.xfs -q -f dirty.img
+mount -o loop dirty.img "$mnt"
+mkdir "$mnt/before"; numbered_pattern 1000 3 > "$mnt/before/file"; ln -s file "$mnt/before/link"
+umount "$mnt"
+mount -o loop dirty.img "$mnt"
+numbered_pattern 1000 5 > "$mnt/after"
+sync
+xfs_io -x -c "shutdown" "$mnt"
+umount "$mnt"
+mount -o loop,ro,norecovery dirty.img "$mnt"
+python3 "$here/reference_listing.py" "$mnt" > dirty.listing
+umount "$mnt"
+
+# The name hash as xfs_db computes it, for names of each length modulo four.
+for name in a ab abc abcd abcde "entry_with_a_fairly_long_name_17" "$(printf 'na\xc3\xafve')" "$(printf 'x%.0s' $(seq 255))"; do
+  printf '%s\t%s\n' "$name" "$(xfs_db -r -c "hash $name" default.img)"
+done > name.hashes
