@@ -95,6 +95,7 @@ bool btrfs_file::is_hole(std::uint64_t offset, std::uint64_t length) const {
 }
 
 void btrfs_file::read(std::uint64_t offset, void* buffer, std::uint64_t length) {
+    if (length == 0) return;
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::memset(out, 0, length);
     if (offset >= size_) return;

@@ -20,6 +20,7 @@ namespace tree_id {
 inline constexpr std::uint64_t root = 1;
 inline constexpr std::uint64_t chunk = 3;
 inline constexpr std::uint64_t top_subvolume = 5;
+inline constexpr std::uint64_t root_tree_dir = 6;  // holds "default", the default subvolume
 inline constexpr std::uint64_t csum = 7;
 inline constexpr std::uint64_t first_subvolume = 256;
 inline constexpr std::uint64_t last_subvolume = 0xFFFFFFFFFFFFFEFFull;
@@ -39,6 +40,7 @@ inline constexpr std::uint8_t dir_index = 96;
 inline constexpr std::uint8_t extent_data = 108;
 inline constexpr std::uint8_t extent_csum = 128;
 inline constexpr std::uint8_t root = 132;
+inline constexpr std::uint8_t root_backref = 144;
 inline constexpr std::uint8_t root_ref = 156;
 inline constexpr std::uint8_t dev = 216;
 inline constexpr std::uint8_t chunk = 228;

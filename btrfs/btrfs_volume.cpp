@@ -24,14 +24,6 @@ timestamp load_time(const std::uint8_t* p) {
     return {static_cast<std::int64_t>(load_le64(p)), load_le32(p + 8)};
 }
 
-std::string uuid_text(const uuid& id) {
-    char text[37];
-    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", id[0],
-                  id[1], id[2], id[3], id[4], id[5], id[6], id[7], id[8], id[9], id[10], id[11], id[12], id[13],
-                  id[14], id[15]);
-    return text;
-}
-
 struct member {
     partition_bytes* bytes;
     superblock super;
@@ -230,6 +222,47 @@ std::string btrfs_volume::read_link(inode_ref ref) const {
     std::string target(info.size, '\0');
     file.read(0, target.data(), target.size());
     return target;
+}
+
+std::uint64_t btrfs_volume::default_subvolume() const {
+    const std::string name = "default";
+    auto found = trees_->find(root_tree_, key{tree_id::root_tree_dir, item::dir_item, crc32c(~1u, name.data(), name.size())});
+    if (!found || found->data.size() < dir_item_header + name.size() ||
+        std::string_view(reinterpret_cast<const char*>(found->data.data() + dir_item_header), name.size()) != name)
+        return tree_id::top_subvolume;
+    std::uint64_t id = load_le64(found->data.data());
+    return id == 0 ? tree_id::top_subvolume : id;
+}
+
+std::string btrfs_volume::subvolume_path(std::uint64_t tree) const {
+    std::string path;
+    auto prepend = [&](std::string_view name) { path = path.empty() ? std::string(name) : std::string(name) + "/" + path; };
+    // Each step climbs one subvolume; a chain longer than there can be is damage.
+    for (int depth = 0; tree != tree_id::top_subvolume; ++depth) {
+        if (depth > 1000) throw btrfs_error("the subvolumes of the Btrfs volume refer to each other in a circle");
+        auto back = trees_->last_at_or_before(root_tree_, last_key_of(tree, item::root_backref));
+        if (!back || back->k.objectid != tree || back->k.type != item::root_backref || back->data.size() < 18)
+            throw btrfs_error("subvolume " + std::to_string(tree) + " of the Btrfs volume has no place");
+        const std::uint8_t* r = back->data.data();
+        std::uint64_t parent = back->k.offset, dir = load_le64(r);
+        std::uint16_t length = load_le16(r + 16);
+        if (back->data.size() < 18u + length) throw btrfs_error("a subvolume reference of the Btrfs volume is damaged");
+        prepend(std::string_view(reinterpret_cast<const char*>(r + 18), length));
+        // The folders between the parent's root and the subvolume, by their references.
+        tree_root parent_root = subvolume_root(parent);
+        for (int steps = 0; dir != first_inode; ++steps) {
+            if (steps > 4096) throw btrfs_error("the folders of the Btrfs volume refer to each other in a circle");
+            auto ref = trees_->last_at_or_before(parent_root, last_key_of(dir, item::inode_ref));
+            if (!ref || ref->k.objectid != dir || ref->k.type != item::inode_ref || ref->data.size() < 10)
+                throw btrfs_error("a folder of the Btrfs volume has no place");
+            std::uint16_t name_length = load_le16(ref->data.data() + 8);
+            if (ref->data.size() < 10u + name_length) throw btrfs_error("a folder reference of the Btrfs volume is damaged");
+            prepend(std::string_view(reinterpret_cast<const char*>(ref->data.data() + 10), name_length));
+            dir = ref->k.offset;
+        }
+        tree = parent;
+    }
+    return path;
 }
 
 std::unique_ptr<btrfs_file> btrfs_volume::open_file(inode_ref ref) const {

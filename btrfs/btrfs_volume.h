@@ -67,6 +67,11 @@ public:
     std::string read_link(inode_ref ref) const;
     std::unique_ptr<btrfs_file> open_file(inode_ref ref) const;
 
+    // The subvolume Linux mounts when none is asked for, and its path from the
+    // top level ("" for the top level itself, "@/home" for a nested one).
+    std::uint64_t default_subvolume() const;
+    std::string subvolume_path(std::uint64_t tree) const;
+
     const superblock& super() const { return super_; }
     std::string name() const;
     // What the reader left out and the user should know (an fsync log not replayed).

@@ -79,7 +79,7 @@ bool decompress(compression kind, const std::uint8_t* in, std::size_t in_size, s
     std::fill(out.begin(), out.end(), 0);
     switch (kind) {
         case compression::none:
-            std::memcpy(out.data(), in, std::min(in_size, out.size()));
+            if (!out.empty() && in_size > 0) std::memcpy(out.data(), in, std::min(in_size, out.size()));
             return true;
         case compression::zlib: return inflate_zlib(in, in_size, out);
         case compression::lzo: return decompress_lzo(in, in_size, out, sectorsize);

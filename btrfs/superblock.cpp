@@ -1,6 +1,7 @@
 #include "btrfs/superblock.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "base/little_endian.h"
@@ -19,6 +20,14 @@ bool power_of_two_between(std::uint32_t value, std::uint32_t low, std::uint32_t 
 
 }  // namespace
 
+std::string uuid_text(const uuid& id) {
+    char text[37];
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", id[0],
+                  id[1], id[2], id[3], id[4], id[5], id[6], id[7], id[8], id[9], id[10], id[11], id[12], id[13],
+                  id[14], id[15]);
+    return text;
+}
+
 bool has_btrfs_magic(const std::uint8_t* block) { return std::memcmp(block + 0x40, magic, 8) == 0; }
 
 std::optional<superblock> decode_superblock(const std::uint8_t* b, std::uint64_t offset) {
@@ -33,6 +42,7 @@ std::optional<superblock> decode_superblock(const std::uint8_t* b, std::uint64_t
     s.chunk_root = load_le64(b + 0x58);
     s.log_root = load_le64(b + 0x60);
     s.total_bytes = load_le64(b + 0x70);
+    s.bytes_used = load_le64(b + 0x78);
     s.num_devices = load_le64(b + 0x88);
     s.sectorsize = load_le32(b + 0x90);
     s.nodesize = load_le32(b + 0x94);

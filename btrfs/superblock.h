@@ -22,7 +22,7 @@ struct superblock {
     std::uint64_t root = 0, chunk_root = 0, log_root = 0;
     std::uint64_t chunk_root_generation = 0;
     std::uint8_t root_level = 0, chunk_root_level = 0;
-    std::uint64_t total_bytes = 0;
+    std::uint64_t total_bytes = 0, bytes_used = 0;
     std::uint64_t num_devices = 0;
     std::uint32_t sectorsize = 0, nodesize = 0;
     std::uint64_t incompat_flags = 0;
@@ -35,6 +35,9 @@ struct superblock {
     std::vector<std::uint8_t> sys_chunk_array;
     std::uint64_t found_at = 0;
 };
+
+// "8-4-4-4-12" lowercase hex digits.
+std::string uuid_text(const uuid& id);
 
 // Whether the block holds the Btrfs magic where the primary superblock has it.
 bool has_btrfs_magic(const std::uint8_t* block);

@@ -9,10 +9,11 @@
 #include "disk/partition.h"
 #include "ext2/ext2_volume.h"
 #include "views/disk_scan.h"
+#include "views/file_system_mounts.h"
 #include "views/error_texts.h"
 
 cli_session::cli_session(std::unique_ptr<device_api> drives, program_mode mode, std::FILE* out, std::FILE* err)
-    : drives_(std::move(drives)), mode_(mode), out_(out), err_(err) {}
+    : drives_(std::move(drives)), mode_(mode), mounts_(file_system_mounts(mode)), out_(out), err_(err) {}
 
 // The volumes point into the disks, and the disks use the device api.
 cli_session::~cli_session() = default;
@@ -29,17 +30,15 @@ const volume_list& cli_session::volumes() {
                 report(text);
         };
         const unlock_console console{[this](const std::string& text) { report(text); }, read_secret_line};
-        scan_disks(*drives_, mode_, ext2_volume::mount_factory({mode_}), disks_, unreadable_here, {},
+        scan_disks(*drives_, mode_, mounts_.factory(), disks_, unreadable_here, {},
                    console_unlocker(luks_keys_, console));
         // Locked LUKS volumes are listed, so the drives hold something to show.
         const error_report listed_here = [this](const std::string& text) {
             if (text != no_linux_disks_text || locked_volumes().empty()) report(text);
         };
         scan_partitions(disks_, volumes_, listed_here);
-        for (const volume_entry& v : volumes_) {
+        for (const volume_entry& v : volumes_)
             if (!v.volume->mount_warning().empty()) note(v.label + ": " + v.volume->mount_warning());
-            if (v.volume->read_short_of_linux()) read_short_of_linux_ = true;
-        }
     }
     return volumes_;
 }
@@ -51,6 +50,10 @@ std::vector<const partition*> cli_session::locked_volumes() const {
             if (dynamic_cast<const locked_luks_volume*>(disks_[d].partition(p).fs()))
                 locked.push_back(&disks_[d].partition(p));
     return locked;
+}
+
+void cli_session::note_volume_read(const ext2_volume& volume) {
+    if (volume.read_short_of_linux()) read_short_of_linux_ = true;
 }
 
 void cli_session::report(const std::string& text) {

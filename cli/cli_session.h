@@ -14,6 +14,7 @@ class partition;
 #include "base/program_mode.h"
 #include "views/disk_list.h"
 #include "views/volume_list.h"
+#include "volume/mount_registry.h"
 
 class cli_session {
 public:
@@ -29,6 +30,10 @@ public:
     const volume_list& volumes();
 
     program_mode mode() const noexcept { return mode_; }
+
+    // The file systems the scan mounts, its mode's; more may be registered
+    // before the first scan.
+    mount_registry& mounts() noexcept { return mounts_; }
 
     // The keys tried on every locked LUKS volume at the scan (--passphrase-file, --key-file).
     void set_luks_keys(std::vector<secure_bytes> keys) { luks_keys_ = std::move(keys); }
@@ -47,8 +52,9 @@ public:
     // One line on standard error that reports no error.
     void note(const std::string& text);
     bool error_reported() const noexcept { return error_reported_; }
-    // A volume the command read has a journal replayed short of what Linux
-    // would replay: the command ends with exit 3, not 0.
+    // The command reads the volume: where its journal was replayed short of
+    // what Linux would replay, the command ends with exit 3, not 0.
+    void note_volume_read(const ext2_volume& volume);
     bool read_short_of_linux() const noexcept { return read_short_of_linux_; }
 
     // Bytes to standard output; false (and reported once) when they cannot be written.
@@ -58,6 +64,7 @@ public:
 private:
     std::unique_ptr<device_api> drives_;
     program_mode mode_;
+    mount_registry mounts_;
     std::FILE* out_;
     std::FILE* err_;
     disk_list disks_;

@@ -17,7 +17,8 @@ std::optional<std::string> locked_volume_named(cli_session& session, const std::
         if (p->name() != label) continue;
         const auto* volume = dynamic_cast<const locked_luks_volume*>(p->fs());
         const std::string version = luks_version_name(volume->version());
-        if (!volume->refusal().empty()) return listed_name(label) + " is a " + version + " volume that is not read: " + volume->refusal();
+        if (!volume->refusal().empty())
+            return listed_name(label) + " is a " + version + " volume that is not read: " + volume->refusal();
         return listed_name(label) + " is a locked " + version +
                " volume: unlock it with --passphrase-file FILE or --key-file FILE";
     }
@@ -28,7 +29,9 @@ std::optional<std::string> locked_volume_named(cli_session& session, const std::
 
 std::optional<dir_entry> look_up_item(cli_session& session, const std::string& argument) {
     try {
-        return resolve_item_path(session.volumes(), item_argument(argument));
+        dir_entry entry = resolve_item_path(session.volumes(), item_argument(argument));
+        session.note_volume_read(volume_of(session, entry));
+        return entry;
     } catch (const item_path_error& e) {
         if (const auto locked = locked_volume_named(session, item_argument(argument))) {
             session.report(*locked);

@@ -44,7 +44,10 @@ void list_partitions(cli_session& session, listing_format format) {
             out += tsv_field(label) + '\t' + tsv_field(p.shown_type()) + '\t' + std::to_string(p.size()) + '\t' +
                    tsv_field(p.location()) + '\n';
         };
-        for (const volume_entry& v : volumes) add(v.label, v.owner());
+        for (const volume_entry& v : volumes) {
+            session.note_volume_read(*v.volume);
+            add(v.label, v.owner());
+        }
         for (const partition* p : locked) add(p->name(), *p);
         session.write(out);
         return;
@@ -57,6 +60,7 @@ void list_partitions(cli_session& session, listing_format format) {
     if (any_container) columns.push_back(column_alignment::left);
     column_text table(columns);
     for (const volume_entry& v : volumes) {
+        session.note_volume_read(*v.volume);
         const partition& p = v.owner();
         std::vector<std::string> row{listed_name(v.label), terminal_line(p.shown_type()),
                                      megabyte_text(static_cast<std::uint64_t>(p.size()))};

@@ -64,6 +64,20 @@ private:
     std::int64_t base_;
 };
 
+// Bytes of another volume (an unlocked LUKS one), for the PV label and metadata inside.
+class volume_range_reader final : public lvm_sector_reader {
+public:
+    explicit volume_range_reader(partition_bytes& bytes) : bytes_(bytes) {}
+    bool read(std::uint64_t offset, void* buffer, std::uint32_t length) override {
+        const auto size = static_cast<std::uint64_t>(bytes_.size());
+        return offset <= size && length <= size - offset &&
+               bytes_.read(static_cast<std::int64_t>(offset), buffer, length);
+    }
+
+private:
+    partition_bytes& bytes_;
+};
+
 }  // namespace
 
 physical_disk::physical_disk(device_api& api, file_system_factory make_file_system, program_mode mode)
@@ -214,7 +228,7 @@ bool physical_disk::find_physical_volume(std::int64_t starting_offset, std::int6
         if (!pv) return false;
         const std::uint64_t size = length < 0 ? pv->label.device_size : limit;
         physical_volumes_.push_back(
-            {std::move(*pv), lvm_pv_place{drive_number_.value, static_cast<std::uint64_t>(starting_offset), size}});
+            {std::move(*pv), lvm_pv_place{drive_number_.value, static_cast<std::uint64_t>(starting_offset), size, nullptr}});
     } catch (const lvm_error& e) {
         lvm_refusals_.push_back(e);
     }
@@ -244,8 +258,8 @@ void physical_disk::add_partition(std::uint32_t number, std::int64_t length, std
     auto bytes = std::make_unique<device_partition_bytes>(
         api_, number, location, length, sector_size_,
         mode_ == program_mode::modern ? device_reads::positioned : device_reads::seek_then_read);
-    partition_labels labels{linux_native,  number, drive_number_, partition_type_name_of(linux_native),
-                            location,      {},     std::move(layout_type)};
+    partition_labels labels{linux_native, number, drive_number_,         partition_type_name_of(linux_native),
+                            location,     {},     std::move(layout_type)};
     partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
 }
 
@@ -253,9 +267,13 @@ void physical_disk::add_partition(std::uint32_t number, std::int64_t length, std
     std::uint32_t number = 1;
     for (const auto& p : partitions_) number = std::max(number, p->number() + 1);
     // Typed as Linux partitions are, so that the scan lists its volume with theirs.
-    partition_labels labels{
-        linux_native, number, drive_number_, "Linux LVM logical volume", "/dev/" + plan.vg_name + "/" + plan.lv_name,
-        plan.label,   mode_ == program_mode::modern ? "LVM logical volume" : ""};
+    partition_labels labels{linux_native,
+                            number,
+                            drive_number_,
+                            "Linux LVM logical volume",
+                            "/dev/" + plan.vg_name + "/" + plan.lv_name,
+                            plan.label,
+                            mode_ == program_mode::modern ? "LVM logical volume" : ""};
     auto bytes = std::make_unique<lvm_volume_bytes>(api_, plan.map);
     partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
     return *partitions_.back();
@@ -269,7 +287,9 @@ bool physical_disk::take_luks_volume(std::uint32_t number, std::int64_t starting
     char location[64];
     std::snprintf(location, sizeof location, "\\Device\\Harddisk%u\\Partition%u", unsigned{drive_number_.value},
                   number);
-    partition_labels labels{linux_native, number, drive_number_, luks_type_name(*version, false), location, {}};
+    // Shown with the file system inside once unlocked: "LUKS2 encrypted volume, ext4".
+    partition_labels labels{linux_native, number, drive_number_, luks_type_name(*version, false), location, {},
+                            luks_type_name(*version, false)};
     std::string refusal;
     try {
         const luks_header header = read_luks_header(*raw);
@@ -278,6 +298,21 @@ bool physical_disk::take_luks_volume(std::uint32_t number, std::int64_t starting
         if (unlock_luks_) key = unlock_luks_({name, drive_number_.value, number, header, *raw});
         if (key) {
             auto bytes = std::make_unique<luks_volume_bytes>(std::move(raw), header.segment, *key);
+            // An LVM2 PV inside shows its logical volumes, as one on the drive does.
+            volume_range_reader reader(*bytes);
+            std::optional<lvm_physical_volume> pv;
+            try {
+                pv = read_lvm_physical_volume(reader, static_cast<std::uint64_t>(bytes->size()));
+            } catch (const lvm_error& e) {
+                lvm_refusals_.push_back(e);
+                return true;
+            }
+            if (pv) {
+                const auto size = static_cast<std::uint64_t>(bytes->size());
+                physical_volumes_.push_back(
+                    {std::move(*pv), lvm_pv_place{drive_number_.value, 0, size, std::shared_ptr<partition_bytes>(std::move(bytes))}});
+                return true;
+            }
             partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
             return true;
         }
@@ -286,7 +321,7 @@ bool physical_disk::take_luks_volume(std::uint32_t number, std::int64_t starting
     }
     // Locked, its row kept; typed apart from Linux partitions, which the scan mounts.
     labels.type = luks_partition_type;
-    labels.type_name = luks_type_name(*version, true);
+    labels.type_name = labels.layout_type = luks_type_name(*version, true);
     const luks_version v = *version;
     auto locked = std::make_unique<::partition>(std::move(labels), std::move(raw), [&](::partition& p) {
         return std::make_unique<locked_luks_volume>(p, v, refusal);

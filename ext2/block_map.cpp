@@ -95,6 +95,17 @@ block_number block_map::map_block(std::uint32_t logical) {
     return block_number{look_up(logical)};
 }
 
+std::uint32_t block_map::contiguous_after(std::uint32_t logical, block_number physical,
+                                          std::uint32_t limit) const noexcept {
+    const std::uint32_t i = logical - last_first_;
+    if (i >= last_count_) return 0;
+    const std::uint32_t end = i + std::min(limit, last_count_ - 1 - i);
+    std::uint32_t n = 0;
+    for (std::uint32_t j = i + 1; j <= end; ++j, ++n)
+        if (load_le32(last_entries_ + static_cast<std::size_t>(j) * 4) != physical.value + n + 1) break;
+    return n;
+}
+
 void block_map::remember(const index_buffer& buffer, std::uint32_t logical, std::uint32_t i) noexcept {
     last_entries_ = buffer.bytes.data();
     last_first_ = logical - i;

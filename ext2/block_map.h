@@ -43,6 +43,11 @@ public:
     // as map_block.
     std::uint64_t hole_end(std::uint32_t logical, std::uint64_t limit);
 
+    // How many of the blocks after logical, at most limit, lie one after
+    // another on the device after physical, logical's block as map_block gave
+    // it: read from the index block that lookup ended in, nothing loaded.
+    std::uint32_t contiguous_after(std::uint32_t logical, block_number physical, std::uint32_t limit) const noexcept;
+
     std::uint32_t pointers_per_block() const noexcept { return pointers_per_block_; }
 
 private:

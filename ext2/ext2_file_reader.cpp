@@ -151,7 +151,8 @@ void ext2_file_reader::read(std::uint64_t position, std::uint64_t count, void* d
         // Past the inline bytes a file is a hole.
         const std::uint64_t held = inline_content_.size();
         const std::uint64_t from_inline = position < held ? std::min(n, held - position) : 0;
-        if (from_inline != 0) std::memcpy(out, inline_content_.data() + position, static_cast<std::size_t>(from_inline));
+        if (from_inline != 0)
+            std::memcpy(out, inline_content_.data() + position, static_cast<std::size_t>(from_inline));
         std::memset(out + from_inline, 0, static_cast<std::size_t>(n - from_inline));
         return;
     }
@@ -216,31 +217,44 @@ void ext2_file_reader::read_uncached(std::uint32_t logical, std::uint32_t first_
 
     std::uint64_t copied = 0;
     std::uint32_t f = first_offset;
-    for (std::uint32_t l = logical; copied < n; ++l, f = 0) {
+    for (std::uint32_t l = logical; copied < n; f = 0) {
         const auto chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(block_size - f, n - copied));
         const block_number b = map_block(l);
         if (b.value != 0 && chunk == block_size) {
+            // The blocks after it that an index block maps next to it, taken at once.
+            std::uint32_t count = 1;
+            if (layout_ == content_layout::block_map) {
+                const std::uint64_t whole = (n - copied) / block_size;
+                count += map_.contiguous_after(
+                    l, b, static_cast<std::uint32_t>(std::min<std::uint64_t>(whole - 1, max_run_blocks - 1)));
+            }
             if (b.value >= volume_.blocks_count()) {
                 flush();
                 volume_.check_block(b);
             }
-            const bool extends = run_count > 0 && run_count < max_run_blocks && run_first.value + run_count == b.value;
+            // A run that leaves the volume ends at its last block; the next one fails as it did alone.
+            count = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, volume_.blocks_count() - b.value));
+            const bool extends =
+                run_count > 0 && run_count + count <= max_run_blocks && run_first.value + run_count == b.value;
             if (!extends) {
                 flush();
                 run_first = b;
                 run_out = out + copied;
             }
-            ++run_count;
+            run_count += count;
+            copied += std::uint64_t{count} * block_size;
+            l += count;
+            continue;
+        }
+        flush();
+        if (b.value == 0) {
+            std::memset(out + copied, 0, chunk);
         } else {
-            flush();
-            if (b.value == 0) {
-                std::memset(out + copied, 0, chunk);
-            } else {
-                read_one_block(b, block_caching::off);
-                std::memcpy(out + copied, data_buffer_.data() + f, chunk);
-            }
+            read_one_block(b, block_caching::off);
+            std::memcpy(out + copied, data_buffer_.data() + f, chunk);
         }
         copied += chunk;
+        ++l;
     }
     flush();
 }

@@ -127,7 +127,7 @@ private:
                 !multiply(area.start_extent, extent_bytes_, area_start) || !add(data_start, area_start, area_start) ||
                 !add(area_start, area_bytes, area_end) || area_end > place->size)
                 throw lvm_error("LVM " + where + " lies outside physical volume " + pv->name);
-            run.stripes.push_back({place->device, place->offset + area_start});
+            run.stripes.push_back({place->device, place->offset + area_start, place->bytes});
         }
     }
 
@@ -183,12 +183,14 @@ lvm_extent_map::piece lvm_extent_map::locate(std::uint64_t offset, std::uint64_t
     const std::uint64_t within = offset - run.start;
     length = std::min(length, run.length - within);
     if (run.image) return run.image->locate(run.image_offset + within, length);
-    if (run.stripes.size() == 1) return {run.stripes[0].device, run.stripes[0].offset + within, length};
+    if (run.stripes.size() == 1)
+        return {run.stripes[0].device, run.stripes[0].offset + within, length, run.stripes[0].bytes.get()};
     const std::uint64_t chunk = within / run.stripe_bytes;
     const std::uint64_t into = within % run.stripe_bytes;
     const lvm_stripe& stripe = run.stripes[chunk % run.stripes.size()];
     const std::uint64_t row = chunk / run.stripes.size();
-    return {stripe.device, stripe.offset + row * run.stripe_bytes + into, std::min(length, run.stripe_bytes - into)};
+    return {stripe.device, stripe.offset + row * run.stripe_bytes + into, std::min(length, run.stripe_bytes - into),
+            stripe.bytes.get()};
 }
 
 lvm_extent_map map_logical_volume(const lvm_volume_group& vg, const lvm_text_lv& lv, const lvm_place_lookup& place_of) {

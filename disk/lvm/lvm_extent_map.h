@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "disk/lvm/lvm_volume_group.h"
+#include "disk/partition_bytes.h"
 
 // Where a PV found on the drives is: the drive it is on and its byte range there.
 struct lvm_pv_place {
     std::uint32_t device = 0;
     std::uint64_t offset = 0;
     std::uint64_t size = 0;
+    // A PV inside another volume (an unlocked LUKS one): its bytes, read at
+    // offset instead of the drive's; null for a PV on the drive itself.
+    std::shared_ptr<partition_bytes> bytes;
 };
 
 // The place of the PV of that UUID, or null when no drive holds it.
@@ -24,6 +28,7 @@ class lvm_extent_map;
 struct lvm_stripe {
     std::uint32_t device = 0;
     std::uint64_t offset = 0;  // on the device, where this stripe's area starts
+    std::shared_ptr<partition_bytes> bytes;  // as the PV's place says
 };
 
 // A segment: its stripes (one for linear), or a range of another volume's map
@@ -43,6 +48,7 @@ public:
         std::uint32_t device = 0;
         std::uint64_t offset = 0;
         std::uint64_t length = 0;
+        partition_bytes* bytes = nullptr;  // read there instead of the drive when set
     };
 
     explicit lvm_extent_map(std::vector<lvm_run> runs);

@@ -33,11 +33,16 @@ bool lvm_volume_bytes::read(std::int64_t signed_offset, void* buffer, std::uint3
     while (length > 0) {
         // One piece per run, or per stripe chunk: as much as lies together.
         const lvm_extent_map::piece piece = map_->locate(offset, length);
-        const win32::handle_t handle = handle_of(piece.device);
-        if (handle == win32::invalid_handle_value) return false;
         const auto chunk = static_cast<std::uint32_t>(piece.length);
         std::uint32_t got = 0;
-        if (!api_.read_file_at(handle, static_cast<std::int64_t>(piece.offset), out, chunk, &got)) return false;
+        if (piece.bytes) {
+            if (!piece.bytes->read(static_cast<std::int64_t>(piece.offset), out, chunk)) return false;
+            got = chunk;
+        } else {
+            const win32::handle_t handle = handle_of(piece.device);
+            if (handle == win32::invalid_handle_value) return false;
+            if (!api_.read_file_at(handle, static_cast<std::int64_t>(piece.offset), out, chunk, &got)) return false;
+        }
         if (got != chunk) {
             win32::set_last_error(win32::error_handle_eof);
             return false;

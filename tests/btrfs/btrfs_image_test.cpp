@@ -3,8 +3,6 @@
 // counts, times, link targets and every file's bytes.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "btrfs/btrfs_error.h"
 #include "btrfs/btrfs_file.h"
@@ -16,13 +14,6 @@
 namespace {
 
 std::string fixture(const std::string& name) { return test_env::fixture_file("btrfs_images", name); }
-
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string read_whole(btrfs::btrfs_file& file) {
     std::string bytes(file.size(), '\0');
@@ -65,6 +56,14 @@ TEST(btrfs_lookup, finds_each_listed_name_by_its_hash_and_no_other) {
     }
     EXPECT_FALSE(volume.lookup(home->target, "doomed"));
     EXPECT_FALSE(volume.lookup(home->target, "Notes"));
+}
+
+TEST(btrfs_subvolumes, the_default_is_named_by_its_path) {
+    image_bytes zstd(fixture("zstd.img")), plain(fixture("rootdir.img"));
+    btrfs::btrfs_volume with_default({&zstd}), without({&plain});
+    EXPECT_EQ(with_default.subvolume_path(with_default.default_subvolume()), "home/nested");
+    EXPECT_EQ(without.default_subvolume(), btrfs::tree_id::top_subvolume);
+    EXPECT_EQ(without.subvolume_path(without.default_subvolume()), "");
 }
 
 TEST(btrfs_holes, sparse_ranges_are_holes_and_data_is_not) {

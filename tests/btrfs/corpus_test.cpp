@@ -1,5 +1,6 @@
-// The fuzz corpus read as the fuzz target reads it, in every build: each
-// volume opens and lists what mkfs.btrfs put in it.
+// The fuzz corpus read as the fuzz target reads it, in every build: the
+// volumes mkfs.btrfs made list what it put in them, and the inputs the fuzzer
+// found faults with (named for the fault) read within bounds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,11 +18,13 @@ TEST(btrfs_corpus, each_volume_lists_its_tree) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         sparse_image device(bytes.data(), bytes.size());
+        explore_btrfs(device);
+        std::string name = entry.path().filename().string();
+        if (name != "single" && name != "dup" && name != "xxhash") continue;
         btrfs::btrfs_volume volume({&device});
         std::string text = list_volume(volume).text;
         EXPECT_NE(text.find("folder/regular\tf\t9000\t"), std::string::npos) << entry.path();
         EXPECT_NE(text.find("link\tl\t5\t0o120777\t1\t1577836800.0\t"), std::string::npos) << entry.path();
-        explore_btrfs(device);
         ++volumes;
     }
     EXPECT_GT(volumes, 0);

@@ -84,6 +84,7 @@ written() {  # name compression
   printf 'deep\n' > mnt/home/nested/file
   # Its snapshot holds a stand-in folder where the nested subvolume is.
   btrfs -q subvolume snapshot mnt/home mnt/home-again
+  [ "$how" = zstd ] && btrfs subvolume set-default mnt/home/nested
   umount mnt
   reference "$name"
 }

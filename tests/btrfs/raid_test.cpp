@@ -3,9 +3,7 @@
 // the profile keeps a copy, and refused where it keeps none.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "btrfs/btrfs_error.h"
 #include "btrfs/btrfs_file.h"
@@ -17,13 +15,6 @@
 namespace {
 
 std::string fixture(const std::string& name) { return test_env::fixture_file("btrfs_raid_images", name); }
-
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct raid_case {
     const char* name;
@@ -94,18 +85,7 @@ TEST(btrfs_raid_damage, every_damage_on_one_member_is_mended_from_the_others) {
             members.push_back(std::make_unique<image_bytes>(fixture(std::string(name) + "." + std::to_string(i) + ".img")));
             given.push_back(members.back().get());
         }
-        auto everything = [&] {
-            btrfs::btrfs_volume volume(given);
-            volume_listing listing = list_volume(volume);
-            std::string all = listing.text;
-            for (const listed_file& f : listing.files) {
-                auto file = volume.open_file(f.ref);
-                std::string bytes(file->size(), '\0');
-                file->read(0, bytes.data(), bytes.size());
-                all += bytes;
-            }
-            return all;
-        };
+        auto everything = [&] { return listing_and_bytes(btrfs::btrfs_volume(given)); };
         const std::string intact = everything();
         for (auto& damaged : members) {
             auto touched = damaged->reads;

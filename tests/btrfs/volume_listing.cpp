@@ -1,5 +1,8 @@
 #include "tests/btrfs/volume_listing.h"
 
+#include "btrfs/btrfs_file.h"
+
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -55,4 +58,23 @@ volume_listing list_volume(const btrfs::btrfs_volume& volume) {
     walker w{volume, {}, {}};
     w.walk(volume.root(), "");
     return std::move(w.out);
+}
+
+std::string listing_and_bytes(const btrfs::btrfs_volume& volume) {
+    volume_listing listing = list_volume(volume);
+    std::string all = listing.text;
+    for (const listed_file& f : listing.files) {
+        auto file = volume.open_file(f.ref);
+        std::string bytes(file->size(), '\0');
+        file->read(0, bytes.data(), bytes.size());
+        all += bytes;
+    }
+    return all;
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }

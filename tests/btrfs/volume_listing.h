@@ -19,3 +19,9 @@ struct volume_listing {
 
 // Throws btrfs::btrfs_error where the volume refuses.
 volume_listing list_volume(const btrfs::btrfs_volume& volume);
+
+// The listing followed by every file's bytes, for comparing a whole read; throws as list_volume.
+std::string listing_and_bytes(const btrfs::btrfs_volume& volume);
+
+// A host file's bytes (a fixture's manifest or reference file).
+std::string file_text(const std::string& path);

@@ -515,6 +515,10 @@ check_eq "journal not replayed: the warning" \
   "$L0: The journal of this volume needs recovery (feature needs_recovery): its journal lies on another device (s_journal_inum is 0) and is not read, and the volume is read as it stands, without the changes still in its journal" \
   "$(cat err)"
 check_eq "journal not replayed: still listed" lost+found "$(cut -f6 out | head -n 1)"
+run -i "$(native_path "$work/replay_elsewhere.img")" -i "$(native_path "$work/replay.img")" cat "Harddisk1_Partition1/from_journal"
+check_eq "journal not replayed: a command on another volume exit code" 0 "$rc"
+run -i "$(native_path "$work/replay_elsewhere.img")" ls
+check_eq "journal not replayed: the partition list exit code" 3 "$rc"
 
 # A volume with a feature it cannot read is refused by name; the partition
 # after it on the same drive still shows.

@@ -92,7 +92,7 @@ public:
         ASSERT_TRUE(file);
         memory_pv reader(pv);
         const lvm_physical_volume found = reader.volume();
-        places_[found.label.uuid] = {static_cast<std::uint32_t>(files_.size()), pv.offset, pv.size};
+        places_[found.label.uuid] = {static_cast<std::uint32_t>(files_.size()), pv.offset, pv.size, nullptr};
         files_.push_back(std::move(file));
         if (found.vg) vg_ = *found.vg;
     }

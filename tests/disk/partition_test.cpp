@@ -291,4 +291,39 @@ TEST(partition, a_partition_without_a_device_cannot_be_opened_and_leaves_no_name
     EXPECT_EQ(d.api.open_handle_count(), 1u) << "only the drive's own handle";
 }
 
+// The type a partition shows: its layout's type with the kind its mount
+// reports, as a GPT or LVM partition shows it; an MBR one keeps its type name.
+class named_file_system final : public file_system {
+public:
+    named_file_system(partition& owner, std::string kind) : file_system(owner), kind_(std::move(kind)) {}
+    std::string kind_name() const override { return kind_; }
+
+private:
+    std::string kind_;
+};
+
+TEST(partition, shows_its_layout_type_with_the_kind_its_mount_reports) {
+    struct row {
+        const char* layout_type;
+        const char* kind;  // null: nothing mounted
+        const char* shown;
+    };
+    for (const row& r :
+         {row{"Linux home", "XFS", "Linux home, XFS"}, row{"LVM logical volume", "ext4", "LVM logical volume, ext4"},
+          row{"Linux filesystem", "", "Linux filesystem"}, row{"Linux filesystem", nullptr, "Linux filesystem"},
+          row{"", "ext4", "Linux native file system (ext2fs/xiafs)"}}) {
+        SCOPED_TRACE(r.shown);
+        partition_labels labels{0x83, 1,  drive_number{0}, "Linux native file system (ext2fs/xiafs)",
+                                "x",  "", r.layout_type};
+        const file_system_factory mount = [&](partition& owner) -> std::unique_ptr<file_system> {
+            if (!r.kind) return nullptr;
+            return std::make_unique<named_file_system>(owner, r.kind);
+        };
+        std::vector<std::int64_t> requests;
+        partition p(labels, std::make_unique<memory_bytes>(numbered_kilobytes(4), &requests), mount);
+        EXPECT_EQ(p.shown_type(), r.shown);
+        EXPECT_EQ(p.type_name(), "Linux native file system (ext2fs/xiafs)");
+    }
+}
+
 }  // namespace

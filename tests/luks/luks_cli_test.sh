@@ -44,7 +44,7 @@ while read -r name image tree secret; do
   version=LUKS2
   [ "${image#luks1}" != "$image" ] && version=LUKS1
   check_eq "$name: the listing" \
-    "Harddisk0_Partition1	$version encrypted volume	8388608	\\\\Device\\\\Harddisk0\\\\Partition1" "$(cat out)"
+    "Harddisk0_Partition1	$version encrypted volume, ext4	8388608	\\\\Device\\\\Harddisk0\\\\Partition1" "$(cat out)"
   check_eq "$name: nothing reported" "" "$(cat err)"
   check_volume "$name" "$image" Harddisk0_Partition1 "$tree" "${secret_args[@]}"
 done <<'CASES'
@@ -106,8 +106,8 @@ CASES
 # partition of the LUKS type; MBR with a LUKS1 volume in a type-83 partition.
 run -i "$(f gpt.img)" "${pass[@]}" ls --tsv
 # Its /boot partition's type GUID is one no table names: it is shown as it is.
-check_eq "gpt: the listing" "Harddisk0_Partition2	GPT type 0FC63DAF-8483-4772-8E7D-3D69D8477DE4, ext4
-Harddisk0_Partition3	LUKS2 encrypted volume" "$(cut -f1,2 out)"
+check_eq "gpt: the listing" "Harddisk0_Partition2	Linux filesystem, ext4
+Harddisk0_Partition3	LUKS2 encrypted volume, ext4" "$(cut -f1,2 out)"
 check_volume gpt gpt.img Harddisk0_Partition3 tree-argon2id "${pass[@]}"
 check_volume "gpt /boot" gpt.img Harddisk0_Partition2 tree-boot "${pass[@]}"
 run -i "$(f mbr.img)" -i "$(f luks2-argon2id.img)" ls --tsv
@@ -117,6 +117,19 @@ Harddisk1_Partition1	LUKS2 encrypted volume, locked" "$(cut -f1,2 out)"
 run -i "$(f mbr.img)" -i "$(f luks2-argon2id.img)" "${pass[@]}" cat Harddisk1_Partition1/data/deep/where
 check_eq "one passphrase on both drives" "volume argon2id" "$(cat out)"
 check_volume mbr mbr.img Harddisk0_Partition2 tree-xts "${pass[@]}"
+
+# An encrypted Ubuntu install: EFI, ext4 /boot, LUKS2 holding LVM2 with root and swap.
+root="$(sed 's/-/--/g' "$fixture/ubuntu.vg")-root"
+run -i "$(f ubuntu.img)" "${pass[@]}" ls --tsv
+check_eq "ubuntu: /boot and the root volume" "Harddisk0_Partition2	Linux filesystem, ext4
+$root	LVM logical volume, ext4" "$(cut -f1,2 out)"
+check_eq "ubuntu: the swap volume is no file system we read" \
+  "Error 'Can't find an ext2 filesystem., may be your filesystem corrupt.' occured while scaning disks." "$(cat err)"
+check_volume "ubuntu root" ubuntu.img "$root" tree-root "${pass[@]}"
+check_volume "ubuntu /boot" ubuntu.img Harddisk0_Partition2 tree-boot "${pass[@]}"
+run -i "$(f ubuntu.img)" ls --tsv
+check_eq "ubuntu, no key: locked" "Harddisk0_Partition2	Linux filesystem, ext4
+Harddisk0_Partition3	LUKS2 encrypted volume, locked" "$(cut -f1,2 out)"
 
 # Classic mode reads no LUKS header: the volume is no Linux volume to it.
 run --classic -i "$(f gpt.img)" "${pass[@]}" ls --tsv

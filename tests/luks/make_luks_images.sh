@@ -130,7 +130,7 @@ truncate -s 20M gpt.img
 sfdisk -q gpt.img >/dev/null <<'TABLE'
 label: gpt
 start=2048, size=2048, type=C12A7328-F81F-11D2-BA4B-00A0C93EC93B
-start=4096, size=8192, type=0FC63DAF-8483-4772-8E7D-3D69D8477DE4
+start=4096, size=8192, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4
 start=12288, size=20480, type=CA7D7CCB-63ED-4C53-861C-1742536059CC
 TABLE
 dd if=boot.img of=gpt.img bs=512 seek=4096 conv=notrunc status=none
@@ -145,4 +145,65 @@ start=10240, size=20480, type=83
 TABLE
 dd if=boot.img of=mbr.img bs=512 seek=2048 conv=notrunc status=none
 dd if=luks1-xts.img of=mbr.img bs=512 seek=10240 conv=notrunc status=none
+# ------------------------------------------------------------ an encrypted Ubuntu install
+# GPT: EFI, ext4 /boot, then LUKS2 holding an LVM2 PV whose group holds root
+# (ext4) and swap. pvcreate and vgcreate write the PV on a loop device over the
+# plain bytes, vgcfgrestore the volumes (lvcreate would need device-mapper).
+vg="ubuntu-vg$$x$(date +%s)"  # unique on a shared machine
+loop=""
+cleanup() {
+  local -
+  set +e
+  [ -n "$loop" ] && { lvm_run vgremove -q -f "$vg" >/dev/null 2>&1; losetup -d "$loop"; }
+  loop=""
+}
+trap cleanup EXIT
+lvm_run() {
+  "$@" --config "devices { filter = [ \"a|^$loop\$|\", \"r|.*|\" ] use_devicesfile = 0 hints = \"none\" }
+                 backup { backup = 0 archive = 0 }" \
+    2> >(grep -v -e 'leaked on' -e 'NOT backed up' -e 'device-mapper' -e 'devmapper' -e 'mapper/control' -e 'check for active' >&2)
+}
+truncate -s 20M lvm-plain.img
+loop=$(losetup -f --show lvm-plain.img)
+lvm_run pvcreate -q "$loop" >/dev/null
+lvm_run vgcreate -q -s 1M "$vg" "$loop" >/dev/null
+lvm_run vgcfgbackup -q -f vg.txt "$vg" >/dev/null
+python3 - vg.txt <<'PY'
+import sys
+path = sys.argv[1]
+def lv(name, first, count):
+    return (f'{name} {{\nid = "{name[:6]:0<6}-0000-0000-0000-0000-0000-000000"\nstatus = ["READ", "WRITE", "VISIBLE"]\n'
+            f'flags = []\nsegment_count = 1\nsegment1 {{\nstart_extent = 0\nextent_count = {count}\n'
+            f'type = "striped"\nstripe_count = 1\nstripes = ["pv0", {first}]\n}}\n}}\n')
+text = open(path).read()
+text = text.replace("\n}\n", "\nlogical_volumes {\n" + lv("root", 0, 12) + lv("swap", 12, 2) + "}\n}\n", 1)
+open(path, "w").write(text)
+PY
+lvm_run vgcfgrestore -q --force -f vg.txt "$vg" >/dev/null
+pe_start=$(lvm_run pvs --noheadings --units b --nosuffix -o pe_start "$loop" | tr -d ' ')
+# Taken before vgremove writes its own metadata over it.
+cp lvm-plain.img lvm-volumes.img
+cleanup
+mv lvm-volumes.img lvm-plain.img
+make_tree tree-root root
+mke2fs -q -F -t ext4 -L root -d tree-root ext4-root.img 12M >/dev/null
+truncate -s 2M swap.img && mkswap -q swap.img >/dev/null
+dd if=ext4-root.img of=lvm-plain.img bs=1M seek=$((pe_start / 1048576)) conv=notrunc status=none
+dd if=swap.img of=lvm-plain.img bs=1M seek=$((pe_start / 1048576 + 12)) conv=notrunc status=none
+printf '%s\n' "$vg" > ubuntu.vg
+truncate -s 22M luks2-lvm.img
+cryptsetup luksFormat --type luks2 --batch-mode --key-file pass.txt "${argon2[@]}" --sector-size 512 \
+  --luks2-metadata-size 16k --luks2-keyslots-size 1m --offset 4096 luks2-lvm.img 2>/dev/null
+python3 "$here/encrypt_payload.py" luks2-lvm.img 2097152 512 aes-xts-plain64 \
+  "$(volume_key luks2-lvm.img pass.txt)" lvm-plain.img
+truncate -s 30M ubuntu.img
+sfdisk -q ubuntu.img >/dev/null <<'TABLE'
+label: gpt
+start=2048, size=2048, type=C12A7328-F81F-11D2-BA4B-00A0C93EC93B
+start=4096, size=8192, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4
+start=12288, size=45056, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4
+TABLE
+dd if=boot.img of=ubuntu.img bs=512 seek=4096 conv=notrunc status=none
+dd if=luks2-lvm.img of=ubuntu.img bs=512 seek=12288 conv=notrunc status=none
+rm lvm-plain.img luks2-lvm.img swap.img vg.txt
 echo "luks fixtures made"

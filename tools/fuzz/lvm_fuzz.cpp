@@ -31,7 +31,7 @@ private:
 
 void map_every_volume(const lvm_volume_group& vg, std::uint64_t size) {
     // Every PV of the group is the input itself.
-    const lvm_pv_place place{0, 0, size};
+    const lvm_pv_place place{0, 0, size, nullptr};
     const lvm_place_lookup lookup = [&](const std::string&) { return &place; };
     lvm_volume_mapper mapper(vg, lookup);
     for (const lvm_text_lv& lv : vg.lvs) {

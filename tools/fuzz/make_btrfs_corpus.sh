@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Remakes tests/data/btrfs-corpus: small volumes made by mkfs.btrfs (4 KiB
 # nodes), each kept as its blocks that are not all zeros (tests/btrfs/sparse_image.h).
+# Inputs the fuzzer found faults with stay beside them under their own names.
 # Usage: make_btrfs_corpus.sh [OUT_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
