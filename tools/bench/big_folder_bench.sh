@@ -41,8 +41,10 @@ measure() {
 }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
-[ "$("$cli" -i big.img ls --tsv "$label/many" | wc -l)" -eq "$entries" ] ||
-  { echo "fennrook-cli does not list every entry" >&2; exit 1; }
+for format in --tsv ""; do
+  [ "$("$cli" -i big.img ls $format "$label/many" | wc -l)" -eq "$entries" ] ||
+    { echo "fennrook-cli ls $format does not list every entry" >&2; exit 1; }
+done
 read -r cols_wall cols_rss < <(measure "$cli" -i big.img ls "$label/many")
 read -r tsv_wall tsv_rss < <(measure "$cli" -i big.img ls --tsv "$label/many")
 t_stat=$(best_of "$cli" -i big.img stat "$label/many/$name")
