@@ -30,7 +30,7 @@ constexpr std::uint32_t max_descriptor_size = 1024;
 }  // namespace
 
 ext2_volume::ext2_volume(partition& owner, volume_options options)
-    : file_system(owner), options_(options), capabilities_(capabilities_for(options.mode)) {
+    : mounted_volume(owner), options_(options), capabilities_(capabilities_for(options.mode)) {
     load_geometry();
     if (features_.has_incompat(feature::needs_recovery)) replay_journal();
     // On the volume as the journal leaves it.

@@ -277,6 +277,8 @@ TEST(vm_disk, damaged_refused_and_broken_chains_fail_to_open_with_the_format_nam
         {"loop of two", vm_disk("loop_a.qcow2"), "QCOW2 image damaged: the chain of parent images loops back to"},
         {"loop of one", vm_disk("loop_self.qcow2"), "QCOW2 image damaged: the chain of parent images loops back to"},
         {"missing parent", vm_disk("missing_parent.qcow2"), "QCOW2 image: its parent image is missing ("},
+        // A replayed zero write near 64 TiB does not make a 3.75 GB metadata region fit the file.
+        {"log writing far", vm_disk("vhdx_log_far.vhdx"), "VHDX image damaged: a region lies outside the file"},
     };
     for (const open_failure& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,7 +317,8 @@ TEST(vm_disk, damaged_signatures_and_short_extents_are_named) {
         {"VMDK sparse signature", damaged_copy("vmdk_sparse.vmdk", 0, "X"),
          "This looks like a damaged VMDK: its signature 'KDMV' at byte 0 reads 'XDMV'"},
         {"VMDK descriptor signature", damaged_copy("split/vmdk_flat.vmdk", 2, "d"),
-         "This looks like a damaged VMDK: its signature '# Disk DescriptorFile' at byte 0 reads '# disk DescriptorFile'"},
+         "This looks like a damaged VMDK: its signature '# Disk DescriptorFile' at byte 0 reads '# disk "
+         "DescriptorFile'"},
         {"VDI signature", damaged_copy("vdi_dynamic.vdi", 0x41, "\x11"),
          "This looks like a damaged VDI: its signature '\\x7F\\x10\\xDA\\xBE' at byte 64 reads '\\x7F\\x11\\xDA\\xBE'"},
         {"VHD footer signature", damaged_copy("vhd_fixed.vhd", size_of("vhd_fixed.vhd") - 512, "C"),
@@ -420,8 +423,8 @@ TEST(vm_disk, names_inside_the_folder_still_open_and_the_listing_names_every_fil
     EXPECT_EQ(0u, text.find("twoGbMaxExtentFlat VMDK: vmdk_flat.vmdk, vmdk_flat-f001.vmdk")) << text;
     files.clear();
     const std::string plain = test_env::native_path(vm_disk("vhdx_dynamic.vhdx"));
-    EXPECT_EQ("dynamic VHDX", container::container_text(container::open_disk_image(plain, {}, &files)->kind(),
-                                                          plain, files));
+    EXPECT_EQ("dynamic VHDX",
+              container::container_text(container::open_disk_image(plain, {}, &files)->kind(), plain, files));
 }
 
 #ifndef _WIN32
@@ -450,8 +453,9 @@ TEST(vm_disk, tables_larger_than_memory_allows_are_refused_before_they_are_read)
         damaged_copy("qcow2_v3.qcow2", 24, be64(1ull << 58) + be32(0) + be32(1u << 29) + be64(1u << 20));
     std::filesystem::resize_file(qcow2, four_gib + (2u << 20));
     // A 4 GiB grain directory: one grain table of one 4 KiB grain for each entry.
-    const std::string vmdk = damaged_copy("vmdk_sparse.vmdk", 12, std::string("\0\0\0\0\2\0\0\0", 8) + std::string("\x08\0\0\0\0\0\0\0", 8), 44,
-                                          le32(1) + std::string(8, '\0') + std::string("\x00\x08\0\0\0\0\0\0", 8));
+    const std::string vmdk =
+        damaged_copy("vmdk_sparse.vmdk", 12, std::string("\0\0\0\0\2\0\0\0", 8) + std::string("\x08\0\0\0\0\0\0\0", 8),
+                     44, le32(1) + std::string(8, '\0') + std::string("\x00\x08\0\0\0\0\0\0", 8));
     std::filesystem::resize_file(vmdk, four_gib + (2u << 20));
     for (const std::string& path : {qcow2, vmdk}) {
         SCOPED_TRACE(path);
@@ -465,9 +469,10 @@ TEST(vm_disk, tables_larger_than_memory_allows_are_refused_before_they_are_read)
 // spelt a new way each time, the copies pass the budget and are refused.
 TEST(vm_disk, a_sparse_extent_listed_many_times_is_one_table) {
     // A 64 MiB grain directory in an 80 MiB sparse file.
-    const std::string big = damaged_copy("vmdk_sparse.vmdk", 12, be64(0).substr(0, 3) + std::string("\x08", 1) +
-                                                                     std::string(4, '\0') + le32(8) + le32(0),
-                                         44, le32(1) + std::string(8, '\0') + le32(2048) + le32(0));
+    const std::string big =
+        damaged_copy("vmdk_sparse.vmdk", 12,
+                     be64(0).substr(0, 3) + std::string("\x08", 1) + std::string(4, '\0') + le32(8) + le32(0), 44,
+                     le32(1) + std::string(8, '\0') + le32(2048) + le32(0));
     std::filesystem::resize_file(big, 80u << 20);
     const std::string name = std::filesystem::path(big).filename().string();
     std::string same = "# Disk DescriptorFile\ncreateType=\"twoGbMaxExtentSparse\"\n";

@@ -13,6 +13,7 @@
 #include "ext2/ext2_volume.h"
 #include "resources/resource_ids.h"
 #include "views/disk_scan.h"
+#include "views/file_system_mounts.h"
 #include "views/kind_names.h"
 #include "views/name_collation.h"
 #include "views/subdirectory_scan.h"
@@ -151,7 +152,7 @@ void explorer_views::open_images(const std::vector<std::string>& paths, std::vec
         if (mode_ == program_mode::modern) ask_for_paths_outside(frame_ ? frame_->frame : nullptr, path, *images_);
         images_->add_image(path);
         std::vector<scan_problem> own;
-        const bool opened = add_disk(*images_, mode_, ext2_volume::mount_factory({mode_}), disks_,
+        const bool opened = add_disk(*images_, mode_, file_system_mounts(mode_).factory(), disks_,
                                      [&own](const scan_problem& p) { own.push_back(p); });
         if (opened && gives_volumes(disks_[disks_.size() - 1])) {
             image_names_.push_back(path);
@@ -211,7 +212,7 @@ void explorer_views::scan_modern() {
         open_images(start_images_, problems);
         start_images_.clear();
     } else {
-        ::scan_disks(drives_, mode_, ext2_volume::mount_factory({mode_}), disks_, {},
+        ::scan_disks(drives_, mode_, file_system_mounts(mode_).factory(), disks_, {},
                      [this](const scan_problem& p) { scan_problems_.push_back(p); });
     }
     // The control asks for the root's children now, which lists the partitions.
@@ -238,7 +239,7 @@ void explorer_views::start_scan() {
         scan_modern();
         return;
     }
-    ::scan_disks(drives_, mode_, ext2_volume::mount_factory({mode_}), disks_,
+    ::scan_disks(drives_, mode_, file_system_mounts(mode_).factory(), disks_,
                  [&](const std::string& text) { report_error(text); });
 
     HTREEITEM root = tree_->insert_root();

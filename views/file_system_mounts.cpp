@@ -1,0 +1,10 @@
+// A new file system is one more registration here, in modern mode only.
+#include "views/file_system_mounts.h"
+
+#include "ext2/ext2_mount.h"
+
+mount_registry file_system_mounts(program_mode mode) {
+    mount_registry mounts;
+    mounts.add(ext2_registration({mode}));
+    return mounts;
+}
