@@ -2,9 +2,11 @@
 #include "views/file_system_mounts.h"
 
 #include "ext2/ext2_mount.h"
+#include "xfs/xfs_mount.h"
 
 mount_registry file_system_mounts(program_mode mode) {
     mount_registry mounts;
     mounts.add(ext2_registration({mode}));
+    if (mode == program_mode::modern) mounts.add(xfs_registration());
     return mounts;
 }

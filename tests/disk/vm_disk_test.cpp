@@ -429,6 +429,14 @@ TEST(vm_disk, files_an_image_names_outside_its_folder_are_refused_by_name_unless
 }
 
 TEST(vm_disk, names_inside_the_folder_still_open_and_the_listing_names_every_file_read) {
+    // An image opened by a share's or device's form of its path keeps the files beside it.
+#ifdef _WIN32
+    const std::string beside = "\\\\?\\" + test_env::native_path(vm_disk("over_raw.qcow2"));
+#else
+    const std::string beside = "/" + vm_disk("over_raw.qcow2");
+#endif
+    EXPECT_EQ("QCOW2 v3 over a backing file", container::open_disk_image(beside)->kind());
+
     std::vector<std::string> files;
     const std::string flat = test_env::native_path(vm_disk("split/vmdk_flat.vmdk"));
     const auto guest = container::open_disk_image(flat, {}, &files);
