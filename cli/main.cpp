@@ -35,6 +35,8 @@ std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, p
                 std::vector<std::string> other_files;
                 const std::string kind = container::open_disk_image(image, options, &other_files)->kind();
                 kinds.push_back(container::container_text(kind, image, other_files));
+            } catch (const container::refused_image_path& e) {
+                if (!reason) reason = e.message() + " (--allow-image-path '" + e.path() + "' opens it)";
             } catch (const win32::win32_error& e) {
                 if (!reason || e.code() == container::error_sharing_violation) reason = e.what();
             } catch (const std::exception& e) {
