@@ -22,6 +22,7 @@
 #include "disk/container/container_error.h"
 #include "disk/container/disk_image.h"
 #include "disk/image_device_api.h"
+#include "tests/disk/counted_opens.h"
 #include "tests/disk/test_images.h"
 #include "tests/support/test_env.h"
 
@@ -116,6 +117,19 @@ TEST(vm_disk, every_variant_reads_the_bytes_qemu_img_converts_it_to) {
         EXPECT_TRUE(expected == read_all(*guest, 1u << 20));
         EXPECT_TRUE(expected == read_all(*guest, 100003));
     }
+}
+
+// As the console tool runs: the container checked first, then the drive scanned,
+// its partitions read, and the drive opened again as a rescan does.
+TEST(vm_disk, an_image_and_its_backing_file_open_once_for_the_drive_and_its_partitions) {
+    counted_opens opens;
+    image_device_api api({test_env::native_path(vm_disk("chain_middle.qcow2"))}, program_mode::modern, opens.opener());
+    EXPECT_EQ("QCOW2 v3 over a backing file: chain_middle.qcow2, chain_base.qcow2", api.image_kind(0));
+    std::vector<std::unique_ptr<physical_disk>> disks;
+    EXPECT_EQ(scan_and_read(api, disks), (std::vector<std::string>{"Harddisk0_Partition1", "Harddisk0_Partition3"}));
+    disks.front()->open(drive_number{0});
+    EXPECT_EQ(disks.front()->partition_count(), 2);
+    EXPECT_EQ(opens.by_name, (std::map<std::string, int>{{"chain_base.qcow2", 1}, {"chain_middle.qcow2", 1}}));
 }
 
 // Copy writers read one image from several threads: the formats that let them
