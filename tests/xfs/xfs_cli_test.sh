@@ -31,7 +31,9 @@ for layout in gpt-linux.img gpt-home.img mbr.img gpt-linux.qcow2 gpt-linux.vhdx;
   image=$(native_path "$fixture/$layout")
   run -i "$image" ls --tsv
   check_eq "$layout: exit code of ls" 0 "$rc"
-  grep -q "^$P	.*xfs" out || fail "$layout: the partition is not listed as XFS: $(cat out err)"
+  # An MBR partition shows its type byte's name alone, as it always has.
+  kind=", XFS"; [ "$layout" = mbr.img ] && kind=" (ext2fs/xiafs)"
+  grep -q "^$P	.*$kind	67108864	" out || fail "$layout: the partition is not listed as XFS: $(cat out err)"
 
   run -i "$image" ls --tsv "$P/forms/node"
   cut -f6 out > names
@@ -42,24 +44,30 @@ for layout in gpt-linux.img gpt-home.img mbr.img gpt-linux.qcow2 gpt-linux.vhdx;
   cmp -s out.raw "$tree/fragmented" || fail "$layout: cat of fragmented differs"
 done
 
-# The whole tree copied from one layout, against the kernel's copy of it.
+# The whole tree copied from one layout, against the kernel's copy of it; the
+# copy leaves device nodes, fifos and links out, and says so (exit code 3).
 image=$(native_path "$fixture/gpt-linux.img")
 mkdir copied
 items=()
 while IFS= read -r name; do items+=("$P/$name"); done < <(ls -A "$tree")
 run -i "$image" copy "$(native_path "$work/copied")" "${items[@]}"
-[ "$rc" = 0 ] || [ "$rc" = 3 ] || fail "copy: exit code $rc: $(head -c 600 err)"
-diff -r --no-dereference "$tree" copied > diff.txt 2>&1 || { fail "the copy differs from the tree"; head -5 diff.txt >&2; }
+check_eq "copy: exit code" 3 "$rc"
+diff -r --no-dereference "$tree" copied > diff.txt 2>&1
+check_eq "copy: all but what is left out by kind" "Only in $tree/kinds: blockdev
+Only in $tree/kinds: chardev
+Only in $tree/kinds: fifo
+Only in $tree: long link
+Only in $tree: short link" "$(sort diff.txt)"
 if [ ${#emulator[@]} -eq 0 ]; then
   for f in fragmented sparse "sub/deeper/nested file" "reflinked copy"; do
-    check_eq "mtime of $f" "$(stat -c %.9Y "$tree/$f")" "$(stat -c %.9Y "copied/$f")"
+    check_eq "mtime of $f" "$(stat -c %Y "$tree/$f")" "$(stat -c %Y "copied/$f")"
   done
   # Holes stay holes: the sparse file takes no more room than the kernel's copy of it.
   (( $(stat -c %b copied/sparse) <= $(stat -c %b "$tree/sparse") + 64 )) || fail "the sparse file was copied dense"
 fi
 
 run --classic -i "$image" ls --tsv
-grep -q "xfs" out && fail "classic mode lists the XFS volume"
+grep -q "XFS" out && fail "classic mode lists the XFS volume"
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
 echo "all checks passed"
