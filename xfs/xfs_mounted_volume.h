@@ -22,6 +22,7 @@ public:
     std::unique_ptr<volume_file> open(item_id file, block_caching caching) override;
     std::string link_target(item_id link) override;
     volume_facts facts() const override;
+    std::string kind_name() const override { return "XFS"; }
     std::vector<std::string> warnings() const override { return volume_->warnings(); }
     program_mode read_mode() const noexcept override { return program_mode::modern; }
     // Linux replays a dirty log at mount; this reader reads the volume as it stands.
