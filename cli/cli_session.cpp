@@ -9,10 +9,11 @@
 #include "disk/partition.h"
 #include "ext2/ext2_volume.h"
 #include "views/disk_scan.h"
+#include "views/file_system_mounts.h"
 #include "views/error_texts.h"
 
 cli_session::cli_session(std::unique_ptr<device_api> drives, program_mode mode, std::FILE* out, std::FILE* err)
-    : drives_(std::move(drives)), mode_(mode), out_(out), err_(err) {}
+    : drives_(std::move(drives)), mode_(mode), mounts_(file_system_mounts(mode)), out_(out), err_(err) {}
 
 // The volumes point into the disks, and the disks use the device api.
 cli_session::~cli_session() = default;
@@ -29,7 +30,7 @@ const volume_list& cli_session::volumes() {
                 report(text);
         };
         const unlock_console console{[this](const std::string& text) { report(text); }, read_secret_line};
-        scan_disks(*drives_, mode_, ext2_volume::mount_factory({mode_}), disks_, unreadable_here, {},
+        scan_disks(*drives_, mode_, mounts_.factory(), disks_, unreadable_here, {},
                    console_unlocker(luks_keys_, console));
         // Locked LUKS volumes are listed, so the drives hold something to show.
         const error_report listed_here = [this](const std::string& text) {

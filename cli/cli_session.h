@@ -14,6 +14,7 @@ class partition;
 #include "base/program_mode.h"
 #include "views/disk_list.h"
 #include "views/volume_list.h"
+#include "volume/mount_registry.h"
 
 class cli_session {
 public:
@@ -29,6 +30,10 @@ public:
     const volume_list& volumes();
 
     program_mode mode() const noexcept { return mode_; }
+
+    // The file systems the scan mounts, its mode's; more may be registered
+    // before the first scan.
+    mount_registry& mounts() noexcept { return mounts_; }
 
     // The keys tried on every locked LUKS volume at the scan (--passphrase-file, --key-file).
     void set_luks_keys(std::vector<secure_bytes> keys) { luks_keys_ = std::move(keys); }
@@ -59,6 +64,7 @@ public:
 private:
     std::unique_ptr<device_api> drives_;
     program_mode mode_;
+    mount_registry mounts_;
     std::FILE* out_;
     std::FILE* err_;
     disk_list disks_;

@@ -17,7 +17,8 @@ std::optional<std::string> locked_volume_named(cli_session& session, const std::
         if (p->name() != label) continue;
         const auto* volume = dynamic_cast<const locked_luks_volume*>(p->fs());
         const std::string version = luks_version_name(volume->version());
-        if (!volume->refusal().empty()) return listed_name(label) + " is a " + version + " volume that is not read: " + volume->refusal();
+        if (!volume->refusal().empty())
+            return listed_name(label) + " is a " + version + " volume that is not read: " + volume->refusal();
         return listed_name(label) + " is a locked " + version +
                " volume: unlock it with --passphrase-file FILE or --key-file FILE";
     }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ext2/dir_entry.h"
-#include "ext2/item_kind.h"
+#include "volume/item_kind.h"
 
 struct copy_item {
     std::uint64_t size = 0;  // full size, as phase 1 adds it up

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ext2/item_kind.h"
+#include "volume/item_kind.h"
 
 struct skipped_kinds {
     std::uint32_t links = 0;

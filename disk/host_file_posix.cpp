@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "disk/host_file.h"
 #include "base/last_error.h"
@@ -19,6 +21,15 @@ public:
     posix_file& operator=(const posix_file&) = delete;
 
     std::uint64_t size() const override { return size_; }
+
+    std::string final_path() const override {
+        // The link the kernel keeps for the descriptor names the file it opened, links followed.
+        const std::string link = "/proc/self/fd/" + std::to_string(fd_);
+        char target[4096];
+        const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+        return n > 0 && static_cast<std::size_t>(n) < sizeof target ? std::string(target, static_cast<std::size_t>(n))
+                                                                     : std::string();
+    }
 
     bool read_at(std::uint64_t offset, void* buffer, std::uint32_t length, std::uint32_t* got) override {
         auto* out = static_cast<char*>(buffer);
@@ -78,4 +89,12 @@ std::unique_ptr<host_file> host_file::open_read(const std::string& path) { retur
 
 std::unique_ptr<host_file> host_file::open_named_file(const std::string& path) {
     return open_file(path, file_kinds::regular_only);
+}
+
+std::string host_file::final_folder_path(const std::string& folder) {
+    char* whole = ::realpath(folder.c_str(), nullptr);
+    if (!whole) return {};
+    std::string path(whole);
+    std::free(whole);
+    return path;
 }

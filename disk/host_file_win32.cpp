@@ -6,6 +6,26 @@
 
 namespace {
 
+// The handle's path with every reparse point followed: "\\?\C:\x" as "C:/x",
+// "\\?\UNC\server\share" as "//server/share".
+std::string final_path_of(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length >= path.size()) {
+        path.resize(length + 1);
+        length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    }
+    if (length == 0 || length >= path.size()) return {};
+    path.resize(length);
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        path = L"\\\\" + path.substr(8);
+    else if (path.rfind(L"\\\\?\\", 0) == 0)
+        path = path.substr(4);
+    for (wchar_t& c : path)
+        if (c == L'\\') c = L'/';
+    return utf8_of(path);
+}
+
 class win32_file final : public host_file {
 public:
     win32_file(HANDLE handle, std::uint64_t size) : handle_(handle), size_(size) {}
@@ -14,6 +34,7 @@ public:
     win32_file& operator=(const win32_file&) = delete;
 
     std::uint64_t size() const override { return size_; }
+    std::string final_path() const override { return final_path_of(handle_); }
 
     bool read_at(std::uint64_t offset, void* buffer, std::uint32_t length, std::uint32_t* got) override {
         OVERLAPPED at{};
@@ -72,4 +93,17 @@ std::unique_ptr<host_file> host_file::open_read(const std::string& path) { retur
 
 std::unique_ptr<host_file> host_file::open_named_file(const std::string& path) {
     return open_file(path, file_kinds::regular_only);
+}
+
+std::string host_file::final_folder_path(const std::string& folder) {
+    const std::wstring wide = wide_of(folder, CP_UTF8);
+    if (wide.empty()) return {};
+    // A folder opens for its name only with backup semantics; nothing is read from it.
+    HANDLE handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                                nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    std::string path = final_path_of(handle);
+    CloseHandle(handle);
+    return path;
 }

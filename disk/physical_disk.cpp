@@ -258,8 +258,8 @@ void physical_disk::add_partition(std::uint32_t number, std::int64_t length, std
     auto bytes = std::make_unique<device_partition_bytes>(
         api_, number, location, length, sector_size_,
         mode_ == program_mode::modern ? device_reads::positioned : device_reads::seek_then_read);
-    partition_labels labels{linux_native,  number, drive_number_, partition_type_name_of(linux_native),
-                            location,      {},     std::move(layout_type)};
+    partition_labels labels{linux_native, number, drive_number_,         partition_type_name_of(linux_native),
+                            location,     {},     std::move(layout_type)};
     partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
 }
 
@@ -267,9 +267,13 @@ void physical_disk::add_partition(std::uint32_t number, std::int64_t length, std
     std::uint32_t number = 1;
     for (const auto& p : partitions_) number = std::max(number, p->number() + 1);
     // Typed as Linux partitions are, so that the scan lists its volume with theirs.
-    partition_labels labels{
-        linux_native, number, drive_number_, "Linux LVM logical volume", "/dev/" + plan.vg_name + "/" + plan.lv_name,
-        plan.label,   mode_ == program_mode::modern ? "LVM logical volume" : ""};
+    partition_labels labels{linux_native,
+                            number,
+                            drive_number_,
+                            "Linux LVM logical volume",
+                            "/dev/" + plan.vg_name + "/" + plan.lv_name,
+                            plan.label,
+                            mode_ == program_mode::modern ? "LVM logical volume" : ""};
     auto bytes = std::make_unique<lvm_volume_bytes>(api_, plan.map);
     partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
     return *partitions_.back();

@@ -7,7 +7,7 @@
 
 #include "ext2/inode_extra.h"
 #include "ext2/inode_image.h"
-#include "ext2/item_kind.h"
+#include "volume/item_kind.h"
 
 struct dir_entry {
     std::int32_t partition_index = 0;

@@ -151,7 +151,8 @@ void ext2_file_reader::read(std::uint64_t position, std::uint64_t count, void* d
         // Past the inline bytes a file is a hole.
         const std::uint64_t held = inline_content_.size();
         const std::uint64_t from_inline = position < held ? std::min(n, held - position) : 0;
-        if (from_inline != 0) std::memcpy(out, inline_content_.data() + position, static_cast<std::size_t>(from_inline));
+        if (from_inline != 0)
+            std::memcpy(out, inline_content_.data() + position, static_cast<std::size_t>(from_inline));
         std::memset(out + from_inline, 0, static_cast<std::size_t>(n - from_inline));
         return;
     }
@@ -224,8 +225,8 @@ void ext2_file_reader::read_uncached(std::uint32_t logical, std::uint32_t first_
             std::uint32_t count = 1;
             if (layout_ == content_layout::block_map) {
                 const std::uint64_t whole = (n - copied) / block_size;
-                count += map_.contiguous_after(l, b, static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                                         whole - 1, max_run_blocks - 1)));
+                count += map_.contiguous_after(
+                    l, b, static_cast<std::uint32_t>(std::min<std::uint64_t>(whole - 1, max_run_blocks - 1)));
             }
             if (b.value >= volume_.blocks_count()) {
                 flush();

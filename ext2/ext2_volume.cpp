@@ -30,7 +30,7 @@ constexpr std::uint32_t max_descriptor_size = 1024;
 }  // namespace
 
 ext2_volume::ext2_volume(partition& owner, volume_options options)
-    : file_system(owner), options_(options), capabilities_(capabilities_for(options.mode)) {
+    : mounted_volume(owner), options_(options), capabilities_(capabilities_for(options.mode)) {
     load_geometry();
     if (features_.has_incompat(feature::needs_recovery)) replay_journal();
     // On the volume as the journal leaves it.
@@ -52,11 +52,6 @@ void ext2_volume::replay_journal() {
     }
     mount_warning_ = recovery.warning;
     read_short_of_linux_ = recovery.short_of_linux;
-}
-
-std::string ext2_volume::kind_name() const {
-    return ext_kind_name(sb_feature_compat(superblock_), sb_feature_incompat(superblock_),
-                         sb_feature_ro_compat(superblock_));
 }
 
 void ext2_volume::load_geometry() {

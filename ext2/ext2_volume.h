@@ -9,7 +9,6 @@
 
 #include "disk/block_caching.h"
 #include "disk/block_number.h"
-#include "disk/file_system.h"
 #include "ext2/inode_extra.h"
 #include "ext2/inode_number.h"
 #include "ext2/metadata_checksum.h"
@@ -17,6 +16,7 @@
 #include "ext2/volume_capabilities.h"
 #include "ext2/volume_features.h"
 #include "ext2/volume_options.h"
+#include "volume/mounted_volume.h"
 
 class partition;
 
@@ -25,7 +25,7 @@ inline constexpr std::uint32_t ext2_inode_size = 128;
 // Above this the partition's 1 MiB cache would have too few slots to be of use.
 inline constexpr std::uint32_t ext2_max_block_size = 65536;
 
-class ext2_volume : public file_system {
+class ext2_volume : public mounted_volume {
 public:
     // Mounts the volume on the partition; throws ext2fs::ext2fs_error for a
     // partition that does not hold a volume this reader can use.
@@ -48,9 +48,8 @@ public:
     const volume_checksums& checksums() const noexcept { return checksums_; }
     // One line for the user about how the volume is read; empty for most.
     const std::string& mount_warning() const noexcept { return mount_warning_; }
-    std::string kind_name() const override;
     // The journal replay left out what Linux would replay (the warning says what).
-    bool read_short_of_linux() const noexcept { return read_short_of_linux_; }
+    bool read_short_of_linux() const noexcept override { return read_short_of_linux_; }
 
     inode_number root_inode() const noexcept { return inode_number{ext2_root_inode}; }
     // s_journal_inum of a volume with an internal journal; 0 without one.
@@ -107,7 +106,23 @@ public:
     std::uint64_t volume_bytes() const noexcept { return blocks_count() * block_size_; }
     const superblock_image& superblock() const noexcept { return superblock_; }
 
+    // The volume as every file system offers it (ext2/ext2_volume_items.cpp).
+    // Items are inodes, their id's low half the inode number.
+    volume_item root() override;
+    volume_item read_item(item_id id) override;
+    bool list(item_id folder, const std::function<void(const volume_item&)>& child,
+              const std::function<bool()>& keep_going = {}) override;
+    std::optional<volume_item> look_up(item_id folder, const std::string& name, bool& is_folder) override;
+    std::unique_ptr<volume_file> open(item_id file, block_caching caching) override;
+    std::string link_target(item_id link) override;
+    volume_facts facts() const override;
+    program_mode read_mode() const noexcept override { return options_.mode; }
+    std::vector<std::string> warnings() const override;
+
 private:
+    // The inode of an item; throws for one that cannot be read.
+    inode_image inode_of(item_id item, inode_extra* extra = nullptr);
+
     void load_geometry();
     void replay_journal();
     void check_modern_superblock();

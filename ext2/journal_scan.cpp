@@ -253,8 +253,8 @@ private:
                 if (checksummed() && block_checksum(block, bs - 4) != load_be32(block + bs - 4) && refusal.empty())
                     refusal = "the revoke block" + where + " fails its checksum";
                 if (used > bs - tail && refusal.empty())
-                    refusal = "the revoke block" + where + " gives " + std::to_string(used) + " bytes in use, more than its " +
-                              std::to_string(bs - tail);
+                    refusal = "the revoke block" + where + " gives " + std::to_string(used) +
+                              " bytes in use, more than its " + std::to_string(bs - tail);
                 revokes.push_back({at, expected});
             } else if (type == journal::commit) {
                 if (checksummed() && block_checksum(block, journal::commit_checksum_offset) !=

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ext2/item_kind.h"
+#include "volume/item_kind.h"
 
 // A navigation tree item as the lines keep it (an HTREEITEM in the window); 0 is none.
 using tree_item_id = std::uintptr_t;

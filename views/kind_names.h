@@ -1,6 +1,6 @@
 // kind_names: the name each item kind shows as, and its rank when sorting by type.
 #pragma once
-#include "ext2/item_kind.h"
+#include "volume/item_kind.h"
 
 // Indexed by the kind's value.
 extern const char* const kind_names[item_kind_count];

@@ -32,7 +32,7 @@ file_data::file_data(const xfs_superblock& sb, metadata_reader& reader, const xf
     extents_ = read_extent_map(sb, reader, file);
 }
 
-std::size_t file_data::read(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) {
+std::size_t file_data::read(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) const {
     if (offset >= size_) return 0;
     length = static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset));
     if (is_inline_) {
@@ -61,10 +61,15 @@ std::size_t file_data::read(std::uint64_t offset, std::uint8_t* buffer, std::siz
         std::uint64_t in_block = at & ((1ull << log) - 1);
         std::uint64_t device = static_cast<std::uint64_t>(fs_block_offset(sb_, e->fs_block + (block - e->file_block)));
         std::uint64_t n = std::min({left, extent_end - at, max_read - in_block});
-        std::uint64_t whole = (in_block + n + (1ull << log) - 1) & ~((1ull << log) - 1);
-        std::vector<std::uint8_t> bytes =
-            reader_.read(static_cast<std::int64_t>(device), static_cast<std::uint32_t>(whole));
-        std::memcpy(buffer + done, bytes.data() + in_block, static_cast<std::size_t>(n));
+        if (in_block == 0 && (n & ((1ull << log) - 1)) == 0) {
+            reader_.read_into(static_cast<std::int64_t>(device), static_cast<std::uint32_t>(n), buffer + done);
+        } else {
+            // A piece of a block at the start or the end of the range.
+            std::uint64_t whole = (in_block + n + (1ull << log) - 1) & ~((1ull << log) - 1);
+            std::vector<std::uint8_t> bounce(static_cast<std::size_t>(whole));
+            reader_.read_into(static_cast<std::int64_t>(device), static_cast<std::uint32_t>(whole), bounce.data());
+            std::memcpy(buffer + done, bounce.data() + in_block, static_cast<std::size_t>(n));
+        }
         done += static_cast<std::size_t>(n);
     }
     return length;

@@ -22,7 +22,8 @@ public:
 
     std::uint64_t size() const noexcept { return size_; }
     // Up to length bytes at offset (fewer at the end of the file); returns the count.
-    std::size_t read(std::uint64_t offset, std::uint8_t* buffer, std::size_t length);
+    // Threads may read at once where the partition allows it.
+    std::size_t read(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) const;
     // The ranges that hold written data, adjacent extents joined, cut at the size.
     std::vector<byte_range> data_ranges() const;
 

@@ -20,8 +20,7 @@ const xfs_extent* extent_holding(const std::vector<xfs_extent>& extents, std::ui
 std::vector<std::uint8_t> read_mapped(const xfs_superblock& sb, metadata_reader& reader,
                                       const std::vector<xfs_extent>& extents, std::uint64_t first, std::uint32_t count,
                                       const char* structure, std::uint64_t owner, std::int64_t& where) {
-    std::vector<std::uint8_t> out;
-    out.reserve(std::size_t{count} << sb.block_log);
+    std::vector<std::uint8_t> out(std::size_t{count} << sb.block_log);
     where = -1;
     for (std::uint64_t b = first; b < first + count;) {
         const xfs_extent* e = extent_holding(extents, b);
@@ -30,8 +29,8 @@ std::vector<std::uint8_t> read_mapped(const xfs_superblock& sb, metadata_reader&
         std::uint64_t run = std::min<std::uint64_t>(e->file_block + e->count - b, first + count - b);
         std::int64_t offset = fs_block_offset(sb, e->fs_block + (b - e->file_block));
         if (where < 0) where = offset;
-        std::vector<std::uint8_t> part = reader.read(offset, static_cast<std::uint32_t>(run << sb.block_log));
-        out.insert(out.end(), part.begin(), part.end());
+        reader.read_into(offset, static_cast<std::uint32_t>(run << sb.block_log),
+                         out.data() + ((b - first) << sb.block_log));
         b += run;
     }
     return out;

@@ -7,7 +7,13 @@
 class metadata_reader {
 public:
     virtual ~metadata_reader() = default;
-    // length bytes at a byte offset of the volume, inside it; throws xfs_error when
-    // the read fails.
-    virtual std::vector<std::uint8_t> read(std::int64_t offset, std::uint32_t length) = 0;
+    // length bytes at a byte offset of the volume, inside it, into out; throws
+    // xfs_error when the read fails.
+    virtual void read_into(std::int64_t offset, std::uint32_t length, std::uint8_t* out) = 0;
+
+    std::vector<std::uint8_t> read(std::int64_t offset, std::uint32_t length) {
+        std::vector<std::uint8_t> bytes(length);
+        read_into(offset, length, bytes.data());
+        return bytes;
+    }
 };

@@ -16,19 +16,23 @@ namespace {
 constexpr std::uint64_t max_link_length = 1024;
 }  // namespace
 
-std::vector<std::uint8_t> partition_metadata_reader::read(std::int64_t offset, std::uint32_t length) {
+void partition_metadata_reader::read_into(std::int64_t offset, std::uint32_t length, std::uint8_t* out) {
     std::int64_t size = bytes_.size();
     if (offset < 0 || length > size || offset > size - length)
         throw xfs_error("XFS: a read at byte " + std::to_string(offset) + " past the end of the volume");
     std::uint32_t sector = std::max<std::uint32_t>(bytes_.sector_size(), 1);
     std::int64_t begin = offset / sector * sector;
     std::int64_t end = (offset + length + sector - 1) / sector * sector;
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(end - begin));
-    if (end > size || !bytes_.read(begin, out.data(), static_cast<std::uint32_t>(end - begin)))
-        throw xfs_error("XFS: the volume cannot be read at byte " + std::to_string(offset));
-    if (begin != offset || end - begin != length)
-        out = std::vector<std::uint8_t>(out.begin() + (offset - begin), out.begin() + (offset - begin) + length);
-    return out;
+    bool read = false;
+    if (begin == offset && end - begin == length) {
+        read = bytes_.read(offset, out, length);
+    } else if (end <= size) {
+        // Widened to whole sectors of the partition.
+        std::vector<std::uint8_t> sectors(static_cast<std::size_t>(end - begin));
+        read = bytes_.read(begin, sectors.data(), static_cast<std::uint32_t>(end - begin));
+        if (read) std::memcpy(out, sectors.data() + (offset - begin), length);
+    }
+    if (!read) throw xfs_error("XFS: the volume cannot be read at byte " + std::to_string(offset));
 }
 
 xfs_volume::xfs_volume(partition_bytes& bytes, std::string volume_name) : reader_(bytes), size_(bytes.size()) {

@@ -20,7 +20,7 @@ class partition_bytes;
 class partition_metadata_reader final : public metadata_reader {
 public:
     explicit partition_metadata_reader(partition_bytes& bytes) : bytes_(bytes) {}
-    std::vector<std::uint8_t> read(std::int64_t offset, std::uint32_t length) override;
+    void read_into(std::int64_t offset, std::uint32_t length, std::uint8_t* out) override;
 
 private:
     partition_bytes& bytes_;

@@ -24,11 +24,11 @@ constexpr std::size_t none = static_cast<std::size_t>(-1);
 constexpr signature signatures[] = {
     {"VHDX", "vhdxfile", 0, false, none, 0, 0},
     {"VMDK", "# Disk DescriptorFile", 0, false, none, 0, 0},
-    {"VMDK", "KDMV", 0, false, 4, 1, 3},            // version, little-endian
-    {"QCOW2", "QFI\xfb", 0, false, 7, 2, 3},        // version, big-endian
+    {"VMDK", "KDMV", 0, false, 4, 1, 3},      // version, little-endian
+    {"QCOW2", "QFI\xfb", 0, false, 7, 2, 3},  // version, big-endian
     {"VDI", "\x7f\x10\xda\xbe", 0x40, false, none, 0, 0},
-    {"VHD", "conectix", 0, true, none, 0, 0},       // the footer
-    {"VHD", "conectix", 0, false, none, 0, 0},      // a dynamic disk's copy of it
+    {"VHD", "conectix", 0, true, none, 0, 0},   // the footer
+    {"VHD", "conectix", 0, false, none, 0, 0},  // a dynamic disk's copy of it
 };
 
 std::string shown(const std::uint8_t* p, std::size_t n) {
@@ -60,9 +60,8 @@ std::string damaged_signature(const std::uint8_t* head, std::size_t head_size, c
         const std::uint8_t* bytes = s.at_tail ? tail : head;
         const std::size_t size = s.at_tail ? tail_size : head_size;
         if (s.offset + s.bytes.size() > size || !one_byte_off(bytes + s.offset, s.bytes)) continue;
-        if (s.version_offset != none &&
-            (s.version_offset >= size || bytes[s.version_offset] < s.lowest_version ||
-             bytes[s.version_offset] > s.highest_version))
+        if (s.version_offset != none && (s.version_offset >= size || bytes[s.version_offset] < s.lowest_version ||
+                                         bytes[s.version_offset] > s.highest_version))
             continue;
         const std::string where = s.at_tail ? "in the last sector" : "at byte " + std::to_string(s.offset);
         return "This looks like a damaged " + std::string(s.format) + ": its signature '" +

@@ -97,22 +97,46 @@ std::string image_links::resolve(const std::string& name) const {
     return slash == std::string::npos ? local : path_.substr(0, slash + 1) + local;
 }
 
-void image_links::check_place(const std::string& format, const std::string& what, const std::string& path) const {
+// Whether place lies below the folder inside, both spelt by key_of.
+bool lies_below(const std::string& inside, const std::string& place) {
+    return !inside.empty() && place.size() > inside.size() && place.compare(0, inside.size(), inside) == 0 &&
+           (inside.back() == '/' || place[inside.size()] == '/');
+}
+
+bool image_links::check_place(const std::string& format, const std::string& what, const std::string& path) const {
     const auto& allowed = session_->allowed;
     const auto is_allowed = [&](const std::string& key) {
         return !key.empty() && std::find(allowed.begin(), allowed.end(), key) != allowed.end();
     };
-    if (is_allowed(identity_of(path))) return;
+    if (is_allowed(identity_of(path))) return true;
     const std::string refused = format + " image: its " + what + " '" + path + "' ";
-    if (is_share_or_device(path)) throw refused_image_path(refused + "is a network or device path, not opened", path);
-    std::filesystem::path folder = path_of(path_).parent_path();
-    if (folder.empty()) folder = ".";
-    const std::string inside = place_of(folder);
+    // Beside an image the user opened from a share, a name may lead to the share too.
+    if (is_share_or_device(path) && !lies_below(identity_of(key_of(folder())), identity_of(path)))
+        throw refused_image_path(refused + "is a network or device path, not opened", path);
     const std::string place = place_of(path_of(path));
-    if (is_allowed(place)) return;
-    const bool below = !inside.empty() && place.size() > inside.size() && place.compare(0, inside.size(), inside) == 0 &&
-                       (inside.back() == '/' || place[inside.size()] == '/');
-    if (!below) throw refused_image_path(refused + "lies outside the image's folder, not opened", path);
+    if (is_allowed(place)) return true;
+    if (!lies_below(place_of(folder()), place))
+        throw refused_image_path(refused + "lies outside the image's folder, not opened", path);
+    return false;
+}
+
+void image_links::check_opened(const std::string& format, const std::string& what, const std::string& path,
+                               const host_file& file) const {
+    // Where the open file really is: a junction or link on the way (which the
+    // names alone may not show on Windows) cannot lead out unnoticed.
+    const std::string opened = file.final_path();
+    const std::string inside = host_file::final_folder_path(key_of(folder()));
+    if (opened.empty() || inside.empty()) return;
+    if (!lies_below(key_of(path_of(inside)), key_of(path_of(opened))))
+        throw refused_image_path(
+            format + " image: its " + what + " '" + path + "' leads out of the image's folder to '" + opened +
+                "', not opened",
+            path);
+}
+
+std::filesystem::path image_links::folder() const {
+    const std::filesystem::path folder = path_of(path_).parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
 std::unique_ptr<host_file> image_links::open_named(const std::string& format, const std::string& what,
@@ -123,14 +147,16 @@ std::unique_ptr<host_file> image_links::open_named(const std::string& format, co
     for (const std::string& name : names) {
         if (name.empty()) continue;
         const std::string path = resolve(name);
+        bool allowed = false;
         try {
-            check_place(format, what, path);
+            allowed = check_place(format, what, path);
         } catch (const refused_image_path& e) {
             // Another name of the same file may lead to it inside the folder.
             if (!first_refused) first_refused = std::make_unique<refused_image_path>(e.message(), e.path());
             continue;
         }
         if (auto file = session_->open(path)) {
+            if (!allowed) check_opened(format, what, path, *file);
             if (opened_path) *opened_path = path;
             session_->opened.push_back(path);
             return file;

@@ -2,6 +2,7 @@
 // relative to the image's own folder, with loops and endless chains refused, and
 // every name that leads out of the folder refused unless the user allowed it.
 #pragma once
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,8 +41,13 @@ public:
 
 private:
     std::string resolve(const std::string& name) const;
-    // Throws refused_image_path when path may not be opened as it stands.
-    void check_place(const std::string& format, const std::string& what, const std::string& path) const;
+    // Throws refused_image_path when path may not be opened as it stands; true
+    // when the user allowed it.
+    bool check_place(const std::string& format, const std::string& what, const std::string& path) const;
+    // Throws refused_image_path when the file opened lies outside the folder after all.
+    void check_opened(const std::string& format, const std::string& what, const std::string& path,
+                      const host_file& file) const;
+    std::filesystem::path folder() const;
 
     std::string path_;
     std::shared_ptr<image_session> session_;

@@ -77,15 +77,25 @@ sparse_header read_sparse_header(host_file& file) {
     return s;
 }
 
+// The grain tables and inflated grains of all the sparse extents of one disk,
+// each extent's under keys of its own: however many extents a descriptor
+// lists, they take the memory of one.
+struct grain_caches {
+    shared_page_cache tables{table_cache_bytes};
+    shared_page_cache grains{grain_cache_bytes};
+    std::uint64_t extents = 0;  // the key spaces given out
+};
+
 // One sparse extent's grains.
 class sparse_extent {
 public:
-    sparse_extent(std::unique_ptr<host_file> file, const sparse_header& header, table_budget& budget)
+    sparse_extent(std::unique_ptr<host_file> file, const sparse_header& header, table_budget& budget,
+                  std::shared_ptr<grain_caches> caches)
         : file_(std::move(file)),
           header_(header),
           grain_size_(static_cast<std::uint32_t>(header.grain_sectors * 512)),
-          tables_(table_cache_bytes),
-          grains_(grain_cache_bytes) {
+          caches_(std::move(caches)),
+          key_base_(caches_->extents++ << 32) {
         const std::uint64_t grains = (header.capacity + header.grain_sectors - 1) / header.grain_sectors;
         const std::uint64_t tables = (grains + header.gtes_per_gt - 1) / header.gtes_per_gt;
         if (tables * 4 > file_->size()) throw_damaged(format, "the grain directory lies outside the file");
@@ -124,13 +134,13 @@ public:
 
 private:
     shared_page_cache::page grain_table(std::uint32_t sector) {
-        return tables_.get(sector, [&] {
+        return caches_->tables.get(key_base_ | sector, [&] {
             return read_bytes(*file_, std::uint64_t{sector} * 512, header_.gtes_per_gt * 4, format, "grain table");
         });
     }
 
     shared_page_cache::page compressed_grain(std::uint32_t sector) {
-        return grains_.get(sector, [&] {
+        return caches_->grains.get(key_base_ | sector, [&] {
             // One read for the marker and, most often, the whole grain after it.
             const std::uint64_t at = std::uint64_t{sector} * 512;
             if (at >= file_->size()) throw_damaged(format, "a compressed grain lies outside the file");
@@ -154,8 +164,8 @@ private:
     sparse_header header_;
     std::uint32_t grain_size_;
     std::vector<std::uint32_t> directory_;
-    shared_page_cache tables_;
-    shared_page_cache grains_;
+    std::shared_ptr<grain_caches> caches_;
+    std::uint64_t key_base_;  // this extent's sectors are keys above it
 };
 
 struct extent {
@@ -307,7 +317,8 @@ std::unique_ptr<host_file> open_vmdk_sparse(std::unique_ptr<host_file> file, con
     }
     std::vector<extent> extents(1);
     extents[0].kind = extent::sparse;
-    extents[0].grains = std::make_shared<sparse_extent>(std::move(file), header, links.budget());
+    extents[0].grains =
+        std::make_shared<sparse_extent>(std::move(file), header, links.budget(), std::make_shared<grain_caches>());
     extents[0].length = extents[0].grains->size();
     if (d.create_type.empty()) d.create_type = header.flags & flag_compressed ? "streamOptimized" : "monolithicSparse";
     return open_with(std::move(d), std::move(extents), links);
@@ -321,6 +332,7 @@ std::unique_ptr<host_file> open_vmdk_descriptor(std::unique_ptr<host_file> file,
     // A file listed on many lines is opened once, and its tables kept once.
     std::map<std::string, std::shared_ptr<host_file>> flat_files;
     std::map<std::string, std::shared_ptr<sparse_extent>> sparse_files;
+    const auto caches = std::make_shared<grain_caches>();
     std::uint64_t start = 0;
     for (const descriptor::line& line : d.extents) {
         extent e;
@@ -344,7 +356,7 @@ std::unique_ptr<host_file> open_vmdk_descriptor(std::unique_ptr<host_file> file,
             if (!grains) {
                 auto file_of_extent = links.open_named(format, "extent", {line.file});
                 const sparse_header header = read_sparse_header(*file_of_extent);
-                grains = std::make_shared<sparse_extent>(std::move(file_of_extent), header, links.budget());
+                grains = std::make_shared<sparse_extent>(std::move(file_of_extent), header, links.budget(), caches);
             }
             e.grains = grains;
             if (e.grains->size() < e.length) throw_damaged(format, "a sparse extent smaller than its descriptor says");

@@ -308,12 +308,13 @@ TEST(partition, shows_its_layout_type_with_the_kind_its_mount_reports) {
         const char* kind;  // null: nothing mounted
         const char* shown;
     };
-    for (const row& r : {row{"Linux home", "XFS", "Linux home, XFS"},
-                         row{"LVM logical volume", "ext4", "LVM logical volume, ext4"},
-                         row{"Linux filesystem", "", "Linux filesystem"}, row{"Linux filesystem", nullptr, "Linux filesystem"},
-                         row{"", "ext4", "Linux native file system (ext2fs/xiafs)"}}) {
+    for (const row& r :
+         {row{"Linux home", "XFS", "Linux home, XFS"}, row{"LVM logical volume", "ext4", "LVM logical volume, ext4"},
+          row{"Linux filesystem", "", "Linux filesystem"}, row{"Linux filesystem", nullptr, "Linux filesystem"},
+          row{"", "ext4", "Linux native file system (ext2fs/xiafs)"}}) {
         SCOPED_TRACE(r.shown);
-        partition_labels labels{0x83, 1, drive_number{0}, "Linux native file system (ext2fs/xiafs)", "x", "", r.layout_type};
+        partition_labels labels{0x83, 1,  drive_number{0}, "Linux native file system (ext2fs/xiafs)",
+                                "x",  "", r.layout_type};
         const file_system_factory mount = [&](partition& owner) -> std::unique_ptr<file_system> {
             if (!r.kind) return nullptr;
             return std::make_unique<named_file_system>(owner, r.kind);

@@ -4,8 +4,9 @@ log: leaves an active log, as an interrupted writer would: two entries, in
   sequence, whose writes are not in the file itself. The first writes a data
   sector and zeroes another, the second writes the data sector over.
 bat_outside: points the BAT entry of block 0 past the end of the file.
-log_far: the log of "log" with a zero write near 64 TiB, and the first metadata
-  item claiming 3.75 GB: the log must not make the file seem that large.
+log_far: the log of "log" with a zero write near 64 TiB, the metadata region
+  and its first item claiming 3.75 GB: the log must not make the file seem
+  that large.
 differencing: makes a differencing disk of a dynamic one with 1 MiB blocks
   (qemu-img writes none): the parent is named by a relative path (and by an
   absolute one that does not exist); block 18 becomes partially present, its
@@ -158,6 +159,10 @@ data[log_offset:log_offset + len(log)] = log
 
 if sys.argv[1] == 'log_far':
     struct.pack_into('<I', data, metadata_offset[0] + 32 + 20, 0xF0000000)
+    entry_at = next(0x30000 + 16 + 32 * i for i in range(count)
+                    if data[0x30000 + 16 + 32 * i:0x30000 + 32 + 32 * i] == metadata_guid)
+    struct.pack_into('<I', data, entry_at + 24, 0xF0000000 + 0x10000)
+    data[0x30000:0x40000] = with_checksum(data[0x30000:0x40000])
 
 header = bytearray(data[header_at:header_at + 4096])
 header[48:64] = log_guid

@@ -22,6 +22,7 @@
 #include "disk/container/container_error.h"
 #include "disk/container/disk_image.h"
 #include "disk/image_device_api.h"
+#include "tests/disk/counted_opens.h"
 #include "tests/disk/test_images.h"
 #include "tests/support/test_env.h"
 
@@ -116,6 +117,19 @@ TEST(vm_disk, every_variant_reads_the_bytes_qemu_img_converts_it_to) {
         EXPECT_TRUE(expected == read_all(*guest, 1u << 20));
         EXPECT_TRUE(expected == read_all(*guest, 100003));
     }
+}
+
+// As the console tool runs: the container checked first, then the drive scanned,
+// its partitions read, and the drive opened again as a rescan does.
+TEST(vm_disk, an_image_and_its_backing_file_open_once_for_the_drive_and_its_partitions) {
+    counted_opens opens;
+    image_device_api api({test_env::native_path(vm_disk("chain_middle.qcow2"))}, program_mode::modern, opens.opener());
+    EXPECT_EQ("QCOW2 v3 over a backing file: chain_middle.qcow2, chain_base.qcow2", api.image_kind(0));
+    std::vector<std::unique_ptr<physical_disk>> disks;
+    EXPECT_EQ(scan_and_read(api, disks), (std::vector<std::string>{"Harddisk0_Partition1", "Harddisk0_Partition3"}));
+    disks.front()->open(drive_number{0});
+    EXPECT_EQ(disks.front()->partition_count(), 2);
+    EXPECT_EQ(opens.by_name, (std::map<std::string, int>{{"chain_base.qcow2", 1}, {"chain_middle.qcow2", 1}}));
 }
 
 // Copy writers read one image from several threads: the formats that let them
@@ -277,6 +291,8 @@ TEST(vm_disk, damaged_refused_and_broken_chains_fail_to_open_with_the_format_nam
         {"loop of two", vm_disk("loop_a.qcow2"), "QCOW2 image damaged: the chain of parent images loops back to"},
         {"loop of one", vm_disk("loop_self.qcow2"), "QCOW2 image damaged: the chain of parent images loops back to"},
         {"missing parent", vm_disk("missing_parent.qcow2"), "QCOW2 image: its parent image is missing ("},
+        // A replayed zero write near 64 TiB does not make a 3.75 GB metadata region fit the file.
+        {"log writing far", vm_disk("vhdx_log_far.vhdx"), "VHDX image damaged: a region lies outside the file"},
     };
     for (const open_failure& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,7 +331,8 @@ TEST(vm_disk, damaged_signatures_and_short_extents_are_named) {
         {"VMDK sparse signature", damaged_copy("vmdk_sparse.vmdk", 0, "X"),
          "This looks like a damaged VMDK: its signature 'KDMV' at byte 0 reads 'XDMV'"},
         {"VMDK descriptor signature", damaged_copy("split/vmdk_flat.vmdk", 2, "d"),
-         "This looks like a damaged VMDK: its signature '# Disk DescriptorFile' at byte 0 reads '# disk DescriptorFile'"},
+         "This looks like a damaged VMDK: its signature '# Disk DescriptorFile' at byte 0 reads '# disk "
+         "DescriptorFile'"},
         {"VDI signature", damaged_copy("vdi_dynamic.vdi", 0x41, "\x11"),
          "This looks like a damaged VDI: its signature '\\x7F\\x10\\xDA\\xBE' at byte 64 reads '\\x7F\\x11\\xDA\\xBE'"},
         {"VHD footer signature", damaged_copy("vhd_fixed.vhd", size_of("vhd_fixed.vhd") - 512, "C"),
@@ -412,6 +429,14 @@ TEST(vm_disk, files_an_image_names_outside_its_folder_are_refused_by_name_unless
 }
 
 TEST(vm_disk, names_inside_the_folder_still_open_and_the_listing_names_every_file_read) {
+    // An image opened by a share's or device's form of its path keeps the files beside it.
+#ifdef _WIN32
+    const std::string beside = "\\\\?\\" + test_env::native_path(vm_disk("over_raw.qcow2"));
+#else
+    const std::string beside = "/" + vm_disk("over_raw.qcow2");
+#endif
+    EXPECT_EQ("QCOW2 v3 over a backing file", container::open_disk_image(beside)->kind());
+
     std::vector<std::string> files;
     const std::string flat = test_env::native_path(vm_disk("split/vmdk_flat.vmdk"));
     const auto guest = container::open_disk_image(flat, {}, &files);
@@ -420,8 +445,8 @@ TEST(vm_disk, names_inside_the_folder_still_open_and_the_listing_names_every_fil
     EXPECT_EQ(0u, text.find("twoGbMaxExtentFlat VMDK: vmdk_flat.vmdk, vmdk_flat-f001.vmdk")) << text;
     files.clear();
     const std::string plain = test_env::native_path(vm_disk("vhdx_dynamic.vhdx"));
-    EXPECT_EQ("dynamic VHDX", container::container_text(container::open_disk_image(plain, {}, &files)->kind(),
-                                                          plain, files));
+    EXPECT_EQ("dynamic VHDX",
+              container::container_text(container::open_disk_image(plain, {}, &files)->kind(), plain, files));
 }
 
 #ifndef _WIN32
@@ -450,8 +475,9 @@ TEST(vm_disk, tables_larger_than_memory_allows_are_refused_before_they_are_read)
         damaged_copy("qcow2_v3.qcow2", 24, be64(1ull << 58) + be32(0) + be32(1u << 29) + be64(1u << 20));
     std::filesystem::resize_file(qcow2, four_gib + (2u << 20));
     // A 4 GiB grain directory: one grain table of one 4 KiB grain for each entry.
-    const std::string vmdk = damaged_copy("vmdk_sparse.vmdk", 12, std::string("\0\0\0\0\2\0\0\0", 8) + std::string("\x08\0\0\0\0\0\0\0", 8), 44,
-                                          le32(1) + std::string(8, '\0') + std::string("\x00\x08\0\0\0\0\0\0", 8));
+    const std::string vmdk =
+        damaged_copy("vmdk_sparse.vmdk", 12, std::string("\0\0\0\0\2\0\0\0", 8) + std::string("\x08\0\0\0\0\0\0\0", 8),
+                     44, le32(1) + std::string(8, '\0') + std::string("\x00\x08\0\0\0\0\0\0", 8));
     std::filesystem::resize_file(vmdk, four_gib + (2u << 20));
     for (const std::string& path : {qcow2, vmdk}) {
         SCOPED_TRACE(path);
@@ -465,9 +491,10 @@ TEST(vm_disk, tables_larger_than_memory_allows_are_refused_before_they_are_read)
 // spelt a new way each time, the copies pass the budget and are refused.
 TEST(vm_disk, a_sparse_extent_listed_many_times_is_one_table) {
     // A 64 MiB grain directory in an 80 MiB sparse file.
-    const std::string big = damaged_copy("vmdk_sparse.vmdk", 12, be64(0).substr(0, 3) + std::string("\x08", 1) +
-                                                                     std::string(4, '\0') + le32(8) + le32(0),
-                                         44, le32(1) + std::string(8, '\0') + le32(2048) + le32(0));
+    const std::string big =
+        damaged_copy("vmdk_sparse.vmdk", 12,
+                     be64(0).substr(0, 3) + std::string("\x08", 1) + std::string(4, '\0') + le32(8) + le32(0), 44,
+                     le32(1) + std::string(8, '\0') + le32(2048) + le32(0));
     std::filesystem::resize_file(big, 80u << 20);
     const std::string name = std::filesystem::path(big).filename().string();
     std::string same = "# Disk DescriptorFile\ncreateType=\"twoGbMaxExtentSparse\"\n";

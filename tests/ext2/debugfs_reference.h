@@ -11,7 +11,7 @@
 #include "disk/physical_disk.h"
 #include "ext2/directory_walk.h"
 #include "ext2/ext2_volume.h"
-#include "ext2/item_kind.h"
+#include "volume/item_kind.h"
 
 // The rows of a tab-separated file; a trailing tab gives an empty last field.
 std::vector<std::vector<std::string>> read_tsv(const std::string& path);

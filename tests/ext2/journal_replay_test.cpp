@@ -161,16 +161,22 @@ TEST(journal_classic, an_ext3_volume_needing_recovery_is_read_as_it_stands) {
 
 // One damage each to a five-transaction journal, against e2fsck's replay of a
 // copy: the blocks e2fsck replays, or none where it discards the journal.
+// What e2fsck's copy shows: blocks it replayed, none (it discarded the
+// journal), or either (the kernel may have written its log home already).
+enum class e2fsck_copy { replayed, as_it_stands, either };
+
 struct damage_case {
     const char* name;
-    bool e2fsck_replays;  // anything; false where it discards the journal
+    e2fsck_copy e2fsck;
     const char* warning;  // a part of the warning
 };
 
 class journal_damage_test : public ::testing::TestWithParam<damage_case> {};
 
 TEST_P(journal_damage_test, mounted_it_reads_block_for_block_as_e2fsck_leaves_a_copy) {
-    const std::string base = test_env::tmp_dir() + "/journal_damages/" + GetParam().name;
+    const std::string name = GetParam().name;
+    const std::string base =
+        test_env::tmp_dir() + (name.rfind("kernel_", 0) == 0 ? "/journal_images/" : "/journal_damages/") + name;
     const std::vector<std::uint8_t> as_it_stands = bytes_of(base + ".img");
     const std::vector<std::uint8_t> replayed = bytes_of(base + ".ref.img");
     ASSERT_EQ(as_it_stands.size(), replayed.size());
@@ -187,8 +193,8 @@ TEST_P(journal_damage_test, mounted_it_reads_block_for_block_as_e2fsck_leaves_a_
     std::vector<std::uint8_t> block(block_size);
     std::size_t differing = 0;
     bool replay_shows = false;
-    for (std::uint64_t b = 1; b < as_it_stands.size() / block_size; ++b) {
-        if (b == journal_superblock) continue;
+    for (std::uint64_t b = 0; b < as_it_stands.size() / block_size; ++b) {
+        if (b == superblock_offset / block_size || b == journal_superblock) continue;
         const std::uint8_t* theirs = replayed.data() + b * block_size;
         replay_shows |= std::memcmp(theirs, as_it_stands.data() + b * block_size, block_size) != 0;
         ASSERT_TRUE(volume.read(static_cast<std::int64_t>(b * block_size), block.data(), block_size));
@@ -197,26 +203,38 @@ TEST_P(journal_damage_test, mounted_it_reads_block_for_block_as_e2fsck_leaves_a_
             if (++differing == 5) break;
         }
     }
-    EXPECT_EQ(replay_shows, GetParam().e2fsck_replays) << text_of(base + ".fsck");
+    if (GetParam().e2fsck != e2fsck_copy::either)
+        EXPECT_EQ(replay_shows, GetParam().e2fsck == e2fsck_copy::replayed) << text_of(base + ".fsck");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     damages, journal_damage_test,
     ::testing::Values(
-        damage_case{"whole", true, "5 transactions were replayed"},
-        damage_case{"tag_outside", true, "5 transactions were replayed in memory, up to sequence 5; 1 tag names a block outside the volume"},
-        damage_case{"tag_past_end", true, "1 tag names a block outside the volume"},
-        damage_case{"tag_outside_stale", false, "the descriptor block of transaction 5 at journal block"},
-        damage_case{"descriptor_checksum", false, "none of it is replayed, as e2fsck replays none of a journal where the descriptor block of transaction 4"},
-        damage_case{"revoke_checksum", false, "the revoke block of transaction 2 at journal block 15 fails its checksum"},
-        damage_case{"revoke_checksum_uncommitted", true, "1 transaction was replayed"},
-        damage_case{"commit_checksum", true, "3 transactions were replayed in memory, up to sequence 3; the replay stopped: the commit block of transaction 4"},
-        damage_case{"revoke_bytes_short", true, "5 transactions were replayed"},
-        damage_case{"revoke_bytes_long", false, "gives 4100 bytes in use, more than its 4096"},
-        damage_case{"revoke_bytes_long_summed", false, "gives 4096 bytes in use, more than its 4092"},
-        damage_case{"revoke_bytes_long_uncommitted", true, "1 transaction was replayed"},
-        damage_case{"first_zero", true, "5 transactions were replayed"},
-        damage_case{"first_past_end", true, "5 transactions were replayed"}),
+        damage_case{"whole", e2fsck_copy::replayed, "5 transactions were replayed"},
+        damage_case{"tag_outside", e2fsck_copy::replayed,
+                    "5 transactions were replayed in memory, up to sequence 5; 1 tag names a block outside the volume"},
+        damage_case{"tag_past_end", e2fsck_copy::replayed, "1 tag names a block outside the volume"},
+        damage_case{"tag_outside_stale", e2fsck_copy::as_it_stands,
+                    "the descriptor block of transaction 5 at journal block"},
+        damage_case{
+            "descriptor_checksum", e2fsck_copy::as_it_stands,
+            "none of it is replayed, as e2fsck replays none of a journal where the descriptor block of transaction 4"},
+        damage_case{"revoke_checksum", e2fsck_copy::as_it_stands,
+                    "the revoke block of transaction 2 at journal block 15 fails its checksum"},
+        damage_case{"revoke_checksum_uncommitted", e2fsck_copy::replayed, "1 transaction was replayed"},
+        damage_case{"commit_checksum", e2fsck_copy::replayed,
+                    "3 transactions were replayed in memory, up to sequence 3; the replay stopped: the commit block of "
+                    "transaction 4"},
+        damage_case{"revoke_bytes_short", e2fsck_copy::replayed, "5 transactions were replayed"},
+        damage_case{"revoke_bytes_long", e2fsck_copy::as_it_stands, "gives 4100 bytes in use, more than its 4096"},
+        damage_case{"revoke_bytes_long_summed", e2fsck_copy::as_it_stands,
+                    "gives 4096 bytes in use, more than its 4092"},
+        damage_case{"revoke_bytes_long_uncommitted", e2fsck_copy::replayed, "1 transaction was replayed"},
+        damage_case{"first_zero", e2fsck_copy::replayed, "5 transactions were replayed"},
+        damage_case{"first_past_end", e2fsck_copy::replayed, "5 transactions were replayed"},
+        // The kernel's log across the end, its s_first before the log.
+        damage_case{"kernel_wrapped_first_0", e2fsck_copy::either, "needs recovery"},
+        damage_case{"kernel_wrapped_first_2", e2fsck_copy::either, "needs recovery"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(journals, journal_case_test,

@@ -12,6 +12,8 @@
 #   NAME.journal   the journal inode's content, NAME.jsb the block holding its
 #                  superblock
 #   kernel_wrapped.commits  the transactions debugfs's logdump finds
+#   kernel_wrapped_first_N.{img,ref.img,jsb,fsck}  its s_first set to N, and e2fsck's
+#                  replay of a copy
 set -euo pipefail
 trap 'echo "make_journal_images.sh: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -217,6 +219,15 @@ grep -c 'type 2 (commit block)' kernel_wrapped.logdump > kernel_wrapped.commits
   "$(sed -n 's/^Journal starts at block \([0-9]*\).*/\1/p' kernel_wrapped.logdump)" ]
 rm kernel_wrapped.logdump
 finish_case kernel_wrapped
+# The same log with its first log block (s_first) damaged: where the log wraps,
+# e2fsck goes on there, and what it finds there ends the log.
+for first in 0 2; do
+  name=kernel_wrapped_first_$first
+  cp kernel_wrapped.img "$name.img"
+  python3 "$here/journal_damage.py" "$name.img" "first:$first" > "$name.jsb"
+  cp "$name.img" "$name.ref.img"
+  e2fsck -y -E journal_only "$name.ref.img" > "$name.fsck" 2>&1 || [ $? -le 1 ]
+done
 
 rm -rf tree mnt new_a new_b new_c new_magic
 echo ok > done

@@ -31,7 +31,7 @@ std::vector<metadata_range> metadata_ranges(const std::string& name) {
 }
 
 TEST(damage_run, one_byte_damages_are_refused_or_change_nothing) {
-    const std::vector<std::uint8_t> image = fixture_bytes("default.img");
+    std::vector<std::uint8_t> image = fixture_bytes("default.img");
     const std::string expected = fixture_text("default.listing");
     const std::vector<metadata_range> ranges = metadata_ranges("default.metadata");
     ASSERT_GT(ranges.size(), 50u);
@@ -43,9 +43,8 @@ TEST(damage_run, one_byte_damages_are_refused_or_change_nothing) {
         std::uint64_t at = r.offset + random() % r.length;
         std::uint8_t flip = static_cast<std::uint8_t>(1 + random() % 255);
         SCOPED_TRACE(r.kind + " byte " + std::to_string(at) + " ^ " + std::to_string(flip));
-        std::vector<std::uint8_t> damaged = image;
-        damaged[at] ^= flip;
-        memory_partition_bytes bytes(std::move(damaged));
+        image[at] ^= flip;
+        memory_partition_bytes bytes(image);
         try {
             xfs_volume volume(bytes, "damaged");
             EXPECT_EQ(tree_listing(volume), expected);
@@ -53,6 +52,7 @@ TEST(damage_run, one_byte_damages_are_refused_or_change_nothing) {
             EXPECT_NE(std::string(e.what()), "");
             ++refused;
         }
+        image[at] ^= flip;
     }
     // The hash index blocks are not read by a listing; all else is, and checksummed.
     EXPECT_GT(refused, runs / 2);

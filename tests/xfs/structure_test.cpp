@@ -62,8 +62,8 @@ struct found_inode {
     std::int64_t offset;
 };
 
-found_inode find_path(std::vector<std::uint8_t> image, std::initializer_list<const char*> path) {
-    memory_partition_bytes bytes(std::move(image));
+found_inode find_path(const std::vector<std::uint8_t>& image, std::initializer_list<const char*> path) {
+    memory_partition_bytes bytes(image);
     xfs_volume volume(bytes, "test");
     xfs_inode at = volume.root();
     for (const char* name : path) at = volume.inode(volume.find(at, name).value().inode);
@@ -74,8 +74,8 @@ found_inode find_path(std::vector<std::uint8_t> image, std::initializer_list<con
     return {at, offset};
 }
 
-std::string listing_or_error(std::vector<std::uint8_t> image) {
-    memory_partition_bytes bytes(std::move(image));
+std::string listing_or_error(const std::vector<std::uint8_t>& image) {
+    memory_partition_bytes bytes(image);
     try {
         xfs_volume volume(bytes, "test");
         return tree_listing(volume);

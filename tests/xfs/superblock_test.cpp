@@ -1,6 +1,7 @@
 // Mounting: the superblock's refusals, each by name, on a real v5 superblock
 // changed in one field (its checksum made right again, so that the field's own
 // check is the one that speaks); and the features the property page names.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,8 +22,8 @@ struct refusal_case {
     const char* message;
 };
 
-std::string mount_error(std::vector<std::uint8_t> image) {
-    memory_partition_bytes bytes(std::move(image));
+std::string mount_error(const std::vector<std::uint8_t>& image) {
+    memory_partition_bytes bytes(image);
     try {
         xfs_volume volume(bytes, "test");
     } catch (const xfs_error& e) {
@@ -47,14 +48,16 @@ TEST(superblock, refusals_name_what_is_wrong) {
          "block count does not match"},
         {"directory block size too large", [](std::uint8_t* sb) { sb[192] = 9; }, "directory block size"},
     };
-    const std::vector<std::uint8_t> image = fixture_bytes("default.img");
+    std::vector<std::uint8_t> image = fixture_bytes("default.img");
     ASSERT_EQ(mount_error(image), "mounted");
+    const std::vector<std::uint8_t> sector(image.begin(), image.begin() + 512);
     for (const refusal_case& c : cases) {
         SCOPED_TRACE(c.description);
-        std::vector<std::uint8_t> changed = image;
-        c.change(changed.data());
-        reseal(changed.data(), 512, 224);
-        EXPECT_NE(mount_error(changed).find(c.message), std::string::npos) << mount_error(changed);
+        c.change(image.data());
+        reseal(image.data(), 512, 224);
+        std::string error = mount_error(image);
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        std::copy(sector.begin(), sector.end(), image.begin());
     }
 }
 

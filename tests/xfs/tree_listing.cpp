@@ -21,9 +21,9 @@ char kind_of(std::uint16_t mode) {
     }
 }
 
-std::string file_fields(xfs_volume& volume, const xfs_inode& inode, const listing_limits& limits) {
+std::string file_fields(xfs_volume& volume, const xfs_inode& inode, const listing_limits& limits,
+                        std::vector<std::uint8_t>& buffer) {
     file_data data = volume.open_file(inode);
-    std::vector<std::uint8_t> buffer(1 << 20);
     std::uint32_t crc = ~0u;
     for (std::uint64_t at = 0; at < data.size() && at < limits.bytes_per_file;) {
         std::size_t n = data.read(at, buffer.data(), buffer.size());
@@ -43,7 +43,7 @@ std::string file_fields(xfs_volume& volume, const xfs_inode& inode, const listin
 }
 
 void walk(xfs_volume& volume, const xfs_inode& dir, const std::string& prefix, std::size_t depth,
-          const listing_limits& limits, std::size_t& items, std::string& out) {
+          const listing_limits& limits, std::size_t& items, std::vector<std::uint8_t>& buffer, std::string& out) {
     if (depth > limits.depth) return;
     for (const xfs_dir_entry& e : volume.entries(dir)) {
         if (++items > limits.items) return;
@@ -55,10 +55,10 @@ void walk(xfs_volume& volume, const xfs_inode& dir, const std::string& prefix, s
                       inode.mtime.nanoseconds);
         out += path + "\t" + kind + "\t" + std::to_string(inode.number) + "\t" + std::to_string(inode.links) + "\t" +
                std::to_string(inode.size) + "\t" + mtime;
-        if (kind == 'f') out += file_fields(volume, inode, limits);
+        if (kind == 'f') out += file_fields(volume, inode, limits, buffer);
         if (kind == 'l') out += "\t" + volume.link_target(inode);
         out += "\n";
-        if (kind == 'd') walk(volume, inode, path, depth + 1, limits, items, out);
+        if (kind == 'd') walk(volume, inode, path, depth + 1, limits, items, buffer, out);
     }
 }
 
@@ -67,6 +67,7 @@ void walk(xfs_volume& volume, const xfs_inode& dir, const std::string& prefix, s
 std::string tree_listing(xfs_volume& volume, const listing_limits& limits) {
     std::string out;
     std::size_t items = 0;
-    walk(volume, volume.root(), "", 0, limits, items, out);
+    std::vector<std::uint8_t> buffer(1 << 20);
+    walk(volume, volume.root(), "", 0, limits, items, buffer, out);
     return out.empty() ? "\n" : out;
 }

@@ -13,8 +13,11 @@
 #include "tests/support/test_env.h"
 
 inline std::vector<std::uint8_t> fixture_bytes(const std::string& name) {
-    std::ifstream in(test_env::fixture_file("xfs_images", name), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(test_env::fixture_file("xfs_images", name), std::ios::binary | std::ios::ate);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 inline std::string fixture_text(const std::string& name) {

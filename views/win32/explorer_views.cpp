@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "base/ext2fs_error.h"
+#include "base/win32_error.h"
 #include "disk/image_device_api.h"
 #include "disk/partition.h"
 #include "ext2/ext2_volume.h"
 #include "resources/resource_ids.h"
 #include "views/disk_scan.h"
+#include "views/file_system_mounts.h"
 #include "views/kind_names.h"
 #include "views/name_collation.h"
 #include "views/subdirectory_scan.h"
@@ -154,7 +156,7 @@ void explorer_views::open_images(const std::vector<std::string>& paths, std::vec
         if (mode_ == program_mode::modern) ask_for_paths_outside(frame_ ? frame_->frame : nullptr, path, *images_);
         images_->add_image(path);
         std::vector<scan_problem> own;
-        const bool opened = add_disk(*images_, mode_, ext2_volume::mount_factory({mode_}), disks_,
+        const bool opened = add_disk(*images_, mode_, file_system_mounts(mode_).factory(), disks_,
                                      [&own](const scan_problem& p) { own.push_back(p); },
                                      window_unlocker(frame_ ? frame_->frame : nullptr));
         if (opened && gives_volumes(disks_[disks_.size() - 1])) {
@@ -225,7 +227,7 @@ void explorer_views::scan_modern() {
         open_images(start_images_, problems);
         start_images_.clear();
     } else {
-        ::scan_disks(drives_, mode_, ext2_volume::mount_factory({mode_}), disks_, {},
+        ::scan_disks(drives_, mode_, file_system_mounts(mode_).factory(), disks_, {},
                      [this](const scan_problem& p) { scan_problems_.push_back(p); },
                      window_unlocker(frame_ ? frame_->frame : nullptr));
     }
@@ -244,16 +246,19 @@ void explorer_views::start_scan() {
     if (!tree_) return;
     try {
         check_os_version(os_version_);
-    } catch (const std::logic_error& e) {
+    } catch (const win32::win32_error& e) {
         // The text it was raised with, without the system's part.
-        report_error(e.std::logic_error::what());
+        report_error(e.message());
+        return;
+    } catch (const std::logic_error& e) {
+        report_error(e.what());
         return;
     }
     if (mode_ == program_mode::modern) {
         scan_modern();
         return;
     }
-    ::scan_disks(drives_, mode_, ext2_volume::mount_factory({mode_}), disks_,
+    ::scan_disks(drives_, mode_, file_system_mounts(mode_).factory(), disks_,
                  [&](const std::string& text) { report_error(text); });
 
     HTREEITEM root = tree_->insert_root();

@@ -39,8 +39,9 @@ std::optional<std::string> image_file_problem(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return reason_of(GetLastError());
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "this is a folder, not a disk image file";
+    // Identification only, as every image file is opened: a share or pipe at the far end cannot act as the user.
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+                              FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
     if (file == INVALID_HANDLE_VALUE) return reason_of(GetLastError());
     LARGE_INTEGER size{};
     const bool sized = GetFileSizeEx(file, &size);

@@ -1,5 +1,5 @@
-// item_kind: the ten kinds of item the user browses, and the kind of an ext2 entry
-// from its inode mode. The names, ranks and pictures that go with them are the views'.
+// item_kind: the ten kinds of item the user browses, and the kind of an entry
+// from its POSIX mode. The names, ranks and pictures that go with them are the views'.
 #pragma once
 #include <cstdint>
 
@@ -19,4 +19,4 @@ enum class item_kind : std::int32_t {
 inline constexpr int item_kind_count = 10;
 
 // Looks only at the file-type bits, mode & 0xF000.
-item_kind kind_from_mode(std::uint16_t mode) noexcept;
+item_kind kind_from_mode(std::uint32_t mode) noexcept;

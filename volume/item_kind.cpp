@@ -1,7 +1,7 @@
-// The kind of an ext2 entry from its inode mode.
-#include "ext2/item_kind.h"
+// The kind of an entry from the file-type bits of its POSIX mode.
+#include "volume/item_kind.h"
 
-item_kind kind_from_mode(std::uint16_t mode) noexcept {
+item_kind kind_from_mode(std::uint32_t mode) noexcept {
     switch (mode & 0xF000) {
         case 0x8000: return item_kind::regular_file;
         case 0x4000: return item_kind::directory;
