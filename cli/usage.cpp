@@ -114,7 +114,7 @@ std::string usage_text() {
         "the PATTERN words, one a line, in the form ls shows names: a plain word\n"
         "anywhere in the name, a word with * (any run) or ? (one character) the\n"
         "whole name; case is ignored (Unicode case folding), accents are not\n"
-        "(cafe does not find caf\xc3\xa9); every word must match. Links are not\n"
+        "(cafe finds no cafe with an accent); every word must match. Links are not\n"
         "followed. --tsv adds the item path to ls --tsv's fields. A folder that\n"
         "cannot be read is named on standard error, the rest still searched.\n"
         "\n"
