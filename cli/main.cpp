@@ -38,6 +38,8 @@ std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, p
         if (mode == program_mode::modern) {
             try {
                 kinds.push_back(drives->image_kind(index));
+            } catch (const container::refused_image_path& e) {
+                reason = e.message() + " (--allow-image-path '" + e.path() + "' opens it)";
             } catch (const win32::win32_error& e) {
                 reason = image_file_problem(image);
                 if (!reason || e.code() == container::error_sharing_violation) reason = e.what();
