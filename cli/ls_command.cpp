@@ -82,6 +82,10 @@ void list_partitions(cli_session& session, listing_format format) {
     table.write([&](const std::string& piece) { session.write(piece); });
 }
 
+// The cells of a huge folder's listing in columns are not kept past this; its
+// rows are written on a second walk instead, so memory stays flat.
+constexpr std::size_t kept_cells_bytes = 4u << 20;
+
 // Collects the rows of one listing and writes them as they are due.
 class item_rows {
 public:
@@ -90,7 +94,9 @@ public:
           format_(format),
           mode_(mode),
           table_({column_alignment::left, column_alignment::right, column_alignment::left, column_alignment::left,
-                  column_alignment::right}) {}
+                  column_alignment::right}) {
+        table_.keep_at_most(kept_cells_bytes);
+    }
 
     void add(std::uint32_t inode_number, const std::string& name, const inode_image& inode, const inode_extra& extra) {
         const item_kind kind = kind_from_mode(inode_mode(inode));
@@ -103,21 +109,40 @@ public:
             if (pending_.size() >= tsv_flush_size) write_pending();
             return;
         }
-        table_.add_row({listed_name(name), size_text(size), kind_name(kind), list_date_text(mtime, mode_),
-                        attributes_text(inode_mode(inode))});
+        ++added_;
+        table_.add_row(cells_of(name, inode, extra));
     }
 
-    // Everything added so far, also when the listing stopped part way.
-    void finish() {
+    // Everything added so far, also when the listing stopped part way; false
+    // when the rows are still to be written again, with again and finish_again.
+    bool finish() {
         if (format_ == listing_format::columns) {
             fit_to_terminal(table_, 0);
+            if (!table_.kept_all()) return false;
             table_.write([this](const std::string& piece) { session_.write(piece); });
-            return;
+            return true;
         }
         write_pending();
+        return true;
     }
 
+    // The rows added before, given again in the same order; those past the
+    // count first added are not written.
+    void again(const std::string& name, const inode_image& inode, const inode_extra& extra) {
+        if (written_again_ == added_) return;
+        ++written_again_;
+        table_.write_row(cells_of(name, inode, extra), pending_);
+        if (pending_.size() >= tsv_flush_size) write_pending();
+    }
+    void finish_again() { write_pending(); }
+
 private:
+    std::vector<std::string> cells_of(const std::string& name, const inode_image& inode,
+                                      const inode_extra& extra) const {
+        return {listed_name(name), size_text(full_size(inode, extra)), kind_name(kind_from_mode(inode_mode(inode))),
+                list_date_text(full_mtime(inode, extra), mode_), attributes_text(inode_mode(inode))};
+    }
+
     void write_pending() {
         session_.write(pending_);
         pending_.clear();
@@ -128,6 +153,8 @@ private:
     program_mode mode_;
     column_text table_;
     std::string pending_;
+    std::size_t added_ = 0;
+    std::size_t written_again_ = 0;
 };
 
 int list_item(cli_session& session, const std::string& path, listing_format format) {
@@ -142,17 +169,30 @@ int list_item(cli_session& session, const std::string& path, listing_format form
         return exit_success;
     }
     std::vector<std::string> strays;
+    const inode_number folder{entry->inode_number};
+    std::optional<std::string> failure;
     try {
-        directory_walk(volume, inode_number{entry->inode_number}, [&](const directory_child& child) {
+        directory_walk(volume, folder, [&](const directory_child& child) {
             rows.add(child.inode_number, child.name, child.inode, child.extra);
             if (child.stray_dot) strays.push_back(child.name + "' (inode " + std::to_string(child.inode_number) + ")");
         });
     } catch (const ext2fs::ext2fs_error& e) {
-        rows.finish();
-        session.report(error_while_text(e, "scaning directory."));
+        failure = error_while_text(e, "scaning directory.");
+    }
+    if (!rows.finish()) {
+        // A read-only volume lists the same rows again; the damage that ended
+        // the first walk ends this one at the same row, and is told once.
+        try {
+            directory_walk(volume, folder,
+                           [&](const directory_child& child) { rows.again(child.name, child.inode, child.extra); });
+        } catch (const ext2fs::ext2fs_error&) {
+        }
+        rows.finish_again();
+    }
+    if (failure) {
+        session.report(*failure);
         return exit_error_reported;
     }
-    rows.finish();
     // Listed, and named as the damage they are.
     for (const std::string& stray : strays)
         session.report("Directory '" + path + "' holds a record named '" + stray + " that is not its own");

@@ -18,7 +18,10 @@ public:
     std::string utf8_of_ansi(const std::string& name) override;
 
 protected:
-    // CreateFileW on the full path with `flags`; an existing file (create_always) is
+    // A folder opened for its time (or not opened: invalid_handle_value) gets
+    // filetime and is closed; false with the failure's code as the last error.
+    bool set_time_and_close(win32::handle_t folder, std::uint64_t filetime);
+    // CreateFileW on the full path; an existing file (create_always) is
     // replaced by a new one written beside it, which takes its place when closed
     // complete. `given` is the path as the copy named it.
     win32::handle_t create_target(const std::wstring& full, const std::string& given, creation_mode mode,

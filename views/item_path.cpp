@@ -75,7 +75,7 @@ std::optional<directory_child> find_child(ext2_volume& volume, std::uint32_t d, 
             found = child;
             exact = m == name_match::exact;
         },
-        [&] { return !exact; });
+        [&] { return !exact; }, [&](std::string_view stored) { return matches(stored) != name_match::none; });
     return found;
 }
 
