@@ -12,9 +12,7 @@
 #include "cli/usage.h"
 #include "base/ext2fs_error.h"
 #include "disk/partition.h"
-#include "ext2/directory_walk.h"
-#include "ext2/ext2_volume.h"
-#include "ext2/inode_fields.h"
+#include "volume/mounted_volume.h"
 #include "views/attributes_text.h"
 #include "views/date_text.h"
 #include "views/error_texts.h"
@@ -92,19 +90,19 @@ public:
           table_({column_alignment::left, column_alignment::right, column_alignment::left, column_alignment::left,
                   column_alignment::right}) {}
 
-    void add(std::uint32_t inode_number, const std::string& name, const inode_image& inode, const inode_extra& extra) {
-        const item_kind kind = kind_from_mode(inode_mode(inode));
-        const std::uint64_t size = full_size(inode, extra);
-        const std::int64_t mtime = full_mtime(inode, extra);
+    void add(const volume_item& item, const std::string& name) {
+        const item_kind kind = item.kind;
+        const std::uint64_t size = item.size;
+        const std::int64_t mtime = item.mtime.seconds;
         if (format_ == listing_format::tsv) {
-            pending_ += std::to_string(inode_number) + '\t' + kind_name(kind) + '\t' +
-                        attributes_text(inode_mode(inode)) + '\t' + std::to_string(size) + '\t' +
+            pending_ += std::to_string(item.id.low) + '\t' + kind_name(kind) + '\t' +
+                        attributes_text(item.mode) + '\t' + std::to_string(size) + '\t' +
                         std::to_string(mtime) + '\t' + tsv_field(name) + '\n';
             if (pending_.size() >= tsv_flush_size) write_pending();
             return;
         }
         table_.add_row({listed_name(name), size_text(size), kind_name(kind), list_date_text(mtime, mode_),
-                        attributes_text(inode_mode(inode))});
+                        attributes_text(item.mode)});
     }
 
     // Everything added so far, also when the listing stopped part way.
@@ -133,19 +131,19 @@ private:
 int list_item(cli_session& session, const std::string& path, listing_format format) {
     const auto entry = look_up_item(session, path);
     if (!entry) return exit_error_reported;
-    ext2_volume& volume = volume_of(session, *entry);
-    item_rows rows(session, format, volume.options().mode);
+    mounted_volume& volume = volume_of(session, *entry);
+    item_rows rows(session, format, volume.read_mode());
     if (entry->kind != item_kind::partition && entry->kind != item_kind::directory) {
         // Like ls of a file: the item itself.
-        rows.add(entry->inode_number, entry->name, entry->inode, entry->extra);
+        rows.add(entry->item, entry->name);
         rows.finish();
         return exit_success;
     }
     std::vector<std::string> strays;
     try {
-        directory_walk(volume, inode_number{entry->inode_number}, [&](const directory_child& child) {
-            rows.add(child.inode_number, child.name, child.inode, child.extra);
-            if (child.stray_dot) strays.push_back(child.name + "' (inode " + std::to_string(child.inode_number) + ")");
+        volume.list(entry->item.id, [&](const volume_item& child) {
+            rows.add(child, child.name);
+            if (child.stray_dot) strays.push_back(child.name + "' (inode " + std::to_string(child.id.low) + ")");
         });
     } catch (const ext2fs::ext2fs_error& e) {
         rows.finish();

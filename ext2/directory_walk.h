@@ -4,7 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "ext2/dir_entry.h"
+#include "ext2/inode_extra.h"
+#include "ext2/inode_image.h"
 #include "ext2/inode_number.h"
 
 class ext2_volume;
