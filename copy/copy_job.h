@@ -24,16 +24,13 @@
 #include "copy/target_file_system.h"
 #include "copy/target_policy.h"
 #include "copy/target_tree.h"
+#include "copy/tree_guard.h"
 #include "copy/worker_thread.h"
 #include "volume/dir_entry.h"
 #include "volume/mounted_volume.h"
 
 // The volume of a partition index, as the views' volume list gives it.
 using volume_lookup = std::function<mounted_volume&(std::int32_t partition_index)>;
-
-// Directories below this many levels are not expanded: a damaged volume could
-// otherwise make paths without end.
-inline constexpr std::size_t max_directory_depth = 256;
 
 // The distinct names a modern copy tries for one target, "name (2)" to "name (n)".
 inline constexpr unsigned max_distinct_name = 9999;
@@ -174,9 +171,9 @@ private:
     std::uint64_t batch_bytes_ = 0;
     // Phase 3 came to its end with no file left, rather than being stopped.
     bool files_done_ = false;
-    // Directories expanded so far, by partition and item: one met again is
-    // part of a cycle on a damaged volume and is not expanded twice.
-    std::set<std::pair<std::int32_t, item_id>> expanded_;
+    // The directories expanded so far: one met again is part of a cycle on a
+    // damaged volume and is not expanded twice.
+    tree_guard guard_;
     // Directories listed from stray "." and ".." records: made, never expanded,
     // since they name a directory met elsewhere.
     std::set<std::size_t> stray_directories_;

@@ -1,13 +1,13 @@
 // export_list: the walk of a selection into the items a drag offers.
 #include "copy/export_list.h"
 
-#include <set>
 #include <utility>
 
 #include "base/error_while_text.h"
 #include "base/ext2fs_error.h"
 #include "copy/link_target.h"
 #include "copy/target_name.h"
+#include "copy/tree_guard.h"
 #include "volume/mounted_volume.h"
 
 namespace {
@@ -65,12 +65,7 @@ private:
                       const std::string& source_path, std::size_t depth) {
         std::vector<dir_entry> children;
         try {
-            if (!expanded_.emplace(directory.partition_index, directory.item.id).second)
-                throw ext2fs::ext2fs_error("Directory inode " + std::to_string(directory.item.id.low) +
-                                           " is met again, its directories form a cycle");
-            if (depth >= max_directory_depth)
-                throw ext2fs::ext2fs_error("Directories nested deeper than " + std::to_string(max_directory_depth) +
-                                           " levels");
+            guard_.enter(directory.partition_index, directory.item.id, depth);
             volume.list(directory.item.id, [&](const volume_item& child) {
                 // A stray "." or ".." names a directory met elsewhere; it is not offered twice.
                 if (child.stray_dot) return;
@@ -91,7 +86,7 @@ private:
     const volume_lookup& volumes_;
     const ansi_reader& utf8_of_ansi_;
     export_list list_;
-    std::set<std::pair<std::int32_t, item_id>> expanded_;
+    tree_guard guard_;
 };
 
 }  // namespace

@@ -71,12 +71,7 @@ bool copy_job::scan_directory(std::size_t position) {
     try {
         mounted_volume& volume = volumes_(partition_index);
         const item_id key = folder == item_id{} ? volume.root().id : folder;
-        if (!expanded_.emplace(partition_index, key).second)
-            throw ext2fs::ext2fs_error("Directory inode " + std::to_string(key.low) +
-                                       " is met again, its directories form a cycle");
-        if (targets_.depth(position) >= max_directory_depth)
-            throw ext2fs::ext2fs_error("Directories nested deeper than " + std::to_string(max_directory_depth) +
-                                       " levels");
+        guard_.enter(partition_index, key, targets_.depth(position));
 
         is_directory = volume.list(
             key,
