@@ -2,5 +2,7 @@
 #pragma once
 #include <cstdint>
 
-// Has no visible effect; callers go on as if nothing had been said.
+// Callers go on as if nothing had been said. On Windows a debugger sees the
+// line; elsewhere standard error does when FENNROOK_TRACE=1, as in the unit
+// programs.
 void trace_error(const char* label, std::uint32_t code) noexcept;

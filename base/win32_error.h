@@ -1,4 +1,5 @@
-// win32::win32_error: a failed operating-system call, with the system's own text.
+// win32::win32_error: a failed operating-system call or read, with the system's
+// own text: a runtime error, as the container errors it carries are.
 #pragma once
 #include <cstdint>
 #include <stdexcept>
@@ -6,7 +7,7 @@
 
 namespace win32 {
 
-class win32_error : public std::logic_error {
+class win32_error : public std::runtime_error {
 public:
     // Reads the last-error value now: the code is the one current when the error is made.
     explicit win32_error(const std::string& message);
@@ -18,6 +19,8 @@ public:
     const char* what() const noexcept override;
 
     std::uint32_t code() const noexcept { return code_; }
+    // The message alone, without the system's part.
+    const char* message() const noexcept { return std::runtime_error::what(); }
 
 private:
     std::uint32_t code_;

@@ -48,10 +48,18 @@ void column_text::add_row(const std::vector<std::string>& cells) {
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         const std::string_view cell = c < cells.size() ? std::string_view(cells[c]) : std::string_view();
         const std::size_t width = display_width(cell);
-        append_cell(cell, width);
+        if (!dropped_) {
+            append_cell(cell, width);
+            kept_ += cell.size();
+        }
         widths_[c] = std::max(widths_[c], width);
     }
     ++rows_;
+    if (!dropped_ && kept_ > keep_limit_) {
+        dropped_ = true;
+        chunks_.clear();
+        chunks_.shrink_to_fit();
+    }
 }
 
 void column_text::fit(std::size_t line_width, std::size_t cut_column) {
@@ -71,6 +79,31 @@ std::vector<std::size_t> column_text::column_widths() const {
     return widths;
 }
 
+void column_text::lay_out(std::string_view cell, std::size_t width, std::size_t column,
+                          const std::vector<std::size_t>& widths, std::string& out) const {
+    std::string cut;
+    if (column == cut_column_ && line_width_ > 0 && width > widths[column]) {
+        cut = cut_to_width(cell, widths[column]);
+        cell = cut;
+        width = display_width(cell);
+    }
+    const std::size_t pad = widths[column] - width;
+    const bool last = column + 1 == columns_.size();
+    if (column > 0) out.append(gap, ' ');
+    if (columns_[column] == column_alignment::right) out.append(pad, ' ');
+    out += cell;
+    if (columns_[column] == column_alignment::left && !last) out.append(pad, ' ');
+    if (last) out += '\n';
+}
+
+void column_text::write_row(const std::vector<std::string>& cells, std::string& out) const {
+    const std::vector<std::size_t> widths = column_widths();
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const std::string_view cell = c < cells.size() ? std::string_view(cells[c]) : std::string_view();
+        lay_out(cell, display_width(cell), c, widths, out);
+    }
+}
+
 void column_text::write(const std::function<void(const std::string&)>& out, std::size_t piece_size) const {
     const std::vector<std::size_t> widths = column_widths();
     std::string piece;
@@ -78,30 +111,14 @@ void column_text::write(const std::function<void(const std::string&)>& out, std:
     for (const std::string& chunk : chunks_) {
         for (std::size_t at = 0; at < chunk.size();) {
             const std::size_t length = read_number(chunk, at);
-            std::size_t width = read_number(chunk, at);
-            std::string_view cell(chunk.data() + at, length);
+            const std::size_t width = read_number(chunk, at);
+            lay_out(std::string_view(chunk.data() + at, length), width, column, widths, piece);
             at += length;
-            std::string cut;
-            if (column == cut_column_ && line_width_ > 0 && width > widths[column]) {
-                cut = cut_to_width(cell, widths[column]);
-                cell = cut;
-                width = display_width(cell);
-            }
-            const std::size_t pad = widths[column] - width;
-            const bool last = column + 1 == columns_.size();
-            if (column > 0) piece.append(gap, ' ');
-            if (columns_[column] == column_alignment::right) piece.append(pad, ' ');
-            piece += cell;
-            if (columns_[column] == column_alignment::left && !last) piece.append(pad, ' ');
-            if (last) {
-                piece += '\n';
-                column = 0;
-                if (piece.size() >= piece_size) {
-                    out(piece);
-                    piece.clear();
-                }
-            } else {
-                ++column;
+            if (++column < columns_.size()) continue;
+            column = 0;
+            if (piece.size() >= piece_size) {
+                out(piece);
+                piece.clear();
             }
         }
     }

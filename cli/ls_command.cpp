@@ -80,6 +80,10 @@ void list_partitions(cli_session& session, listing_format format) {
     table.write([&](const std::string& piece) { session.write(piece); });
 }
 
+// The cells of a huge folder's listing in columns are not kept past this; its
+// rows are written on a second walk instead, so memory stays flat.
+constexpr std::size_t kept_cells_bytes = 4u << 20;
+
 // Collects the rows of one listing and writes them as they are due.
 class item_rows {
 public:
@@ -88,7 +92,9 @@ public:
           format_(format),
           mode_(mode),
           table_({column_alignment::left, column_alignment::right, column_alignment::left, column_alignment::left,
-                  column_alignment::right}) {}
+                  column_alignment::right}) {
+        table_.keep_at_most(kept_cells_bytes);
+    }
 
     void add(const volume_item& item, const std::string& name) {
         const item_kind kind = item.kind;
@@ -101,21 +107,39 @@ public:
             if (pending_.size() >= tsv_flush_size) write_pending();
             return;
         }
-        table_.add_row({listed_name(name), size_text(size), kind_name(kind), list_date_text(mtime, mode_),
-                        attributes_text(item.mode)});
+        ++added_;
+        table_.add_row(cells_of(item, name));
     }
 
-    // Everything added so far, also when the listing stopped part way.
-    void finish() {
+    // Everything added so far, also when the listing stopped part way; false
+    // when the rows are still to be written again, with again and finish_again.
+    bool finish() {
         if (format_ == listing_format::columns) {
             fit_to_terminal(table_, 0);
+            if (!table_.kept_all()) return false;
             table_.write([this](const std::string& piece) { session_.write(piece); });
-            return;
+            return true;
         }
         write_pending();
+        return true;
     }
 
+    // The rows added before, given again in the same order; those past the
+    // count first added are not written.
+    void again(const volume_item& item, const std::string& name) {
+        if (written_again_ == added_) return;
+        ++written_again_;
+        table_.write_row(cells_of(item, name), pending_);
+        if (pending_.size() >= tsv_flush_size) write_pending();
+    }
+    void finish_again() { write_pending(); }
+
 private:
+    std::vector<std::string> cells_of(const volume_item& item, const std::string& name) const {
+        return {listed_name(name), size_text(item.size), kind_name(item.kind), list_date_text(item.mtime.seconds, mode_),
+                attributes_text(item.mode)};
+    }
+
     void write_pending() {
         session_.write(pending_);
         pending_.clear();
@@ -126,6 +150,8 @@ private:
     program_mode mode_;
     column_text table_;
     std::string pending_;
+    std::size_t added_ = 0;
+    std::size_t written_again_ = 0;
 };
 
 int list_item(cli_session& session, const std::string& path, listing_format format) {
@@ -140,17 +166,29 @@ int list_item(cli_session& session, const std::string& path, listing_format form
         return exit_success;
     }
     std::vector<std::string> strays;
+    const item_id folder = entry->item.id;
+    std::optional<std::string> failure;
     try {
-        volume.list(entry->item.id, [&](const volume_item& child) {
+        volume.list(folder, [&](const volume_item& child) {
             rows.add(child, child.name);
             if (child.stray_dot) strays.push_back(child.name + "' (inode " + std::to_string(child.id.low) + ")");
         });
     } catch (const ext2fs::ext2fs_error& e) {
-        rows.finish();
-        session.report(error_while_text(e, "scaning directory."));
+        failure = error_while_text(e, "scaning directory.");
+    }
+    if (!rows.finish()) {
+        // A read-only volume lists the same rows again; the damage that ended
+        // the first walk ends this one at the same row, and is told once.
+        try {
+            volume.list(folder, [&](const volume_item& child) { rows.again(child, child.name); });
+        } catch (const ext2fs::ext2fs_error&) {
+        }
+        rows.finish_again();
+    }
+    if (failure) {
+        session.report(*failure);
         return exit_error_reported;
     }
-    rows.finish();
     // Listed, and named as the damage they are.
     for (const std::string& stray : strays)
         session.report("Directory '" + path + "' holds a record named '" + stray + " that is not its own");

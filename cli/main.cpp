@@ -1,6 +1,7 @@
 // fennrook-cli: the console tool's entry point.
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,6 @@
 #include "cli/usage.h"
 #include "base/win32_error.h"
 #include "disk/container/container_error.h"
-#include "disk/container/disk_image.h"
 #include "disk/image_device_api.h"
 #include "fennrook_version.h"
 
@@ -26,28 +26,35 @@ std::unique_ptr<device_api> drives_for(const std::vector<std::string>& images, p
     if (images.empty()) return physical_drive_api();
     // The paths stay UTF-8, as the wide command line gave them: the image files
     // open through the wide calls in both modes.
-    for (const std::string& image : images) {
-        auto reason = image_file_problem(image);
+    auto drives = std::make_unique<image_device_api>(images, mode);
+    drives->set_image_options(options);
+    for (std::size_t index = 0; index < images.size(); ++index) {
+        const std::string& image = images[index];
+        std::optional<std::string> reason;
         // Modern mode reads the image's container now, so that a damaged one is named
         // before any drive is scanned; a file locked by a running machine says so.
+        // The drives then read the container opened here; the file is looked at
+        // for a reason only when it did not open.
         if (mode == program_mode::modern) {
             try {
-                std::vector<std::string> other_files;
-                const std::string kind = container::open_disk_image(image, options, &other_files)->kind();
-                kinds.push_back(container::container_text(kind, image, other_files));
+                kinds.push_back(drives->image_kind(index));
+            } catch (const container::refused_image_path& e) {
+                reason = e.message() + " (--allow-image-path '" + e.path() + "' opens it)";
             } catch (const win32::win32_error& e) {
+                reason = image_file_problem(image);
                 if (!reason || e.code() == container::error_sharing_violation) reason = e.what();
             } catch (const std::exception& e) {
+                reason = image_file_problem(image);
                 if (!reason) reason = e.what();
             }
+        } else {
+            reason = image_file_problem(image);
         }
         if (reason) {
             problem = "cannot open image '" + image + "': " + *reason;
             return nullptr;
         }
     }
-    auto drives = std::make_unique<image_device_api>(images, mode);
-    drives->set_image_options(options);
     return drives;
 }
 

@@ -9,7 +9,7 @@ function(fennrook_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "FENNROOK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;FENNROOK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+    ENVIRONMENT "FENNROOK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;FENNROOK_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;FENNROOK_TRACE=1"
     LABELS "unit;${T_LABELS}")
   if(T_FIXTURES)
     # The names also go to the program, which says which one is missing.

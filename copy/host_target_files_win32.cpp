@@ -27,6 +27,15 @@ bool win32_target_handles::write_file(win32::handle_t file, const void* data, st
 
 bool win32_target_handles::set_end_of_file(win32::handle_t file) { return SetEndOfFile(native(file)) != FALSE; }
 
+bool win32_target_handles::set_time_and_close(win32::handle_t folder, std::uint64_t filetime) {
+    if (folder == win32::invalid_handle_value) return false;
+    const bool ok = set_last_write_time(folder, filetime);
+    const DWORD code = GetLastError();
+    CloseHandle(native(folder));
+    SetLastError(code);
+    return ok;
+}
+
 bool win32_target_handles::set_last_write_time(win32::handle_t file, std::uint64_t filetime) {
     FILETIME last_write;
     last_write.dwLowDateTime = static_cast<DWORD>(filetime & 0xFFFFFFFFu);

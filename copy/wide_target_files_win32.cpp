@@ -56,12 +56,7 @@ bool wide_target_files::set_directory_time(const std::string& path, std::uint64_
     constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     const HANDLE directory = CreateFileW(long_path(path).c_str(), FILE_WRITE_ATTRIBUTES, share_all, nullptr,
                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (directory == INVALID_HANDLE_VALUE) return false;
-    const bool ok = set_last_write_time(reinterpret_cast<win32::handle_t>(directory), filetime);
-    const DWORD code = GetLastError();
-    CloseHandle(directory);
-    SetLastError(code);
-    return ok;
+    return set_time_and_close(reinterpret_cast<win32::handle_t>(directory), filetime);
 }
 
 bool wide_target_files::folder_exists(const std::string& folder) {

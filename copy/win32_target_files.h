@@ -13,6 +13,11 @@ public:
     bool allow_holes(win32::handle_t file) override;
     bool set_position(win32::handle_t file, std::uint64_t offset) override;
     std::string utf8_of_ansi(const std::string& name) override;
+
+protected:
+    // A folder opened for its time (or not opened: invalid_handle_value) gets
+    // filetime and is closed; false with the failure's code as the last error.
+    bool set_time_and_close(win32::handle_t folder, std::uint64_t filetime);
 };
 
 class ansi_target_files final : public win32_target_handles {

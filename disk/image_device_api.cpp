@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "disk/container/disk_image.h"
 #include "disk/drive_layout_ex.h"
 #include "disk/gpt_layout.h"
 #include "base/last_error.h"
 #include "base/little_endian.h"
+#include "base/win32_error.h"
 
 namespace {
 
@@ -35,32 +37,6 @@ struct partition_extent {
     std::int64_t length;
 };
 
-// The partitions as the system numbers them: those of the GUID partition table
-// when the boot record protects one that can be read, else the boot records'.
-std::vector<partition_extent> partitions_of(host_file& image) {
-    std::vector<partition_extent> partitions;
-    if (has_protective_mbr(image)) {
-        const gpt_layout table = read_gpt_layout(image);
-        if (table.found) {
-            for (const gpt_partition& p : table.partitions)
-                partitions.push_back(
-                    {p.number, static_cast<std::int64_t>(p.entry.first_lba * table.sector_size),
-                     static_cast<std::int64_t>((p.entry.last_lba - p.entry.first_lba + 1) * table.sector_size)});
-            return partitions;
-        }
-    }
-    for (const layout_entry& e : read_image_layout(image))
-        if (e.number != 0) partitions.push_back({e.number, e.starting_offset, e.length});
-    return partitions;
-}
-
-// The logical sector size a drive holding the image would report: that of its
-// GUID partition table, else 512.
-std::uint32_t sector_size_of(host_file& image) {
-    if (!has_protective_mbr(image)) return gpt_sector_size;
-    return read_gpt_layout(image).sector_size;
-}
-
 // Copies a layout out as the system does: whole, or the error and no word on
 // the size needed.
 bool give_layout(const std::vector<std::uint8_t>& layout, void* out, std::uint32_t out_size, std::uint32_t* returned) {
@@ -75,21 +51,102 @@ bool give_layout(const std::vector<std::uint8_t>& layout, void* out, std::uint32
 
 }  // namespace
 
-image_device_api::image_device_api(std::vector<std::string> images, program_mode mode)
-    : images_(std::move(images)), mode_(mode) {}
+// One image as the run holds it, and what was read of its layout, each part
+// read at its first use (a part that throws is read again when next asked).
+struct image_device_api::opened_image {
+    opened_image(std::unique_ptr<host_file> opened, std::vector<std::string> named)
+        : file(std::move(opened)), other_files(std::move(named)) {}
+
+    std::unique_ptr<host_file> file;
+    std::vector<std::string> other_files;  // opened beside the image, in order
+
+    bool protective() {
+        const std::lock_guard lock(mutex);
+        if (!protective_) protective_ = has_protective_mbr(*file);
+        return *protective_;
+    }
+    gpt_layout gpt() {
+        const std::lock_guard lock(mutex);
+        if (!gpt_) gpt_ = read_gpt_layout(*file);
+        return *gpt_;
+    }
+    std::vector<layout_entry> boot_records() {
+        const std::lock_guard lock(mutex);
+        if (!boot_records_) boot_records_ = read_image_layout(*file);
+        return *boot_records_;
+    }
+
+    // The partitions as the system numbers them: those of the GUID partition
+    // table when the boot record protects one that can be read, else the boot records'.
+    std::vector<partition_extent> partitions() {
+        std::vector<partition_extent> found;
+        if (protective()) {
+            const gpt_layout table = gpt();
+            if (table.found) {
+                for (const gpt_partition& p : table.partitions)
+                    found.push_back(
+                        {p.number, static_cast<std::int64_t>(p.entry.first_lba * table.sector_size),
+                         static_cast<std::int64_t>((p.entry.last_lba - p.entry.first_lba + 1) * table.sector_size)});
+                return found;
+            }
+        }
+        for (const layout_entry& e : boot_records())
+            if (e.number != 0) found.push_back({e.number, e.starting_offset, e.length});
+        return found;
+    }
+
+    // The logical sector size a drive holding the image would report: that of
+    // its GUID partition table, else 512.
+    std::uint32_t sector_size() { return protective() ? gpt().sector_size : gpt_sector_size; }
+
+private:
+    std::mutex mutex;
+    std::optional<bool> protective_;
+    std::optional<gpt_layout> gpt_;
+    std::optional<std::vector<layout_entry>> boot_records_;
+};
+
+image_device_api::image_device_api(std::vector<std::string> images, program_mode mode, container::file_opener open)
+    : images_(std::move(images)), mode_(mode), open_file_(std::move(open)) {}
 
 // A container's damage or a locked file is thrown with its own text: the reason
 // matters more than the drive scan going on past it.
-std::unique_ptr<host_file> image_device_api::open_image(std::size_t index) {
-    if (mode_ == program_mode::classic) return host_file::open_read(images_[index]);
-    return container::open_disk_image(images_[index], image_options_);
+std::unique_ptr<host_file> image_device_api::open_image_file(std::size_t index, std::vector<std::string>& other_files) {
+    const std::string& path = images_[index];
+    if (!open_file_) {
+        if (mode_ == program_mode::classic) return host_file::open_read(path);
+        return container::open_disk_image(path, image_options_, &other_files);
+    }
+    auto file = open_file_(path);
+    if (!file || mode_ == program_mode::classic) return file;
+    return container::open_disk_image(std::move(file), path, open_file_, image_options_, &other_files);
+}
+
+// None when the image cannot be opened (the reason in win32::last_error()).
+std::shared_ptr<image_device_api::opened_image> image_device_api::image(std::size_t index) {
+    const std::lock_guard lock(images_mutex_);
+    const auto held = opened_.find(index);
+    if (held != opened_.end()) return held->second;
+    std::vector<std::string> other_files;
+    auto file = open_image_file(index, other_files);
+    if (!file) return nullptr;
+    auto opened = std::make_shared<opened_image>(std::move(file), std::move(other_files));
+    opened_.emplace(index, opened);
+    return opened;
+}
+
+void image_device_api::remove_last_image() {
+    if (images_.empty()) return;
+    images_.pop_back();
+    const std::lock_guard lock(images_mutex_);
+    opened_.erase(images_.size());
 }
 
 std::string image_device_api::image_kind(std::size_t index) {
     if (index >= images_.size() || mode_ == program_mode::classic) return {};
-    std::vector<std::string> other_files;
-    const std::string kind = container::open_disk_image(images_[index], image_options_, &other_files)->kind();
-    return container::container_text(kind, images_[index], other_files);
+    const auto opened = image(index);
+    if (!opened) throw win32::win32_error("cannot open the image file '" + images_[index] + "'");
+    return container::container_text(opened->file->kind(), images_[index], opened->other_files);
 }
 
 image_device_api::~image_device_api() = default;
@@ -116,11 +173,11 @@ win32::handle_t image_device_api::open_drive(std::size_t index) {
         win32::set_last_error(win32::error_file_not_found);
         return win32::invalid_handle_value;
     }
-    auto file = open_image(index);
-    if (!file) return win32::invalid_handle_value;
+    auto opened = image(index);
+    if (!opened) return win32::invalid_handle_value;
     open_device device;
-    device.limit = static_cast<std::int64_t>(file->size());
-    device.file = std::move(file);
+    device.limit = static_cast<std::int64_t>(opened->file->size());
+    device.image = std::move(opened);
     return keep_open(std::move(device));
 }
 
@@ -139,15 +196,15 @@ win32::handle_t image_device_api::open_partition(const std::string& target) {
         win32::set_last_error(win32::error_file_not_found);
         return win32::invalid_handle_value;
     }
-    auto file = open_image(drive);
-    if (!file) return win32::invalid_handle_value;
-    for (const partition_extent& entry : partitions_of(*file)) {
+    auto opened = image(drive);
+    if (!opened) return win32::invalid_handle_value;
+    for (const partition_extent& entry : opened->partitions()) {
         if (entry.number != number) continue;
         open_device device;
         device.whole_drive = false;
         device.base = entry.starting_offset;
         device.limit = entry.length;
-        device.file = std::move(file);
+        device.image = std::move(opened);
         return keep_open(std::move(device));
     }
     win32::set_last_error(win32::error_file_not_found);
@@ -183,24 +240,25 @@ bool image_device_api::device_io_control(win32::handle_t handle, std::uint32_t c
         // A fixed disk of 255 heads and 63 sectors per track, as drives report.
         auto* p = static_cast<std::uint8_t*>(out);
         std::memset(p, 0, size);
-        const std::uint32_t sector = sector_size_of(*device->file);
-        const std::uint64_t cylinders = device->file->size() / (255u * 63u * sector);
+        host_file& file = *device->image->file;
+        const std::uint32_t sector = device->image->sector_size();
+        const std::uint64_t cylinders = file.size() / (255u * 63u * sector);
         store_le32(p, static_cast<std::uint32_t>(cylinders));
         store_le32(p + 4, static_cast<std::uint32_t>(cylinders >> 32));
         store_le32(p + 8, 12);
         store_le32(p + 12, 255);
         store_le32(p + 16, 63);
         store_le32(p + win32::disk_geometry_bytes_per_sector, sector);
-        if (ex) store_le64(p + win32::disk_geometry_ex_disk_size, device->file->size());
+        if (ex) store_le64(p + win32::disk_geometry_ex_disk_size, file.size());
         *returned = size;
         return true;
     }
     if (code == win32::ioctl_disk_get_drive_layout)
-        return give_layout(encode_drive_layout(read_image_layout(*device->file), 0), out, out_size, returned);
+        return give_layout(encode_drive_layout(device->image->boot_records(), 0), out, out_size, returned);
     if (code == win32::ioctl_disk_get_drive_layout_ex) {
-        if (!has_protective_mbr(*device->file))
-            return give_layout(encode_drive_layout_ex(read_image_layout(*device->file), 0), out, out_size, returned);
-        const gpt_layout table = read_gpt_layout(*device->file);
+        if (!device->image->protective())
+            return give_layout(encode_drive_layout_ex(device->image->boot_records(), 0), out, out_size, returned);
+        const gpt_layout table = device->image->gpt();
         if (!table.found) {
             win32::set_last_error(win32::error_disk_corrupt);
             return false;
@@ -264,7 +322,8 @@ bool image_device_api::read_device(open_device& device, std::int64_t position, v
         return false;
     }
     std::uint32_t got = 0;
-    if (!device.file->read_at(static_cast<std::uint64_t>(device.base + position), buffer, length, &got)) return false;
+    if (!device.image->file->read_at(static_cast<std::uint64_t>(device.base + position), buffer, length, &got))
+        return false;
     if (got < length) {
         win32::set_last_error(win32::error_handle_eof);
         return false;

@@ -23,9 +23,17 @@
 // disk it holds; classic mode reads every file as a raw image. Positioned
 // reads of open handles may come from several threads at once, also while
 // another handle opens.
+//
+// Each image is opened once for the run, with the files it names (parents,
+// extents), at the first handle that needs it, and its boot records and GUID
+// partition table are read once: the drive's handles, its partitions' and
+// those of logical volumes on it all read the one open image.
 class image_device_api final : public device_api {
 public:
-    explicit image_device_api(std::vector<std::string> images, program_mode mode = program_mode::classic);
+    // open, when given, opens the image files and every file they name, in
+    // place of the host's own open (a test counts the opens through it).
+    explicit image_device_api(std::vector<std::string> images, program_mode mode = program_mode::classic,
+                              container::file_opener open = {});
     ~image_device_api() override;
 
     win32::handle_t create_file(const std::string& path, std::uint32_t share_mode) override;
@@ -43,24 +51,25 @@ public:
         return open_.size();
     }
     // Images added while the program runs: the next drive, and its removal
-    // again when it gave no drive.
+    // again when it gave no drive (the image closed with it).
     void add_image(std::string path) { images_.push_back(std::move(path)); }
-    void remove_last_image() {
-        if (!images_.empty()) images_.pop_back();
-    }
+    void remove_last_image();
     std::size_t image_count() const noexcept { return images_.size(); }
     // Files the user allowed images to name outside their folders, for this run.
     void set_image_options(container::image_open_options options) { image_options_ = std::move(options); }
     void allow_image_path(std::string path) { image_options_.allowed_paths.push_back(std::move(path)); }
     const container::image_open_options& image_options() const noexcept { return image_options_; }
-    // The container of image N ("dynamic VHDX"), empty for a raw image.
+    // The container of image N ("dynamic VHDX"), empty for a raw image. In
+    // modern mode this opens the image (kept for the handles to come), and so
+    // throws what opening it throws.
     std::string image_kind(std::size_t index);
     // The path image N was given as; empty past the last.
     std::string image_path(std::size_t index) const { return index < images_.size() ? images_[index] : std::string(); }
 
 private:
+    struct opened_image;
     struct open_device {
-        std::unique_ptr<host_file> file;
+        std::shared_ptr<opened_image> image;
         bool whole_drive = true;
         std::int64_t base = 0;
         std::int64_t limit = 0;
@@ -73,10 +82,15 @@ private:
     win32::handle_t keep_open(open_device device);
     static bool read_device(open_device& device, std::int64_t position, void* buffer, std::uint32_t length,
                             std::uint32_t* read);
-    std::unique_ptr<host_file> open_image(std::size_t index);
+    std::shared_ptr<opened_image> image(std::size_t index);
+    std::unique_ptr<host_file> open_image_file(std::size_t index, std::vector<std::string>& other_files);
 
     std::vector<std::string> images_;
     program_mode mode_;
+    container::file_opener open_file_;
+    // The images opened so far, by drive number; each stays open for the run.
+    std::mutex images_mutex_;
+    std::map<std::size_t, std::shared_ptr<opened_image>> opened_;
     container::image_open_options image_options_;
     std::map<std::string, std::string> dos_devices_;
     // Guards the handles, not the devices: a device stays where it is until

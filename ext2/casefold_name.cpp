@@ -37,16 +37,6 @@ std::optional<char32_t> next_code_point(std::string_view text, std::size_t& at) 
     return code;
 }
 
-std::uint8_t combining_class(char32_t c) {
-    using casefold_table::class_range;
-    const class_range* end = casefold_table::class_ranges + casefold_table::class_range_count;
-    const class_range* r = std::upper_bound(casefold_table::class_ranges, end, c,
-                                            [](char32_t code, const class_range& range) { return code < range.first; });
-    if (r == casefold_table::class_ranges) return 0;
-    --r;
-    return c <= r->last ? r->combining_class : 0;
-}
-
 // Hangul syllables decompose by rule: leading consonant, vowel, optional trailing consonant.
 constexpr char32_t hangul_first = 0xAC00;
 constexpr char32_t hangul_count = 11172;
@@ -73,6 +63,16 @@ void append_folded(char32_t c, std::u32string& out) {
 }
 
 }  // namespace
+
+std::uint8_t combining_class(char32_t c) {
+    using casefold_table::class_range;
+    const class_range* end = casefold_table::class_ranges + casefold_table::class_range_count;
+    const class_range* r = std::upper_bound(casefold_table::class_ranges, end, c,
+                                            [](char32_t code, const class_range& range) { return code < range.first; });
+    if (r == casefold_table::class_ranges) return 0;
+    --r;
+    return c <= r->last ? r->combining_class : 0;
+}
 
 std::optional<std::u32string> casefold_key(std::string_view utf8) {
     std::u32string key;

@@ -3,6 +3,7 @@
 // folded (full folding) and canonically decomposed, Hangul syllables too, the
 // combining marks put in canonical order; two names match when those are equal.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,3 +12,6 @@
 // (overlong forms, surrogates and code points past U+10FFFF included), which
 // Linux matches byte for byte only.
 std::optional<std::u32string> casefold_key(std::string_view utf8);
+
+// The canonical combining class of c; 0 for a code point that starts a character.
+std::uint8_t combining_class(char32_t c);

@@ -15,7 +15,7 @@ directory_name_match::directory_name_match(const ext2_volume& volume, const inod
     refused_ = !wanted_key_ && (sb_encoding_flags(volume.superblock()) & encoding_strict_mode) != 0;
 }
 
-name_match directory_name_match::operator()(const std::string& stored) const {
+name_match directory_name_match::operator()(std::string_view stored) const {
     if (refused_) return name_match::none;
     if (stored == wanted_) return name_match::exact;
     if (!wanted_key_) return name_match::none;

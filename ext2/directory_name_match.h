@@ -3,6 +3,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ext2/inode_image.h"
 
@@ -20,7 +21,7 @@ class directory_name_match {
 public:
     directory_name_match(const ext2_volume& volume, const inode_image& directory, std::string wanted);
 
-    name_match operator()(const std::string& stored) const;
+    name_match operator()(std::string_view stored) const;
 
     // Whether the directory compares names without regard to case.
     bool folds() const noexcept { return folds_; }

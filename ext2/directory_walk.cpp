@@ -85,7 +85,8 @@ private:
 }  // namespace
 
 bool directory_walk(ext2_volume& volume, inode_number d, const std::function<void(const directory_child&)>& child,
-                    const std::function<bool()>& keep_going) {
+                    const std::function<bool()>& keep_going,
+                    const std::function<bool(std::string_view)>& wanted) {
     ext2_file_reader reader(volume, block_caching::on);
     reader.open(d);
     if (!reader.is_directory()) return false;
@@ -131,7 +132,7 @@ bool directory_walk(ext2_volume& volume, inode_number d, const std::function<voi
             const bool dot = record_name == ".";
             const bool dot_dot = record_name == "..";
             const bool own_dot = ordinal == 0 && dot && record.inode == self.value;
-            if (!own_dot && (dot || dot_dot || record.inode != self.value)) {
+            if (!own_dot && (dot || dot_dot || record.inode != self.value) && (!wanted || wanted(record_name))) {
                 directory_child found{};
                 found.inode_number = record.inode;
                 if (!volume.read_inode(inode_number{record.inode}, found.inode.data(), &found.extra))

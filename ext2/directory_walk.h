@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "ext2/inode_extra.h"
 #include "ext2/inode_image.h"
@@ -26,7 +27,9 @@ struct directory_child {
 // "." (its first record, naming d) and ".." (its second, naming a directory)
 // are dropped, and so is any other record naming d; a record named "." or ".."
 // anywhere else is yielded with stray_dot set. keep_going, if given, is asked
-// before every record, used or not; false ends the walk there.
+// before every record, used or not; false ends the walk there. wanted, if
+// given, is asked with each used record's name before its inode is read;
+// false passes the record over unread (a look-up reads one inode, not all).
 // Returns false, yielding nothing, when d is not a directory. Throws
 // ext2fs::ext2fs_error for a child inode that cannot be read, for a damaged
 // record, for a directory larger than its volume and for one that maps a volume
@@ -35,4 +38,5 @@ struct directory_child {
 // let go behind them, so neither a damaged size nor a large directory costs
 // more than a block or two of memory.
 bool directory_walk(ext2_volume& volume, inode_number d, const std::function<void(const directory_child&)>& child,
-                    const std::function<bool()>& keep_going = {});
+                    const std::function<bool()>& keep_going = {},
+                    const std::function<bool(std::string_view)>& wanted = {});

@@ -54,11 +54,6 @@ void ext2_volume::replay_journal() {
     read_short_of_linux_ = recovery.short_of_linux;
 }
 
-std::string ext2_volume::kind_name() const {
-    return ext_kind_name(sb_feature_compat(superblock_), sb_feature_incompat(superblock_),
-                         sb_feature_ro_compat(superblock_));
-}
-
 void ext2_volume::load_geometry() {
     inode_tables_.clear();
     descriptor_faults_.clear();

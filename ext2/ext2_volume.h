@@ -48,7 +48,6 @@ public:
     const volume_checksums& checksums() const noexcept { return checksums_; }
     // One line for the user about how the volume is read; empty for most.
     const std::string& mount_warning() const noexcept { return mount_warning_; }
-    std::string kind_name() const override;
     // The journal replay left out what Linux would replay (the warning says what).
     bool read_short_of_linux() const noexcept override { return read_short_of_linux_; }
 

@@ -40,66 +40,26 @@ private:
     pointer value_ = Traits::empty();
 };
 
-struct menu_traits {
-    using pointer = HMENU;
+// The traits of a handle whose "none" is null and that close gives back:
+// menus, icons, GDI objects, registry keys, libraries, and the kernel's events,
+// threads and processes.
+template <typename Handle, auto close_call>
+struct null_handle_traits {
+    using pointer = Handle;
     static pointer empty() noexcept { return nullptr; }
-    static void close(pointer p) noexcept { DestroyMenu(p); }
+    static void close(pointer p) noexcept { close_call(p); }
 };
 
-struct icon_traits {
-    using pointer = HICON;
-    static pointer empty() noexcept { return nullptr; }
-    static void close(pointer p) noexcept { DestroyIcon(p); }
-};
-
-struct cursor_traits {
-    using pointer = HCURSOR;
-    static pointer empty() noexcept { return nullptr; }
-    static void close(pointer p) noexcept { DestroyCursor(p); }
-};
-
-template <typename Gdi>
-struct gdi_traits {
-    using pointer = Gdi;
-    static pointer empty() noexcept { return nullptr; }
-    static void close(pointer p) noexcept { DeleteObject(p); }
-};
-
-struct image_list_traits {
-    using pointer = HIMAGELIST;
-    static pointer empty() noexcept { return nullptr; }
-    static void close(pointer p) noexcept { ImageList_Destroy(p); }
-};
-
-struct registry_key_traits {
-    using pointer = HKEY;
-    static pointer empty() noexcept { return nullptr; }
-    static void close(pointer p) noexcept { RegCloseKey(p); }
-};
-
-// Events, threads and processes: the handles whose "none" is null.
-struct kernel_handle_traits {
-    using pointer = HANDLE;
-    static pointer empty() noexcept { return nullptr; }
-    static void close(pointer p) noexcept { CloseHandle(p); }
-};
-
-struct library_traits {
-    using pointer = HMODULE;
-    static pointer empty() noexcept { return nullptr; }
-    static void close(pointer p) noexcept { FreeLibrary(p); }
-};
-
-using menu_handle = unique_handle<menu_traits>;
-using icon_handle = unique_handle<icon_traits>;
-using cursor_handle = unique_handle<cursor_traits>;
-using bitmap_handle = unique_handle<gdi_traits<HBITMAP>>;
-using brush_handle = unique_handle<gdi_traits<HBRUSH>>;
-using font_handle = unique_handle<gdi_traits<HFONT>>;
-using image_list_handle = unique_handle<image_list_traits>;
-using registry_key = unique_handle<registry_key_traits>;
-using kernel_handle = unique_handle<kernel_handle_traits>;
-using library_handle = unique_handle<library_traits>;
+using menu_handle = unique_handle<null_handle_traits<HMENU, DestroyMenu>>;
+using icon_handle = unique_handle<null_handle_traits<HICON, DestroyIcon>>;
+using cursor_handle = unique_handle<null_handle_traits<HCURSOR, DestroyCursor>>;
+using bitmap_handle = unique_handle<null_handle_traits<HBITMAP, DeleteObject>>;
+using brush_handle = unique_handle<null_handle_traits<HBRUSH, DeleteObject>>;
+using font_handle = unique_handle<null_handle_traits<HFONT, DeleteObject>>;
+using image_list_handle = unique_handle<null_handle_traits<HIMAGELIST, ImageList_Destroy>>;
+using registry_key = unique_handle<null_handle_traits<HKEY, RegCloseKey>>;
+using kernel_handle = unique_handle<null_handle_traits<HANDLE, CloseHandle>>;
+using library_handle = unique_handle<null_handle_traits<HMODULE, FreeLibrary>>;
 
 // A device context of a window (or of the whole screen for no window), released on scope exit.
 class window_dc {

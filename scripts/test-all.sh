@@ -112,7 +112,7 @@ stage_times=()
 current=""
 report_times() {
   [ -z "$current" ] || stage_times+=("$current failed after $((SECONDS - started)) s")
-  [ ${#stage_times[@]} -eq 0 ] || printf '\n=== stage times ===\n%s\n' "${stage_times[@]}"
+  [ ${#stage_times[@]} -eq 0 ] || { printf '\n=== stage times ===\n'; printf '%s\n' "${stage_times[@]}"; }
 }
 trap report_times EXIT
 for stage in "${stages[@]}"; do

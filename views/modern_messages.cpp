@@ -19,7 +19,7 @@ constexpr const char* damage_advice =
 }  // namespace
 
 std::string reason_of(const std::exception& error) {
-    if (const auto* ext2 = dynamic_cast<const ext2fs::ext2fs_error*>(&error)) return ext2->std::logic_error::what();
+    if (const auto* ext2 = dynamic_cast<const ext2fs::ext2fs_error*>(&error)) return ext2->message();
     return error.what();
 }
 

@@ -50,6 +50,9 @@ public:
 
     virtual volume_facts facts() const = 0;
 
+    // The kind of facts() as a partition's type text shows it: "ext4", "XFS", "Btrfs".
+    std::string kind_name() const override;
+
     // Classic for a volume read as the first release read it: sizes and times
     // in 32 bits, and shown so.
     virtual program_mode read_mode() const noexcept = 0;

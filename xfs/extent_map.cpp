@@ -27,7 +27,10 @@ public:
                 const xfs_extent& last = extents.back();
                 if (e.file_block < last.file_block + last.count) fail(where, "extents out of order or overlapping");
             }
-            if (e.file_block + e.count < e.file_block || fs_block_offset(sb_, e.fs_block) < 0 ||
+            // File offsets in bytes stay within 63 bits.
+            if (e.file_block + e.count > (std::uint64_t{1} << (63 - sb_.block_log)))
+                fail(where, "an extent past the largest file offset");
+            if (fs_block_offset(sb_, e.fs_block) < 0 ||
                 fs_block_offset(sb_, e.fs_block + e.count - 1) < 0)
                 fail(where, "an extent outside the volume");
             if (extents.size() >= inode_.extent_count) fail(where, "more extents than the inode counts");

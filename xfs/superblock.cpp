@@ -40,6 +40,9 @@ constexpr named_bit ro_compat_names[] = {
 
 bool is_power_of_two(std::uint64_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
+// Whether a log the superblock gives is the log of the size it also gives.
+bool log_of(std::uint8_t log, std::uint64_t value) { return log < 32 && (std::uint64_t{1} << log) == value; }
+
 std::string hex(std::uint32_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%x", v);
@@ -115,15 +118,15 @@ xfs_superblock decode_superblock(const std::uint8_t* b, std::size_t length, std:
     std::uint8_t dir_block_log = b[192];
 
     if (!is_power_of_two(sb.block_size) || sb.block_size < 512 || sb.block_size > 65536 ||
-        (1u << sb.block_log) != sb.block_size)
+        !log_of(sb.block_log, sb.block_size))
         refuse("block size " + std::to_string(sb.block_size) + " not valid");
     if (!is_power_of_two(sb.sector_size) || sb.sector_size < 512 || sb.sector_size > sb.block_size ||
-        (1u << sector_log) != sb.sector_size)
+        !log_of(sector_log, sb.sector_size))
         refuse("sector size " + std::to_string(sb.sector_size) + " not valid");
     if (length < sb.sector_size) refuse("sector cut short");
     if (!is_power_of_two(sb.inode_size) || sb.inode_size < 256 || sb.inode_size > 2048 ||
-        sb.inode_size > sb.block_size || (1u << inode_log) != sb.inode_size ||
-        inodes_per_block != sb.block_size / sb.inode_size || (1u << sb.inodes_per_block_log) != inodes_per_block)
+        sb.inode_size > sb.block_size || !log_of(inode_log, sb.inode_size) ||
+        inodes_per_block != sb.block_size / sb.inode_size || !log_of(sb.inodes_per_block_log, inodes_per_block))
         refuse("inode size " + std::to_string(sb.inode_size) + " not valid");
     if (sb.ag_count == 0 || sb.ag_blocks < 16 || sb.ag_block_log > 31 || (1ull << sb.ag_block_log) < sb.ag_blocks ||
         (sb.ag_block_log > 0 && (1ull << (sb.ag_block_log - 1)) >= sb.ag_blocks))

@@ -32,7 +32,7 @@ public:
     // The path as it would be opened, for the user to allow.
     const std::string& path() const noexcept { return path_; }
     // The message without the system's words for the code.
-    std::string message() const { return std::logic_error::what(); }
+    std::string message() const { return std::runtime_error::what(); }
 
 private:
     std::string path_;

@@ -110,7 +110,9 @@ bool image_links::check_place(const std::string& format, const std::string& what
     };
     if (is_allowed(identity_of(path))) return true;
     const std::string refused = format + " image: its " + what + " '" + path + "' ";
-    if (is_share_or_device(path)) throw refused_image_path(refused + "is a network or device path, not opened", path);
+    // Beside an image the user opened from a share, a name may lead to the share too.
+    if (is_share_or_device(path) && !lies_below(identity_of(key_of(folder())), identity_of(path)))
+        throw refused_image_path(refused + "is a network or device path, not opened", path);
     const std::string place = place_of(path_of(path));
     if (is_allowed(place)) return true;
     if (!lies_below(place_of(folder()), place))

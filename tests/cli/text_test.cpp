@@ -210,4 +210,24 @@ TEST(column_text, many_rows_come_out_whole_in_pieces) {
     EXPECT_EQ(lines[rows - 1], "name_59999" + std::string(67, ' ') + "999");
 }
 
+TEST(column_text, a_table_past_its_keep_limit_measures_and_lays_out_rows_given_again) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"a", "1", "x"}, {std::string(60, 'n'), "22", "yy"}, {"gr\xc3\xbc\xc3\x9f", "333", "z"}};
+    column_text whole({column_alignment::left, column_alignment::right, column_alignment::left});
+    column_text measured({column_alignment::left, column_alignment::right, column_alignment::left});
+    measured.keep_at_most(8);
+    for (const auto& row : rows) {
+        whole.add_row(row);
+        measured.add_row(row);
+    }
+    whole.fit(40, 0);
+    measured.fit(40, 0);
+    EXPECT_TRUE(whole.kept_all());
+    ASSERT_FALSE(measured.kept_all());
+    EXPECT_EQ(measured.text(), "") << "nothing is kept past the limit";
+    std::string again;
+    for (const auto& row : rows) measured.write_row(row, again);
+    EXPECT_EQ(again, whole.text());
+}
+
 }  // namespace

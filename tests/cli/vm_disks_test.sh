@@ -106,6 +106,7 @@ run -i "$(native_path "$disks/top/chain_top.qcow2")" ls
 [ "$rc" -eq 2 ] || fail "a parent outside the folder is refused (rc=$rc)"
 grep -q "its parent image '.*chain_middle.qcow2' lies outside the image's folder, not opened" err ||
   fail "the refusal names the parent: $(cat err)"
+grep -qF "(--allow-image-path '" err || fail "the refusal says how to allow the parent: $(cat err)"
 run --allow-image-path "$(native_path "$disks/chain_middle.qcow2")" -i "$(native_path "$disks/top/chain_top.qcow2")" ls
 grep -q 'QCOW2 v3 over a backing file: chain_top.qcow2, ../chain_middle.qcow2, ../chain_base.qcow2$' out ||
   fail "the container column names the files read: $(cat out) $(cat err)"

@@ -118,6 +118,29 @@ TEST(progress, a_file_of_4_gib_and_more_is_copied_whole_on_a_modern_volume) {
     EXPECT_EQ(dialog.errors, std::vector<std::string>{});
 }
 
+// A failure the copy goes on after is told to no one, but traced: the unit
+// programs see the line on standard error (FENNROOK_TRACE=1, set by ctest).
+TEST(progress, a_file_time_that_cannot_be_set_is_traced_and_the_copy_goes_on) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the trace goes to the debugger";
+#endif
+    mounted_image image("tree_1k.img");
+    std::vector<dir_entry> entries = items(image.volume(), {"top/small.txt"});
+    const std::string target = fresh_target_folder("file_time_refused");
+    scripted_target_files files;
+    files.fail_file_times(win32::error_access_denied);
+    recording_dialog dialog;
+    copy_job job(entries, target, dialog, image.lookup(), files);
+    testing::internal::CaptureStderr();
+    const bool ended = run_to_end(job);
+    const std::string traced = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+    EXPECT_NE(traced.find("Fennrook: Can't set file time: " + std::to_string(win32::error_access_denied)),
+              std::string::npos)
+        << traced;
+}
+
 struct write_failure_case {
     const char* description;
     std::uint32_t code;

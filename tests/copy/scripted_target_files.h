@@ -36,6 +36,9 @@ public:
         fail_code_ = code;
     }
 
+    // Every file time set fails with code.
+    void fail_file_times(std::uint32_t code) { time_failure_ = code; }
+
     // Creating a directory or file whose path ends in `path_end` fails with code.
     void fail_create(const std::string& path_end, std::uint32_t code) { failing_creates_[path_end] = code; }
 
@@ -80,6 +83,10 @@ public:
     }
     bool set_end_of_file(win32::handle_t file) override { return host_.set_end_of_file(file); }
     bool set_last_write_time(win32::handle_t file, std::uint64_t filetime) override {
+        if (time_failure_ != 0) {
+            win32::set_last_error(time_failure_);
+            return false;
+        }
         return host_.set_last_write_time(file, filetime);
     }
     void close_handle(win32::handle_t file) override {
@@ -163,6 +170,7 @@ private:
     int fail_from_ = 0;
     int fail_until_ = 0;
     std::uint32_t fail_code_ = 0;
+    std::uint32_t time_failure_ = 0;
 };
 
 }  // namespace copy_test

@@ -46,7 +46,7 @@ TEST(ext2fs_error, text_is_composed_once_and_copies_keep_it) {
     EXPECT_STREQ(copy.what(), first);
     try {
         throw copy;
-    } catch (const std::logic_error& caught) {
+    } catch (const std::runtime_error& caught) {
         EXPECT_STREQ(caught.what(), "EXT2-fs: unsupported inode size., may be your filesystem corrupt.");
     }
 }

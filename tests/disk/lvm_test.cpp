@@ -19,6 +19,7 @@
 #include "disk/lvm/lvm_metadata_area.h"
 #include "disk/lvm/lvm_physical_volume.h"
 #include "disk/lvm/lvm_text.h"
+#include "tests/disk/counted_opens.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -385,6 +386,19 @@ TEST(lvm_extent_map, segments_that_do_not_fit_are_refused) {
             EXPECT_EQ(std::string(e.what()), c.expected);
         }
     }
+}
+
+// The volumes of a group on two drives read the drives' images as the scan opened them.
+TEST(lvm_extent_map, volumes_across_drives_open_no_image_again) {
+    counted_opens opens;
+    image_device_api api({test_env::native_path(fixture("span1.img")), test_env::native_path(fixture("span2.img"))},
+                         program_mode::modern, opens.opener());
+    std::vector<std::unique_ptr<physical_disk>> disks;
+    const std::string group = file_text(fixture("span.vg")).substr(0, file_text(fixture("span.vg")).find('\n'));
+    const std::vector<std::string> names = scan_and_read(api, disks);
+    for (const char* volume : {"linear", "striped", "mirrored"})
+        EXPECT_NE(std::find(names.begin(), names.end(), group + "-" + volume), names.end()) << volume;
+    EXPECT_EQ(opens.by_name, (std::map<std::string, int>{{"span1.img", 1}, {"span2.img", 1}}));
 }
 
 // A group of mirrors m0, m1, ...: images_of(i) lists the volumes m<i> mirrors; m<last>

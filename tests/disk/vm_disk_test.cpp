@@ -22,6 +22,7 @@
 #include "disk/container/container_error.h"
 #include "disk/container/disk_image.h"
 #include "disk/image_device_api.h"
+#include "tests/disk/counted_opens.h"
 #include "tests/disk/test_images.h"
 #include "tests/support/test_env.h"
 
@@ -116,6 +117,19 @@ TEST(vm_disk, every_variant_reads_the_bytes_qemu_img_converts_it_to) {
         EXPECT_TRUE(expected == read_all(*guest, 1u << 20));
         EXPECT_TRUE(expected == read_all(*guest, 100003));
     }
+}
+
+// As the console tool runs: the container checked first, then the drive scanned,
+// its partitions read, and the drive opened again as a rescan does.
+TEST(vm_disk, an_image_and_its_backing_file_open_once_for_the_drive_and_its_partitions) {
+    counted_opens opens;
+    image_device_api api({test_env::native_path(vm_disk("chain_middle.qcow2"))}, program_mode::modern, opens.opener());
+    EXPECT_EQ("QCOW2 v3 over a backing file: chain_middle.qcow2, chain_base.qcow2", api.image_kind(0));
+    std::vector<std::unique_ptr<physical_disk>> disks;
+    EXPECT_EQ(scan_and_read(api, disks), (std::vector<std::string>{"Harddisk0_Partition1", "Harddisk0_Partition3"}));
+    disks.front()->open(drive_number{0});
+    EXPECT_EQ(disks.front()->partition_count(), 2);
+    EXPECT_EQ(opens.by_name, (std::map<std::string, int>{{"chain_base.qcow2", 1}, {"chain_middle.qcow2", 1}}));
 }
 
 // Copy writers read one image from several threads: the formats that let them
@@ -415,6 +429,14 @@ TEST(vm_disk, files_an_image_names_outside_its_folder_are_refused_by_name_unless
 }
 
 TEST(vm_disk, names_inside_the_folder_still_open_and_the_listing_names_every_file_read) {
+    // An image opened by a share's or device's form of its path keeps the files beside it.
+#ifdef _WIN32
+    const std::string beside = "\\\\?\\" + test_env::native_path(vm_disk("over_raw.qcow2"));
+#else
+    const std::string beside = "/" + vm_disk("over_raw.qcow2");
+#endif
+    EXPECT_EQ("QCOW2 v3 over a backing file", container::open_disk_image(beside)->kind());
+
     std::vector<std::string> files;
     const std::string flat = test_env::native_path(vm_disk("split/vmdk_flat.vmdk"));
     const auto guest = container::open_disk_image(flat, {}, &files);

@@ -4,6 +4,9 @@
 #   NAME.img        the image (sparse, 16 to 64 MiB)
 #   NAME.listing    reference_listing.py of the read-only mount
 #   NAME.metadata   byte offsets of metadata blocks and inodes (xfs_db), for damage runs
+#   features.tree   the tree of features.img as the kernel reads it (cp -a)
+#   gpt-linux.img, gpt-home.img, mbr.img, gpt-linux.qcow2, gpt-linux.vhdx
+#                   features.img as the first partition of a disk
 #   v4.img, v4.tree-listing   a version 4 volume and the listing of the tree it was made from
 # NAME: default, features (rmapbt, nrext64, a label), block1k, dir64k, inode1k, dirty (not cleanly unmounted).
 set -euo pipefail
@@ -20,6 +23,9 @@ mnt="$out/mnt"
 mkdir -p "$mnt"
 cleanup() { mountpoint -q "$mnt" && umount "$mnt"; true; }
 trap cleanup EXIT
+
+# awk may still be writing when head has its bytes: its SIGPIPE is no failure.
+numbered() { ( set +o pipefail; numbered_pattern "$@" ); }
 
 put() {  # file offset text
   printf '%s' "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
@@ -39,7 +45,7 @@ fill_tree() {  # dir
     if (( i % 40 == 0 )); then pattern 3000 "$i" > "$t/forms/tree/filler_$i"; fi
   done
   for size in 0 1 100 1023 1024 1025 4095 4096 4097 65537 300017; do
-    numbered_pattern "$size" "$size" > "$t/size_$size"
+    numbered "$size" "$size" > "$t/size_$size"
   done
   # Hundreds of pieces between holes: a B+tree extent map.
   : > "$t/fragmented"
@@ -50,11 +56,11 @@ fill_tree() {  # dir
   truncate -s $((8 * 1024 * 1024 + 5)) "$t/sparse"
   xfs_io -f -c "falloc 0 1m" -c "pwrite -q -S 0x61 65536 4096" "$t/preallocated"
   xfs_io -f -c "falloc -k 0 256k" -c "pwrite -q -S 0x62 0 100" "$t/prealloc_past_end"
-  numbered_pattern 200000 9 > "$t/original"
+  numbered 200000 9 > "$t/original"
   cp --reflink=auto "$t/original" "$t/reflinked copy"
-  numbered_pattern 100 4 > "$t/$(printf 'na\xc3\xafve-\xe6\x97\xa5\xe6\x9c\xac')"
-  numbered_pattern 10 7 > "$t/$(printf 'n%.0s' $(seq 255))"
-  numbered_pattern 5000 1 > "$t/sub/deeper/nested file"
+  numbered 100 4 > "$t/$(printf 'na\xc3\xafve-\xe6\x97\xa5\xe6\x9c\xac')"
+  numbered 10 7 > "$t/$(printf 'n%.0s' $(seq 255))"
+  numbered 5000 1 > "$t/sub/deeper/nested file"
   ln "$t/size_100" "$t/sub/hard link"
   ln -s size_1 "$t/short link"
   ln -s "$(printf 'a/long/symlink/target/%.0s' $(seq 40))" "$t/long link"
@@ -109,6 +115,23 @@ make_volume() {  # name size mkfs-options...
 
 make_volume default 64M
 make_volume features 64M -m rmapbt=1 -i nrext64=1 -L "Rocky root"
+
+# The features volume's tree as the kernel reads it, and the volume inside the
+# layouts a disk gives it: GPT with two Linux types, MBR type 0x83, a qcow2 and
+# a dynamic VHDX of the GPT disk.
+mount -o loop,ro features.img "$mnt"
+cp -a --sparse=always "$mnt" features.tree
+umount "$mnt"
+in_layout() {  # image sfdisk-script
+  truncate -s 66M "$1"
+  sfdisk -q "$1" <<< "$2"
+  dd if=features.img of="$1" bs=1M seek=1 conv=notrunc,sparse status=none
+}
+in_layout gpt-linux.img $'label: gpt\nstart=2048, size=131072, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4'
+in_layout gpt-home.img $'label: gpt\nstart=2048, size=131072, type=933AC7E1-2EB4-4F13-B844-0E14E2AEF915'
+in_layout mbr.img $'label: dos\nstart=2048, size=131072, type=83'
+qemu-img convert -O qcow2 gpt-linux.img gpt-linux.qcow2
+qemu-img convert -O vhdx -o subformat=dynamic gpt-linux.img gpt-linux.vhdx
 make_volume block1k 64M -b size=1024
 make_volume dir64k 64M -n size=65536
 make_volume inode1k 64M -i size=1024
@@ -129,10 +152,10 @@ rm -rf v4.tree
 truncate -s 32M dirty.img
 mkfs.xfs -q -f dirty.img
 mount -o loop dirty.img "$mnt"
-mkdir "$mnt/before"; numbered_pattern 1000 3 > "$mnt/before/file"; ln -s file "$mnt/before/link"
+mkdir "$mnt/before"; numbered 1000 3 > "$mnt/before/file"; ln -s file "$mnt/before/link"
 umount "$mnt"
 mount -o loop dirty.img "$mnt"
-numbered_pattern 1000 5 > "$mnt/after"
+numbered 1000 5 > "$mnt/after"
 sync
 xfs_io -x -c "shutdown" "$mnt"
 umount "$mnt"

@@ -16,6 +16,21 @@ best_of() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
+# measure COMMAND...: "WALL RSS", the best wall seconds and the least peak RSS
+# in KiB of $runs runs; a run that fails ends the benchmark.
+measure() {
+  local best_wall="" best_rss="" wall rss
+  for _ in $(seq "$runs"); do
+    /usr/bin/time -f '%e %M' -o time.log "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    read -r wall rss < time.log
+    if [ -z "$best_wall" ] || awk -v a="$wall" -v b="$best_wall" 'BEGIN { exit !(a < b) }'; then best_wall=$wall; fi
+    if [ -z "$best_rss" ] || [ "$rss" -lt "$best_rss" ]; then best_rss=$rss; fi
+  done
+  echo "$best_wall $best_rss"
+}
+
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
 # bench_native_setup NAME [BUILD_DIR] [WORK_DIR]: root, build (default
 # build/native), work (default BUILD_DIR/bench-NAME) and cli set, $runs 5 unless
 # RUNS says otherwise, the work folder made and entered.

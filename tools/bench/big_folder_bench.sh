@@ -28,21 +28,11 @@ fi
 label=Harddisk0_Partition1
 name=file_number_123456.txt
 
-# wall seconds and peak RSS in KiB: the best of $runs runs of each
-measure() {
-  local best_wall="" best_rss="" wall rss
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f '%e %M' -o time.log "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    read -r wall rss < time.log
-    if [ -z "$best_wall" ] || awk -v a="$wall" -v b="$best_wall" 'BEGIN { exit !(a < b) }'; then best_wall=$wall; fi
-    if [ -z "$best_rss" ] || [ "$rss" -lt "$best_rss" ]; then best_rss=$rss; fi
-  done
-  echo "$best_wall $best_rss"
-}
-mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
-[ "$("$cli" -i big.img ls --tsv "$label/many" | wc -l)" -eq "$entries" ] ||
-  { echo "fennrook-cli does not list every entry" >&2; exit 1; }
+for format in --tsv ""; do
+  [ "$("$cli" -i big.img ls $format "$label/many" | wc -l)" -eq "$entries" ] ||
+    { echo "fennrook-cli ls $format does not list every entry" >&2; exit 1; }
+done
 read -r cols_wall cols_rss < <(measure "$cli" -i big.img ls "$label/many")
 read -r tsv_wall tsv_rss < <(measure "$cli" -i big.img ls --tsv "$label/many")
 t_stat=$(best_of "$cli" -i big.img stat "$label/many/$name")

@@ -17,22 +17,11 @@ if [ ! -s huge.img ]; then
 fi
 label=Harddisk0_Partition1
 
-# wall seconds and peak RSS in KiB of the best of $runs runs
-measure() {
-  local best_wall="" best_rss="" wall rss
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f '%e %M' -o time.log "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    read -r wall rss < time.log
-    if [ -z "$best_wall" ] || awk -v a="$wall" -v b="$best_wall" 'BEGIN { exit !(a < b) }'; then best_wall=$wall; fi
-    if [ -z "$best_rss" ] || [ "$rss" -lt "$best_rss" ]; then best_rss=$rss; fi
-  done
-  echo "$best_wall $best_rss"
-}
 
 "$cli" -i huge.img ls "$label" | grep -q lost+found || { echo "fennrook-cli does not list the volume" >&2; exit 1; }
 read -r f_wall f_rss < <(measure "$cli" -i huge.img ls "$label")
 read -r d_wall d_rss < <(measure debugfs -R "ls -l /" huge.img)
 printf 'a 20 TiB ext4 volume listed (best of %d)\n' "$runs"
-printf '  fennrook-cli ls   %6s s  %6.1f MiB   (targets 0.3 s, 8 MiB)\n' "$f_wall" "$(awk -v k="$f_rss" 'BEGIN { print k / 1024 }')"
-printf '  debugfs ls -l     %6s s  %6.1f MiB   fennrook/debugfs time %s\n' "$d_wall" \
-  "$(awk -v k="$d_rss" 'BEGIN { print k / 1024 }')" "$(ratio "$f_wall" "$d_wall")"
+printf '  fennrook-cli ls   %6s s  %6s MiB   (targets 0.3 s, 8 MiB)\n' "$f_wall" "$(mib "$f_rss")"
+printf '  debugfs ls -l     %6s s  %6s MiB   fennrook/debugfs time %s\n' "$d_wall" "$(mib "$d_rss")" \
+  "$(ratio "$f_wall" "$d_wall")"

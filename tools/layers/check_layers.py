@@ -23,7 +23,7 @@ ALLOWED = {
     "xfs": {"base", "disk", "volume"},
     "btrfs": {"base", "disk", "volume"},
     "copy": {"base", "disk", "kit", "volume", "ext2", "resources"},
-    "views": {"base", "disk", "kit", "volume", "ext2", "copy", "resources"},
+    "views": {"base", "disk", "kit", "volume", "ext2", "xfs", "btrfs", "copy", "resources"},
     "cli": {"base", "disk", "volume", "ext2", "copy", "views"},
     "shell": {"base", "disk", "kit", "volume", "ext2", "copy", "views", "resources"},
     "resources": set(),

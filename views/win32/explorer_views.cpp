@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/ext2fs_error.h"
+#include "base/win32_error.h"
 #include "disk/image_device_api.h"
 #include "disk/partition.h"
 #include "volume/mounted_volume.h"
@@ -230,9 +231,12 @@ void explorer_views::start_scan() {
     if (!tree_) return;
     try {
         check_os_version(os_version_);
-    } catch (const std::logic_error& e) {
+    } catch (const win32::win32_error& e) {
         // The text it was raised with, without the system's part.
-        report_error(e.std::logic_error::what());
+        report_error(e.message());
+        return;
+    } catch (const std::logic_error& e) {
+        report_error(e.what());
         return;
     }
     if (mode_ == program_mode::modern) {

@@ -1,20 +1,13 @@
 #include "base/trace_error.h"
 
-#ifdef _WIN32
 #include <windows.h>
 
 #include <cstdio>
-#endif
 
 // Only a debugger sees it: the failures traced here are the ones the program
 // deliberately goes on after.
 void trace_error(const char* label, std::uint32_t code) noexcept {
-#ifdef _WIN32
     char line[160];
     std::snprintf(line, sizeof line, "Fennrook: %s%lu\n", label, static_cast<unsigned long>(code));
     OutputDebugStringA(line);
-#else
-    (void)label;
-    (void)code;
-#endif
 }

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# fennrook-cli on the XFS volume of the xfs_images fixture inside each disk
+# layout (GPT of two Linux types, MBR 0x83, qcow2, VHDX): listed as XFS, its
+# folders listed in the kernel's order, a file read with cat and the whole tree
+# copied exactly as the kernel's read-only mount holds it (bytes, links, times,
+# holes); classic mode does not read it.
+# Usage: xfs_cli_test.sh CLI FIXTURE_DIR WORK_DIR [EMULATOR...]   (EMULATOR: wine for the .exe)
+set -uo pipefail
+cli="$1"
+fixture="$2"
+work="$3"
+shift 3
+emulator=("$@")
+source "$(cd "$(dirname "$0")" && pwd)/../support/script_checks.sh"
+require_fixture "$fixture"
+export WINEDEBUG="${WINEDEBUG:--all}" LC_ALL=C.UTF-8
+
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+tree="$fixture/features.tree"
+P=Harddisk0_Partition1
+
+# The names of a folder in the order the kernel listed them.
+kernel_names() {  # folder (relative)
+  awk -F'\t' -v dir="$1/" 'index($1, dir) == 1 && index(substr($1, length(dir) + 1), "/") == 0 { print substr($1, length(dir) + 1) }' \
+    "$fixture/features.listing"
+}
+
+for layout in gpt-linux.img gpt-home.img mbr.img gpt-linux.qcow2 gpt-linux.vhdx; do
+  image=$(native_path "$fixture/$layout")
+  run -i "$image" ls --tsv
+  check_eq "$layout: exit code of ls" 0 "$rc"
+  # An MBR partition shows its type byte's name alone, as it always has.
+  kind=", XFS"; [ "$layout" = mbr.img ] && kind=" (ext2fs/xiafs)"
+  grep -q "^$P	.*$kind	67108864	" out || fail "$layout: the partition is not listed as XFS: $(cat out err)"
+
+  run -i "$image" ls --tsv "$P/forms/node"
+  cut -f6 out > names
+  kernel_names forms/node > expected_names
+  cmp -s names expected_names || fail "$layout: forms/node not listed in the volume's order"
+
+  run -i "$image" cat "$P/fragmented"
+  cmp -s out.raw "$tree/fragmented" || fail "$layout: cat of fragmented differs"
+done
+
+# The whole tree copied from one layout, against the kernel's copy of it; the
+# copy leaves device nodes, fifos and links out, and says so (exit code 3).
+image=$(native_path "$fixture/gpt-linux.img")
+mkdir copied
+items=()
+while IFS= read -r name; do items+=("$P/$name"); done < <(ls -A "$tree")
+run -i "$image" copy "$(native_path "$work/copied")" "${items[@]}"
+check_eq "copy: exit code" 3 "$rc"
+diff -r --no-dereference "$tree" copied > diff.txt 2>&1
+check_eq "copy: all but what is left out by kind" "Only in $tree/kinds: blockdev
+Only in $tree/kinds: chardev
+Only in $tree/kinds: fifo
+Only in $tree: long link
+Only in $tree: short link" "$(sort diff.txt)"
+if [ ${#emulator[@]} -eq 0 ]; then
+  for f in fragmented sparse "sub/deeper/nested file" "reflinked copy"; do
+    check_eq "mtime of $f" "$(stat -c %Y "$tree/$f")" "$(stat -c %Y "copied/$f")"
+  done
+  # Holes stay holes: the sparse file takes no more room than the kernel's copy of it.
+  (( $(stat -c %b copied/sparse) <= $(stat -c %b "$tree/sparse") + 64 )) || fail "the sparse file was copied dense"
+fi
+
+run --classic -i "$image" ls --tsv
+grep -q "XFS" out && fail "classic mode lists the XFS volume"
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
+echo "all checks passed"

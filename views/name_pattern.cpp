@@ -1,0 +1,108 @@
+#include "views/name_pattern.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "ext2/casefold_name.h"
+
+namespace {
+
+// Above every code point, so that a stray byte equals no character of UTF-8 text.
+constexpr char32_t stray_byte_base = 0x110000;
+
+// Wildcards, kept apart from the characters they stand among.
+const std::u32string any_run = {stray_byte_base + 0x100};
+const std::u32string any_one = {stray_byte_base + 0x101};
+
+name_pattern::folded_text characters_of(const std::u32string& code_points) {
+    name_pattern::folded_text out;
+    for (const char32_t c : code_points) {
+        if (out.empty() || combining_class(c) == 0)
+            out.push_back(std::u32string(1, c));
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+name_pattern::folded_text folded(std::string_view text) {
+    if (const auto key = casefold_key(text)) return characters_of(*key);
+    name_pattern::folded_text out;
+    for (const char c : text) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte >= 0x80)
+            out.push_back(std::u32string(1, stray_byte_base + byte));
+        else
+            out.push_back(std::u32string(1, static_cast<char32_t>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte)));
+    }
+    return out;
+}
+
+// A word with wildcards, folded piece by piece so that * and ? stay themselves.
+name_pattern::folded_text folded_wildcard_word(std::string_view text) {
+    name_pattern::folded_text out;
+    std::size_t begin = 0;
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        if (at < text.size() && text[at] != '*' && text[at] != '?') continue;
+        const name_pattern::folded_text piece = folded(text.substr(begin, at - begin));
+        out.insert(out.end(), piece.begin(), piece.end());
+        if (at < text.size()) out.push_back(text[at] == '*' ? any_run : any_one);
+        begin = at + 1;
+    }
+    return out;
+}
+
+bool contains(const name_pattern::folded_text& name, const name_pattern::folded_text& word) {
+    return std::search(name.begin(), name.end(), word.begin(), word.end()) != name.end();
+}
+
+// The whole name against the word, the last * backed off to as needed.
+bool matches_whole(const name_pattern::folded_text& name, const name_pattern::folded_text& word) {
+    std::size_t n = 0, w = 0;
+    std::size_t star = word.size(), resume = 0;
+    while (n < name.size()) {
+        if (w < word.size() && word[w] == any_run) {
+            star = w++;
+            resume = n;
+        } else if (w < word.size() && (word[w] == any_one || word[w] == name[n])) {
+            ++w;
+            ++n;
+        } else if (star != word.size()) {
+            w = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (w < word.size() && word[w] == any_run) ++w;
+    return w == word.size();
+}
+
+}  // namespace
+
+name_pattern::name_pattern(std::string_view text) { add_words(text); }
+
+name_pattern::name_pattern(const std::vector<std::string>& pieces) {
+    for (const std::string& piece : pieces) add_words(piece);
+}
+
+void name_pattern::add_words(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t begin = text.find_first_not_of(" \t", at);
+        if (begin == std::string_view::npos) break;
+        const std::size_t end = std::min(text.find_first_of(" \t", begin), text.size());
+        const std::string_view piece = text.substr(begin, end - begin);
+        const bool wildcard = piece.find_first_of("*?") != std::string_view::npos;
+        words_.push_back({wildcard ? folded_wildcard_word(piece) : folded(piece), wildcard});
+        at = end;
+    }
+}
+
+bool name_pattern::matches(std::string_view name) const {
+    if (words_.empty()) return true;
+    const folded_text folded_name = folded(name);
+    return std::all_of(words_.begin(), words_.end(), [&](const word& w) {
+        return w.wildcard ? matches_whole(folded_name, w.characters) : contains(folded_name, w.characters);
+    });
+}
