@@ -14,6 +14,7 @@ using command_function = int(cli_session& session, const command_arguments& args
 command_function ls_command;    // cli/ls_command.cpp
 command_function stat_command;  // cli/stat_command.cpp
 command_function cat_command;   // cli/cat_command.cpp
+command_function find_command;  // cli/find_command.cpp
 command_function copy_command;  // cli/copy_command.cpp, when the copy engine is built in
 
 struct command_row {
