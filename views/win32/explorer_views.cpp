@@ -2,6 +2,9 @@
 // views and the host the item list calls back.
 #include "views/win32/explorer_views.h"
 
+#include "disk/luks/locked_luks_volume.h"
+#include "views/win32/passphrase_dialog.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -154,7 +157,8 @@ void explorer_views::open_images(const std::vector<std::string>& paths, std::vec
         images_->add_image(path);
         std::vector<scan_problem> own;
         const bool opened = add_disk(*images_, mode_, file_system_mounts(mode_).factory(), disks_,
-                                     [&own](const scan_problem& p) { own.push_back(p); });
+                                     [&own](const scan_problem& p) { own.push_back(p); },
+                                     window_unlocker(frame_ ? frame_->frame : nullptr));
         if (opened && gives_volumes(disks_[disks_.size() - 1])) {
             image_names_.push_back(path);
             scan_problems_.insert(scan_problems_.end(), own.begin(), own.end());
@@ -170,6 +174,16 @@ void explorer_views::open_images(const std::vector<std::string>& paths, std::vec
             if (one_partition && p.reason == no_superblock_reason) continue;
             problems.push_back({p.partition.empty() ? path : path + ", " + p.partition, p.reason});
         }
+        // A LUKS volume left locked (Cancel) is named as such.
+        if (opened && problems.size() == before)
+            for (std::int32_t p = 0; p < disks_[disks_.size() - 1].partition_count(); ++p) {
+                const partition& part = disks_[disks_.size() - 1].partition(p);
+                if (const auto* locked = dynamic_cast<const locked_luks_volume*>(part.fs()))
+                    problems.push_back({path + ", " + part.name(),
+                                        locked->refusal().empty()
+                                            ? "the " + luks_version_name(locked->version()) + " volume stays locked"
+                                            : locked->refusal()});
+            }
         if (problems.size() == before)
             problems.push_back({path, opened ? "no ext2, ext3 or ext4 volume was found in it"
                                              : "it could not be read as a disk image"});
@@ -214,7 +228,8 @@ void explorer_views::scan_modern() {
         start_images_.clear();
     } else {
         ::scan_disks(drives_, mode_, file_system_mounts(mode_).factory(), disks_, {},
-                     [this](const scan_problem& p) { scan_problems_.push_back(p); });
+                     [this](const scan_problem& p) { scan_problems_.push_back(p); },
+                     window_unlocker(frame_ ? frame_->frame : nullptr));
     }
     // The control asks for the root's children now, which lists the partitions.
     tree_->expand(root);
