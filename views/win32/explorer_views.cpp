@@ -14,7 +14,7 @@
 #include "base/win32_error.h"
 #include "disk/image_device_api.h"
 #include "disk/partition.h"
-#include "ext2/ext2_volume.h"
+#include "volume/mounted_volume.h"
 #include "resources/resource_ids.h"
 #include "views/disk_scan.h"
 #include "views/file_system_mounts.h"
@@ -135,11 +135,11 @@ std::optional<std::string> explorer_views::problems_text(std::vector<start_probl
 
 namespace {
 
-// An ext2 volume to show, or LVM2 physical volumes whose groups may give some.
+// A mounted volume to show, or LVM2 physical volumes whose groups may give some.
 bool gives_volumes(const physical_disk& disk) {
     if (!disk.physical_volumes().empty()) return true;
     for (std::int32_t p = 0; p < disk.partition_count(); ++p)
-        if (dynamic_cast<ext2_volume*>(disk.partition(p).fs())) return true;
+        if (volume_of(disk.partition(p))) return true;
     return false;
 }
 
@@ -354,27 +354,27 @@ int explorer_views::scan_partitions() {
         disks_, volumes_, [&](const std::string& text) { report_error(text); }, hooks));
 }
 
-int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_index, std::uint32_t inode) {
+int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_index, std::uint64_t inode) {
     // A value no partition item was given reads nothing.
     if (volume_index >= volumes_.size()) return 0;
     // Each after the one before: the control need not look for the end of the
     // children again, which made a directory of thousands take seconds under Wine.
     HTREEITEM previous = nullptr;
-    const auto insert = [&](const std::string& name, std::uint32_t child_inode) {
+    const auto insert = [&](const std::string& name, std::uint64_t child_inode) {
         if (HTREEITEM item = tree_->insert_directory(parent, name, child_inode, previous)) previous = item;
     };
     if (mode_ == program_mode::classic)
         return static_cast<int>(::scan_subdirectories(
             *volumes_[volume_index].volume, inode,
-            [&](const directory_child& child) { insert(child.name, child.inode_number); },
+            [&](const volume_item& child) { insert(child.name, child.id.low); },
             [&](const std::string& text) { report_error(text); }));
 
     // Modern mode: by name, as Explorer's tree; the folder's own list tells a
     // damaged folder, once, when it is visited.
-    std::vector<std::pair<std::string, std::uint32_t>> folders;
+    std::vector<std::pair<std::string, std::uint64_t>> folders;
     const std::size_t count = ::scan_subdirectories(
         *volumes_[volume_index].volume, inode,
-        [&](const directory_child& child) { folders.emplace_back(child.name, child.inode_number); },
+        [&](const volume_item& child) { folders.emplace_back(child.name, child.id.low); },
         [](const std::string&) {});
     std::stable_sort(folders.begin(), folders.end(),
                      [](const auto& a, const auto& b) { return compare_shown_names(a.first, b.first) < 0; });
@@ -401,11 +401,11 @@ void explorer_views::show_item(HTREEITEM item) {
     const std::optional<std::size_t> volume = tree_->find_volume_index(item);
     if (!volume || *volume >= volumes_.size()) return;
     const bool partition = tree_->image_of(item) == static_cast<int>(tree_image::partition);
-    const std::uint32_t inode = partition ? 0 : static_cast<std::uint32_t>(tree_->value_of(item));
+    const std::uint64_t inode = partition ? 0 : static_cast<std::uint64_t>(tree_->value_of(item));
     show_contents(item, *volume, inode);
 }
 
-void explorer_views::show_contents(HTREEITEM item, std::size_t volume_index, std::uint32_t inode) {
+void explorer_views::show_contents(HTREEITEM item, std::size_t volume_index, std::uint64_t inode) {
     list_->show_contents(item, volume_index, inode);
     selection_->list_filled();
     if (folder_notice_) {
