@@ -334,10 +334,10 @@ int explorer_views::children_of(HTREEITEM item) {
     const std::optional<int> image = tree_->image_of(item);
     if (!image) return 0;
     if (*image != static_cast<int>(tree_image::directory))
-        return scan_subdirectories(item, static_cast<std::size_t>(tree_->value_of(item)), 0);
+        return scan_subdirectories(item, static_cast<std::size_t>(tree_->value_of(item)), item_id{});
     const std::optional<std::size_t> volume = tree_->find_volume_index(item);
     if (!volume) return 0;
-    return scan_subdirectories(item, *volume, static_cast<std::uint32_t>(tree_->value_of(item)));
+    return scan_subdirectories(item, *volume, tree_->folder_id_of(item));
 }
 
 int explorer_views::scan_partitions() {
@@ -354,31 +354,31 @@ int explorer_views::scan_partitions() {
         disks_, volumes_, [&](const std::string& text) { report_error(text); }, hooks));
 }
 
-int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_index, std::uint64_t inode) {
+int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_index, item_id folder) {
     // A value no partition item was given reads nothing.
     if (volume_index >= volumes_.size()) return 0;
     // Each after the one before: the control need not look for the end of the
     // children again, which made a directory of thousands take seconds under Wine.
     HTREEITEM previous = nullptr;
-    const auto insert = [&](const std::string& name, std::uint64_t child_inode) {
-        if (HTREEITEM item = tree_->insert_directory(parent, name, child_inode, previous)) previous = item;
+    const auto insert = [&](const std::string& name, item_id child) {
+        if (HTREEITEM item = tree_->insert_directory(parent, name, child, previous)) previous = item;
     };
     if (mode_ == program_mode::classic)
         return static_cast<int>(::scan_subdirectories(
-            *volumes_[volume_index].volume, inode,
-            [&](const volume_item& child) { insert(child.name, child.id.low); },
+            *volumes_[volume_index].volume, folder,
+            [&](const volume_item& child) { insert(child.name, child.id); },
             [&](const std::string& text) { report_error(text); }));
 
     // Modern mode: by name, as Explorer's tree; the folder's own list tells a
     // damaged folder, once, when it is visited.
-    std::vector<std::pair<std::string, std::uint64_t>> folders;
+    std::vector<std::pair<std::string, item_id>> folders;
     const std::size_t count = ::scan_subdirectories(
-        *volumes_[volume_index].volume, inode,
-        [&](const volume_item& child) { folders.emplace_back(child.name, child.id.low); },
+        *volumes_[volume_index].volume, folder,
+        [&](const volume_item& child) { folders.emplace_back(child.name, child.id); },
         [](const std::string&) {});
     std::stable_sort(folders.begin(), folders.end(),
                      [](const auto& a, const auto& b) { return compare_shown_names(a.first, b.first) < 0; });
-    for (const auto& [name, child_inode] : folders) insert(name, child_inode);
+    for (const auto& [name, child] : folders) insert(name, child);
     return static_cast<int>(count);
 }
 
@@ -401,12 +401,11 @@ void explorer_views::show_item(HTREEITEM item) {
     const std::optional<std::size_t> volume = tree_->find_volume_index(item);
     if (!volume || *volume >= volumes_.size()) return;
     const bool partition = tree_->image_of(item) == static_cast<int>(tree_image::partition);
-    const std::uint64_t inode = partition ? 0 : static_cast<std::uint64_t>(tree_->value_of(item));
-    show_contents(item, *volume, inode);
+    show_contents(item, *volume, partition ? item_id{} : tree_->folder_id_of(item));
 }
 
-void explorer_views::show_contents(HTREEITEM item, std::size_t volume_index, std::uint64_t inode) {
-    list_->show_contents(item, volume_index, inode);
+void explorer_views::show_contents(HTREEITEM item, std::size_t volume_index, item_id folder) {
+    list_->show_contents(item, volume_index, folder);
     selection_->list_filled();
     if (folder_notice_) {
         const std::string text = std::move(*folder_notice_);

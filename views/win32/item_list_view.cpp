@@ -108,7 +108,7 @@ item_list_view::item_list_view(const frame_context& frame, const volume_list& vo
     if (mode_ == program_mode::modern) SendMessageW(frame_.item_list, LVM_SETUNICODEFORMAT, TRUE, 0);
 }
 
-void item_list_view::show_contents(HTREEITEM item, std::size_t volume_index, std::uint64_t inode) {
+void item_list_view::show_contents(HTREEITEM item, std::size_t volume_index, item_id folder) {
     const bool is_root = item == host_.root_item();
     state_.begin_showing(is_root);
     container_ = item;
@@ -118,7 +118,7 @@ void item_list_view::show_contents(HTREEITEM item, std::size_t volume_index, std
         fill_partition_list();
     } else {
         attach_arrange_menu(IDR_ARRANGE_FILES_MENU);
-        fill_directory_list(item, volume_index, inode);
+        fill_directory_list(item, volume_index, folder);
     }
     if (frame_.settings.auto_arrange_icons) arrange();
     const modern_view_settings* remembered = mode_ == program_mode::modern ? frame_.settings.modern : nullptr;
@@ -156,7 +156,7 @@ void item_list_view::fill_partition_list() {
     insert_rows();
 }
 
-void item_list_view::fill_directory_list(HTREEITEM item, std::size_t volume_index, std::uint64_t inode) {
+void item_list_view::fill_directory_list(HTREEITEM item, std::size_t volume_index, item_id folder) {
     SendMessageA(frame_.item_list, LVM_DELETEALLITEMS, 0, 0);
     use_layout(list_layout::files);
     host_.sync_folder_box(item);
@@ -164,7 +164,7 @@ void item_list_view::fill_directory_list(HTREEITEM item, std::size_t volume_inde
     std::optional<std::string> failure;
     std::string reason;
     try {
-        fill_directory_rows(rows_, *volumes_[volume_index].volume, static_cast<std::int32_t>(volume_index), inode);
+        fill_directory_rows(rows_, *volumes_[volume_index].volume, static_cast<std::int32_t>(volume_index), folder);
     } catch (const ext2fs::ext2fs_error& e) {
         failure = error_while_text(e, "scaning directory.");
         reason = reason_of(e);

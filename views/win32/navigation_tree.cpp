@@ -73,10 +73,20 @@ HTREEITEM navigation_tree::insert_partition(HTREEITEM root, const std::string& l
                   static_cast<LPARAM>(volume_index));
 }
 
-HTREEITEM navigation_tree::insert_directory(HTREEITEM parent, const std::string& name, std::uint64_t inode,
+HTREEITEM navigation_tree::insert_directory(HTREEITEM parent, const std::string& name, item_id folder,
                                             HTREEITEM previous) {
-    return insert(parent, name, tree_image::directory, tree_image::open_directory, static_cast<LPARAM>(inode),
-                  previous ? previous : TVI_LAST);
+    HTREEITEM item = insert(parent, name, tree_image::directory, tree_image::open_directory,
+                            static_cast<LPARAM>(folder.low), previous ? previous : TVI_LAST);
+    if (item && folder.high != 0)
+        wide_ids_[item] = folder;
+    else if (item)
+        wide_ids_.erase(item);
+    return item;
+}
+
+item_id navigation_tree::folder_id_of(HTREEITEM item) const {
+    if (const auto wide = wide_ids_.find(item); wide != wide_ids_.end()) return wide->second;
+    return item_id{static_cast<std::uint64_t>(value_of(item))};
 }
 
 std::optional<int> navigation_tree::image_of(HTREEITEM item) const {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "volume/item_id.h"
 #include "base/program_mode.h"
 #include "views/folder_box_lines.h"
 
@@ -36,13 +37,15 @@ public:
     HTREEITEM insert_root();
     HTREEITEM insert_partition(HTREEITEM root, const std::string& label, std::size_t volume_index);
     // After `previous`, a child of the same parent; at the end for none.
-    HTREEITEM insert_directory(HTREEITEM parent, const std::string& name, std::uint64_t inode,
+    HTREEITEM insert_directory(HTREEITEM parent, const std::string& name, item_id folder,
                                HTREEITEM previous = nullptr);
 
     HTREEITEM root() const noexcept { return root_; }
     // The item's normal image; nothing when the item cannot be read.
     std::optional<int> image_of(HTREEITEM item) const;
     LPARAM value_of(HTREEITEM item) const;
+    // The folder a directory item was inserted for, with both halves of its id.
+    item_id folder_id_of(HTREEITEM item) const;
     HTREEITEM parent(HTREEITEM item) const noexcept;
     // The item's text through a 256-character buffer, in the bytes it was inserted
     // with; nothing when it cannot be read.
@@ -78,6 +81,9 @@ private:
     // code page reads them (U+FFFD where the code page is UTF-8); paths and the
     // opening of a list row need their bytes.
     std::map<HTREEITEM, std::string> byte_names_;
+    // The ids whose high half the item's value cannot carry (a Btrfs
+    // subvolume's folders); the value holds the low half.
+    std::map<HTREEITEM, item_id> wide_ids_;
 };
 
 inline tree_item_id id_of(HTREEITEM item) noexcept { return reinterpret_cast<tree_item_id>(item); }

@@ -222,7 +222,7 @@ bool selection_commands::entry_from_tree_item(HTREEITEM item, dir_entry& entry) 
     const bool partition = is_partition_image(*image);
     try {
         const item_id id = partition ? volumes_[*volume].volume->root().id
-                                     : item_id{static_cast<std::uint64_t>(tree_.value_of(item))};
+                                     : tree_.folder_id_of(item);
         read_inode(*volume, id, entry);
     } catch (const ext2fs::ext2fs_error& e) {
         report_unreadable(e, "retrying directory '" + *text + "'.", tree_.item_path(item));
