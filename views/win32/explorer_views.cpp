@@ -131,8 +131,10 @@ std::string explorer_views::subject_of(const scan_problem& problem) const {
 
 std::optional<std::string> explorer_views::problems_text(std::vector<start_problem> problems) const {
     for (const scan_problem& p : scan_problems_) problems.push_back({subject_of(p), p.reason});
-    if (problems.empty() && !volumes_.empty()) return std::nullopt;
-    return start_problems_text(problems, !volumes_.empty(),
+    // A locked drive is there to open too.
+    const bool any_drive = !volumes_.empty() || !locked_drives_.empty();
+    if (problems.empty() && any_drive) return std::nullopt;
+    return start_problems_text(problems, any_drive,
                                images_ ? drive_source::image_files : drive_source::computer_drives);
 }
 
