@@ -63,9 +63,21 @@ bool explorer_views::pane_message(HWND pane, UINT id, WPARAM wparam, LPARAM lpar
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
             // F10 comes as a system key without Alt; the context bit tells Alt.
-            eat_next_char_ = on_key(pane, wparam, (lparam & (LPARAM{1} << 29)) != 0 || key_down(VK_MENU));
+        {
+            const bool alt = (lparam & (LPARAM{1} << 29)) != 0 || key_down(VK_MENU);
+            eat_next_char_ = on_key(pane, wparam, alt);
+            // The default handler never saw the key taken with Alt: letting Alt's release
+            // through would read as Alt pressed alone and put the menu bar in menu mode.
+            if (eat_next_char_ && alt) eat_alt_release_ = true;
             result = 0;
             return eat_next_char_;
+        }
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            if (wparam != VK_MENU || !eat_alt_release_) return false;
+            eat_alt_release_ = false;
+            result = 0;
+            return true;
         case WM_CHAR:
         case WM_SYSCHAR:
             if (!eat_next_char_) return false;

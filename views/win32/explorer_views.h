@@ -185,6 +185,7 @@ private:
     bool disks_deleted_ = false;
     // A key the views took: the character message it makes next is theirs too.
     bool eat_next_char_ = false;
+    bool eat_alt_release_ = false;
     // The frame's own caption, after which modern mode names the folder.
     std::wstring frame_title_;
     // The folder remembered at the start, kept before the first fill replaces it.

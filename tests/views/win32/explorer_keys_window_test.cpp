@@ -182,6 +182,34 @@ TEST_F(explorer_keys, backspace_and_alt_up_go_up_with_the_folder_come_from_selec
     EXPECT_EQ(reports, std::vector<std::string>{});
 }
 
+// Alt taken with Up must not be left to read as Alt alone: the menu bar would take the Down.
+TEST_F(explorer_keys, alt_up_then_down_moves_in_the_list) {
+    mode = program_mode::modern;
+    open_selection_image();
+    show_folder({label, "props", "folder"});
+    press_in(list(), {VK_MENU, VK_UP});
+    ASSERT_EQ(tree_selection_text(), "props");
+    const std::vector<std::string> rows = list_names();
+    const int from = list_index_of("folder");
+    ASSERT_GE(from, 0);
+    ASSERT_LT(from + 1, static_cast<int>(rows.size())) << "a row below the folder come from";
+    bool menu_was_up = false;
+    serving([&] {
+        press({VK_DOWN});
+        menu_was_up = menu_is_up();
+        // Out of the menu and then out of the menu bar, so the frame serves on.
+        for (int i = 0; i < 2 && menu_was_up; ++i) {
+            close_menu();
+            Sleep(200);
+        }
+    });
+    save_picture("modern_alt_up_then_down");
+    EXPECT_FALSE(menu_was_up) << "Down opened a menu";
+    EXPECT_EQ(focused_name(), rows[static_cast<std::size_t>(from + 1)]);
+    EXPECT_EQ(selected_names(), std::vector<std::string>{rows[static_cast<std::size_t>(from + 1)]});
+    EXPECT_EQ(reports, std::vector<std::string>{});
+}
+
 // A file's Enter and double-click open it in its program: the transfer tests follow that.
 TEST_F(explorer_keys, enter_and_a_double_click_open_a_folder) {
     mode = program_mode::modern;
