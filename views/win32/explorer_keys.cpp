@@ -57,6 +57,14 @@ void explorer_views::add_copy_to_menu_item() {
     InsertMenuA(file, static_cast<UINT>(at), MF_BYPOSITION | MF_STRING, ID_COPY_TO, copy_to_menu_text);
 }
 
+void explorer_views::add_refresh_menu_item() {
+    HMENU view = frame_->main_menu ? GetSubMenu(frame_->main_menu, 1) : nullptr;
+    if (!view) return;
+    // Last, as in Explorer's View menu; F5 itself is the panes' key.
+    AppendMenuA(view, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(view, MF_STRING, ID_VIEW_REFRESH, refresh_menu_text);
+}
+
 bool explorer_views::pane_message(HWND pane, UINT id, WPARAM wparam, LPARAM lparam, LRESULT& result) {
     if (mode_ != program_mode::modern || disks_deleted_ || !tree_ || !frame_) return false;
     switch (id) {

@@ -40,6 +40,7 @@ class image_opener;
 
 // Modern mode's File menu item for Copy to, with its key (explorer_keys.cpp).
 inline constexpr const char* copy_to_menu_text = "Cop&y to...\tCtrl+Shift+T";
+inline constexpr const char* refresh_menu_text = "&Refresh\tF5";
 
 class explorer_views final : public frame_views, private list_view_host {
 public:
@@ -111,6 +112,7 @@ private:
     // Modern mode's keys (explorer_keys.cpp).
     bool on_key(HWND pane, WPARAM key, bool alt);
     void add_copy_to_menu_item();
+    void add_refresh_menu_item();
     void go_up();
     void show_context_menu_at_focus(HWND pane);
     void read_folder_again();

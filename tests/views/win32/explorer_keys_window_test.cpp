@@ -331,22 +331,38 @@ TEST_F(explorer_keys, shift_f10_and_the_menu_key_open_the_context_menu_at_the_fo
     EXPECT_EQ(views->selection()->context_item(), TreeView_GetSelection(tree()));
 }
 
-TEST_F(explorer_keys, f5_reads_the_folder_again_and_keeps_the_selection) {
+TEST_F(explorer_keys, f5_and_view_refresh_read_the_folder_again_and_keep_the_selection) {
     mode = program_mode::modern;
     open_selection_image();
-    show_folder({label, "props"});
-    const std::vector<std::string> before = list_names();
-    select_only("readme");
-    set_row_selected("huge", true);
-    // A stale row the reading again must drop: the control's own text changed.
-    ListView_SetItemText(list(), list_index_of("link"), 0, const_cast<char*>("stale"));
-    press_in(list(), {VK_F5});
-    EXPECT_EQ(list_names(), before);
-    std::vector<std::string> selected = selected_names();
-    std::sort(selected.begin(), selected.end());
-    EXPECT_EQ(selected, (std::vector<std::string>{"huge", "readme"}));
-    EXPECT_EQ(focused_name(), "readme");
-    EXPECT_EQ(status_part(0), "2 object(s) selected");
+    HMENU view = GetSubMenu(GetMenu(frame->handle()), 1);
+    const int count = GetMenuItemCount(view);
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(GetMenuItemID(view, count - 1), static_cast<UINT>(ID_VIEW_REFRESH)) << "last in View";
+    char text[64] = {};
+    GetMenuStringA(view, ID_VIEW_REFRESH, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&Refresh\tF5");
+    for (const bool by_menu : {false, true}) {
+        SCOPED_TRACE(by_menu ? "View > Refresh" : "F5");
+        show_folder({label, "props"});
+        const std::vector<std::string> before = list_names();
+        select_only("readme");
+        set_row_selected("huge", true);
+        // A stale row the reading again must drop: the control's own text changed.
+        ListView_SetItemText(list(), list_index_of("link"), 0, const_cast<char*>("stale"));
+        if (by_menu) {
+            focus(list());
+            post_command(ID_VIEW_REFRESH);
+            serving([] { Sleep(300); });
+        } else {
+            press_in(list(), {VK_F5});
+        }
+        EXPECT_EQ(list_names(), before);
+        std::vector<std::string> selected = selected_names();
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, (std::vector<std::string>{"huge", "readme"}));
+        EXPECT_EQ(focused_name(), "readme");
+        EXPECT_EQ(status_part(0), "2 object(s) selected");
+    }
 }
 
 TEST_F(explorer_keys, copy_to_is_in_the_file_menu_and_ctrl_shift_t_asks_for_the_folder) {
