@@ -10,9 +10,8 @@
 #include "cli/item_lookup.h"
 #include "cli/usage.h"
 #include "base/ext2fs_error.h"
-#include "ext2/ext2_file_reader.h"
-#include "ext2/ext2_volume.h"
-#include "ext2/page_aligned_buffer.h"
+#include "volume/mounted_volume.h"
+#include "volume/page_aligned_buffer.h"
 #include "views/error_texts.h"
 
 namespace {
@@ -26,13 +25,13 @@ std::string_view bytes_of(const page_aligned_buffer& buffer, std::uint64_t count
 
 // After a chunk failed: its blocks one by one, so that every byte that can be
 // read is written before the failure is reported. False at the failing block.
-bool salvage_chunk(cli_session& session, ext2_file_reader& reader, std::uint64_t position, std::uint64_t count,
+bool salvage_chunk(cli_session& session, volume_file& reader, std::uint64_t position, std::uint64_t count,
                    std::uint32_t block_size, page_aligned_buffer& buffer, const std::string& name) {
     const std::uint64_t end = position + count;
     while (position < end) {
         const std::uint64_t n = std::min<std::uint64_t>(block_size - position % block_size, end - position);
         try {
-            reader.read(position, n, buffer.data());
+            reader.read_at(position, n, buffer.data());
         } catch (const ext2fs::ext2fs_error& e) {
             session.report(error_while_text(e, "reading file '" + name + "'."));
             return false;
@@ -56,10 +55,10 @@ int cat_command(cli_session& session, const command_arguments& args) {
         return exit_error_reported;
     }
 
-    ext2_volume& volume = volume_of(session, *entry);
-    ext2_file_reader reader(volume, block_caching::off);
+    mounted_volume& volume = volume_of(session, *entry);
+    std::unique_ptr<volume_file> opened;
     try {
-        reader.open(inode_number{entry->inode_number});
+        opened = volume.open(entry->item.id, block_caching::off);
     } catch (const ext2fs::ext2fs_error& e) {
         session.report(error_while_text(e, "opening file '" + name + "'."));
         return exit_error_reported;
@@ -69,10 +68,11 @@ int cat_command(cli_session& session, const command_arguments& args) {
     // Each chunk is one write; a stream buffer would only split it.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     page_aligned_buffer buffer(chunk_size);
+    volume_file& reader = *opened;
     for (std::uint64_t position = 0; position < reader.size();) {
         const std::uint64_t n = std::min(chunk_size, reader.size() - position);
         try {
-            reader.read(position, n, buffer.data());
+            reader.read_at(position, n, buffer.data());
         } catch (const ext2fs::ext2fs_error&) {
             salvage_chunk(session, reader, position, n, volume.block_size(), buffer, name);
             return exit_error_reported;

@@ -7,10 +7,10 @@
 #include "cli/luks_keys.h"
 #include "disk/luks/locked_luks_volume.h"
 #include "disk/partition.h"
-#include "ext2/ext2_volume.h"
 #include "views/disk_scan.h"
 #include "views/file_system_mounts.h"
 #include "views/error_texts.h"
+#include "volume/mounted_volume.h"
 
 cli_session::cli_session(std::unique_ptr<device_api> drives, program_mode mode, std::FILE* out, std::FILE* err)
     : drives_(std::move(drives)), mode_(mode), mounts_(file_system_mounts(mode)), out_(out), err_(err) {}
@@ -38,7 +38,7 @@ const volume_list& cli_session::volumes() {
         };
         scan_partitions(disks_, volumes_, listed_here);
         for (const volume_entry& v : volumes_)
-            if (!v.volume->mount_warning().empty()) note(v.label + ": " + v.volume->mount_warning());
+            for (const std::string& warning : v.volume->warnings()) note(v.label + ": " + warning);
     }
     return volumes_;
 }
@@ -52,7 +52,7 @@ std::vector<const partition*> cli_session::locked_volumes() const {
     return locked;
 }
 
-void cli_session::note_volume_read(const ext2_volume& volume) {
+void cli_session::note_volume_read(const mounted_volume& volume) {
     if (volume.read_short_of_linux()) read_short_of_linux_ = true;
 }
 

@@ -16,6 +16,8 @@ class partition;
 #include "views/volume_list.h"
 #include "volume/mount_registry.h"
 
+class mounted_volume;
+
 class cli_session {
 public:
     cli_session(std::unique_ptr<device_api> drives, program_mode mode, std::FILE* out, std::FILE* err);
@@ -54,7 +56,7 @@ public:
     bool error_reported() const noexcept { return error_reported_; }
     // The command reads the volume: where its journal was replayed short of
     // what Linux would replay, the command ends with exit 3, not 0.
-    void note_volume_read(const ext2_volume& volume);
+    void note_volume_read(const mounted_volume& volume);
     bool read_short_of_linux() const noexcept { return read_short_of_linux_; }
 
     // Bytes to standard output; false (and reported once) when they cannot be written.

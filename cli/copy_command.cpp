@@ -119,7 +119,7 @@ int copy_command(cli_session& session, const command_arguments& args) {
     if (entries.empty()) return exit_error_reported;
 
     const volume_list& volumes = session.volumes();
-    const volume_lookup volume_at = [&volumes](std::int32_t index) -> ext2_volume& { return volumes.volume_at(index); };
+    const volume_lookup volume_at = [&volumes](std::int32_t index) -> mounted_volume& { return volumes.volume_at(index); };
 
     // The tool asks only where someone can answer, unless told to ask.
     const bool typing = standard_input_is_terminal();

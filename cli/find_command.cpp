@@ -29,7 +29,7 @@ constexpr std::size_t flush_size = 64 * 1024;
 // The folder the search starts in.
 item_id start_folder(mounted_volume& volume, const dir_entry& entry) {
     if (entry.kind == item_kind::partition) return volume.root().id;
-    return item_id{entry.inode_number};
+    return entry.item.id;
 }
 
 // Through the partition, which every file system's mount serves alike.

@@ -101,6 +101,8 @@ std::optional<secure_bytes> read_secret_line(const std::string& prompt) {
         c = 0;
     }
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+    // The end of the input echoes no line end: the next line starts on its own.
+    if (!ended) write_out(stderr, "\n");
     if (!ended && length == 0) return std::nullopt;
     line.shrink(length);
     return line;

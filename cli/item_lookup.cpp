@@ -45,7 +45,7 @@ std::optional<dir_entry> look_up_item(cli_session& session, const std::string& a
     return std::nullopt;
 }
 
-ext2_volume& volume_of(cli_session& session, const dir_entry& entry) {
+mounted_volume& volume_of(cli_session& session, const dir_entry& entry) {
     return session.volumes().volume_at(entry.partition_index);
 }
 

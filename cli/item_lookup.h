@@ -4,9 +4,9 @@
 #include <string>
 
 #include "cli/cli_session.h"
-#include "ext2/dir_entry.h"
+#include "volume/dir_entry.h"
 
-class ext2_volume;
+class mounted_volume;
 
 // The ITEM argument's escapes undone, then resolved. Reports a path that names
 // nothing, or a directory that cannot be read on the way, as the views word it
@@ -14,7 +14,7 @@ class ext2_volume;
 std::optional<dir_entry> look_up_item(cli_session& session, const std::string& argument);
 
 // The volume the entry lies on.
-ext2_volume& volume_of(cli_session& session, const dir_entry& entry);
+mounted_volume& volume_of(cli_session& session, const dir_entry& entry);
 
 // The entry's own item path, its location and its name ("L/usr/bin"), in the
 // form an ITEM argument takes, for messages.

@@ -12,9 +12,7 @@
 #include "cli/usage.h"
 #include "base/ext2fs_error.h"
 #include "disk/partition.h"
-#include "ext2/directory_walk.h"
-#include "ext2/ext2_volume.h"
-#include "ext2/inode_fields.h"
+#include "volume/mounted_volume.h"
 #include "views/attributes_text.h"
 #include "views/date_text.h"
 #include "views/error_texts.h"
@@ -98,19 +96,19 @@ public:
         table_.keep_at_most(kept_cells_bytes);
     }
 
-    void add(std::uint32_t inode_number, const std::string& name, const inode_image& inode, const inode_extra& extra) {
-        const item_kind kind = kind_from_mode(inode_mode(inode));
-        const std::uint64_t size = full_size(inode, extra);
-        const std::int64_t mtime = full_mtime(inode, extra);
+    void add(const volume_item& item, const std::string& name) {
+        const item_kind kind = item.kind;
+        const std::uint64_t size = item.size;
+        const std::int64_t mtime = item.mtime.seconds;
         if (format_ == listing_format::tsv) {
-            pending_ += std::to_string(inode_number) + '\t' + kind_name(kind) + '\t' +
-                        attributes_text(inode_mode(inode)) + '\t' + std::to_string(size) + '\t' +
+            pending_ += std::to_string(item.id.low) + '\t' + kind_name(kind) + '\t' +
+                        attributes_text(item.mode) + '\t' + std::to_string(size) + '\t' +
                         std::to_string(mtime) + '\t' + tsv_field(name) + '\n';
             if (pending_.size() >= tsv_flush_size) write_pending();
             return;
         }
         ++added_;
-        table_.add_row(cells_of(name, inode, extra));
+        table_.add_row(cells_of(item, name));
     }
 
     // Everything added so far, also when the listing stopped part way; false
@@ -128,19 +126,18 @@ public:
 
     // The rows added before, given again in the same order; those past the
     // count first added are not written.
-    void again(const std::string& name, const inode_image& inode, const inode_extra& extra) {
+    void again(const volume_item& item, const std::string& name) {
         if (written_again_ == added_) return;
         ++written_again_;
-        table_.write_row(cells_of(name, inode, extra), pending_);
+        table_.write_row(cells_of(item, name), pending_);
         if (pending_.size() >= tsv_flush_size) write_pending();
     }
     void finish_again() { write_pending(); }
 
 private:
-    std::vector<std::string> cells_of(const std::string& name, const inode_image& inode,
-                                      const inode_extra& extra) const {
-        return {listed_name(name), size_text(full_size(inode, extra)), kind_name(kind_from_mode(inode_mode(inode))),
-                list_date_text(full_mtime(inode, extra), mode_), attributes_text(inode_mode(inode))};
+    std::vector<std::string> cells_of(const volume_item& item, const std::string& name) const {
+        return {listed_name(name), size_text(item.size), kind_name(item.kind), list_date_text(item.mtime.seconds, mode_),
+                attributes_text(item.mode)};
     }
 
     void write_pending() {
@@ -160,21 +157,21 @@ private:
 int list_item(cli_session& session, const std::string& path, listing_format format) {
     const auto entry = look_up_item(session, path);
     if (!entry) return exit_error_reported;
-    ext2_volume& volume = volume_of(session, *entry);
-    item_rows rows(session, format, volume.options().mode);
+    mounted_volume& volume = volume_of(session, *entry);
+    item_rows rows(session, format, volume.read_mode());
     if (entry->kind != item_kind::partition && entry->kind != item_kind::directory) {
         // Like ls of a file: the item itself.
-        rows.add(entry->inode_number, entry->name, entry->inode, entry->extra);
+        rows.add(entry->item, entry->name);
         rows.finish();
         return exit_success;
     }
     std::vector<std::string> strays;
-    const inode_number folder{entry->inode_number};
+    const item_id folder = entry->item.id;
     std::optional<std::string> failure;
     try {
-        directory_walk(volume, folder, [&](const directory_child& child) {
-            rows.add(child.inode_number, child.name, child.inode, child.extra);
-            if (child.stray_dot) strays.push_back(child.name + "' (inode " + std::to_string(child.inode_number) + ")");
+        volume.list(folder, [&](const volume_item& child) {
+            rows.add(child, child.name);
+            if (child.stray_dot) strays.push_back(child.name + "' (inode " + std::to_string(child.id.low) + ")");
         });
     } catch (const ext2fs::ext2fs_error& e) {
         failure = error_while_text(e, "scaning directory.");
@@ -183,8 +180,7 @@ int list_item(cli_session& session, const std::string& path, listing_format form
         // A read-only volume lists the same rows again; the damage that ended
         // the first walk ends this one at the same row, and is told once.
         try {
-            directory_walk(volume, folder,
-                           [&](const directory_child& child) { rows.again(child.name, child.inode, child.extra); });
+            volume.list(folder, [&](const volume_item& child) { rows.again(child, child.name); });
         } catch (const ext2fs::ext2fs_error&) {
         }
         rows.finish_again();

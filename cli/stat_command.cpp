@@ -8,7 +8,7 @@
 #include "cli/exit_codes.h"
 #include "cli/item_lookup.h"
 #include "cli/usage.h"
-#include "ext2/ext2_volume.h"
+#include "volume/mounted_volume.h"
 #include "views/item_properties.h"
 
 namespace {
@@ -56,6 +56,6 @@ int stat_command(cli_session& session, const command_arguments& args) {
     if (entry->kind == item_kind::partition)
         session.write(partition_page(partition_properties_of(*entry, volume_of(session, *entry).owner())));
     else
-        session.write(file_page(file_properties_of(*entry, volume_of(session, *entry).options().mode)));
+        session.write(file_page(file_properties_of(*entry, volume_of(session, *entry).read_mode())));
     return exit_success;
 }

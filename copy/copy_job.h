@@ -1,4 +1,4 @@
-// copy_job: one copy of a selection out of ext2 volumes into a target folder,
+// copy_job: one copy of a selection out of mounted volumes into a target folder,
 // run in three phases on its worker thread and steered by two events and a flag.
 #pragma once
 #include <atomic>
@@ -24,18 +24,13 @@
 #include "copy/target_file_system.h"
 #include "copy/target_policy.h"
 #include "copy/target_tree.h"
+#include "copy/tree_guard.h"
 #include "copy/worker_thread.h"
-#include "ext2/dir_entry.h"
-#include "ext2/directory_walk.h"
-
-class ext2_volume;
+#include "volume/dir_entry.h"
+#include "volume/mounted_volume.h"
 
 // The volume of a partition index, as the views' volume list gives it.
-using volume_lookup = std::function<ext2_volume&(std::int32_t partition_index)>;
-
-// Directories below this many levels are not expanded: a damaged volume could
-// otherwise make paths without end.
-inline constexpr std::size_t max_directory_depth = 256;
+using volume_lookup = std::function<mounted_volume&(std::int32_t partition_index)>;
 
 // The distinct names a modern copy tries for one target, "name (2)" to "name (n)".
 inline constexpr unsigned max_distinct_name = 9999;
@@ -117,7 +112,7 @@ private:
     void end_by_writer();
     bool ending() const noexcept { return ending_.load(std::memory_order_acquire); }
     void prepare_partition(std::size_t position);
-    void note_stray_record(const directory_child& child, std::size_t added, const std::string& message_path);
+    void note_stray_record(const volume_item& child, std::size_t added, const std::string& message_path);
     // What becomes of an existing target, asked if the remembered answer does not decide.
     existing_target decide_existing(const std::string& target_path, std::size_t position);
     // The answer at the overwrite question ended the copy.
@@ -176,9 +171,9 @@ private:
     std::uint64_t batch_bytes_ = 0;
     // Phase 3 came to its end with no file left, rather than being stopped.
     bool files_done_ = false;
-    // Directories expanded so far, by partition and inode: one met again is
-    // part of a cycle on a damaged volume and is not expanded twice.
-    std::set<std::pair<std::int32_t, std::uint32_t>> expanded_;
+    // The directories expanded so far: one met again is part of a cycle on a
+    // damaged volume and is not expanded twice.
+    tree_guard guard_;
     // Directories listed from stray "." and ".." records: made, never expanded,
     // since they name a directory met elsewhere.
     std::set<std::size_t> stray_directories_;

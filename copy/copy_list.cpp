@@ -5,7 +5,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "ext2/inode_extra.h"
 
 copy_item& copy_list::append() {
     if (count_ >= no_parent) throw std::length_error("The copy lists more items than it can hold");
@@ -32,9 +31,9 @@ std::uint32_t copy_list::store_name(std::string_view name) {
 void copy_list::add_selected(const dir_entry& entry) {
     selected_names_.push_back(entry.name);
     copy_item& item = append();
-    item.size = full_size(entry.inode, entry.extra);
-    item.mtime = full_mtime(entry.inode, entry.extra);
-    item.inode_number = entry.inode_number;
+    item.size = entry.item.size;
+    item.mtime = entry.item.mtime.seconds;
+    item.id = entry.item.id;
     item.parent = no_parent;
     item.name_at = static_cast<std::uint32_t>(selected_names_.size() - 1);
     item.partition_index = entry.partition_index;

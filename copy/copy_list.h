@@ -1,6 +1,6 @@
 // copy_list: a copy's flat list of every item it lists, parents before their
 // children, in a few dozen bytes an item: what the phases need of each (kind,
-// volume, inode, size, time), its parent in the list and its own name, kept in
+// volume, item, size, time), its parent in the list and its own name, kept in
 // blocks that never move, so that a whole volume's list stays small and growing
 // it never holds it twice.
 #pragma once
@@ -11,13 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "ext2/dir_entry.h"
+#include "volume/dir_entry.h"
+#include "volume/item_id.h"
 #include "volume/item_kind.h"
 
 struct copy_item {
     std::uint64_t size = 0;  // full size, as phase 1 adds it up
     std::int64_t mtime = 0;  // full modification time
-    std::uint32_t inode_number = 0;
+    item_id id;
     std::uint32_t parent = 0xFFFFFFFFu;  // position in the list; none for the selection itself
     std::uint32_t name_at = 0;           // where its name starts among the names
     std::int32_t partition_index = 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "copy/worker_thread.h"
-#include "ext2/page_aligned_buffer.h"
+#include "volume/page_aligned_buffer.h"
 
 class copy_job;
 

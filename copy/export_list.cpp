@@ -1,20 +1,18 @@
 // export_list: the walk of a selection into the items a drag offers.
 #include "copy/export_list.h"
 
-#include <set>
 #include <utility>
 
 #include "base/error_while_text.h"
 #include "base/ext2fs_error.h"
 #include "copy/link_target.h"
 #include "copy/target_name.h"
-#include "ext2/directory_walk.h"
-#include "ext2/ext2_volume.h"
-#include "ext2/inode_fields.h"
+#include "copy/tree_guard.h"
+#include "volume/mounted_volume.h"
 
 namespace {
 
-std::string left_out_reason(ext2_volume& volume, const dir_entry& entry) {
+std::string left_out_reason(mounted_volume& volume, const dir_entry& entry) {
     switch (entry.kind) {
         case item_kind::link: return "a link to '" + link_target(volume, entry) + "'";
         case item_kind::fifo: return "a fifo";
@@ -33,7 +31,7 @@ public:
     // One item at `parent_path` (empty at the top); `source_path` names it in the report.
     void add(const dir_entry& entry, const std::string& parent_path, const std::string& source_path,
              std::size_t depth) {
-        ext2_volume& volume = volumes_(entry.partition_index);
+        mounted_volume& volume = volumes_(entry.partition_index);
         const std::string name = utf8_name(modern_component_name(entry.name), utf8_of_ansi_);
         const std::string path = parent_path.empty() ? name : parent_path + "\\" + name;
         // The target as the drop folder will hold it: the drop folder itself is the shell's.
@@ -45,13 +43,13 @@ public:
         }
         export_item item;
         item.partition_index = entry.partition_index;
-        item.inode_number = entry.inode_number;
+        item.id = entry.item.id;
         item.directory = entry.kind == item_kind::directory;
         item.path = path;
-        item.size = item.directory ? 0 : full_size(entry.inode, entry.extra);
-        item.mtime = full_mtime(entry.inode, entry.extra);
-        item.atime = full_atime(entry.inode, entry.extra);
-        item.crtime = full_crtime(entry.extra);
+        item.size = item.directory ? 0 : entry.item.size;
+        item.mtime = entry.item.mtime.seconds;
+        item.atime = entry.item.atime.seconds;
+        if (entry.item.crtime) item.crtime = entry.item.crtime->seconds;
         list_.items.push_back(std::move(item));
         if (entry.kind == item_kind::directory) add_children(volume, entry, path, source_path, depth);
     }
@@ -63,25 +61,18 @@ public:
     export_list take() { return std::move(list_); }
 
 private:
-    void add_children(ext2_volume& volume, const dir_entry& directory, const std::string& path,
+    void add_children(mounted_volume& volume, const dir_entry& directory, const std::string& path,
                       const std::string& source_path, std::size_t depth) {
         std::vector<dir_entry> children;
         try {
-            if (!expanded_.emplace(directory.partition_index, directory.inode_number).second)
-                throw ext2fs::ext2fs_error("Directory inode " + std::to_string(directory.inode_number) +
-                                           " is met again, its directories form a cycle");
-            if (depth >= max_directory_depth)
-                throw ext2fs::ext2fs_error("Directories nested deeper than " + std::to_string(max_directory_depth) +
-                                           " levels");
-            directory_walk(volume, inode_number{directory.inode_number}, [&](const directory_child& child) {
+            guard_.enter(directory.partition_index, directory.item.id, depth);
+            volume.list(directory.item.id, [&](const volume_item& child) {
                 // A stray "." or ".." names a directory met elsewhere; it is not offered twice.
                 if (child.stray_dot) return;
                 dir_entry added;
                 added.partition_index = directory.partition_index;
-                added.inode_number = child.inode_number;
-                added.inode = child.inode;
-                added.extra = child.extra;
-                added.kind = kind_from_mode(inode_mode(child.inode));
+                added.item = child;
+                added.kind = child.kind;
                 added.name = child.name;
                 children.push_back(std::move(added));
             });
@@ -95,7 +86,7 @@ private:
     const volume_lookup& volumes_;
     const ansi_reader& utf8_of_ansi_;
     export_list list_;
-    std::set<std::pair<std::int32_t, std::uint32_t>> expanded_;
+    tree_guard guard_;
 };
 
 }  // namespace
@@ -107,11 +98,7 @@ export_list list_exports(const std::vector<dir_entry>& selection, const volume_l
         try {
             if (entry.kind == item_kind::partition) {
                 // A partition is offered as a folder of its label holding its root's contents.
-                ext2_volume& volume = volumes(entry.partition_index);
-                entry.inode_number = volume.root_inode().value;
-                entry.extra = {};
-                if (!volume.read_inode(inode_number{entry.inode_number}, entry.inode.data(), &entry.extra))
-                    throw ext2fs::ext2fs_error("Can't read inode " + std::to_string(entry.inode_number));
+                entry.item = volumes(entry.partition_index).root();
                 entry.kind = item_kind::directory;
             }
             walk.add(entry, {}, entry.name, 0);

@@ -10,11 +10,11 @@
 #include "base/utf8_text.h"
 #include "copy/copy_job.h"
 #include "copy/copy_report.h"
-#include "ext2/dir_entry.h"
+#include "volume/dir_entry.h"
 
 struct export_item {
     std::int32_t partition_index = 0;
-    std::uint32_t inode_number = 0;
+    item_id id;
     bool directory = false;
     // UTF-8, names joined by '\', each name as a modern copy writes it.
     std::string path;

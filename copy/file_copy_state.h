@@ -7,8 +7,8 @@
 
 #include "copy/target_file.h"
 #include "copy/target_file_system.h"
-#include "ext2/ext2_file_reader.h"
-#include "ext2/page_aligned_buffer.h"
+#include "volume/page_aligned_buffer.h"
+#include "volume/volume_file.h"
 
 // Each chunk is one read and one write of at most this many bytes.
 inline constexpr std::uint32_t copy_chunk_size = 262144;
@@ -31,7 +31,7 @@ public:
     target_file_system& files;
     std::string target_file_path;
     std::string source_name;
-    std::unique_ptr<ext2_file_reader> reader;
+    std::unique_ptr<volume_file> reader;
     target_file handle;
     page_aligned_buffer buffer{copy_chunk_size};
     std::uint64_t size = 0;

@@ -8,8 +8,7 @@
 #include "base/last_error.h"
 #include "base/trace_error.h"
 #include "base/win32_error.h"
-#include "ext2/ext2_volume.h"
-#include "ext2/inode_fields.h"
+#include "volume/mounted_volume.h"
 
 bool copy_job::open_next_file(file_copy_state& state, std::size_t& position, bool open_reader) {
     state.handle.close();
@@ -37,8 +36,7 @@ bool copy_job::open_next_file(file_copy_state& state, std::size_t& position, boo
 bool copy_job::open_reader_of(file_copy_state& state, std::size_t position) {
     const copy_item& item = list_[position];
     try {
-        auto reader = std::make_unique<ext2_file_reader>(volumes_(item.partition_index), block_caching::off);
-        reader->open(inode_number{item.inode_number});
+        auto reader = volumes_(item.partition_index).open(item.id, block_caching::off);
         state.size = reader->size();
         state.reader = std::move(reader);
         return true;
@@ -115,7 +113,7 @@ bool copy_job::copy_chunk(file_copy_state& state) {
     if (n > 0) {
         try {
             if (!state.reader) throw ext2fs::ext2fs_error("No file is open");
-            state.reader->read(state.read_offset, n, state.buffer.data());
+            state.reader->read_at(state.read_offset, n, state.buffer.data());
         } catch (const ext2fs::ext2fs_error& failure) {
             // A target with a gap of zeros would pass for a copy: it goes, and the copy goes on.
             const std::string text = error_while_text(failure, "reading file '" + state.source_name + "'.");

@@ -5,9 +5,7 @@
 #include "copy/target_name.h"
 #include "base/error_while_text.h"
 #include "base/ext2fs_error.h"
-#include "ext2/directory_walk.h"
-#include "ext2/ext2_volume.h"
-#include "ext2/inode_fields.h"
+#include "volume/mounted_volume.h"
 
 bool copy_job::prepare_file_list() {
     requests_.set_phase_text(copy_phase::prepare_file_list, "Prepare file list...");
@@ -32,15 +30,10 @@ bool copy_job::prepare_file_list() {
 void copy_job::prepare_partition(std::size_t position) {
     copy_item& item = list_[position];
     try {
-        ext2_volume& volume = volumes_(item.partition_index);
-        item.inode_number = volume.root_inode().value;
-        inode_image root{};
-        inode_extra extra{};
-        // A failed read would leave the image as it was and be taken for the root.
-        if (!volume.read_inode(::inode_number{item.inode_number}, root.data(), &extra))
-            throw ext2fs::ext2fs_error("Can't read inode " + std::to_string(item.inode_number));
-        item.size = full_size(root, extra);
-        item.mtime = full_mtime(root, extra);
+        const volume_item root = volumes_(item.partition_index).root();
+        item.id = root.id;
+        item.size = root.size;
+        item.mtime = root.mtime.seconds;
         item.kind = item_kind::directory;
     } catch (const ext2fs::ext2fs_error& failure) {
         const std::string text = error_while_text(failure, "scaning root director.");
@@ -53,9 +46,9 @@ void copy_job::prepare_partition(std::size_t position) {
 
 // Damage, told in both modes; the record is copied under its mapped name, a
 // directory without its contents.
-void copy_job::note_stray_record(const directory_child& child, std::size_t added, const std::string& message_path) {
+void copy_job::note_stray_record(const volume_item& child, std::size_t added, const std::string& message_path) {
     const ext2fs::ext2fs_error damage("A record named '" + child.name + "' (inode " +
-                                      std::to_string(child.inode_number) + ") is not the directory's own");
+                                      std::to_string(child.id.low) + ") is not the directory's own");
     const std::string text = error_while_text(damage, "scaning directory '" + message_path + "'.");
     requests_.report_error(text);
     if (list_[added].kind == item_kind::directory) {
@@ -68,7 +61,7 @@ void copy_job::note_stray_record(const directory_child& child, std::size_t added
 
 bool copy_job::scan_directory(std::size_t position) {
     const std::int32_t partition_index = list_[position].partition_index;
-    const std::uint32_t inode_number = list_[position].inode_number;
+    const item_id folder = list_[position].id;
     const std::size_t first_child = list_.size();
 
     std::string message_path = "\\" + list_.path(position);
@@ -76,24 +69,19 @@ bool copy_job::scan_directory(std::size_t position) {
 
     bool is_directory = true;
     try {
-        ext2_volume& volume = volumes_(partition_index);
-        const std::uint32_t key = inode_number == 0 ? volume.root_inode().value : inode_number;
-        if (!expanded_.emplace(partition_index, key).second)
-            throw ext2fs::ext2fs_error("Directory inode " + std::to_string(key) +
-                                       " is met again, its directories form a cycle");
-        if (targets_.depth(position) >= max_directory_depth)
-            throw ext2fs::ext2fs_error("Directories nested deeper than " + std::to_string(max_directory_depth) +
-                                       " levels");
+        mounted_volume& volume = volumes_(partition_index);
+        const item_id key = folder == item_id{} ? volume.root().id : folder;
+        guard_.enter(partition_index, key, targets_.depth(position));
 
-        is_directory = directory_walk(
-            volume, ::inode_number{inode_number},
-            [&](const directory_child& child) {
+        is_directory = volume.list(
+            key,
+            [&](const volume_item& child) {
                 copy_item added;
                 added.partition_index = partition_index;
-                added.inode_number = child.inode_number;
-                added.size = full_size(child.inode, child.extra);
-                added.mtime = full_mtime(child.inode, child.extra);
-                added.kind = kind_from_mode(inode_mode(child.inode));
+                added.id = child.id;
+                added.size = child.size;
+                added.mtime = child.mtime.seconds;
+                added.kind = child.kind;
                 list_.add_child(position, added, child.name);
                 if (child.stray_dot) note_stray_record(child, list_.size() - 1, message_path);
             },

@@ -13,17 +13,18 @@
 #include <vector>
 
 #include "copy/target_file.h"
-#include "ext2/ext2_file_reader.h"
+#include "volume/item_id.h"
+#include "volume/volume_file.h"
 
 // A file whose target is made, not yet written; its reader is opened by the
 // writer that takes it.
 struct pending_file {
     std::size_t position = 0;  // in the job's list
     std::int32_t partition_index = 0;
-    std::uint32_t inode_number = 0;
+    item_id id;
     std::string target_file_path;
     std::string source_name;
-    std::unique_ptr<ext2_file_reader> reader;
+    std::unique_ptr<volume_file> reader;
     target_file handle;
     std::int64_t mtime = 0;
 };

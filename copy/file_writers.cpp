@@ -8,27 +8,18 @@
 #include "base/error_while_text.h"
 #include "base/ext2fs_error.h"
 #include "base/last_error.h"
-#include "base/little_endian.h"
 #include "base/trace_error.h"
 #include "base/win32_error.h"
 #include "copy/copy_job.h"
 #include "copy/copy_writer.h"
 #include "copy/file_time.h"
-#include "ext2/inode_fields.h"
+#include "volume/mounted_volume.h"
 
 namespace {
 
 // Holes shorter than this are written as zeros: a file is made sparse for no
 // less, and shorter holes would only cut the writes into pieces.
 constexpr std::uint64_t least_hole_skipped = 65536;
-
-// Whether the file's blocks may cover less than its size: i_blocks (512-byte
-// units, index blocks included) below it. Without holes no block is looked up
-// twice; a count in other units (huge files) only makes the look needless.
-bool may_have_holes(const ext2_file_reader& reader) {
-    constexpr std::uint32_t blocks_offset = 28;
-    return std::uint64_t{load_le32(reader.inode().data() + blocks_offset)} * 512 < reader.size();
-}
 
 // A batch goes to the writers at this many files or bytes, whichever comes first.
 constexpr std::size_t files_per_batch = 16;
@@ -66,7 +57,7 @@ bool copy_job::copy_files_by_writers(file_copy_state& state, unsigned count) {
         pending_file file;
         file.position = state.position;
         file.partition_index = list_[state.position].partition_index;
-        file.inode_number = list_[state.position].inode_number;
+        file.id = list_[state.position].id;
         file.target_file_path = state.target_file_path;
         file.source_name = state.source_name;
         file.handle = std::move(state.handle);
@@ -148,8 +139,7 @@ void copy_job::write_pending_file(pending_file& file, std::uint8_t* buffer) {
     };
     std::uint64_t size = 0;
     try {
-        file.reader = std::make_unique<ext2_file_reader>(volumes_(file.partition_index), block_caching::off);
-        file.reader->open(::inode_number{file.inode_number});
+        file.reader = volumes_(file.partition_index).open(file.id, block_caching::off);
         size = file.reader->size();
     } catch (const ext2fs::ext2fs_error& failure) {
         give_up(failure, "opening");
@@ -157,7 +147,7 @@ void copy_job::write_pending_file(pending_file& file, std::uint8_t* buffer) {
     }
     std::uint64_t position = 0;
     // Holes are looked for until the target turns out unable to keep them.
-    bool look_for_holes = may_have_holes(*file.reader);
+    bool look_for_holes = file.reader->may_have_holes();
     bool sparse = false;
     for (;;) {
         if (check_cancel() || ending()) {
@@ -170,7 +160,7 @@ void copy_job::write_pending_file(pending_file& file, std::uint8_t* buffer) {
         try {
             if (!file.reader) throw ext2fs::ext2fs_error("No file is open");
             if (look_for_holes) {
-                const ext2_file_reader::hole hole = file.reader->find_hole(position, position + n, least_hole_skipped);
+                const byte_run hole = file.reader->next_hole(position, position + n, least_hole_skipped);
                 if (hole.start == position) {
                     if (!sparse) sparse = target_files_.allow_holes(handle);
                     if (sparse && target_files_.set_position(handle, hole.end)) {
@@ -185,7 +175,7 @@ void copy_job::write_pending_file(pending_file& file, std::uint8_t* buffer) {
                     n = hole.start - position;
                 }
             }
-            file.reader->read(position, n, buffer);
+            file.reader->read_at(position, n, buffer);
         } catch (const ext2fs::ext2fs_error& failure) {
             give_up(failure, "reading");
             return;

@@ -50,7 +50,7 @@ void modern_target_policy::leave_out(std::size_t position) {
     std::string what;
     switch (item.kind) {
         case item_kind::link:
-            what = "a link to '" + link_target(job_.volumes_(item.partition_index), item.inode_number) + "'";
+            what = "a link to '" + link_target(job_.volumes_(item.partition_index), item.id) + "'";
             break;
         case item_kind::fifo: what = "a fifo"; break;
         case item_kind::socket: what = "a socket"; break;

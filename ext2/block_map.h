@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "disk/block_number.h"
-#include "ext2/dir_entry.h"
+#include "ext2/inode_extra.h"
+#include "ext2/inode_image.h"
 #include "ext2/inode_fields.h"
 
 class ext2_volume;

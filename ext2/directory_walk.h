@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "ext2/dir_entry.h"
+#include "ext2/inode_extra.h"
+#include "ext2/inode_image.h"
 #include "ext2/inode_number.h"
 
 class ext2_volume;

@@ -8,10 +8,10 @@
 #include "disk/block_caching.h"
 #include "disk/block_number.h"
 #include "ext2/block_map.h"
-#include "ext2/dir_entry.h"
+#include "ext2/inode_extra.h"
+#include "ext2/inode_image.h"
 #include "ext2/extent_map.h"
 #include "ext2/file_reader.h"
-#include "ext2/inode_extra.h"
 #include "ext2/inode_number.h"
 
 class ext2_volume;

@@ -1,6 +1,7 @@
 // ext2_volume as a mounted_volume: its items, files, links and facts through the
 // directory walk and the file reader.
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "base/ext2fs_error.h"
@@ -55,7 +56,7 @@ std::optional<volume_item> ext2_volume::look_up(item_id folder, const std::strin
             found = item_of(child);
             exact = m == name_match::exact;
         },
-        [&] { return !exact; });
+        [&] { return !exact; }, [&](std::string_view stored) { return matches(stored) != name_match::none; });
     return found;
 }
 

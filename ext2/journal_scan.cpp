@@ -7,7 +7,7 @@
 
 #include "base/crc32.h"
 #include "ext2/journal_format.h"
-#include "ext2/page_aligned_buffer.h"
+#include "volume/page_aligned_buffer.h"
 
 namespace {
 

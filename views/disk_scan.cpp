@@ -7,7 +7,7 @@
 #include "disk/refused_file_system.h"
 #include "base/last_error.h"
 #include "base/win32_error.h"
-#include "ext2/ext2_volume.h"
+#include "volume/mounted_volume.h"
 #include "views/error_texts.h"
 #include "views/modern_messages.h"
 
@@ -144,7 +144,7 @@ std::size_t append_partitions(const disk_list& disks, std::size_t first_disk, vo
             partition& part = disk.partition(p);
             if (part.type() != linux_native_type) continue;
             try {
-                auto* volume = dynamic_cast<ext2_volume*>(part.fs());
+                auto* volume = volume_of(part);
                 if (!volume) continue;
                 const std::size_t k = volumes.append({volume, part.name()});
                 if (hooks.volume_added) hooks.volume_added(k, volumes[k]);

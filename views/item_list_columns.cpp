@@ -2,7 +2,7 @@
 #include "views/item_list_columns.h"
 
 #include "disk/partition.h"
-#include "ext2/ext2_volume.h"
+#include "volume/mounted_volume.h"
 #include "views/attributes_text.h"
 #include "views/date_text.h"
 #include "views/size_text.h"
@@ -46,8 +46,8 @@ const char* list_cell_texts::text(const list_row& row, list_layout layout, int c
         case 2: return kind_name(row.kind);
         case 3: {
             const volume_entry* found = volumes.find(row.partition_index);
-            const ext2_volume* volume = found ? found->volume : nullptr;
-            const program_mode mode = volume ? volume->options().mode : program_mode::classic;
+            const mounted_volume* volume = found ? found->volume : nullptr;
+            const program_mode mode = volume ? volume->read_mode() : program_mode::classic;
             return formatted(list_date_text(row.mtime, mode));
         }
         case 4: return formatted(attributes_text(static_cast<std::uint16_t>(row.mode)));

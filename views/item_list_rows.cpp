@@ -2,11 +2,8 @@
 #include "views/item_list_rows.h"
 
 #include "disk/partition.h"
-#include "ext2/directory_walk.h"
-#include "ext2/ext2_volume.h"
-#include "ext2/inode_extra.h"
-#include "ext2/inode_fields.h"
 #include "views/volume_list.h"
+#include "volume/mounted_volume.h"
 
 void fill_partition_rows(list_rows& rows, const volume_list& volumes) {
     rows.clear();
@@ -14,7 +11,7 @@ void fill_partition_rows(list_rows& rows, const volume_list& volumes) {
     for (std::size_t k = 0; k < volumes.size(); ++k) {
         list_row row;
         row.size = static_cast<std::uint64_t>(volumes[k].owner().size());
-        row.number = static_cast<std::uint32_t>(k);
+        row.number = k;
         row.kind = item_kind::partition;
         row.name = volumes[k].label;
         row.partition_index = static_cast<std::int32_t>(k);
@@ -22,16 +19,16 @@ void fill_partition_rows(list_rows& rows, const volume_list& volumes) {
     }
 }
 
-bool fill_directory_rows(list_rows& rows, ext2_volume& volume, std::int32_t partition_index, std::uint32_t inode) {
+bool fill_directory_rows(list_rows& rows, mounted_volume& volume, std::int32_t partition_index, item_id folder) {
     rows.clear();
-    const std::uint32_t directory = inode == 0 ? volume.root_inode().value : inode;
-    return directory_walk(volume, inode_number{directory}, [&](const directory_child& child) {
+    return volume.list(folder == item_id{} ? volume.root().id : folder, [&](const volume_item& child) {
         list_row row;
-        row.size = full_size(child.inode, child.extra);
-        row.number = child.inode_number;
-        row.mtime = full_mtime(child.inode, child.extra);
-        row.mode = inode_mode(child.inode);
-        row.kind = kind_from_mode(inode_mode(child.inode));
+        row.size = child.size;
+        row.number = child.id.low;
+        row.id = child.id;
+        row.mtime = child.mtime.seconds;
+        row.mode = child.mode;
+        row.kind = child.kind;
         row.name = child.name;
         row.partition_index = partition_index;
         rows.append(std::move(row));

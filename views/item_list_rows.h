@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "views/kind_names.h"
+#include "volume/item_id.h"
 
-class ext2_volume;
+class mounted_volume;
 class volume_list;
 
 struct list_row {
     std::uint64_t size = 0;    // a file's size (past 4 GiB on modern volumes), or a partition's length in bytes
-    std::uint32_t number = 0;  // inode number, or the partition's volume_list position
+    std::uint64_t number = 0;  // the item's number (an inode number), or the partition's volume_list position
+    item_id id;                // the item; the root folder's for a partition
     std::int64_t mtime = 0;    // Unix seconds (past 2038 on modern volumes); 0 for a partition
     std::uint32_t mode = 0;    // the inode's 16-bit mode; 0 for a partition
     item_kind kind = item_kind::unknown;
@@ -47,9 +49,9 @@ private:
 // Empties rows, then one row per volume_list element, in order.
 void fill_partition_rows(list_rows& rows, const volume_list& volumes);
 
-// Empties rows, then appends one row per child of directory inode (0: the
-// volume's root directory), in on-disk order, by the walk the console tool
-// uses. False, with no rows, when the inode is not a directory. Throws
-// ext2fs::ext2fs_error for a directory or child inode that cannot be read; the
-// rows appended before it stay.
-bool fill_directory_rows(list_rows& rows, ext2_volume& volume, std::int32_t partition_index, std::uint32_t inode);
+// Empties rows, then appends one row per child of folder (item_id{}: the
+// volume's root), in the volume's order, as the console tool lists them.
+// False, with no rows, when it is not a folder. Throws ext2fs::ext2fs_error
+// (or its family) for a folder or child that cannot be read; the rows appended
+// before it stay.
+bool fill_directory_rows(list_rows& rows, mounted_volume& volume, std::int32_t partition_index, item_id folder);

@@ -4,12 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "ext2/directory_name_match.h"
-#include "ext2/directory_walk.h"
-#include "ext2/ext2_file_reader.h"
-#include "ext2/ext2_volume.h"
-#include "ext2/inode_fields.h"
 #include "views/kind_names.h"
+#include "volume/mounted_volume.h"
 
 namespace {
 
@@ -47,36 +43,13 @@ split_path split(const std::string& path) {
 }
 
 dir_entry partition_entry(const volume_entry& volume, std::size_t index) {
-    ext2_file_reader root(*volume.volume, block_caching::on);
-    root.open(volume.volume->root_inode());
     dir_entry entry;
     entry.partition_index = static_cast<std::int32_t>(index);
     entry.kind = item_kind::partition;
     entry.type_name = kind_name(entry.kind);
-    entry.inode_number = root.number().value;
-    entry.inode = root.inode();
-    entry.extra = root.extra();
+    entry.item = volume.volume->root();
     entry.name = volume.label;
     return entry;
-}
-
-// The first child of directory d called name, or none. In a casefold directory
-// the name as stored wins over one that only matches without regard to case.
-std::optional<directory_child> find_child(ext2_volume& volume, std::uint32_t d, const inode_image& directory,
-                                          const std::string& name, bool& is_directory) {
-    const directory_name_match matches(volume, directory, name);
-    std::optional<directory_child> found;
-    bool exact = false;
-    is_directory = directory_walk(
-        volume, inode_number{d},
-        [&](const directory_child& child) {
-            const name_match m = matches(child.name);
-            if (m == name_match::none || (found && m == name_match::folded)) return;
-            found = child;
-            exact = m == name_match::exact;
-        },
-        [&] { return !exact; }, [&](std::string_view stored) { return matches(stored) != name_match::none; });
-    return found;
 }
 
 }  // namespace
@@ -92,18 +65,16 @@ dir_entry resolve_item_path(const volume_list& volumes, const std::string& path)
     if (index == volumes.size()) no_such_item(path);
 
     dir_entry entry = partition_entry(volumes[index], index);
-    ext2_volume& volume = *volumes[index].volume;
+    mounted_volume& volume = *volumes[index].volume;
     std::string current_path = child_item_path("", parts.label);  // of the directory searched next
     for (const std::string& name : parts.names) {
         if (name.empty()) no_such_item(path);
         bool is_directory = false;
-        const auto child = find_child(volume, entry.inode_number, entry.inode, name, is_directory);
+        const auto child = volume.look_up(entry.item.id, name, is_directory);
         if (!is_directory) not_a_directory(current_path.substr(0, current_path.size() - 1));
         if (!child) no_such_item(path);
-        entry.inode_number = child->inode_number;
-        entry.inode = child->inode;
-        entry.extra = child->extra;
-        entry.kind = kind_from_mode(inode_mode(child->inode));
+        entry.item = *child;
+        entry.kind = child->kind;
         entry.type_name = kind_name(entry.kind);
         entry.name = child->name;
         entry.location = current_path;

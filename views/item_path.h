@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ext2/dir_entry.h"
+#include "volume/dir_entry.h"
 #include "views/volume_list.h"
 
 // A path that names no item: no partition of that label, no such name in a
@@ -18,11 +18,10 @@ public:
 std::string child_item_path(const std::string& parent_path, const std::string& name);
 
 // Resolves "LABEL", "LABEL/" or "LABEL/name/.../name" (a trailing "/" only on a
-// directory). Labels are matched byte for byte, names as their directory
-// matches them (ext2/directory_name_match.h: byte for byte but in casefold
-// directories); directories are searched by directory_walk, so "." and ".."
-// name nothing. The entry carries the names as stored. The entry is filled
+// directory). Labels are matched byte for byte, names as their volume's look-up
+// matches them (on ext2 byte for byte but in casefold directories), so "." and
+// ".." name nothing. The entry carries the names as stored. The entry is filled
 // as the views fill one for a tree item or list row: a partition carries its
-// root inode and the location "", any other item the item_path of its parent.
+// root and the location "", any other item the item_path of its parent.
 // Throws item_path_error, and lets the walk's ext2fs::ext2fs_error through.
 dir_entry resolve_item_path(const volume_list& volumes, const std::string& path);

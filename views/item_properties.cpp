@@ -1,9 +1,7 @@
-// item_properties: the texts from the entry's inode image and the partition.
+// item_properties: the texts from the entry's item and the partition.
 #include "views/item_properties.h"
 
 #include "disk/partition.h"
-#include "ext2/inode_extra.h"
-#include "ext2/inode_fields.h"
 #include "views/attributes_text.h"
 #include "views/date_text.h"
 #include "views/kind_names.h"
@@ -19,27 +17,25 @@ const char* type_text(const dir_entry& entry) noexcept {
 }
 
 std::int64_t created_time(const dir_entry& entry, program_mode mode) noexcept {
-    if (mode == program_mode::modern)
-        if (const auto born = full_crtime(entry.extra)) return *born;
-    return full_ctime(entry.inode, entry.extra);
+    if (mode == program_mode::modern && entry.item.crtime) return entry.item.crtime->seconds;
+    return entry.item.ctime.seconds;
 }
 
 }  // namespace
 
 file_properties file_properties_of(const dir_entry& entry, program_mode mode) {
-    // Classic volumes leave the extra fields zero, so these are the 32-bit values there.
-    const inode_image& inode = entry.inode;
-    const inode_extra& extra = entry.extra;
+    // A classic volume's items have the 32-bit sizes and times.
+    const volume_item& item = entry.item;
     return {
         .name = entry.name,
         .type = type_text(entry),
         .location = entry.location,
-        .size = std::to_string(full_size(inode, extra)),
+        .size = std::to_string(item.size),
         .created = long_date_text(created_time(entry, mode), mode),
-        .modified = long_date_text(full_mtime(inode, extra), mode),
-        .accessed = long_date_text(full_atime(inode, extra), mode),
-        .attributes = attributes_text(inode_mode(inode)),
-        .inode = std::to_string(entry.inode_number),
+        .modified = long_date_text(item.mtime.seconds, mode),
+        .accessed = long_date_text(item.atime.seconds, mode),
+        .attributes = attributes_text(item.mode),
+        .inode = std::to_string(item.id.low),
     };
 }
 

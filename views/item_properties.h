@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/program_mode.h"
-#include "ext2/dir_entry.h"
+#include "volume/dir_entry.h"
 
 class partition;
 

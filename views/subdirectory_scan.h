@@ -4,15 +4,13 @@
 #include <cstdint>
 #include <functional>
 
-#include "ext2/directory_walk.h"
 #include "views/disk_scan.h"
+#include "volume/mounted_volume.h"
 
-class ext2_volume;
-
-// Hands `add` every subdirectory of directory `inode` (0: the volume's root) in
-// on-disk order, by the rules of directory_walk, and returns how many it handed.
+// Hands `add` every subfolder of folder (item_id{}: the volume's root) in the
+// volume's order, and returns how many it handed.
 // Not a directory: 0. A damaged directory or an unreadable inode is reported as
 // "Error '...' occured while scaning directory." and ends the scan; what was
 // handed before stays handed and counted.
-std::uint32_t scan_subdirectories(ext2_volume& volume, std::uint32_t inode,
-                                  const std::function<void(const directory_child&)>& add, const error_report& report);
+std::uint32_t scan_subdirectories(mounted_volume& volume, item_id folder,
+                                  const std::function<void(const volume_item&)>& add, const error_report& report);

@@ -1,9 +1,9 @@
-// volume_list: the ext2 partitions shown to the user.
+// volume_list: the mounted partitions shown to the user.
 #include "views/volume_list.h"
 
 #include <stdexcept>
 
-#include "ext2/ext2_volume.h"
+#include "volume/mounted_volume.h"
 
 partition& volume_entry::owner() const { return volume->owner(); }
 
@@ -17,7 +17,7 @@ const volume_entry* volume_list::find(std::int32_t partition_index) const noexce
     return &entries_[static_cast<std::size_t>(partition_index)];
 }
 
-ext2_volume& volume_list::volume_at(std::int32_t partition_index) const {
+mounted_volume& volume_list::volume_at(std::int32_t partition_index) const {
     const volume_entry* found = find(partition_index);
     if (!found || !found->volume) throw std::out_of_range("Invalid partition");
     return *found->volume;

@@ -1,4 +1,4 @@
-// volume_list: the ext2 partitions shown to the user; a position is the
+// volume_list: the mounted partitions shown to the user; a position is the
 // partition index that items carry to reach their volume.
 #pragma once
 #include <cstddef>
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-class ext2_volume;
+class mounted_volume;
 class partition;
 
 struct volume_entry {
-    ext2_volume* volume;  // not owned: the disk list owns it through its partition
+    mounted_volume* volume;  // not owned: the disk list owns it through its partition
     std::string label;
 
     partition& owner() const;
@@ -29,7 +29,7 @@ public:
     const volume_entry* find(std::int32_t partition_index) const noexcept;
     // The volume a partition index names, for the copy engine's lookup; an index
     // that names none throws std::out_of_range.
-    ext2_volume& volume_at(std::int32_t partition_index) const;
+    mounted_volume& volume_at(std::int32_t partition_index) const;
     auto begin() const noexcept { return entries_.begin(); }
     auto end() const noexcept { return entries_.end(); }
 

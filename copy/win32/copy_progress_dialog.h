@@ -15,7 +15,7 @@
 #include "copy/copy_dialog.h"
 #include "copy/copy_job.h"
 #include "copy/win32/tracked_target_files.h"
-#include "ext2/dir_entry.h"
+#include "volume/dir_entry.h"
 #include "kit/dialog.h"
 #include "kit/error_box_call.h"
 

@@ -1,10 +1,9 @@
 #include "disk/luks/drive_range_bytes.h"
 
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "base/win32_error.h"
+#include "disk/luks/whole_sectors.h"
 
 drive_range_bytes::drive_range_bytes(device_api& api, drive_number drive, std::int64_t start, std::int64_t size,
                                      std::uint32_t sector_size)
@@ -23,13 +22,8 @@ bool drive_range_bytes::read_aligned(std::int64_t position, void* buffer, std::u
 
 bool drive_range_bytes::read(std::int64_t offset, void* buffer, std::uint32_t length) {
     if (offset < 0 || offset > size_ || length > size_ - offset) return false;
-    const std::int64_t position = start_ + offset;
-    const std::int64_t ss = sector_size_;
-    if (position % ss == 0 && length % ss == 0) return read_aligned(position, buffer, length);
-    const std::int64_t first = position / ss * ss;
-    const std::int64_t end = (position + length + ss - 1) / ss * ss;
-    std::vector<std::uint8_t> whole(static_cast<std::size_t>(end - first));
-    if (!read_aligned(first, whole.data(), static_cast<std::uint32_t>(whole.size()))) return false;
-    std::memcpy(buffer, whole.data() + (position - first), length);
-    return true;
+    return read_in_whole_sectors(start_ + offset, buffer, length, sector_size_,
+                                 [this](std::int64_t at, std::uint8_t* out, std::uint32_t size) {
+                                     return read_aligned(at, out, size);
+                                 });
 }

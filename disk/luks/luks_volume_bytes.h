@@ -2,8 +2,10 @@
 // its crypt segment read from the bytes under it and decrypted in memory as
 // reads come, sector by sector. Nothing is written anywhere.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "disk/luks/luks_header.h"
 #include "disk/luks/sector_cipher.h"
@@ -22,9 +24,14 @@ public:
 private:
     bool read_sectors(std::int64_t offset, std::uint8_t* buffer, std::uint32_t length);
 
+    bool decrypt(std::int64_t offset, std::uint8_t* buffer, std::uint32_t length, std::size_t cipher);
+
     std::unique_ptr<partition_bytes> under_;
     luks_segment segment_;
-    sector_cipher cipher_;
+    // Several, taken in turn, so that readers on several threads (the copy's
+    // workers) seldom wait for one another.
+    std::vector<std::unique_ptr<sector_cipher>> ciphers_;
+    std::atomic<std::size_t> next_cipher_{0};
     std::int64_t size_ = 0;
     std::uint32_t sector_size_ = 512;
 };

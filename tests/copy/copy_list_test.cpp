@@ -28,7 +28,7 @@ TEST(copy_list, keeps_every_name_and_path_across_its_blocks) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         copy_item child;
         child.kind = i % 100 == 0 ? item_kind::directory : item_kind::regular_file;
-        child.inode_number = static_cast<std::uint32_t>(1000 + i);
+        child.id = 1000 + i;
         child.size = i;
         // Files go into the latest directory; directories nest.
         std::size_t parent = 0;
@@ -51,7 +51,7 @@ TEST(copy_list, keeps_every_name_and_path_across_its_blocks) {
         ASSERT_EQ(list.component(at), names[i]) << "item " << at;
         ASSERT_EQ(list.path(at), expected_paths[i]) << "item " << at;
         EXPECT_FALSE(list.top_level(at));
-        EXPECT_EQ(list[at].inode_number, 1000 + i);
+        EXPECT_EQ(list[at].id.low, 1000 + i);
         EXPECT_EQ(list[at].size, i);
     }
     EXPECT_EQ(list[0].partition_index, 3);

@@ -11,6 +11,7 @@
 
 #include "disk/partition.h"
 #include "ext2/directory_walk.h"
+#include "ext2/ext2_item.h"
 #include "ext2/inode_fields.h"
 #include "tests/copy/host_file_time.h"
 #include "tests/support/test_env.h"
@@ -52,17 +53,15 @@ volume_lookup mounted_image::lookup() const {
 
 dir_entry item_at(ext2_volume& volume, const std::string& path) {
     dir_entry entry;
-    entry.inode_number = volume.root_inode().value;
+    entry.item = volume.root();
     std::stringstream parts(path);
     std::string part;
     while (std::getline(parts, part, '/')) {
         bool found = false;
-        directory_walk(volume, inode_number{entry.inode_number}, [&](const directory_child& child) {
+        directory_walk(volume, inode_number{ext2_inode_of(entry.item.id)}, [&](const directory_child& child) {
             if (found || child.name != part) return;
             found = true;
-            entry.inode_number = child.inode_number;
-            entry.inode = child.inode;
-            entry.extra = child.extra;
+            entry.item = ext2_item(child.inode_number, child.inode, child.extra, child.name);
         });
         if (!found) {
             ADD_FAILURE() << "no item " << path << " on the image";
@@ -70,7 +69,7 @@ dir_entry item_at(ext2_volume& volume, const std::string& path) {
         }
         entry.name = part;
     }
-    entry.kind = kind_from_mode(inode_mode(entry.inode));
+    entry.kind = entry.item.kind;
     entry.type_name = kind_name(entry.kind);
     return entry;
 }

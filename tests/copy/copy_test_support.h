@@ -15,7 +15,7 @@
 #include "copy/copy_job.h"
 #include "disk/image_device_api.h"
 #include "disk/physical_disk.h"
-#include "ext2/dir_entry.h"
+#include "volume/dir_entry.h"
 #include "ext2/ext2_volume.h"
 
 namespace copy_test {

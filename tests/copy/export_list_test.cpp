@@ -54,7 +54,7 @@ TEST(export_list, offers_every_file_and_folder_below_a_selected_folder_as_debugf
     std::map<std::string, offered> expected = dumped_drag_folder();
     ASSERT_FALSE(expected.empty());
     const dir_entry& folder = selection.front();
-    expected["drag"] = {true, 0, full_mtime(folder.inode, folder.extra)};
+    expected["drag"] = {true, 0, folder.item.mtime.seconds};
 
     std::map<std::string, offered> got;
     for (const export_item& item : list.items) {

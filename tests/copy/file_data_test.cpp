@@ -103,7 +103,7 @@ TEST(progress, a_file_of_4_gib_and_more_is_copied_whole_on_a_modern_volume) {
     mounted_image image("huge_ext4.img", program_mode::modern);
     std::vector<dir_entry> entries = items(image.volume(), {"huge"});
     const std::uint64_t size = (std::uint64_t{4} << 30) + 5;
-    ASSERT_EQ(full_size(entries[0].inode, entries[0].extra), size);
+    ASSERT_EQ(entries[0].item.size, size);
     counting_target_files files;
     recording_dialog dialog;
     const std::string target = fresh_target_folder("huge");  // the job keeps a reference

@@ -26,7 +26,7 @@ bool ends_with(const std::string& text, const std::string& suffix) {
 // The error a stray "." or ".." record of a directory gives, in both modes.
 inline std::string stray_record_error(ext2_volume& volume, const std::string& directory, const std::string& name) {
     return "Error 'A record named '" + name + "' (inode " +
-           std::to_string(item_at(volume, directory + "/" + name).inode_number) +
+           std::to_string(item_at(volume, directory + "/" + name).item.id.low) +
            ") is not the directory's own, may be your filesystem corrupt.' occured while scaning directory '\\" +
            directory + "'.";
 }
@@ -81,7 +81,7 @@ TEST(hostile_names, stay_inside_their_folder_and_open_no_device) {
 TEST(directory_cycle, is_reported_and_copied_once) {
     mounted_image image("hostile.img");
     std::vector<dir_entry> entries{item_at(image.volume(), "cycle")};
-    const std::uint32_t cycle_inode = entries.front().inode_number;
+    const std::uint64_t cycle_inode = entries.front().item.id.low;
     const std::string target = fresh_target_folder("cycle");
     host_target_files files;
     recording_dialog dialog;
@@ -176,7 +176,7 @@ TEST(unopenable_inode, is_reported_and_makes_no_target) {
     mounted_image image("tree_1k.img");
     dir_entry ghost;
     ghost.kind = item_kind::regular_file;
-    ghost.inode_number = image.volume().inodes_count() + 1000;
+    ghost.item.id = image.volume().inodes_count() + 1000;
     ghost.name = "ghost.txt";
     std::vector<dir_entry> entries{ghost, item_at(image.volume(), "top/small.txt")};
     const std::string target = fresh_target_folder("unopenable_inode");

@@ -94,7 +94,7 @@ TEST(cancel_during_listing, stops_the_walk_at_the_next_record) {
     int lookups = 0;
     const volume_lookup volumes = image.lookup();
     // The scan asks for its volume right before it walks.
-    auto cancelling_lookup = [&](std::int32_t index) -> ext2_volume& {
+    auto cancelling_lookup = [&](std::int32_t index) -> mounted_volume& {
         if (++lookups == 1) running->cancel();
         return volumes(index);
     };

@@ -88,7 +88,7 @@ TEST_P(tree_copy, partition_selection_becomes_a_folder_of_its_label) {
 
     EXPECT_EQ(dialog.errors, std::vector<std::string>{});
     EXPECT_EQ(job.list()[0].kind, item_kind::directory);
-    EXPECT_EQ(job.list()[0].inode_number, image.volume().root_inode().value);
+    EXPECT_EQ(job.list()[0].id.low, image.volume().root_inode().value);
     auto expected = expected_below("");
     expected["lost+found"] = {true, 0, 0};
     EXPECT_EQ(list_tree(target + "/vol"), expected);

@@ -85,6 +85,25 @@ check_eq "missing passphrase file: exit code" 2 "$rc"
 check_eq "missing passphrase file: the message" \
   "fennrook-cli: cannot read passphrase file '$(native_path "$work/missing.txt")'" "$(cat err)"
 
+# At a terminal with no key given: asked once per volume, with echo off
+# (natively, through a pseudo-terminal; typed after the prompt is up).
+if [ ${#emulator[@]} -eq 0 ] && command -v script >/dev/null; then
+  at_terminal() {  # TYPED ARGS...: what the terminal showed, in shown
+    local typed="$1"
+    shift
+    shown=$({ sleep 2; printf '%s\n' "$typed"; } | script -qec "$(printf '%q ' "$cli" "$@")" /dev/null | tr -d '\r')
+  }
+  at_terminal "correct horse battery" -i "$fixture/luks2-argon2id.img" -i "$fixture/luks1-xts.img" \
+    cat Harddisk0_Partition1/etc/hostname
+  check_eq "terminal: one prompt per volume (the second at the input's end), the file read" "Passphrase for Harddisk0_Partition1 (LUKS2): 
+Passphrase for Harddisk1_Partition1 (LUKS1): 
+argon2id" "$shown"
+  at_terminal "not it" -i "$fixture/luks2-argon2id.img" ls
+  check_eq "terminal: a wrong passphrase" "Passphrase for Harddisk0_Partition1 (LUKS2): 
+Harddisk0_Partition1: no key slot opens with this passphrase
+Harddisk0_Partition1  LUKS2 encrypted volume, locked  10 MB" "$shown"
+fi
+
 # Refused by name, the volume kept as a locked row; the scan goes on.
 while read -r image reason; do
   run -i "$(f "$image")" "${pass[@]}" ls --tsv
@@ -110,6 +129,9 @@ check_eq "gpt: the listing" "Harddisk0_Partition2	Linux filesystem, ext4
 Harddisk0_Partition3	LUKS2 encrypted volume, ext4" "$(cut -f1,2 out)"
 check_volume gpt gpt.img Harddisk0_Partition3 tree-argon2id "${pass[@]}"
 check_volume "gpt /boot" gpt.img Harddisk0_Partition2 tree-boot "${pass[@]}"
+for container in qcow2 vhdx; do
+  check_volume "gpt in $container" "gpt.$container" Harddisk0_Partition3 tree-argon2id "${pass[@]}"
+done
 run -i "$(f mbr.img)" -i "$(f luks2-argon2id.img)" ls --tsv
 check_eq "mbr and a second drive, no key: the listing" "Harddisk0_Partition1	Linux native file system (ext2fs/xiafs)
 Harddisk0_Partition2	LUKS1 encrypted volume, locked

@@ -136,6 +136,10 @@ TABLE
 dd if=boot.img of=gpt.img bs=512 seek=4096 conv=notrunc status=none
 dd if=luks2-argon2id.img of=gpt.img bs=512 seek=12288 conv=notrunc status=none
 
+# The GPT disk inside virtual machine disks, as qemu-img converts it.
+qemu-img convert -f raw -O qcow2 gpt.img gpt.qcow2
+qemu-img convert -f raw -O vhdx gpt.img gpt.vhdx
+
 # MBR: the qemu-img LUKS1 volume in a type-83 partition, after an ext4 one.
 truncate -s 24M mbr.img
 sfdisk -q mbr.img >/dev/null <<'TABLE'

@@ -68,11 +68,11 @@ TEST_P(item_path_found, fills_the_entry_as_the_views_do) {
     EXPECT_STREQ(e.type_name, kind_name(c.kind));
     EXPECT_EQ(e.name, c.name);
     EXPECT_EQ(e.location, c.location);
-    EXPECT_EQ(e.inode_number, bare_inode_of(c.inode_path));
+    EXPECT_EQ(e.item.id.low, bare_inode_of(c.inode_path));
     if (c.kind != item_kind::partition)
-        EXPECT_EQ(kind_from_mode(inode_mode(e.inode)), c.kind) << "the image is the item's own inode";
+        EXPECT_EQ(kind_from_mode(e.item.mode), c.kind) << "the image is the item's own inode";
     else
-        EXPECT_TRUE(inode_is_directory(e.inode)) << "a partition carries its root inode";
+        EXPECT_EQ(e.item.kind, item_kind::directory) << "a partition carries its root inode";
 }
 
 const std::string l = label;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "disk/image_device_api.h"
+#include "ext2/ext2_volume.h"
 #include "views/disk_list.h"
 #include "views/volume_list.h"
 
@@ -35,7 +36,7 @@ public:
     explicit scanned_images(std::vector<std::string> images);
 
     const volume_list& volumes() const noexcept { return volumes_; }
-    ext2_volume& volume(std::size_t k) const { return *volumes_[k].volume; }
+    ext2_volume& volume(std::size_t k) const { return dynamic_cast<ext2_volume&>(*volumes_[k].volume); }
 
 private:
     image_device_api api_;

@@ -34,10 +34,10 @@ struct scan_outcome {
     std::vector<std::string> reports;
 };
 
-scan_outcome scan(ext2_volume& volume, std::uint32_t inode) {
+scan_outcome scan(mounted_volume& volume, std::uint32_t inode) {
     scan_outcome out;
     out.count = scan_subdirectories(
-        volume, inode, [&](const directory_child& child) { out.names.push_back(child.name); },
+        volume, inode, [&](const volume_item& child) { out.names.push_back(child.name); },
         [&](const std::string& text) { out.reports.push_back(text); });
     return out;
 }
@@ -54,7 +54,7 @@ std::vector<std::string> gap_names() {
 TEST(subdirectory_scan, directories_only_in_record_order) {
     opened_volumes opened(tree_fixture_image("first.img"));
     ASSERT_EQ(opened.volumes.size(), 1u);
-    ext2_volume& volume = *opened.volumes[0].volume;
+    ext2_volume& volume = dynamic_cast<ext2_volume&>(*opened.volumes[0].volume);
     const std::string long_name(255, 'n');
     struct scan_case {
         const char* description;
@@ -97,16 +97,16 @@ TEST(subdirectory_scan, damaged_volumes_report_and_keep_what_was_read) {
         scan_partitions(disks, volumes, [](const std::string&) {});
         if (volumes.empty()) continue;
         ++mounted;
-        ext2_volume& volume = *volumes[0].volume;
+        mounted_volume& volume = *volumes[0].volume;
         std::vector<std::uint32_t> found;
         std::vector<std::string> reports;
         const std::uint32_t count = scan_subdirectories(
-            volume, 0, [&](const directory_child& child) { found.push_back(child.inode_number); },
+            volume, 0, [&](const volume_item& child) { found.push_back(static_cast<std::uint32_t>(child.id.low)); },
             [&](const std::string& text) { reports.push_back(text); });
         EXPECT_EQ(count, found.size());
         for (std::uint32_t inode : found)
             scan_subdirectories(
-                volume, inode, [](const directory_child&) {},
+                volume, inode, [](const volume_item&) {},
                 [&](const std::string& text) { reports.push_back(text); });
         for (const std::string& text : reports) {
             EXPECT_EQ(text.rfind("Error '", 0), 0u) << text;

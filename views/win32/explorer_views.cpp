@@ -2,6 +2,9 @@
 // views and the host the item list calls back.
 #include "views/win32/explorer_views.h"
 
+#include "disk/luks/locked_luks_volume.h"
+#include "views/win32/passphrase_dialog.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -11,7 +14,7 @@
 #include "base/win32_error.h"
 #include "disk/image_device_api.h"
 #include "disk/partition.h"
-#include "ext2/ext2_volume.h"
+#include "volume/mounted_volume.h"
 #include "resources/resource_ids.h"
 #include "views/disk_scan.h"
 #include "views/file_system_mounts.h"
@@ -133,11 +136,11 @@ std::optional<std::string> explorer_views::problems_text(std::vector<start_probl
 
 namespace {
 
-// An ext2 volume to show, or LVM2 physical volumes whose groups may give some.
+// A mounted volume to show, or LVM2 physical volumes whose groups may give some.
 bool gives_volumes(const physical_disk& disk) {
     if (!disk.physical_volumes().empty()) return true;
     for (std::int32_t p = 0; p < disk.partition_count(); ++p)
-        if (dynamic_cast<ext2_volume*>(disk.partition(p).fs())) return true;
+        if (volume_of(disk.partition(p))) return true;
     return false;
 }
 
@@ -155,7 +158,8 @@ void explorer_views::open_images(const std::vector<std::string>& paths, std::vec
         images_->add_image(path);
         std::vector<scan_problem> own;
         const bool opened = add_disk(*images_, mode_, file_system_mounts(mode_).factory(), disks_,
-                                     [&own](const scan_problem& p) { own.push_back(p); });
+                                     [&own](const scan_problem& p) { own.push_back(p); },
+                                     window_unlocker(frame_ ? frame_->frame : nullptr));
         if (opened && gives_volumes(disks_[disks_.size() - 1])) {
             image_names_.push_back(path);
             scan_problems_.insert(scan_problems_.end(), own.begin(), own.end());
@@ -171,6 +175,16 @@ void explorer_views::open_images(const std::vector<std::string>& paths, std::vec
             if (one_partition && p.reason == no_superblock_reason) continue;
             problems.push_back({p.partition.empty() ? path : path + ", " + p.partition, p.reason});
         }
+        // A LUKS volume left locked (Cancel) is named as such.
+        if (opened && problems.size() == before)
+            for (std::int32_t p = 0; p < disks_[disks_.size() - 1].partition_count(); ++p) {
+                const partition& part = disks_[disks_.size() - 1].partition(p);
+                if (const auto* locked = dynamic_cast<const locked_luks_volume*>(part.fs()))
+                    problems.push_back({path + ", " + part.name(),
+                                        locked->refusal().empty()
+                                            ? "the " + luks_version_name(locked->version()) + " volume stays locked"
+                                            : locked->refusal()});
+            }
         if (problems.size() == before)
             problems.push_back({path, opened ? "no ext2, ext3 or ext4 volume was found in it"
                                              : "it could not be read as a disk image"});
@@ -215,7 +229,8 @@ void explorer_views::scan_modern() {
         start_images_.clear();
     } else {
         ::scan_disks(drives_, mode_, file_system_mounts(mode_).factory(), disks_, {},
-                     [this](const scan_problem& p) { scan_problems_.push_back(p); });
+                     [this](const scan_problem& p) { scan_problems_.push_back(p); },
+                     window_unlocker(frame_ ? frame_->frame : nullptr));
     }
     // The control asks for the root's children now, which lists the partitions.
     tree_->expand(root);
@@ -344,27 +359,27 @@ int explorer_views::scan_partitions() {
         disks_, volumes_, [&](const std::string& text) { report_error(text); }, hooks));
 }
 
-int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_index, std::uint32_t inode) {
+int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_index, std::uint64_t inode) {
     // A value no partition item was given reads nothing.
     if (volume_index >= volumes_.size()) return 0;
     // Each after the one before: the control need not look for the end of the
     // children again, which made a directory of thousands take seconds under Wine.
     HTREEITEM previous = nullptr;
-    const auto insert = [&](const std::string& name, std::uint32_t child_inode) {
+    const auto insert = [&](const std::string& name, std::uint64_t child_inode) {
         if (HTREEITEM item = tree_->insert_directory(parent, name, child_inode, previous)) previous = item;
     };
     if (mode_ == program_mode::classic)
         return static_cast<int>(::scan_subdirectories(
             *volumes_[volume_index].volume, inode,
-            [&](const directory_child& child) { insert(child.name, child.inode_number); },
+            [&](const volume_item& child) { insert(child.name, child.id.low); },
             [&](const std::string& text) { report_error(text); }));
 
     // Modern mode: by name, as Explorer's tree; the folder's own list tells a
     // damaged folder, once, when it is visited.
-    std::vector<std::pair<std::string, std::uint32_t>> folders;
+    std::vector<std::pair<std::string, std::uint64_t>> folders;
     const std::size_t count = ::scan_subdirectories(
         *volumes_[volume_index].volume, inode,
-        [&](const directory_child& child) { folders.emplace_back(child.name, child.inode_number); },
+        [&](const volume_item& child) { folders.emplace_back(child.name, child.id.low); },
         [](const std::string&) {});
     std::stable_sort(folders.begin(), folders.end(),
                      [](const auto& a, const auto& b) { return compare_shown_names(a.first, b.first) < 0; });
@@ -389,11 +404,11 @@ void explorer_views::show_item(HTREEITEM item) {
     const std::optional<std::size_t> volume = tree_->find_volume_index(item);
     if (!volume || *volume >= volumes_.size()) return;
     const bool partition = tree_->image_of(item) == static_cast<int>(tree_image::partition);
-    const std::uint32_t inode = partition ? 0 : static_cast<std::uint32_t>(tree_->value_of(item));
+    const std::uint64_t inode = partition ? 0 : static_cast<std::uint64_t>(tree_->value_of(item));
     show_contents(item, *volume, inode);
 }
 
-void explorer_views::show_contents(HTREEITEM item, std::size_t volume_index, std::uint32_t inode) {
+void explorer_views::show_contents(HTREEITEM item, std::size_t volume_index, std::uint64_t inode) {
     list_->show_contents(item, volume_index, inode);
     selection_->list_filled();
     if (folder_notice_) {

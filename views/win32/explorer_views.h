@@ -100,7 +100,7 @@ private:
     int ensure_children(HTREEITEM item);
     int children_of(HTREEITEM item);
     int scan_partitions();
-    int scan_subdirectories(HTREEITEM parent, std::size_t volume_index, std::uint32_t inode);
+    int scan_subdirectories(HTREEITEM parent, std::size_t volume_index, std::uint64_t inode);
     void show_item(HTREEITEM item);
 
     // Modern mode: the frame's caption names the folder shown, which is remembered.
@@ -125,7 +125,7 @@ private:
     // ("." and ".." taken as they come); null when a name is not a folder.
     HTREEITEM folder_item(HTREEITEM partition, const std::vector<std::string>& names);
     // Fills the list, then the status bar and its counters start again.
-    void show_contents(HTREEITEM item, std::size_t volume_index, std::uint32_t inode);
+    void show_contents(HTREEITEM item, std::size_t volume_index, std::uint64_t inode);
 
     // list_view_host
     HTREEITEM root_item() const override;

@@ -128,7 +128,7 @@ private:
         if (format.lindex < 0 || static_cast<std::size_t>(format.lindex) >= items_.size()) return DV_E_LINDEX;
         const offered_item& offered = items_[static_cast<std::size_t>(format.lindex)];
         if (offered.item.directory) return DV_E_LINDEX;
-        const stream_source source{volumes_, offered.item.partition_index, offered.item.inode_number,
+        const stream_source source{volumes_, offered.item.partition_index, offered.item.id,
                                    offered.descriptor.cFileName};
         kit::com_ptr<IStream> stream = open_volume_stream(source);
         // The drives are gone, or the file cannot be read any more.

@@ -6,7 +6,7 @@
 #include <commctrl.h>
 
 #include "base/program_mode.h"
-#include "ext2/dir_entry.h"
+#include "volume/dir_entry.h"
 #include "views/win32/general_page.h"
 
 class file_page final : public general_page {

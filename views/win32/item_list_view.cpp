@@ -108,7 +108,7 @@ item_list_view::item_list_view(const frame_context& frame, const volume_list& vo
     if (mode_ == program_mode::modern) SendMessageW(frame_.item_list, LVM_SETUNICODEFORMAT, TRUE, 0);
 }
 
-void item_list_view::show_contents(HTREEITEM item, std::size_t volume_index, std::uint32_t inode) {
+void item_list_view::show_contents(HTREEITEM item, std::size_t volume_index, std::uint64_t inode) {
     const bool is_root = item == host_.root_item();
     state_.begin_showing(is_root);
     container_ = item;
@@ -156,7 +156,7 @@ void item_list_view::fill_partition_list() {
     insert_rows();
 }
 
-void item_list_view::fill_directory_list(HTREEITEM item, std::size_t volume_index, std::uint32_t inode) {
+void item_list_view::fill_directory_list(HTREEITEM item, std::size_t volume_index, std::uint64_t inode) {
     SendMessageA(frame_.item_list, LVM_DELETEALLITEMS, 0, 0);
     use_layout(list_layout::files);
     host_.sync_folder_box(item);

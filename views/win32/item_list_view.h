@@ -30,7 +30,7 @@ public:
     // Fills the list with the contents of a tree item: the partitions for the
     // root (the other two arguments unused), else the directory inode (0: the
     // volume's root directory) of volumes[volume_index].
-    void show_contents(HTREEITEM item, std::size_t volume_index, std::uint32_t inode);
+    void show_contents(HTREEITEM item, std::size_t volume_index, std::uint64_t inode);
     // Stores the sort and sorts the list by it.
     void sort_list(int column, int direction);
 
@@ -49,7 +49,7 @@ public:
 
 private:
     void fill_partition_list();
-    void fill_directory_list(HTREEITEM item, std::size_t volume_index, std::uint32_t inode);
+    void fill_directory_list(HTREEITEM item, std::size_t volume_index, std::uint64_t inode);
     void sort_items();
     void use_layout(list_layout layout);
     void insert_rows();

@@ -7,7 +7,7 @@
 #include "base/wide_text.h"
 #include "copy/link_target.h"
 #include "disk/partition.h"
-#include "ext2/ext2_volume.h"
+#include "volume/mounted_volume.h"
 #include "kit/dialog.h"
 #include "resources/resource_ids.h"
 #include "views/volume_details.h"
@@ -34,8 +34,8 @@ std::vector<detail_line> partition_lines(const volume_entry& volume, const drive
     const bool image = drive.source.rfind("\\\\.\\", 0) != 0;
     lines.push_back({image ? L"Image file:" : L"Drive:", wide_of(drive.source, CP_UTF8)});
     if (!drive.container.empty()) lines.push_back({L"Container:", wide_of(drive.container, CP_UTF8)});
-    const volume_details details = volume_details_of(volume.volume->superblock());
-    lines.push_back({L"File system:", wide_of(details.file_system, CP_ACP)});
+    const volume_facts details = volume.volume->facts();
+    lines.push_back({L"File system:", wide_of(details.kind, CP_ACP)});
     lines.push_back({L"Label:", wide_name(details.label)});
     lines.push_back({L"UUID:", wide_of(details.uuid, CP_ACP)});
     lines.push_back({L"Block size:", byte_count_text(details.block_size)});

@@ -72,7 +72,7 @@ HTREEITEM navigation_tree::insert_partition(HTREEITEM root, const std::string& l
                   static_cast<LPARAM>(volume_index));
 }
 
-HTREEITEM navigation_tree::insert_directory(HTREEITEM parent, const std::string& name, std::uint32_t inode,
+HTREEITEM navigation_tree::insert_directory(HTREEITEM parent, const std::string& name, std::uint64_t inode,
                                             HTREEITEM previous) {
     return insert(parent, name, tree_image::directory, tree_image::open_directory, static_cast<LPARAM>(inode),
                   previous ? previous : TVI_LAST);

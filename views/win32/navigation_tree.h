@@ -36,7 +36,7 @@ public:
     HTREEITEM insert_root();
     HTREEITEM insert_partition(HTREEITEM root, const std::string& label, std::size_t volume_index);
     // After `previous`, a child of the same parent; at the end for none.
-    HTREEITEM insert_directory(HTREEITEM parent, const std::string& name, std::uint32_t inode,
+    HTREEITEM insert_directory(HTREEITEM parent, const std::string& name, std::uint64_t inode,
                                HTREEITEM previous = nullptr);
 
     HTREEITEM root() const noexcept { return root_; }

@@ -8,7 +8,7 @@
 
 #include "copy/link_target.h"
 #include "base/ext2fs_error.h"
-#include "ext2/dir_entry.h"
+#include "volume/dir_entry.h"
 #include "views/item_path.h"
 #include "views/volume_list.h"
 #include "views/win32/explorer_views.h"

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "ext2/dir_entry.h"
+#include "volume/dir_entry.h"
 #include "views/win32/general_page.h"
 
 class volume_list;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "ext2/ext2_volume.h"
+#include "volume/mounted_volume.h"
 #include "kit/dialog.h"
 #include "resources/resource_ids.h"
 #include "views/win32/file_page.h"
@@ -19,9 +19,8 @@ void show_property_sheet(HWND parent, const dir_entry& entry, const volume_list&
         template_id = IDD_PARTITION_PAGE;
     } else {
         const volume_entry* found = volumes.find(entry.partition_index);
-        const ext2_volume* volume = found ? found->volume : nullptr;
-        page =
-            std::make_unique<file_page>(entry, large_images, volume ? volume->options().mode : program_mode::classic);
+        const mounted_volume* volume = found ? found->volume : nullptr;
+        page = std::make_unique<file_page>(entry, large_images, volume ? volume->read_mode() : program_mode::classic);
     }
     // The sheet takes the page handle over and destroys it with itself; the page
     // object goes when this returns.

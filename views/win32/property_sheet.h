@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ext2/dir_entry.h"
+#include "volume/dir_entry.h"
 #include "views/item_list_rows.h"
 
 class volume_list;

@@ -10,8 +10,7 @@
 #include "copy/win32/copy_progress_dialog.h"
 #include "base/error_while_text.h"
 #include "base/ext2fs_error.h"
-#include "ext2/ext2_volume.h"
-#include "ext2/inode_fields.h"
+#include "volume/mounted_volume.h"
 #include "resources/resource_ids.h"
 #include "views/kind_names.h"
 #include "views/modern_messages.h"
@@ -205,13 +204,9 @@ void selection_commands::report_unreadable(const std::exception& error, const st
         report(error_while_text(error, classic_activity));
 }
 
-bool selection_commands::read_inode(std::size_t volume_index, std::uint32_t inode, dir_entry& entry) {
-    // A device read that fails would leave the image of an earlier item in place.
-    // The extra fields carry sizes past 4 GiB and wide times of modern volumes.
-    entry.extra = {};
-    if (!volumes_[volume_index].volume->read_inode(inode_number{inode}, entry.inode.data(), &entry.extra))
-        throw ext2fs::ext2fs_error("Can't read inode " + std::to_string(inode));
-    entry.inode_number = inode;
+bool selection_commands::read_inode(std::size_t volume_index, item_id inode, dir_entry& entry) {
+    // Read again: what the list or tree showed may have moved on.
+    entry.item = volumes_[volume_index].volume->read_item(inode);
     return true;
 }
 
@@ -225,17 +220,17 @@ bool selection_commands::entry_from_tree_item(HTREEITEM item, dir_entry& entry) 
     if (!volume || *volume >= volumes_.size()) return false;
 
     const bool partition = is_partition_image(*image);
-    const std::uint32_t inode =
-        partition ? volumes_[*volume].volume->root_inode().value : static_cast<std::uint32_t>(tree_.value_of(item));
     try {
-        read_inode(*volume, inode, entry);
+        const item_id id = partition ? volumes_[*volume].volume->root().id
+                                     : item_id{static_cast<std::uint64_t>(tree_.value_of(item))};
+        read_inode(*volume, id, entry);
     } catch (const ext2fs::ext2fs_error& e) {
         report_unreadable(e, "retrying directory '" + *text + "'.", tree_.item_path(item));
         return false;
     }
     entry.name = *text;
     entry.partition_index = static_cast<std::int32_t>(*volume);
-    entry.kind = partition ? item_kind::partition : kind_from_mode(inode_mode(entry.inode));
+    entry.kind = partition ? item_kind::partition : entry.item.kind;
     entry.type_name = kind_name(entry.kind);
     entry.location = tree_.item_path(tree_.parent(item));
     return true;
@@ -245,15 +240,14 @@ bool selection_commands::entry_from_row(const list_row& row, dir_entry& entry) {
     if (row.kind != item_kind::partition) {
         if (!volumes_.find(row.partition_index)) return false;
         try {
-            read_inode(static_cast<std::size_t>(row.partition_index), row.number, entry);
+            read_inode(static_cast<std::size_t>(row.partition_index), row.id, entry);
         } catch (const ext2fs::ext2fs_error& e) {
             report_unreadable(e, "retrying '" + row.name + "'.", tree_.item_path(list_.container()) + row.name);
             return false;
         }
     } else {
         // Neither the partition page nor the copy reads them for a partition.
-        entry.inode_number = 0;
-        entry.inode = {};
+        entry.item = {};
     }
     entry.partition_index = row.partition_index;
     entry.name = row.name;
@@ -339,7 +333,7 @@ void selection_commands::copy_to(const kit::command&) {
     const volume_list& volumes = volumes_;
     host_target_files target_files(mode_);
     copy_progress_dialog dialog(
-        entries, target, [&volumes](std::int32_t index) -> ext2_volume& { return volumes.volume_at(index); },
+        entries, target, [&volumes](std::int32_t index) -> mounted_volume& { return volumes.volume_at(index); },
         target_files, error_box_, copy_options{mode_});
     dialog.show(frame_.frame);
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/program_mode.h"
-#include "ext2/dir_entry.h"
+#include "volume/dir_entry.h"
 #include "kit/error_box_call.h"
 #include "kit/message_map.h"
 #include "views/item_list_rows.h"
@@ -83,7 +83,7 @@ private:
     static const std::array<kit::command_entry<selection_commands>, 2> command_table;
 
     void count_selected_rows();
-    bool read_inode(std::size_t volume_index, std::uint32_t inode, dir_entry& entry);
+    bool read_inode(std::size_t volume_index, item_id inode, dir_entry& entry);
     void report(const std::string& text);
     // An item whose inode could not be read: the classic sentence, or modern mode's.
     void report_unreadable(const std::exception& error, const std::string& classic_activity,

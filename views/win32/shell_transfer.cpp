@@ -17,7 +17,7 @@
 #include "copy/target_name.h"
 #include "copy/win32/copy_progress_dialog.h"
 #include "copy/win32/copy_report_window.h"
-#include "ext2/ext2_volume.h"
+#include "volume/mounted_volume.h"
 #include "resources/resource_ids.h"
 #include "views/win32/drop_source.h"
 #include "views/win32/item_list_view.h"
@@ -157,7 +157,7 @@ file_data shell_transfer::data_of_selection() {
     if (!volumes) return {};
     try {
         export_list list = list_exports(
-            entries, [&volumes](std::int32_t index) -> ext2_volume& { return volumes->volume_at(index); },
+            entries, [&volumes](std::int32_t index) -> mounted_volume& { return volumes->volume_at(index); },
             [](const std::string& ansi) { return utf8_of_ansi(ansi); });
         return make_file_data_object(std::move(list), volumes_);
     } catch (const std::exception&) {
@@ -206,7 +206,7 @@ void shell_transfer::on_open(const kit::command& c) {
 void shell_transfer::open_file(const dir_entry& file, open_verb verb) {
     const std::string name = target_name_of(file);
     const std::wstring wide_name = wide_of(name, CP_UTF8);
-    const std::uint64_t size = full_size(file.inode, file.extra);
+    const std::uint64_t size = file.item.size;
     if (size > open_question_size) {
         wchar_t size_text[64] = {};
         StrFormatByteSizeW(static_cast<LONGLONG>(size), size_text, 64);
@@ -290,7 +290,7 @@ bool shell_transfer::copy_file(const dir_entry& file, const std::wstring& folder
     host_target_files target_files(program_mode::modern);
     {
         copy_progress_dialog dialog(
-            entries, target, [&volumes](std::int32_t index) -> ext2_volume& { return volumes->volume_at(index); },
+            entries, target, [&volumes](std::int32_t index) -> mounted_volume& { return volumes->volume_at(index); },
             target_files, error_box_, copy_options{program_mode::modern});
         dialog.show(frame_.frame);
     }

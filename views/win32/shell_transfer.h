@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "ext2/dir_entry.h"
+#include "volume/dir_entry.h"
 #include "kit/com_ptr.h"
 #include "kit/error_box_call.h"
 #include "kit/message_map.h"

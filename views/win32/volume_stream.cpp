@@ -1,4 +1,4 @@
-// volume_stream: the IStream over an ext2_file_reader, with the volumes checked
+// volume_stream: the IStream over a volume_file, with the volumes checked
 // before every read so that a stream held past the drives refuses instead.
 #include "views/win32/volume_stream.h"
 
@@ -8,15 +8,14 @@
 #include <vector>
 
 #include "base/ext2fs_error.h"
-#include "ext2/ext2_file_reader.h"
-#include "ext2/ext2_volume.h"
+#include "volume/mounted_volume.h"
 #include "kit/com_object.h"
 
 namespace {
 
 class volume_stream final : public kit::com_object<IStream> {
 public:
-    volume_stream(stream_source source, std::unique_ptr<ext2_file_reader> reader)
+    volume_stream(stream_source source, std::unique_ptr<volume_file> reader)
         : source_(std::move(source)), reader_(std::move(reader)) {}
 
     STDMETHODIMP Read(void* out, ULONG count, ULONG* read) override {
@@ -28,7 +27,7 @@ public:
         const std::uint64_t size = reader_->size();
         const std::uint64_t n = position_ >= size ? 0 : std::min<std::uint64_t>(count, size - position_);
         try {
-            if (n > 0) reader_->read(position_, n, out);
+            if (n > 0) reader_->read_at(position_, n, out);
         } catch (const std::exception&) {
             return STG_E_READFAULT;
         }
@@ -122,7 +121,7 @@ private:
     }
 
     stream_source source_;
-    std::unique_ptr<ext2_file_reader> reader_;
+    std::unique_ptr<volume_file> reader_;
     std::uint64_t position_ = 0;
 };
 
@@ -134,8 +133,7 @@ kit::com_ptr<IStream> open_volume_stream(const stream_source& source) {
     const volume_entry* entry = volumes->find(source.partition_index);
     if (!entry) return {};
     try {
-        auto reader = std::make_unique<ext2_file_reader>(*entry->volume, block_caching::off);
-        if (!reader->open(inode_number{source.inode_number})) return {};
+        auto reader = entry->volume->open(source.id, block_caching::off);
         return kit::make_com<volume_stream, IStream>(source, std::move(reader));
     } catch (const std::exception&) {
         return {};

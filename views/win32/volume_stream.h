@@ -10,6 +10,7 @@
 
 #include "kit/com_ptr.h"
 #include "views/volume_list.h"
+#include "volume/item_id.h"
 
 // The views' volumes as objects that may outlive them see them: empty once the
 // drives are gone, and asked again before every read.
@@ -18,7 +19,7 @@ using volume_watch = std::weak_ptr<const volume_list>;
 struct stream_source {
     volume_watch volumes;
     std::int32_t partition_index = 0;
-    std::uint32_t inode_number = 0;
+    item_id id;
     std::wstring name;  // what Stat names the stream
 };
 
