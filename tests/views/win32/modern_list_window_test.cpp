@@ -375,6 +375,9 @@ TEST_F(modern_list, the_partition_page_names_the_image_its_container_and_the_fil
         open_modern(c.image);
         show_folder({});
         select_rows({label});
+        // The selected partition's length, 32 MiB, as Explorer's status bar gives a size.
+        EXPECT_EQ(status_part(1), "32" + utf8_of(locale_text(LOCALE_SDECIMAL)) + "0 MB");
+        if (!c.container) save(frame->handle(), "modern_partition_selected");
         focus(list());
         with_sheet(label, [&](HWND sheet) {
             ASSERT_EQ(page_count(sheet), 2);
