@@ -16,7 +16,6 @@
 #include "views/attributes_text.h"
 #include "views/kind_names.h"
 #include "views/name_pattern.h"
-#include "disk/partition.h"
 #include "volume/mounted_volume.h"
 
 namespace {
@@ -25,18 +24,6 @@ enum class found_format { paths, tsv };
 
 // Rows are written out in pieces of about this size.
 constexpr std::size_t flush_size = 64 * 1024;
-
-// The folder the search starts in.
-item_id start_folder(mounted_volume& volume, const dir_entry& entry) {
-    if (entry.kind == item_kind::partition) return volume.root().id;
-    return entry.item.id;
-}
-
-// Through the partition, which every file system's mount serves alike.
-mounted_volume* volume_on(cli_session& session, const dir_entry& entry) {
-    const volume_entry* listed = session.volumes().find(entry.partition_index);
-    return listed ? ::volume_of(listed->owner()) : nullptr;
-}
 
 struct folder_to_search {
     item_id id;
@@ -125,12 +112,11 @@ int find_command(cli_session& session, const command_arguments& args) {
     set_binary_stdout();
     const auto entry = look_up_item(session, *item);
     if (!entry) return exit_error_reported;
-    mounted_volume* volume = volume_on(session, *entry);
-    if (!volume) return exit_error_reported;
+    mounted_volume& volume = volume_of(session, *entry);
     const std::string path = entry->kind == item_kind::partition ? entry->name : entry->location + entry->name;
     found_rows rows(session, format);
     if (entry->kind != item_kind::partition && entry->kind != item_kind::directory) return exit_success;
-    search(session, *volume, {start_folder(*volume, *entry), path}, pattern, rows);
+    search(session, volume, {entry->item.id, path}, pattern, rows);
     rows.flush();
     return session.error_reported() ? exit_error_reported : exit_success;
 }

@@ -81,9 +81,8 @@ void copy_job::run_phases(file_copy_state& state) {
     if (!make_directory_tree() || check_cancel()) return;
 
     requests_.set_phase_text(copy_phase::copy_files, "Copying files...");
-    // A modern copy writes through writers, one of them too (--jobs 1), so
-    // that holes are kept alike.
-    if (options_.mode == program_mode::modern && copy_files_by_writers(state, copy_writer_count(options_))) return;
+    const unsigned writers = policy_->writer_count(options_);
+    if (writers > 0 && copy_files_by_writers(state, writers)) return;
     copy_files_in_turn(state);
 }
 

@@ -17,6 +17,7 @@ public:
     bool passed_over(std::size_t) override { return false; }
     bool create_target(file_copy_state& state, std::size_t position, bool& skipped) override;
     void files_done() override {}
+    unsigned writer_count(const copy_options&) const override { return 0; }
 
 private:
     copy_job& job_;
@@ -34,6 +35,8 @@ public:
     bool passed_over(std::size_t position) override;
     bool create_target(file_copy_state& state, std::size_t position, bool& skipped) override;
     void files_done() override;
+    // Writers, one of them too (--jobs 1), so that holes are kept alike.
+    unsigned writer_count(const copy_options& options) const override { return copy_writer_count(options); }
 
 private:
     bool pass_over_target(std::size_t position, const std::string& text, std::uint32_t code);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/program_mode.h"
+#include "copy/copy_options.h"
 #include "copy/file_copy_state.h"
 #include "copy/target_naming.h"
 
@@ -32,6 +33,9 @@ public:
     virtual bool create_target(file_copy_state& state, std::size_t position, bool& skipped) = 0;
     // Phase 3 came to its end with no file left.
     virtual void files_done() = 0;
+    // Phase 3: how many writers copy the files' data; 0: the job's own thread
+    // copies them one after another.
+    virtual unsigned writer_count(const copy_options& options) const = 0;
 };
 
 // The rules of the mode for the job, which must outlive them.

@@ -69,7 +69,7 @@ for name in plain zstd; do
   mount -o ro,loop,subvolid=5 "$name.img" mnt
   mounted="$work/mnt"
   copy_cp() { rm -rf out && mkdir out && cp -a mnt/. out/; }
-  copy_fennrook() { rm -rf out && mkdir out && "$cli" -i "$name.img" copy --overwrite=all out "$name"; }
+  copy_fennrook() { rm -rf out && mkdir out && "$cli" -i "$name.img" copy --overwrite=all out Harddisk0_Partition1 < /dev/null; }
   cp_time=$(best_of copy_cp)
   ours=$(best_of copy_fennrook)
   umount mnt

@@ -92,6 +92,16 @@ bool explorer_views::pane_message(HWND pane, UINT id, WPARAM wparam, LPARAM lpar
             eat_next_char_ = false;
             result = 0;
             return true;
+        case WM_XBUTTONUP:
+            // The mouse's back and forward buttons.
+            if (GET_XBUTTON_WPARAM(wparam) == XBUTTON1)
+                go_back();
+            else if (GET_XBUTTON_WPARAM(wparam) == XBUTTON2)
+                go_forward();
+            else
+                return false;
+            result = TRUE;
+            return true;
         case WM_CONTEXTMENU:
             // The keyboard's (-1) was shown at its key; the mouse's come as the controls' notifications.
             result = 0;
@@ -112,6 +122,13 @@ bool explorer_views::on_key(HWND pane, WPARAM key, bool alt) {
     if (!in_list && pane != frame_->navigation_tree) return false;
     if ((plain && key == VK_BACK) || (alt && !ctrl && !shift && key == VK_UP)) {
         go_up();
+        return true;
+    }
+    if (alt && !ctrl && !shift && (key == VK_LEFT || key == VK_RIGHT)) {
+        if (key == VK_LEFT)
+            go_back();
+        else
+            go_forward();
         return true;
     }
     if (alt && !ctrl && !shift && key == VK_RETURN) {
@@ -144,6 +161,21 @@ void explorer_views::go_up() {
     const std::optional<std::string> name = tree_->text(came_from);
     tree_->select(parent);
     if (name) list_->select_row_named(*name);
+}
+
+void explorer_views::go_back() {
+    int steps = 0;
+    for (; const auto place = history_.back(); ++steps)
+        if (show_place(*place)) return;
+    // Nothing before is there any longer: the history stays where it was.
+    for (; steps > 0; --steps) history_.forward();
+}
+
+void explorer_views::go_forward() {
+    int steps = 0;
+    for (; const auto place = history_.forward(); ++steps)
+        if (show_place(*place)) return;
+    for (; steps > 0; --steps) history_.back();
 }
 
 void explorer_views::show_context_menu_at_focus(HWND pane) {

@@ -390,6 +390,8 @@ int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_ind
 LRESULT explorer_views::on_tree_selection_changed(NMHDR& header) {
     const auto& change = reinterpret_cast<const NMTREEVIEWA&>(header);
     current_item_ = change.itemNew.hItem;
+    if (mode_ == program_mode::modern && current_item_ && !walking_history_)
+        history_.visit(current_item_ == tree_->root() ? std::string() : tree_->item_path(current_item_));
     selection_->clear_context_item();
     show_item(current_item_);
     return 0;

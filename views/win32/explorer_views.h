@@ -20,6 +20,7 @@
 #include "views/disk_list.h"
 #include "views/disk_scan.h"
 #include "views/modern_messages.h"
+#include "views/place_history.h"
 #include "views/volume_list.h"
 #include "views/win32/folder_box.h"
 #include "views/win32/frame_views.h"
@@ -114,6 +115,12 @@ private:
     void add_copy_to_menu_item();
     void add_refresh_menu_item();
     void go_up();
+    // Modern mode: Back and Forward through the folders this window showed; a
+    // place no longer there is passed over.
+    void go_back();
+    void go_forward();
+    // Shows the folder of that item path ("" for My Computer); false when it is not there.
+    bool show_place(const std::string& place);
     void show_context_menu_at_focus(HWND pane);
     void read_folder_again();
     void copy_selected_paths(HWND pane);
@@ -192,4 +199,7 @@ private:
     std::wstring frame_title_;
     // The folder remembered at the start, kept before the first fill replaces it.
     std::string start_folder_;
+    // Modern mode: the folders shown, by item path; a step of Back or Forward is not a visit.
+    place_history history_;
+    bool walking_history_ = false;
 };

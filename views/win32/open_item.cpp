@@ -184,3 +184,19 @@ void explorer_views::show_last_folder() {
         TreeView_EnsureVisible(tree_->handle(), folder);
     }
 }
+
+bool explorer_views::show_place(const std::string& place) {
+    HTREEITEM item = tree_->root();
+    if (!place.empty()) {
+        std::vector<std::string> names = split_path(place);
+        HTREEITEM partition = names.empty() ? nullptr : tree_->child_with_text(tree_->root(), names.front());
+        if (!partition) return false;
+        names.erase(names.begin());
+        item = folder_item(partition, names);
+        if (!item) return false;
+    }
+    walking_history_ = true;
+    tree_->select(item);
+    walking_history_ = false;
+    return true;
+}

@@ -210,6 +210,41 @@ TEST_F(explorer_keys, alt_up_then_down_moves_in_the_list) {
     EXPECT_EQ(reports, std::vector<std::string>{});
 }
 
+TEST_F(explorer_keys, back_and_forward_walk_the_folders_shown_by_keys_and_mouse_buttons) {
+    mode = program_mode::modern;
+    open_selection_image();
+    show_folder({label});
+    show_folder({label, "props"});
+    show_folder({label, "props", "folder"});
+    const auto mouse_button = [&](HWND pane, WORD button) {
+        serving([&] { SendMessageA(pane, WM_XBUTTONUP, MAKEWPARAM(0, button), 0); });
+    };
+    press_in(list(), {VK_MENU, VK_LEFT});
+    EXPECT_EQ(tree_selection_text(), "props");
+    EXPECT_NE(list_index_of("folder"), -1) << "the list shows the folder gone back to";
+    press_in(tree(), {VK_MENU, VK_LEFT});
+    EXPECT_EQ(tree_selection_text(), label);
+    press_in(list(), {VK_MENU, VK_RIGHT});
+    EXPECT_EQ(tree_selection_text(), "props");
+    mouse_button(list(), XBUTTON2);
+    EXPECT_EQ(tree_selection_text(), "folder");
+    // At the end there is nowhere further to go.
+    press_in(tree(), {VK_MENU, VK_RIGHT});
+    EXPECT_EQ(tree_selection_text(), "folder");
+    mouse_button(tree(), XBUTTON1);
+    EXPECT_EQ(tree_selection_text(), "props");
+    // Going up is a visit, which drops the way ahead.
+    press_in(list(), {VK_BACK});
+    EXPECT_EQ(tree_selection_text(), label);
+    press_in(list(), {VK_MENU, VK_RIGHT});
+    EXPECT_EQ(tree_selection_text(), label);
+    press_in(list(), {VK_MENU, VK_LEFT});
+    EXPECT_EQ(tree_selection_text(), "props");
+    press_in(list(), {VK_MENU, VK_LEFT});
+    EXPECT_EQ(tree_selection_text(), label);
+    EXPECT_EQ(reports, std::vector<std::string>{});
+}
+
 // A file's Enter and double-click open it in its program: the transfer tests follow that.
 TEST_F(explorer_keys, enter_and_a_double_click_open_a_folder) {
     mode = program_mode::modern;
@@ -428,6 +463,9 @@ TEST_F(explorer_keys, classic_mode_leaves_the_keys_to_the_controls) {
     EXPECT_EQ(tree_selection_text(), "folder");
     press_in(list(), {VK_MENU, VK_UP});
     EXPECT_EQ(tree_selection_text(), "folder");
+    show_folder({label, "props"});
+    press_in(list(), {VK_MENU, VK_LEFT});
+    EXPECT_EQ(tree_selection_text(), "props") << "no history in classic mode";
     HMENU file = GetSubMenu(GetMenu(frame->handle()), 0);
     ASSERT_EQ(GetMenuItemCount(file), 3);
     EXPECT_EQ(GetMenuItemID(file, 0), static_cast<UINT>(ID_PROPERTIES));
