@@ -2,6 +2,7 @@
 // in the system's code page.
 #include <windows.h>
 
+#include "base/wide_text.h"
 #include "copy/win32_target_files.h"
 
 bool ansi_target_files::create_directory(const std::string& path) {
@@ -9,13 +10,10 @@ bool ansi_target_files::create_directory(const std::string& path) {
 }
 
 win32::handle_t ansi_target_files::create_file(const std::string& path, creation_mode mode) {
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, static_cast<DWORD>(mode),
-                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return win32::invalid_handle_value;
-    return reinterpret_cast<win32::handle_t>(file);
+    return create_target(wide_of(path, CP_ACP), path, mode, false);
 }
 
-bool ansi_target_files::delete_file(const std::string& path) { return DeleteFileA(path.c_str()) != FALSE; }
+bool ansi_target_files::delete_file(const std::string& path) { return delete_target(wide_of(path, CP_ACP), path); }
 
 std::optional<existing_item> ansi_target_files::find_existing(const std::string& path) {
     WIN32_FIND_DATAA found;
@@ -25,13 +23,14 @@ std::optional<existing_item> ansi_target_files::find_existing(const std::string&
     existing_item item;
     item.name = found.cFileName;
     item.directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    item.link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     return item;
 }
 
 bool ansi_target_files::set_directory_time(const std::string& path, std::uint64_t filetime) {
     constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     const HANDLE directory = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
-                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     return set_time_and_close(reinterpret_cast<win32::handle_t>(directory), filetime);
 }
 

@@ -1,5 +1,7 @@
 // A classic copy's targets: names as bytes for the ANSI calls, and the first
 // target that cannot be made ends the copy.
+#include <optional>
+
 #include "base/error_while_text.h"
 #include "base/last_error.h"
 #include "base/win32_error.h"
@@ -11,11 +13,50 @@ std::string classic_target_policy::component(std::string_view volume_name) {
     return target_component_name(volume_name);
 }
 
+// An item that may not take the place of what is in the target is not copied,
+// and reported so; the copy goes on.
+void classic_target_policy::refuse(std::size_t position, const std::string& text) {
+    job_.requests_.report_error(text);
+    job_.fail(position, text);
+    job_.targets_.mark_skipped(position);
+}
+
+// A link, or a file this copy wrote before under a name that Windows takes for
+// this one (another case, a trailing dot, a character mapped alike): neither is
+// ever replaced; a file that was there before the copy goes by the answers.
+std::optional<std::string> classic_target_policy::never_replaced(std::size_t position, const std::string& path) {
+    const auto existing = job_.target_files_.find_existing(path);
+    if (!existing) return std::nullopt;
+    if (existing->link)
+        return "'" + path + "' is a link in the target folder, which a copy never follows: '" +
+               job_.list_.path(position) + "' was not copied.";
+    if (!existing->directory && job_.targets_.made_sibling_named(position, existing->name))
+        return "The name '" + path + "' meets '" + existing->name + "', written before by this copy: '" +
+               job_.list_.path(position) + "' was not copied.";
+    return std::nullopt;
+}
+
+bool classic_target_policy::passed_over(std::size_t position) {
+    if (!job_.targets_.parent_skipped(position)) return false;
+    job_.targets_.mark_skipped(position);
+    job_.settle(position);
+    return true;
+}
+
 bool classic_target_policy::make_directory(std::size_t position) {
+    if (passed_over(position)) return true;
     const std::string path = job_.targets_.full_path(position);
     job_.requests_.set_item_text("Creating directory '" + path + "'");
     const bool made = job_.target_files_.create_directory(path);
     const std::uint32_t code = made ? 0 : win32::last_error();
+    if (!made && code == win32::error_already_exists) {
+        const auto existing = job_.target_files_.find_existing(path);
+        if (existing && existing->link) {
+            refuse(position, "'" + path + "' is a link in the target folder, which a copy never follows: '" +
+                                 job_.list_.path(position) + "' was not copied.");
+            return true;
+        }
+    }
     // An existing directory is reused.
     if (made || code == win32::error_already_exists) {
         job_.settle(position);
@@ -32,9 +73,17 @@ bool classic_target_policy::create_target(file_copy_state& state, std::size_t po
     creation_mode mode = job_.overwrite_answer_ == overwrite_answer::yes_to_all ? creation_mode::create_always
                                                                                 : creation_mode::create_new;
     for (;;) {
+        if (mode == creation_mode::create_always) {
+            if (const auto refused = never_replaced(position, state.target_file_path)) {
+                refuse(position, *refused);
+                skipped = true;
+                return true;
+            }
+        }
         const win32::handle_t handle = job_.target_files_.create_file(state.target_file_path, mode);
         if (handle != win32::invalid_handle_value) {
             state.handle = target_file(job_.target_files_, handle);
+            job_.targets_.mark_made(position);
             return true;
         }
         const std::uint32_t code = win32::last_error();
@@ -46,6 +95,11 @@ bool classic_target_policy::create_target(file_copy_state& state, std::size_t po
             job_.fail(position, text);
             job_.report_.end_early(text);
             return false;
+        }
+        if (const auto refused = never_replaced(position, state.target_file_path)) {
+            refuse(position, *refused);
+            skipped = true;
+            return true;
         }
         switch (job_.decide_existing(state.target_file_path, position)) {
             case existing_target::replace: mode = creation_mode::create_always; continue;

@@ -1,6 +1,8 @@
 // export_list: the walk of a selection into the items a drag offers.
 #include "copy/export_list.h"
 
+#include <map>
+#include <set>
 #include <utility>
 
 #include "base/error_while_text.h"
@@ -23,6 +25,29 @@ std::string left_out_reason(mounted_volume& volume, const dir_entry& entry) {
     }
 }
 
+// A name as Windows compares names in a folder: ASCII and Latin-1 letters in
+// either case are one (the names are mapped already, so trailing dots and
+// spaces are no longer there to meet).
+std::string windows_folded(const std::string& name) {
+    std::string folded;
+    folded.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c >= 'a' && c <= 'z') {
+            folded += static_cast<char>(c - 'a' + 'A');
+        } else if (c == 0xC3 && i + 1 < name.size()) {
+            // U+00E0..U+00FE (but U+00F7) are the small forms of U+00C0..U+00DE.
+            auto next = static_cast<unsigned char>(name[++i]);
+            if (next >= 0xA0 && next <= 0xBE && next != 0xB7) next = static_cast<unsigned char>(next - 0x20);
+            folded += static_cast<char>(c);
+            folded += static_cast<char>(next);
+        } else {
+            folded += static_cast<char>(c);
+        }
+    }
+    return folded;
+}
+
 class export_walk {
 public:
     export_walk(const volume_lookup& volumes, const ansi_reader& utf8_of_ansi)
@@ -32,15 +57,18 @@ public:
     void add(const dir_entry& entry, const std::string& parent_path, const std::string& source_path,
              std::size_t depth) {
         mounted_volume& volume = volumes_(entry.partition_index);
-        const std::string name = utf8_name(modern_component_name(entry.name), utf8_of_ansi_);
-        const std::string path = parent_path.empty() ? name : parent_path + "\\" + name;
+        const std::string mapped = utf8_name(modern_component_name(entry.name), utf8_of_ansi_);
         // The target as the drop folder will hold it: the drop folder itself is the shell's.
-        if (name != entry.name)
-            list_.report.add(report_outcome::mapped, source_path, "'" + entry.name + "' -> '" + name + "'", path);
+        if (mapped != entry.name)
+            list_.report.add(report_outcome::mapped, source_path, "'" + entry.name + "' -> '" + mapped + "'",
+                             parent_path.empty() ? mapped : parent_path + "\\" + mapped);
         if (entry.kind != item_kind::regular_file && entry.kind != item_kind::directory) {
             list_.report.add(report_outcome::left_out, source_path, left_out_reason(volume, entry));
             return;
         }
+        const std::string name = distinct_offered_name(parent_path, mapped, entry.kind == item_kind::directory,
+                                                       source_path);
+        const std::string path = parent_path.empty() ? name : parent_path + "\\" + name;
         export_item item;
         item.partition_index = entry.partition_index;
         item.id = entry.item.id;
@@ -61,6 +89,24 @@ public:
     export_list take() { return std::move(list_); }
 
 private:
+    // Names that meet in one folder of the drop target would be one file there: the
+    // later ones are offered as the modern copy names them, " (2)" and on.
+    std::string distinct_offered_name(const std::string& parent_path, const std::string& name, bool directory,
+                                      const std::string& source_path) {
+        std::set<std::string>& taken = offered_names_[parent_path];
+        if (taken.insert(windows_folded(name)).second) return name;
+        for (unsigned k = 2;; ++k) {
+            const std::string candidate = distinct_name(name, k, directory);
+            if (!taken.insert(windows_folded(candidate)).second) continue;
+            const std::string path = parent_path.empty() ? candidate : parent_path + "\\" + candidate;
+            list_.report.add(report_outcome::renamed, source_path,
+                             "offered as '" + path + "': its name meets '" +
+                                 (parent_path.empty() ? name : parent_path + "\\" + name) + "'",
+                             path);
+            return candidate;
+        }
+    }
+
     void add_children(mounted_volume& volume, const dir_entry& directory, const std::string& path,
                       const std::string& source_path, std::size_t depth) {
         std::vector<dir_entry> children;
@@ -87,6 +133,7 @@ private:
     const ansi_reader& utf8_of_ansi_;
     export_list list_;
     tree_guard guard_;
+    std::map<std::string, std::set<std::string>> offered_names_;
 };
 
 }  // namespace

@@ -21,12 +21,19 @@ public:
 // a full disk, 5 for access denied, 3 for a missing path. A failed write
 // leaves the file as it was before it, so that the same bytes can be written
 // again.
-std::unique_ptr<host_file_system> make_host_file_system(program_mode mode);
+//
+// With zone_mark::internet every file the modern calls make on Windows gets the
+// Zone.Identifier stream of zone 3, as a file from another computer gets it,
+// so that SmartScreen and Protected View treat it so; elsewhere, and where
+// the target keeps no streams (FAT), nothing is marked.
+enum class zone_mark { none, internet };
+std::unique_ptr<host_file_system> make_host_file_system(program_mode mode, zone_mark mark = zone_mark::none);
 
 // The host's file system for a copy in the given mode, as one object.
 class host_target_files final : public target_file_system {
 public:
-    explicit host_target_files(program_mode mode = program_mode::classic) : files_(make_host_file_system(mode)) {}
+    explicit host_target_files(program_mode mode = program_mode::classic, zone_mark mark = zone_mark::none)
+        : files_(make_host_file_system(mode, mark)) {}
     host_target_files(const host_target_files&) = delete;
     host_target_files& operator=(const host_target_files&) = delete;
 

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "copy/host_target_files.h"
+#include "copy/replacement_table.h"
 #include "base/last_error.h"
 
 namespace {
@@ -71,11 +72,29 @@ public:
     bool allow_holes(win32::handle_t) override { return true; }
     bool set_position(win32::handle_t file, std::uint64_t offset) override;
     bool folder_exists(const std::string& folder) override;
+
+private:
+    replacement_table replacements_;
 };
+
+int open_target(const std::string& host, int flags) {
+    int fd;
+    do {
+        fd = ::open(host.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+std::string folder_of(const std::string& host) {
+    const std::size_t slash = host.rfind('/');
+    return slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
+}
 
 }  // namespace
 
-std::unique_ptr<host_file_system> make_host_file_system(program_mode) { return std::make_unique<posix_target_files>(); }
+std::unique_ptr<host_file_system> make_host_file_system(program_mode, zone_mark) {
+    return std::make_unique<posix_target_files>();
+}
 
 bool posix_target_files::create_directory(const std::string& path) {
     if (::mkdir(host_path(path).c_str(), 0777) == 0) return true;
@@ -83,12 +102,31 @@ bool posix_target_files::create_directory(const std::string& path) {
     return false;
 }
 
+// A file that exists is replaced by a new one, written beside it first. The old
+// one is opened for writing, untouched, so that a file that may not be written
+// fails here as it would have; a link in its place is never followed.
 win32::handle_t posix_target_files::create_file(const std::string& path, creation_mode mode) {
-    const int disposition = mode == creation_mode::create_new ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC;
-    int fd;
-    do {
-        fd = ::open(host_path(path).c_str(), O_WRONLY | O_CLOEXEC | disposition, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const std::string host = host_path(path);
+    if (mode == creation_mode::create_always) {
+        const int existing = open_target(host, 0);
+        if (existing >= 0) {
+            ::close(existing);
+            const std::string temporary =
+                replacements_.temporary_name(folder_of(host), static_cast<std::uint32_t>(::getpid()));
+            const int fd = open_target(temporary, O_CREAT | O_EXCL);
+            if (fd < 0) {
+                fail(errno);
+                return win32::invalid_handle_value;
+            }
+            replacements_.add(fd, replacement{temporary, host, path});
+            return fd;
+        }
+        if (errno != ENOENT) {
+            fail(errno);
+            return win32::invalid_handle_value;
+        }
+    }
+    const int fd = open_target(host, O_CREAT | O_EXCL);
     if (fd < 0) {
         fail(errno);
         return win32::invalid_handle_value;
@@ -145,14 +183,23 @@ bool posix_target_files::set_last_write_time(win32::handle_t file, std::uint64_t
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
     times[1] = unix_time_of(filetime);
+    replacements_.finish(file);
     if (::futimens(descriptor(file), times) == 0) return true;
     fail(errno);
     return false;
 }
 
-void posix_target_files::close_handle(win32::handle_t file) { ::close(descriptor(file)); }
+void posix_target_files::close_handle(win32::handle_t file) {
+    ::close(descriptor(file));
+    const std::optional<replacement> replaced = replacements_.take(file);
+    if (!replaced) return;
+    if (replaced->finished && ::rename(replaced->temporary.c_str(), replaced->replaced.c_str()) == 0) return;
+    ::unlink(replaced->temporary.c_str());
+    if (!replaced->finished) replacements_.dropped(replaced->given);
+}
 
 bool posix_target_files::delete_file(const std::string& path) {
+    if (replacements_.take_dropped(path)) return true;
     if (::unlink(host_path(path).c_str()) == 0) return true;
     fail(errno);
     return false;
@@ -169,6 +216,7 @@ std::optional<existing_item> posix_target_files::find_existing(const std::string
     const std::size_t separator = path.find_last_of("\\/");
     item.name = separator == std::string::npos ? path : path.substr(separator + 1);
     item.directory = S_ISDIR(status.st_mode);
+    item.link = S_ISLNK(status.st_mode);
     return item;
 }
 
@@ -177,7 +225,7 @@ bool posix_target_files::set_directory_time(const std::string& path, std::uint64
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
     times[1] = unix_time_of(filetime);
-    if (::utimensat(AT_FDCWD, host_path(path).c_str(), times, 0) == 0) return true;
+    if (::utimensat(AT_FDCWD, host_path(path).c_str(), times, AT_SYMLINK_NOFOLLOW) == 0) return true;
     fail(errno);
     return false;
 }

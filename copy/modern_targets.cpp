@@ -86,19 +86,24 @@ bool modern_target_policy::make_directory(std::size_t position) {
     job_.requests_.set_item_text("Creating directory '" + path + "'");
     unsigned k = 1;
     std::optional<std::string> earlier;
+    bool met_link = false;
     for (;;) {
         if (job_.target_files_.create_directory(path)) {
             targets.mark_made(position);
             note_mapped_name(position);
-            if (earlier) note_distinct_name(position, *earlier);
+            if (earlier) note_distinct_name(position, *earlier, met_link);
             job_.settle(position);
             return true;
         }
         const std::uint32_t code = win32::last_error();
         const auto existing =
             code == win32::error_already_exists ? job_.target_files_.find_existing(path) : std::nullopt;
-        if (existing && targets.made_sibling_named(position, existing->name)) {
-            if (!earlier) earlier = targets.parent_path(position) + '\\' + existing->name;
+        // A link in the target is a name that meets, never a folder to write into.
+        if (existing && (existing->link || targets.made_sibling_named(position, existing->name))) {
+            if (!earlier) {
+                earlier = targets.parent_path(position) + '\\' + existing->name;
+                met_link = existing->link;
+            }
             if (!next_distinct_name(position, k, true)) break;
             path = targets.full_path(position);
             continue;
@@ -106,7 +111,7 @@ bool modern_target_policy::make_directory(std::size_t position) {
         if (existing && existing->directory) {
             targets.mark_made(position, existing->name);
             note_mapped_name(position);
-            if (earlier) note_distinct_name(position, *earlier);
+            if (earlier) note_distinct_name(position, *earlier, met_link);
             job_.settle(position);
             return true;
         }
@@ -134,6 +139,7 @@ bool modern_target_policy::create_target(file_copy_state& state, std::size_t pos
     target_file_system& files = job_.target_files_;
     unsigned k = 1;
     std::optional<std::string> earlier;
+    bool met_link = false;
     for (;;) {
         win32::handle_t handle = files.create_file(state.target_file_path, creation_mode::create_new);
         std::optional<std::string> taken_over;
@@ -142,8 +148,11 @@ bool modern_target_policy::create_target(file_copy_state& state, std::size_t pos
             const bool taken = code == win32::error_file_exists || code == win32::error_already_exists ||
                                code == win32::error_access_denied;
             const auto existing = taken ? files.find_existing(state.target_file_path) : std::nullopt;
-            if (existing && targets.made_sibling_named(position, existing->name)) {
-                if (!earlier) earlier = targets.parent_path(position) + '\\' + existing->name;
+            if (existing && (existing->link || targets.made_sibling_named(position, existing->name))) {
+                if (!earlier) {
+                    earlier = targets.parent_path(position) + '\\' + existing->name;
+                    met_link = existing->link;
+                }
                 if (!next_distinct_name(position, k, false)) {
                     code = win32::error_file_exists;
                 } else {
@@ -174,7 +183,7 @@ bool modern_target_policy::create_target(file_copy_state& state, std::size_t pos
         else
             targets.mark_made(position);
         note_mapped_name(position);
-        if (earlier) note_distinct_name(position, *earlier);
+        if (earlier) note_distinct_name(position, *earlier, met_link);
         return true;
     }
 }
@@ -206,15 +215,15 @@ bool modern_target_policy::next_distinct_name(std::size_t position, unsigned& k,
     return true;
 }
 
-void modern_target_policy::note_distinct_name(std::size_t position, const std::string& earlier_path) {
+void modern_target_policy::note_distinct_name(std::size_t position, const std::string& earlier_path, bool link) {
     const std::string path = job_.list_.path(position);
+    const char* what = link ? "', a link in the target, which a copy never follows"
+                            : "', written before by this copy";
     job_.report_.add(report_outcome::renamed, path,
-                     "copied as '" + job_.targets_.full_path(position) + "': its name meets '" + earlier_path +
-                         "', written before by this copy",
+                     "copied as '" + job_.targets_.full_path(position) + "': its name meets '" + earlier_path + what,
                      job_.targets_.full_path(position));
-    job_.requests_.report_note("The name of '" + path + "' meets '" + earlier_path +
-                               "', written before by this copy; it is copied as '" + job_.targets_.full_path(position) +
-                               "'.");
+    job_.requests_.report_note("The name of '" + path + "' meets '" + earlier_path + what + "; it is copied as '" +
+                               job_.targets_.full_path(position) + "'.");
 }
 
 void modern_target_policy::set_folder_times() {

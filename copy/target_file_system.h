@@ -16,6 +16,8 @@ struct existing_item {
     // for in case (or be the long name of a short one).
     std::string name;
     bool directory = false;
+    // A symbolic link, junction or other reparse point: never written through.
+    bool link = false;
 };
 
 // Paths are the target folder, '\' and the relative name. How their bytes are
@@ -29,6 +31,8 @@ public:
     virtual bool create_directory(const std::string& path) = 0;
     // CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, no security, mode,
     // FILE_FLAG_SEQUENTIAL_SCAN, no template); invalid_handle_value on failure.
+    // The host's file systems replace an existing file (create_always) only once
+    // the new one is complete: its last-write time set, then closed.
     virtual win32::handle_t create_file(const std::string& path, creation_mode mode) = 0;
     // WriteFile at the current position.
     virtual bool write_file(win32::handle_t file, const void* data, std::uint32_t length, std::uint32_t* written) = 0;
@@ -44,7 +48,8 @@ public:
     // A name that is not UTF-8, read as the ANSI calls read it (MultiByteToWideChar
     // with the ANSI code page), as UTF-8; where names are bytes, the bytes.
     virtual std::string utf8_of_ansi(const std::string& name) = 0;
-    // FindFirstFile on the path: the item the path names, if there is one.
+    // FindFirstFile on the path: the item the path names, if there is one (both
+    // modes ask it whether a name in the target is a link).
     virtual std::optional<existing_item> find_existing(const std::string& path) = 0;
     // SetFileTime on a directory with the last-write time only.
     virtual bool set_directory_time(const std::string& path, std::uint64_t filetime) = 0;

@@ -1,6 +1,7 @@
 // The two target policies of a copy job, which reach into the job they serve.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "copy/target_policy.h"
@@ -14,12 +15,16 @@ public:
     void leave_out(std::size_t) override {}
     void list_done() override {}
     bool make_directory(std::size_t position) override;
-    bool passed_over(std::size_t) override { return false; }
+    bool passed_over(std::size_t position) override;
     bool create_target(file_copy_state& state, std::size_t position, bool& skipped) override;
     void files_done() override {}
     unsigned writer_count(const copy_options&) const override { return 0; }
 
 private:
+    // Why the item may not replace what `path` names in the target, if it may not.
+    std::optional<std::string> never_replaced(std::size_t position, const std::string& path);
+    void refuse(std::size_t position, const std::string& text);
+
     copy_job& job_;
 };
 
@@ -41,7 +46,8 @@ public:
 private:
     bool pass_over_target(std::size_t position, const std::string& text, std::uint32_t code);
     bool next_distinct_name(std::size_t position, unsigned& k, bool directory);
-    void note_distinct_name(std::size_t position, const std::string& earlier_path);
+    // The name met one this copy wrote, or a link that was in the target.
+    void note_distinct_name(std::size_t position, const std::string& earlier_path, bool link);
     void set_folder_times();
     // A made target whose name is not its volume name is in the report.
     void note_mapped_name(std::size_t position);

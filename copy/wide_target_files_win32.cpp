@@ -33,13 +33,10 @@ bool wide_target_files::create_directory(const std::string& path) {
 }
 
 win32::handle_t wide_target_files::create_file(const std::string& path, creation_mode mode) {
-    const HANDLE file = CreateFileW(long_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    static_cast<DWORD>(mode), FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return win32::invalid_handle_value;
-    return reinterpret_cast<win32::handle_t>(file);
+    return create_target(long_path(path), path, mode, mark_ == zone_mark::internet);
 }
 
-bool wide_target_files::delete_file(const std::string& path) { return DeleteFileW(long_path(path).c_str()) != FALSE; }
+bool wide_target_files::delete_file(const std::string& path) { return delete_target(long_path(path), path); }
 
 std::optional<existing_item> wide_target_files::find_existing(const std::string& path) {
     WIN32_FIND_DATAW found;
@@ -49,13 +46,15 @@ std::optional<existing_item> wide_target_files::find_existing(const std::string&
     existing_item item;
     item.name = utf8_of(found.cFileName);
     item.directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    item.link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     return item;
 }
 
 bool wide_target_files::set_directory_time(const std::string& path, std::uint64_t filetime) {
     constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     const HANDLE directory = CreateFileW(long_path(path).c_str(), FILE_WRITE_ATTRIBUTES, share_all, nullptr,
-                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                         nullptr);
     return set_time_and_close(reinterpret_cast<win32::handle_t>(directory), filetime);
 }
 

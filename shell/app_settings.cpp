@@ -1,6 +1,7 @@
 // app_settings: the 21 registry values, one table for loading and saving.
 #include "shell/app_settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <optional>
@@ -105,6 +106,23 @@ app_settings::app_settings(const std::string& key_path) : key_path_(key_path) {
             (this->*c.widths)[i] = read_number(keys_[static_cast<std::size_t>(key_slot::right)],
                                                column_value_name(c.stem, i).text, default_column_width);
     }
+    keep_widths_on_screen();
+}
+
+// A width wider than every screen hides what comes after it, and one near the int's
+// end overflows the layout's sums; -1 (the control's own width) stays.
+void app_settings::keep_widths_on_screen() {
+    const std::int32_t screen =
+        std::max({GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CXSCREEN), default_left_width});
+    const auto on_screen = [screen](std::int32_t width) { return std::clamp(width, 0, screen); };
+    left_width = on_screen(left_width);
+    for (const column_values& c : column_value_stems)
+        for (std::int32_t& width : this->*c.widths)
+            if (width != -1) width = on_screen(width);
+}
+
+void app_settings::use_modern_ranges() {
+    if (view_type < 0 || view_type > last_view_type) view_type = 0;
 }
 
 app_settings::~app_settings() {

@@ -18,6 +18,10 @@ public:
     ~app_settings();
     // The key the values are in, under HKEY_CURRENT_USER.
     const std::string& key_path() const noexcept { return key_path_; }
+    // Modern mode uses a view type only when it names one of the four views, and
+    // writes back the one it uses; classic keeps whatever number it read.
+    void use_modern_ranges();
+    static constexpr std::int32_t last_view_type = 3;
     app_settings(const app_settings&) = delete;
     app_settings& operator=(const app_settings&) = delete;
 
@@ -30,6 +34,8 @@ public:
     bool show_status_bar;
 
 private:
+    void keep_widths_on_screen();
+
     std::string key_path_;
     // The main key, its left_view and its right_view subkeys; an array's elements
     // are destroyed last first, so the right key is closed first and the main key last.

@@ -1,6 +1,8 @@
 // pane_splitter: pane geometry, the clamp rule and the inverted tracker of a drag.
 #include "shell/pane_splitter.h"
 
+#include <cstdint>
+
 namespace {
 
 void invert_outline(HDC dc, const RECT& r) noexcept {
@@ -15,9 +17,12 @@ void invert_outline(HDC dc, const RECT& r) noexcept {
 pane_splitter::pane_splitter(int position) : position_(position) {}
 
 int pane_splitter::clamp(int x, const RECT& client) noexcept {
-    if (x + min_pane_width + client.left + bar_width > client.right) x = client.right - min_pane_width - bar_width;
-    if (x - min_pane_width < client.left) x = client.left + min_pane_width;
-    return x;
+    // In 64 bits: a position read from the registry may be anything an int holds.
+    std::int64_t at = x;
+    if (at + min_pane_width + client.left + bar_width > client.right)
+        at = std::int64_t{client.right} - min_pane_width - bar_width;
+    if (at - min_pane_width < client.left) at = std::int64_t{client.left} + min_pane_width;
+    return static_cast<int>(at);
 }
 
 void pane_splitter::place(const RECT& client, const RECT& area) noexcept {

@@ -51,6 +51,7 @@ int run_views(HINSTANCE instance, int show, app_settings& settings, device_api& 
     if (modern) {
         ole.emplace();
         delete_leftover_run_folders();
+        settings.use_modern_ranges();
     }
     // Modern mode: Enter at the terminate question answers No.
     explorer_views views(drives, mode,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <string>
@@ -89,6 +90,33 @@ TEST(export_list, reports_the_link_and_the_fifo_left_out_and_the_name_changed_fo
         {report_outcome::mapped, "drag\\co:lon.txt", "'co:lon.txt' -> 'co_lon.txt'", "drag\\co_lon.txt"},
     };
     EXPECT_EQ(got, expected);
+}
+
+// Names that Windows takes for one in a folder (case; ':' mapped to '_') are
+// offered renamed as a copy renames them, and told, so that the drop target
+// neither merges them nor asks about a file the user never had.
+TEST(export_list, names_that_meet_on_windows_are_offered_renamed_as_a_copy_names_them) {
+    copy_test::mounted_image image("meeting_1k.img", program_mode::modern);
+    const std::vector<dir_entry> selection{copy_test::item_at(image.volume(), "names")};
+    const export_list list = list_exports(selection, image.lookup(), no_conversion);
+
+    std::vector<std::string> paths;
+    for (const export_item& item : list.items) paths.push_back(item.path);
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::string> folded = paths;
+    for (std::string& path : folded)
+        std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::toupper(c); });
+    EXPECT_EQ(std::adjacent_find(folded.begin(), folded.end()), folded.end()) << "two offered names meet";
+    EXPECT_EQ(paths.size(), 7u);
+    std::vector<std::string> renamed;
+    for (const report_item& item : list.report.items())
+        if (item.outcome == report_outcome::renamed) renamed.push_back(item.target);
+    std::sort(renamed.begin(), renamed.end());
+    ASSERT_EQ(renamed.size(), 2u);
+    EXPECT_TRUE(renamed[0] == "names\\README (2).TXT" || renamed[0] == "names\\Readme (2).txt") << renamed[0];
+    EXPECT_EQ(renamed[1], "names\\a_b (2)");
+    for (const std::string& path : renamed)
+        EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path << " is not what is offered";
 }
 
 TEST(export_list, a_partition_is_offered_as_a_folder_of_its_label) {

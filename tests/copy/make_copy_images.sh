@@ -253,4 +253,16 @@ write holes.small /claims_128g
 sif /claims_128g size $((128 * 1024 * 1024 * 1024))
 CMDS
 rm -f holes.small
+# Names that Windows takes for one: case, a trailing dot, and ':' which the
+# classic copy writes as '_'; either of a pair may come first.
+mkdir -p meeting/names
+printf 'first readme\n' > meeting/names/Readme.txt
+printf 'second readme\n' > meeting/names/README.TXT
+printf 'first notes\n' > meeting/names/notes
+printf 'second notes\n' > meeting/names/notes.
+printf 'first colon\n' > meeting/names/a:b
+printf 'second colon\n' > meeting/names/a_b
+mke2fs -q -F -t ext2 -I 128 -b 1024 -d meeting meeting_1k.img 4M 2>/dev/null
+
 echo ok > done
+

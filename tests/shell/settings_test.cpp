@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -161,6 +162,40 @@ TEST_P(settings_reading, value_is_read_by_the_rule_and_written_back_as_a_dword) 
 
 INSTANTIATE_TEST_SUITE_P(rule, settings_reading, ::testing::ValuesIn(read_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Values no window could have, as a hostile or damaged registry gives them: cut to
+// the screen when read, and written back so; modern mode also brings an unknown
+// view type back to the first view.
+TEST(settings, widths_past_every_screen_are_cut_to_it_and_written_back_so) {
+    shell_test::scratch_key key("settings_out_of_range");
+    key.set_dword("left_view", "left_width", 0x7FFFFFFF);
+    key.set_dword("right_view", "file_widths_0", 0x40000000);
+    key.set_dword("right_view", "parts_widths_3", 0xFFFFFF00);
+    key.set_dword("right_view", "file_widths_1", 0xFFFFFFFF);
+    key.set_dword("", "view_type", 0x80000000);
+    const std::int32_t screen = std::max(GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CXSCREEN));
+    ASSERT_GT(screen, 200);
+    {
+        app_settings settings(key.path());
+        EXPECT_EQ(settings.left_width, screen);
+        EXPECT_EQ(settings.file_widths[0], screen);
+        EXPECT_EQ(settings.parts_widths[3], 0);
+        EXPECT_EQ(settings.file_widths[1], -1) << "the control's own width stays";
+        EXPECT_EQ(settings.view_type, static_cast<std::int32_t>(0x80000000)) << "classic keeps the number it read";
+        settings.use_modern_ranges();
+        EXPECT_EQ(settings.view_type, 0);
+    }
+    EXPECT_EQ(key.dword("left_view", "left_width"), static_cast<DWORD>(screen));
+    EXPECT_EQ(key.dword("right_view", "file_widths_0"), static_cast<DWORD>(screen));
+    EXPECT_EQ(key.dword("right_view", "parts_widths_3"), 0u);
+    EXPECT_EQ(key.dword("", "view_type"), 0u);
+    for (DWORD view = 0; view <= 3; ++view) {
+        key.set_dword("", "view_type", view);
+        app_settings settings(key.path());
+        settings.use_modern_ranges();
+        EXPECT_EQ(settings.view_type, static_cast<std::int32_t>(view));
+    }
+}
 
 // fennrook.exe is modern unless "--classic" comes first or ModernMode is a REG_DWORD of 0;
 // the switch is read, never written.

@@ -58,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(rule, splitter_clamp,
                                            clamp_case{
                                                "too_large_leaves_the_right_pane_40", 990, {0, 0, 1000, 500}, 957},
                                            clamp_case{"right_edge_exactly", 957, {0, 0, 1000, 500}, 957},
+                                           clamp_case{"largest_int_from_the_registry", 0x7FFFFFFF, {0, 0, 1000, 500}, 957},
+                                           clamp_case{"smallest_int_from_the_registry", INT32_MIN, {0, 0, 1000, 500}, 40},
                                            clamp_case{"one_past_the_right_edge", 958, {0, 0, 1000, 500}, 957},
                                            clamp_case{"window_of_83_fits_both", 40, {0, 0, 83, 500}, 40},
                                            clamp_case{"window_of_82_still_gives_40", 200, {0, 0, 82, 500}, 40},

@@ -23,6 +23,15 @@ printf 'Notes kept on the volume.\r\nSecond line.\r\n' > "$t/open/notes.txt"
 numbered_pattern 5000 saved > "$t/open/report.dat"
 # More than Open copies without asking, held as a hole.
 truncate -s $((300 * 1024 * 1024)) "$t/open/huge.bin"
+# Files that Windows runs when they are opened; the script leaves a mark where
+# the test looks, should anything start it.
+mkdir -p "$t/programs"
+marker="Z:$(pwd | tr / '\\')\\program-ran.txt"
+printf '@echo ran > "%s"\r\n' "$marker" > "$t/programs/setup.bat"
+cp "$t/programs/setup.bat" "$t/programs/report"$'\xe2\x80\xae'"txt.bat"
+printf 'MZ\x90\x00' > "$t/programs/tool.exe"
+printf 'L\x00\x00\x00\x01\x14\x02\x00' > "$t/programs/doc.lnk"
+printf '[InternetShortcut]\r\nURL=file:///C:/windows/notepad.exe\r\n' > "$t/programs/site.url"
 find "$t" -exec touch -h -d @1500000000 {} +
 touch -d @1234567890 "$t/drag/readme.txt"
 touch -d @1000000000 "$t/drag/sub/deeper/deep.bin"

@@ -14,6 +14,13 @@
 #include "base/program_mode.h"
 #include "base/wide_text.h"
 
+// A name as modern mode shows it: wide_name, with each character that turns the
+// direction of the text around (which can make "report\u202Etxt.bat" read as
+// "reporttab.txt") shown as its code, "[U+202E]".
+std::wstring shown_name(std::string_view name);
+// The same for a text made already.
+std::wstring with_direction_marks_shown(const std::wstring& text);
+
 // A text holding names between '/' (an item path, a title with a path in it),
 // each name taken by itself as wide_name takes it: no name holds a '/', so one
 // name in another encoding does not spoil the rest.

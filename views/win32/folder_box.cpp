@@ -24,7 +24,7 @@ std::optional<int> base_image_of(item_kind kind) noexcept {
 class line_text {
 public:
     line_text(const std::string& text, program_mode mode)
-        : bytes_(text), wide_(mode == program_mode::modern), wide_text_(wide_ ? wide_name(text) : std::wstring()) {}
+        : bytes_(text), wide_(mode == program_mode::modern), wide_text_(wide_ ? shown_name(text) : std::wstring()) {}
 
     void draw(HDC dc, RECT& rect, UINT format) const {
         if (wide_)

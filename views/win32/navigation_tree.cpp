@@ -53,12 +53,13 @@ HTREEITEM navigation_tree::insert(HTREEITEM parent, const std::string& text, tre
         insert.item.pszText = const_cast<char*>(text.c_str());
         return reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
     }
-    std::wstring wide = wide_name(text);
+    std::wstring wide = shown_name(text);
     auto insert = item_to_insert<TVINSERTSTRUCTW>(parent, after, image, selected, value);
     insert.item.pszText = wide.data();
     const auto item =
         reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
-    if (item && !is_utf8(text)) byte_names_[item] = text;
+    // A name shown otherwise than it reads is kept as its bytes.
+    if (item && (!is_utf8(text) || wide != wide_name(text))) byte_names_[item] = text;
     return item;
 }
 

@@ -20,7 +20,9 @@
 #include "volume/mounted_volume.h"
 #include "resources/resource_ids.h"
 #include "views/win32/drop_source.h"
+#include "views/win32/display_text.h"
 #include "views/win32/item_list_view.h"
+#include "views/win32/program_kinds.h"
 #include "views/win32/selection_commands.h"
 
 namespace {
@@ -51,6 +53,19 @@ std::wstring system_message(DWORD code, const std::wstring& subject = L"it") {
         message.replace(at, 2, subject);
     while (!message.empty() && message.back() == L'.') message.pop_back();
     return message.empty() ? L"error " + std::to_wstring(code) : message;
+}
+
+// ShellExecuteExW's "open"; false, with the last error, when it did not start.
+bool shell_open(HWND owner, const wchar_t* file, const wchar_t* parameters) {
+    SHELLEXECUTEINFOW execute{};
+    execute.cbSize = sizeof execute;
+    execute.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    execute.hwnd = owner;
+    execute.lpVerb = L"open";
+    execute.lpFile = file;
+    execute.lpParameters = parameters;
+    execute.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExW(&execute) != FALSE;
 }
 
 const char* outcome_text(report_outcome outcome) {
@@ -206,26 +221,12 @@ void shell_transfer::on_open(const kit::command& c) {
 void shell_transfer::open_file(const dir_entry& file, open_verb verb) {
     const std::string name = target_name_of(file);
     const std::wstring wide_name = wide_of(name, CP_UTF8);
-    const std::uint64_t size = file.item.size;
-    if (size > open_question_size) {
-        wchar_t size_text[64] = {};
-        StrFormatByteSizeW(static_cast<LONGLONG>(size), size_text, 64);
-        const std::wstring question = L"'" + wide_name + L"' is " + size_text +
-                                      L". To open it, Fennrook first copies it to a temporary folder, which may "
-                                      L"take a while.\n\nDo you want to open it?";
-        if (MessageBoxW(frame_.frame, question.c_str(), program_caption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    }
-    const std::wstring slot = temp_.new_slot();
-    if (slot.empty()) {
-        const std::wstring text = L"Fennrook could not make a temporary folder for '" + wide_name + L"' in '" +
-                                  run_folder::default_parent() + L"': " + system_message(GetLastError()) + L".";
-        MessageBoxW(frame_.frame, text.c_str(), program_caption, MB_OK | MB_ICONWARNING);
+    if (verb == open_verb::open && runs_code(wide_name)) {
+        offer_program(file);
         return;
     }
-    if (!copy_file(file, slot, name)) return;
-    const std::wstring path = slot + L"\\" + wide_name;
-    // The copy is what the volume holds; an edit saved into it would be lost with the folder.
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    const std::wstring path = copy_to_new_slot(file);
+    if (path.empty()) return;
 
     if (verb == open_verb::open_with) {
         OPENASINFO info{};
@@ -234,14 +235,7 @@ void shell_transfer::open_file(const dir_entry& file, open_verb verb) {
         SHOpenWithDialog(frame_.frame, &info);
         return;
     }
-    SHELLEXECUTEINFOW execute{};
-    execute.cbSize = sizeof execute;
-    execute.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-    execute.hwnd = frame_.frame;
-    execute.lpVerb = L"open";
-    execute.lpFile = path.c_str();
-    execute.nShow = SW_SHOWNORMAL;
-    if (ShellExecuteExW(&execute)) return;
+    if (shell_open(frame_.frame, path.c_str(), nullptr)) return;
     const DWORD code = GetLastError();
     if (code == ERROR_NO_ASSOCIATION) {
         // As Explorer does for a file no program claims: let the user choose one.
@@ -251,14 +245,67 @@ void shell_transfer::open_file(const dir_entry& file, open_verb verb) {
         SHOpenWithDialog(frame_.frame, &info);
         return;
     }
-    const std::wstring text = L"Windows could not open '" + wide_name + L"': " + system_message(code, L"the file") +
-                              L".\n\nTry Open with... to choose a program.";
+    const std::wstring text = L"Windows could not open '" + shown_name(name) + L"': " +
+                              system_message(code, L"the file") + L".\n\nTry Open with... to choose a program.";
     MessageBoxW(frame_.frame, text.c_str(), program_caption, MB_OK | MB_ICONWARNING);
+}
+
+// A program, script or shortcut from a disk nobody here made could do anything
+// with the user's rights (an administrator's, when Fennrook runs elevated):
+// Open starts none, and says so.
+void shell_transfer::offer_program(const dir_entry& file) {
+    const std::string name = target_name_of(file);
+    const std::wstring text =
+        L"'" + shown_name(name) + L"' is a program from the disk (a " + opened_extension(wide_of(name, CP_UTF8)) +
+        L" file), which Fennrook does not start: it would run with your rights.\n\nYes saves a copy where you "
+        L"choose (Save as...). No copies it to a temporary folder and shows it there (Show in folder). Cancel "
+        L"does neither.";
+    switch (MessageBoxW(frame_.frame, text.c_str(), program_caption, MB_YESNOCANCEL | MB_ICONWARNING)) {
+        case IDYES: save_file(file); break;
+        case IDNO: show_in_folder(file); break;
+        default: break;
+    }
+}
+
+void shell_transfer::show_in_folder(const dir_entry& file) {
+    const std::wstring path = copy_to_new_slot(file);
+    if (path.empty()) return;
+    const std::wstring parameters = L"/select,\"" + path + L"\"";
+    shell_open(frame_.frame, L"explorer.exe", parameters.c_str());
+}
+
+std::wstring shell_transfer::copy_to_new_slot(const dir_entry& file) {
+    const std::string name = target_name_of(file);
+    const std::wstring shown = shown_name(name);
+    const std::uint64_t size = file.item.size;
+    if (size > open_question_size) {
+        wchar_t size_text[64] = {};
+        StrFormatByteSizeW(static_cast<LONGLONG>(size), size_text, 64);
+        const std::wstring question = L"'" + shown + L"' is " + size_text +
+                                      L". To open it, Fennrook first copies it to a temporary folder, which may "
+                                      L"take a while.\n\nDo you want to open it?";
+        if (MessageBoxW(frame_.frame, question.c_str(), program_caption, MB_YESNO | MB_ICONQUESTION) != IDYES) return {};
+    }
+    const std::wstring slot = temp_.new_slot();
+    if (slot.empty()) {
+        const std::wstring text = L"Fennrook could not make a temporary folder for '" + shown + L"' in '" +
+                                  run_folder::default_parent() + L"': " + system_message(GetLastError()) + L".";
+        MessageBoxW(frame_.frame, text.c_str(), program_caption, MB_OK | MB_ICONWARNING);
+        return {};
+    }
+    if (!copy_file(file, slot, name)) return {};
+    const std::wstring path = slot + L"\\" + wide_of(name, CP_UTF8);
+    // The copy is what the volume holds; an edit saved into it would be lost with the folder.
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    return path;
 }
 
 void shell_transfer::on_save_as(const kit::command&) {
     dir_entry file;
-    if (!selected_file(file)) return;
+    if (selected_file(file)) save_file(file);
+}
+
+void shell_transfer::save_file(const dir_entry& file) {
     const std::wstring stored = wide_of(target_name_of(file), CP_UTF8);
     std::wstring buffer(32768, L'\0');
     buffer.replace(0, stored.size(), stored);
@@ -276,9 +323,18 @@ void shell_transfer::on_save_as(const kit::command&) {
     // A drive's root keeps its backslash ("C:\"); any other folder is given without one.
     if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
     const std::wstring chosen = path.substr(dialog.nFileOffset);
-    // The dialog asked already whether to replace it.
-    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) DeleteFileW(path.c_str());
-    copy_file(file, folder, utf8_of(chosen));
+    // The dialog asked already whether to replace the chosen file; it is replaced
+    // only by a complete copy, written beside it under a name of its own first.
+    const std::wstring partial = chosen + L".fennrook-" + std::to_wstring(GetCurrentProcessId()) + L".part";
+    if (!copy_file(file, folder, utf8_of(partial))) return;
+    std::wstring partial_path = folder;
+    if (partial_path.back() != L'\\') partial_path += L'\\';
+    partial_path += partial;
+    if (MoveFileExW(partial_path.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
+    const std::wstring text = L"Fennrook could not put the copy in place of '" + path + L"': " +
+                              system_message(GetLastError()) + L". The file there is as it was.";
+    DeleteFileW(partial_path.c_str());
+    MessageBoxW(frame_.frame, text.c_str(), program_caption, MB_OK | MB_ICONWARNING);
 }
 
 bool shell_transfer::copy_file(const dir_entry& file, const std::wstring& folder, const std::string& name) {
@@ -287,7 +343,8 @@ bool shell_transfer::copy_file(const dir_entry& file, const std::wstring& folder
     std::vector<dir_entry> entries{file};
     entries.front().name = name;
     const std::string target = utf8_of(folder);
-    host_target_files target_files(program_mode::modern);
+    // What leaves the disk this way is marked as from another computer, always.
+    host_target_files target_files(program_mode::modern, zone_mark::internet);
     {
         copy_progress_dialog dialog(
             entries, target, [&volumes](std::int32_t index) -> mounted_volume& { return volumes->volume_at(index); },

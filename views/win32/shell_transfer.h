@@ -64,6 +64,15 @@ private:
 
     void on_open(const kit::command& c);
     void on_save_as(const kit::command& c);
+    // Save as's dialog, then the copy in place of the file chosen.
+    void save_file(const dir_entry& file);
+    // Open on a file that would run: the reason, and Save as or Show in folder.
+    void offer_program(const dir_entry& file);
+    // A copy in a new slot, selected in an Explorer window.
+    void show_in_folder(const dir_entry& file);
+    // The file copied, read-only, into a new slot of the run folder (asking first
+    // when it is large); its path, or empty when the user was told why not.
+    std::wstring copy_to_new_slot(const dir_entry& file);
     void on_copy(const kit::command& c);
     static const std::array<kit::command_entry<shell_transfer>, 3> command_table;
 

@@ -3,15 +3,19 @@
 // clipboard, Open into the temp folder and Wine's notepad, Save as through the
 // system's dialog; every file received compared with debugfs's dump.
 #include <windows.h>
+#include <aclapi.h>
 #include <commctrl.h>
 #include <ole2.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -174,7 +178,7 @@ std::vector<std::string> menu_texts(HMENU menu) {
 
 // From a script thread: the message box of this process (not the frame, which
 // has the same caption), read and answered; its text, or nothing if none came.
-std::optional<std::string> answer_box(int button, int timeout_ms = 15000) {
+std::optional<std::string> answer_box(int button, int timeout_ms = 15000, const std::function<void()>& before = {}) {
     HWND box = shell_test::wait_for_top_level(
         [](HWND window) {
             DWORD process = 0;
@@ -187,6 +191,10 @@ std::optional<std::string> answer_box(int button, int timeout_ms = 15000) {
         timeout_ms);
     if (!box) return std::nullopt;
     std::string text = shell_test::message_box_text(box);
+    if (before) {
+        Sleep(500);
+        before();
+    }
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
     return text;
 }
@@ -422,6 +430,110 @@ TEST_F(transfer_window, enter_and_a_double_click_start_notepad_on_read_only_copi
     EXPECT_FALSE(exists(run)) << "the run's folder is still there";
 }
 
+std::string zone_of(const std::wstring& path) { return bytes_of_file(path + L":Zone.Identifier"); }
+
+// Closes the folder windows that Show in folder opened: visible windows of another
+// process started from explorer.exe. True when one was closed.
+bool close_folder_windows() {
+    struct found_windows {
+        std::vector<HWND> windows;
+    } found;
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            DWORD process_id = 0;
+            GetWindowThreadProcessId(window, &process_id);
+            if (process_id == GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+            HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+            if (!process) return TRUE;
+            wchar_t image[MAX_PATH] = {};
+            DWORD size = MAX_PATH;
+            const bool named = QueryFullProcessImageNameW(process, 0, image, &size) != FALSE;
+            CloseHandle(process);
+            std::wstring path = image;
+            std::transform(path.begin(), path.end(), path.begin(), towlower);
+            if (named && path.size() >= 12 && path.compare(path.size() - 12, 12, L"explorer.exe") == 0)
+                reinterpret_cast<found_windows*>(data)->windows.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    for (HWND window : found.windows) PostMessageW(window, WM_CLOSE, 0, 0);
+    return !found.windows.empty();
+}
+
+// A double-click, Enter or Open on a program, script or shortcut from the volume
+// starts nothing: the box says why, and nothing is copied before an answer.
+// "report<U+202E>txt.bat" shows its direction mark, in the list and in the box.
+TEST_F(transfer_window, open_starts_no_program_from_the_disk_and_says_why) {
+    open_transfer_image();
+    const std::wstring marker = wide_of(transfer_file("program-ran.txt"), CP_UTF8);
+    DeleteFileW(marker.c_str());
+    const char* shown_bidi = "report[U+202E]txt.bat";
+    const struct {
+        const char* row;
+        const char* kind;
+        open_gesture gesture;
+    } programs[] = {
+        {"tool.exe", ".exe", open_gesture::enter},
+        {"setup.bat", ".bat", open_gesture::double_click},
+        {"doc.lnk", ".lnk", open_gesture::double_click},
+        {"site.url", ".url", open_gesture::double_click},
+        {shown_bidi, ".bat", open_gesture::double_click},
+    };
+    for (const auto& program : programs) {
+        SCOPED_TRACE(program.row);
+        select_row_in({"programs"}, program.row);
+        const POINT row = row_point(program.row);
+        focus(frame->item_list());
+        if (program.gesture == open_gesture::enter) PostMessageW(frame->item_list(), WM_KEYDOWN, VK_RETURN, 1);
+        std::optional<std::string> box;
+        while_serving([&] {
+            if (program.gesture == open_gesture::double_click) {
+                std::ostringstream clicks;
+                clicks << "xdotool mousemove " << row.x << " " << row.y << " click --repeat 2 --delay 80 1";
+                run_host_script(clicks.str());
+            }
+            box = answer_box(IDCANCEL, 15000, [&] {
+                if (std::string(program.row) == "setup.bat") save_screen("program_refused.bmp");
+            });
+        });
+        ASSERT_TRUE(box) << "no box said why " << program.row << " did not start";
+        EXPECT_NE(box->find("is a program from the disk (a " + std::string(program.kind) + " file)"), std::string::npos)
+            << *box;
+        EXPECT_TRUE(views->transfer()->temp_folder().path().empty()) << "copied before an answer";
+    }
+    select_row_in({"programs"}, shown_bidi);
+    post_command(ID_OPEN_FILE);
+    std::optional<std::string> box;
+    while_serving([&] { box = answer_box(IDCANCEL); });
+    ASSERT_TRUE(box);
+    EXPECT_NE(box->find("'report[U+202E]txt.bat' is a program"), std::string::npos) << *box;
+    Sleep(2000);
+    EXPECT_FALSE(exists(marker)) << "a script from the disk ran";
+}
+
+// Show in folder (No at the box) copies the program into the run folder, marked as
+// from another computer, and starts it no more than Open did.
+TEST_F(transfer_window, show_in_folder_copies_the_program_with_the_zone_of_another_computer) {
+    open_transfer_image();
+    const std::wstring marker = wide_of(transfer_file("program-ran.txt"), CP_UTF8);
+    DeleteFileW(marker.c_str());
+    select_row_in({"programs"}, "setup.bat");
+    post_command(ID_OPEN_FILE);
+    std::optional<std::string> box;
+    bool folder_shown = false;
+    while_serving([&] {
+        box = answer_box(IDNO);
+        folder_shown = wait_until([] { return close_folder_windows(); }, 15000);
+    });
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(folder_shown) << "no folder window showed the copy";
+    const std::wstring copied = views->transfer()->temp_folder().path() + L"\\1\\setup.bat";
+    EXPECT_EQ(bytes_of_file(copied).rfind("@echo ran > ", 0), 0u);
+    EXPECT_EQ(zone_of(copied), "[ZoneTransfer]\r\nZoneId=3\r\n");
+    Sleep(1500);
+    EXPECT_FALSE(exists(marker)) << "a script from the disk ran";
+}
+
 TEST_F(transfer_window, open_asks_first_for_a_file_above_256_mib_and_no_copies_nothing) {
     open_transfer_image();
     select_row_in({"open"}, "huge.bin");
@@ -488,3 +600,83 @@ TEST(run_folder, leftovers_of_earlier_runs_go_at_start_and_a_live_run_stays) {
 }
 
 }  // namespace
+
+// Links planted among the run folders, as anyone who can write to %TEMP% could
+// plant them: the clean-up deletes a link as itself, never what it leads to, and
+// leaves every folder without our lock file, or behind a link, as it is.
+TEST(run_folder, the_clean_up_never_deletes_through_links_nor_folders_without_a_lock) {
+    const std::wstring base = wide_of(test_env::tmp_dir() + "\\transfer-run-links", CP_UTF8);
+    // Wine deletes no link of the host's, so the host clears what an earlier run left.
+    ASSERT_TRUE(run_host_script("rm -rf '" + host_path_of(utf8_of(base)) + "'"));
+    CreateDirectoryW(base.c_str(), nullptr);
+    const std::wstring outside = base + L"\\outside";
+    CreateDirectoryW(outside.c_str(), nullptr);
+    CreateDirectoryW((outside + L"\\run-9-9").c_str(), nullptr);
+    std::ofstream(utf8_of(outside + L"\\run-9-9\\run.lock")) << "";
+    std::ofstream(utf8_of(outside + L"\\precious.txt")) << "mine";
+    const std::wstring parent = base + L"\\Fennrook";
+    CreateDirectoryW(parent.c_str(), nullptr);
+    CreateDirectoryW((parent + L"\\run-1-1").c_str(), nullptr);
+    std::ofstream(utf8_of(parent + L"\\run-1-1\\run.lock")) << "";
+    CreateDirectoryW((parent + L"\\run-2-2").c_str(), nullptr);
+    std::ofstream(utf8_of(parent + L"\\run-2-2\\someone.txt")) << "not ours";
+    const std::string host_outside = host_path_of(utf8_of(outside));
+    const std::string host_parent = host_path_of(utf8_of(parent));
+    ASSERT_TRUE(run_host_script("ln -s '" + host_outside + "' '" + host_parent + "/run-1-1/docs' && ln -s '" +
+                                host_outside + "/run-9-9' '" + host_parent + "/run-3-3' && ln -s '" + host_outside +
+                                "' '" + host_path_of(utf8_of(base)) + "/linked-parent'"));
+    ASSERT_TRUE(exists(parent + L"\\run-1-1\\docs\\precious.txt")) << "the link was not planted";
+
+    delete_leftover_run_folders(parent);
+    EXPECT_EQ(bytes_of_file(outside + L"\\precious.txt"), "mine");
+    EXPECT_TRUE(exists(outside + L"\\run-9-9\\run.lock")) << "a run folder behind a link was deleted";
+    EXPECT_EQ(bytes_of_file(parent + L"\\run-2-2\\someone.txt"), "not ours");
+    EXPECT_FALSE(exists(parent + L"\\run-1-1\\run.lock"));
+
+    // A parent that is itself a link is not ours to clean or to use.
+    const std::wstring linked = base + L"\\linked-parent";
+    delete_leftover_run_folders(linked);
+    EXPECT_TRUE(exists(outside + L"\\run-9-9\\run.lock"));
+    run_folder refused(linked);
+    EXPECT_TRUE(refused.new_slot().empty());
+    EXPECT_EQ(bytes_of_file(outside + L"\\precious.txt"), "mine");
+}
+
+TEST(run_folder, the_parent_is_made_for_this_user_alone) {
+    const std::wstring parent = wide_of(test_env::tmp_dir() + "\\transfer-run-parent", CP_UTF8);
+    if (exists(parent)) delete_folder_tree(parent);
+    run_folder run(parent);
+    ASSERT_FALSE(run.new_slot().empty());
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(parent.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    &dacl, nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_NE(dacl, nullptr);
+    wchar_t* text = nullptr;
+    ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
+                                                                     DACL_SECURITY_INFORMATION, &text, nullptr));
+    const std::wstring sddl = text;
+    LocalFree(text);
+    LocalFree(descriptor);
+    // Access for the user (and the system, which Wine adds), for nobody else.
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    BYTE user[256] = {};
+    DWORD size = 0;
+    ASSERT_TRUE(GetTokenInformation(token, TokenUser, user, sizeof user, &size));
+    CloseHandle(token);
+    BYTE system[SECURITY_MAX_SID_SIZE] = {};
+    DWORD system_size = sizeof system;
+    ASSERT_TRUE(CreateWellKnownSid(WinLocalSystemSid, nullptr, system, &system_size));
+    bool user_allowed = false;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        ASSERT_TRUE(GetAce(dacl, i, &ace));
+        PSID sid = &static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart;
+        const bool for_user = EqualSid(sid, reinterpret_cast<TOKEN_USER*>(user)->User.Sid) != FALSE;
+        user_allowed = user_allowed || for_user;
+        EXPECT_TRUE(for_user || EqualSid(sid, system)) << utf8_of(sddl);
+    }
+    EXPECT_TRUE(user_allowed) << utf8_of(sddl);
+}
