@@ -127,6 +127,7 @@ void physical_disk::close() {
     physical_volumes_.clear();
     lvm_refusals_.clear();
     luks_refusals_.clear();
+    locked_places_.clear();
 }
 
 ::partition& physical_disk::partition(std::int32_t index) const {
@@ -327,6 +328,35 @@ bool physical_disk::take_luks_volume(std::uint32_t number, std::int64_t starting
         return std::make_unique<locked_luks_volume>(p, v, refusal);
     });
     if (!refusal.empty()) luks_refusals_.push_back(locked->name() + ": " + refusal);
+    else locked_places_.push_back({partition_count(), number, starting_offset, length});
     partitions_.push_back(std::move(locked));
+    return true;
+}
+
+bool physical_disk::unlock_partition(std::int32_t index, const luks_unlocker& unlock) {
+    const auto place = std::find_if(locked_places_.begin(), locked_places_.end(),
+                                    [index](const locked_place& p) { return p.index == index; });
+    if (place == locked_places_.end() || !unlock) return false;
+    // Made as the scan makes it, at the end, then moved into the locked one's place.
+    const locked_place where = *place;
+    const auto place_index = place - locked_places_.begin();
+    const std::size_t partitions_before = partitions_.size();
+    const std::size_t volumes_before = physical_volumes_.size();
+    const std::size_t places_before = locked_places_.size();
+    const luks_unlocker scan_unlock = std::exchange(unlock_luks_, unlock);
+    try {
+        take_luks_volume(where.number, where.starting_offset, where.length);
+    } catch (...) {
+        unlock_luks_ = scan_unlock;
+        throw;
+    }
+    unlock_luks_ = scan_unlock;
+    locked_places_.resize(places_before);
+    if (partitions_.size() == partitions_before) return physical_volumes_.size() != volumes_before;
+    std::unique_ptr<::partition> made = std::move(partitions_.back());
+    partitions_.pop_back();
+    if (dynamic_cast<const locked_luks_volume*>(made->fs())) return false;
+    partitions_[static_cast<std::size_t>(index)] = std::move(made);
+    locked_places_.erase(locked_places_.begin() + place_index);
     return true;
 }

@@ -52,6 +52,10 @@ public:
     void set_luks_unlocker(luks_unlocker unlock) { unlock_luks_ = std::move(unlock); }
     // The LUKS headers found damaged or not read, each with its volume's label first.
     const std::vector<std::string>& luks_refusals() const noexcept { return luks_refusals_; }
+    // Asks unlock again for the locked LUKS volume at this partition index; once
+    // it opens, the volume's content takes the partition's place and true comes
+    // back. False leaves it as it was (still locked, or not a locked volume).
+    bool unlock_partition(std::int32_t index, const luks_unlocker& unlock);
 
     // A logical volume that can be read (its plan has a map), as a partition
     // after the drive's own, mounted as they are. Lets the mount's errors through.
@@ -80,5 +84,13 @@ private:
     std::vector<lvm_error> lvm_refusals_;
     luks_unlocker unlock_luks_;
     std::vector<std::string> luks_refusals_;
+    // Where each locked volume lies, to read its header again when it is opened.
+    struct locked_place {
+        std::int32_t index;
+        std::uint32_t number;
+        std::int64_t starting_offset;
+        std::int64_t length;
+    };
+    std::vector<locked_place> locked_places_;
     std::int64_t drive_size_ = 0;
 };

@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "disk/host_file.h"
+#include "disk/image_device_api.h"
+#include "disk/luks/locked_luks_volume.h"
+#include "disk/partition.h"
+#include "disk/physical_disk.h"
 #include "disk/luks/luks_error.h"
 #include "disk/luks/luks_header.h"
 #include "disk/luks/luks_probe.h"
@@ -102,6 +106,51 @@ TEST(luks_volume, each_key_opens_its_volume_and_reads_give_the_image_put_in) {
         std::uint8_t past[2];
         EXPECT_FALSE(bytes.read(bytes.size() - 1, past, 2));
     }
+}
+
+// A drive left locked at the scan opens later, in its own place, once a key
+// comes; until then every try leaves it locked.
+TEST(luks_volume, a_locked_drive_opens_later_in_its_place) {
+    image_device_api api({fixture("luks2-argon2id.img")}, program_mode::modern);
+    const file_system_factory plain = [](partition& p) { return std::make_unique<file_system>(p); };
+    physical_disk disk(api, plain, program_mode::modern);
+    int asked = 0;
+    disk.set_luks_unlocker([&](const luks_unlock_request&) -> std::optional<secure_bytes> {
+        ++asked;
+        return std::nullopt;
+    });
+    ASSERT_TRUE(disk.open(drive_number{0}));
+    ASSERT_EQ(disk.partition_count(), 1);
+    ASSERT_TRUE(dynamic_cast<const locked_luks_volume*>(disk.partition(0).fs()));
+    EXPECT_EQ(asked, 1);
+
+    const luks_unlocker cancel = [&](const luks_unlock_request&) -> std::optional<secure_bytes> {
+        ++asked;
+        return std::nullopt;
+    };
+    const luks_unlocker right = [&](const luks_unlock_request& request) -> std::optional<secure_bytes> {
+        ++asked;
+        return open_volume_key(request.header, request.device, secret_of("pass.txt", true));
+    };
+    EXPECT_FALSE(disk.unlock_partition(0, cancel));
+    EXPECT_EQ(asked, 2);
+    ASSERT_TRUE(dynamic_cast<const locked_luks_volume*>(disk.partition(0).fs()));
+    EXPECT_EQ(disk.partition(0).shown_type(), "LUKS2 encrypted volume, locked");
+
+    ASSERT_TRUE(disk.unlock_partition(0, right));
+    EXPECT_EQ(asked, 3);
+    ASSERT_EQ(disk.partition_count(), 1);
+    const partition& opened = disk.partition(0);
+    EXPECT_FALSE(dynamic_cast<const locked_luks_volume*>(opened.fs()));
+    EXPECT_EQ(opened.name(), "Harddisk0_Partition1");
+    const std::vector<std::uint8_t> expected = contents("ext4-argon2id.img");
+    ASSERT_EQ(opened.size(), static_cast<std::int64_t>(expected.size()));
+    std::vector<std::uint8_t> start(8192);
+    ASSERT_TRUE(disk.partition(0).read(0, start.data(), 8192));
+    EXPECT_EQ(0, std::memcmp(start.data(), expected.data(), start.size()));
+    // Once open, it is no longer a locked drive to unlock.
+    EXPECT_FALSE(disk.unlock_partition(0, right));
+    EXPECT_EQ(asked, 3);
 }
 
 TEST(luks_volume, wrong_keys_open_nothing) {

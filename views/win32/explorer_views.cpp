@@ -14,6 +14,7 @@
 #include "base/win32_error.h"
 #include "disk/image_device_api.h"
 #include "disk/partition.h"
+#include "disk/refused_file_system.h"
 #include "volume/mounted_volume.h"
 #include "resources/resource_ids.h"
 #include "views/disk_scan.h"
@@ -37,11 +38,13 @@ constexpr const char* no_superblock_reason = "Can't find an ext2 filesystem.";
 
 // The tree is made by an ANSI frame and asks in ANSI, but both forms carry the
 // fields read here at the same places.
-const std::array<kit::notify_entry<explorer_views>, 4> explorer_views::tree_notifications{{
+const std::array<kit::notify_entry<explorer_views>, 6> explorer_views::tree_notifications{{
     {tree_control, static_cast<UINT>(TVN_GETDISPINFOA), &explorer_views::on_tree_display_info},
     {tree_control, static_cast<UINT>(TVN_GETDISPINFOW), &explorer_views::on_tree_display_info},
     {tree_control, static_cast<UINT>(TVN_SELCHANGEDA), &explorer_views::on_tree_selection_changed},
     {tree_control, static_cast<UINT>(TVN_SELCHANGEDW), &explorer_views::on_tree_selection_changed},
+    {tree_control, static_cast<UINT>(TVN_ITEMEXPANDINGA), &explorer_views::on_tree_expanding},
+    {tree_control, static_cast<UINT>(TVN_ITEMEXPANDINGW), &explorer_views::on_tree_expanding},
 }};
 
 const std::array<kit::command_entry<explorer_views>, 4> explorer_views::command_table{{
@@ -129,18 +132,27 @@ std::string explorer_views::subject_of(const scan_problem& problem) const {
 
 std::optional<std::string> explorer_views::problems_text(std::vector<start_problem> problems) const {
     for (const scan_problem& p : scan_problems_) problems.push_back({subject_of(p), p.reason});
-    if (problems.empty() && !volumes_.empty()) return std::nullopt;
-    return start_problems_text(problems, !volumes_.empty(),
+    // A locked drive is there to open too.
+    const bool any_drive = !volumes_.empty() || !locked_drives_.empty();
+    if (problems.empty() && any_drive) return std::nullopt;
+    return start_problems_text(problems, any_drive,
                                images_ ? drive_source::image_files : drive_source::computer_drives);
 }
 
 namespace {
 
-// A mounted volume to show, or LVM2 physical volumes whose groups may give some.
+// A LUKS volume that only waits for its passphrase.
+bool waits_for_passphrase(const partition& part) {
+    const auto* locked = dynamic_cast<const locked_luks_volume*>(part.fs());
+    return locked && locked->refusal().empty();
+}
+
+// A mounted volume to show, a locked drive to unlock later, or LVM2 physical
+// volumes whose groups may give some.
 bool gives_volumes(const physical_disk& disk) {
     if (!disk.physical_volumes().empty()) return true;
     for (std::int32_t p = 0; p < disk.partition_count(); ++p)
-        if (volume_of(disk.partition(p))) return true;
+        if (volume_of(disk.partition(p)) || waits_for_passphrase(disk.partition(p))) return true;
     return false;
 }
 
@@ -198,9 +210,56 @@ void explorer_views::open_images(const std::vector<std::string>& paths, std::vec
         folder_box_->add_line(item_kind::partition, entry.label, item, 1);
     };
     add_partitions(disks_, first, volumes_, gather, hooks);
+    add_locked_drives(first);
     HTREEITEM root = tree_->root();
-    child_counts_[root] = static_cast<int>(volumes_.size());
-    tree_->set_child_count(root, static_cast<int>(volumes_.size()));
+    const int shown = static_cast<int>(volumes_.size() + locked_drives_.size());
+    child_counts_[root] = shown;
+    tree_->set_child_count(root, shown);
+}
+
+void explorer_views::add_locked_drives(std::size_t first_disk) {
+    for (std::size_t d = first_disk; d < disks_.size(); ++d)
+        for (std::int32_t p = 0; p < disks_[d].partition_count(); ++p) {
+            const partition& part = disks_[d].partition(p);
+            if (!waits_for_passphrase(part)) continue;
+            HTREEITEM item = tree_->insert_locked_partition(tree_->root(), part.name());
+            if (!item) continue;
+            locked_drives_[item] = {d, p};
+            folder_box_->add_line(item_kind::partition, part.name(), item, 1);
+        }
+}
+
+bool explorer_views::unlock_drive(HTREEITEM item) {
+    const auto locked = locked_drives_.find(item);
+    if (locked == locked_drives_.end()) return false;
+    const auto [d, p] = locked->second;
+    if (!disks_[d].unlock_partition(p, window_unlocker(frame_ ? frame_->frame : nullptr))) return false;
+    partition& part = disks_[d].partition(p);
+    mounted_volume* volume = volume_of(part);
+    if (!volume) {
+        // An LVM2 group or a file system that is not read stays as it is, said once.
+        if (const auto* refused = dynamic_cast<const refused_file_system*>(part.fs()))
+            notice(part.name() + ": " + reason_of(refused->reason()));
+        else if (waits_for_passphrase(part))
+            notice(part.name() + ": the LVM2 volume group inside shows when the image is opened again");
+        locked_drives_.erase(locked);
+        return false;
+    }
+    locked_drives_.erase(locked);
+    const std::size_t k = volumes_.append({volume, part.name()});
+    child_counts_.erase(item);
+    tree_->unlock_partition_item(item, k);
+    return true;
+}
+
+LRESULT explorer_views::on_tree_expanding(NMHDR& header) {
+    const auto& change = reinterpret_cast<const NMTREEVIEWA&>(header);
+    HTREEITEM item = change.itemNew.hItem;
+    if (!locked_drives_.count(item) || !(change.action & TVE_EXPAND)) return FALSE;
+    if (!unlock_drive(item)) return TRUE;
+    ensure_children(item);
+    if (item == current_item_) show_item(item);
+    return FALSE;
 }
 
 void explorer_views::add_images(const std::vector<std::string>& paths) {
@@ -336,6 +395,7 @@ int explorer_views::ensure_children(HTREEITEM item) {
 
 int explorer_views::children_of(HTREEITEM item) {
     if (item == tree_->root()) return scan_partitions();
+    if (locked_drives_.count(item)) return 1;
     const std::optional<int> image = tree_->image_of(item);
     if (!image) return 0;
     if (*image != static_cast<int>(tree_image::directory))
@@ -352,9 +412,12 @@ int explorer_views::scan_partitions() {
         folder_box_->add_line(item_kind::partition, entry.label, item, 1);
     };
     hooks.volumes_listed = [&] { show_contents(tree_->root(), 0, 0); };
-    if (mode_ == program_mode::modern)
-        return static_cast<int>(::add_partitions(
-            disks_, 0, volumes_, [this](const scan_problem& p) { scan_problems_.push_back(p); }, hooks));
+    if (mode_ == program_mode::modern) {
+        const std::size_t added = ::add_partitions(
+            disks_, 0, volumes_, [this](const scan_problem& p) { scan_problems_.push_back(p); }, hooks);
+        add_locked_drives(0);
+        return static_cast<int>(added + locked_drives_.size());
+    }
     return static_cast<int>(::scan_partitions(
         disks_, volumes_, [&](const std::string& text) { report_error(text); }, hooks));
 }
@@ -403,6 +466,7 @@ void explorer_views::show_item(HTREEITEM item) {
         show_contents(item, 0, 0);
         return;
     }
+    if (locked_drives_.count(item) && !unlock_drive(item)) return;
     const std::optional<std::size_t> volume = tree_->find_volume_index(item);
     if (!volume || *volume >= volumes_.size()) return;
     const bool partition = tree_->image_of(item) == static_cast<int>(tree_image::partition);

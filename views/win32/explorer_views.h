@@ -90,7 +90,8 @@ private:
     // The tree's children request, for the root and for the other items.
     LRESULT on_tree_display_info(NMHDR& header);
     LRESULT on_tree_selection_changed(NMHDR& header);
-    static const std::array<kit::notify_entry<explorer_views>, 4> tree_notifications;
+    LRESULT on_tree_expanding(NMHDR& header);
+    static const std::array<kit::notify_entry<explorer_views>, 6> tree_notifications;
 
     void on_up_one_level(const kit::command& c);
     void on_folder_box_choice(const kit::command& c);
@@ -103,6 +104,11 @@ private:
     int scan_partitions();
     int scan_subdirectories(HTREEITEM parent, std::size_t volume_index, std::uint64_t inode);
     void show_item(HTREEITEM item);
+    // Modern mode: the LUKS volumes of disks[first_disk] and after that wait for
+    // a passphrase, as locked drives under My Computer.
+    void add_locked_drives(std::size_t first_disk);
+    // Asks for the locked drive's passphrase; true once its volume took its place.
+    bool unlock_drive(HTREEITEM item);
 
     // Modern mode: the frame's caption names the folder shown, which is remembered.
     void show_folder_in_title(HTREEITEM item);
@@ -190,6 +196,8 @@ private:
     std::set<HTREEITEM> scanning_;
     // Items whose children have been read, with their counts.
     std::map<HTREEITEM, int> child_counts_;
+    // Locked drives in the tree: the disk's index and the partition's.
+    std::map<HTREEITEM, std::pair<std::size_t, std::int32_t>> locked_drives_;
     // After the disks are gone the windows may still talk while they go; nothing reads then.
     bool disks_deleted_ = false;
     // A key the views took: the character message it makes next is theirs too.

@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int item_text_buffer = 256;
+// A partition item's value past every volume index.
+constexpr LPARAM no_volume = -1;
 
 // Everything of a new item but its text, in the ANSI or the wide form.
 template <class Insert>
@@ -71,6 +73,25 @@ HTREEITEM navigation_tree::insert_root() {
 HTREEITEM navigation_tree::insert_partition(HTREEITEM root, const std::string& label, std::size_t volume_index) {
     return insert(root, label, tree_image::partition, tree_image::selected_partition,
                   static_cast<LPARAM>(volume_index));
+}
+
+HTREEITEM navigation_tree::insert_locked_partition(HTREEITEM root, const std::string& label) {
+    HTREEITEM item = insert(root, label, tree_image::partition, tree_image::selected_partition, no_volume);
+    if (item) TreeView_SetItemState(tree_, item, TVIS_CUT, TVIS_CUT);
+    // A plus sign: opening it asks for the passphrase.
+    if (item) set_child_count(item, 1);
+    return item;
+}
+
+void navigation_tree::unlock_partition_item(HTREEITEM item, std::size_t volume_index) {
+    TVITEMA set{};
+    set.mask = TVIF_PARAM | TVIF_CHILDREN | TVIF_STATE | TVIF_HANDLE;
+    set.hItem = item;
+    set.lParam = static_cast<LPARAM>(volume_index);
+    set.cChildren = I_CHILDRENCALLBACK;
+    set.state = 0;
+    set.stateMask = TVIS_CUT;
+    SendMessageA(tree_, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&set));
 }
 
 HTREEITEM navigation_tree::insert_directory(HTREEITEM parent, const std::string& name, std::uint64_t inode,

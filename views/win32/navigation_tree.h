@@ -35,6 +35,11 @@ public:
     // Each new item has its child count not yet known, so the control asks for it.
     HTREEITEM insert_root();
     HTREEITEM insert_partition(HTREEITEM root, const std::string& label, std::size_t volume_index);
+    // A locked drive: the partition's pictures ghosted, and a value that names no
+    // volume, so nothing reads it until it is unlocked.
+    HTREEITEM insert_locked_partition(HTREEITEM root, const std::string& label);
+    // The locked drive item made the partition item of this volume, its children still to be read.
+    void unlock_partition_item(HTREEITEM item, std::size_t volume_index);
     // After `previous`, a child of the same parent; at the end for none.
     HTREEITEM insert_directory(HTREEITEM parent, const std::string& name, std::uint64_t inode,
                                HTREEITEM previous = nullptr);
