@@ -38,6 +38,8 @@
 #define ID_OPEN_FILE 32840
 #define ID_OPEN_WITH 32841
 #define ID_SAVE_AS 32842
+/* Modern mode's View > Refresh, inserted at run time. */
+#define ID_VIEW_REFRESH 32870
 #define ID_APP_ABOUT 57664
 #define ID_APP_CLOSE 57665
 #define ID_VIEW_TOOLBAR 59393

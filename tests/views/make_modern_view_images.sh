@@ -3,7 +3,8 @@
 # volume (no partition table, as WSL keeps one) with a label and a UUID of its
 # own, folders and files whose names sort folders last by name alone, a file of
 # 1,116,160 bytes (1,090 KB), links to folders by relative, absolute and ".."
-# paths and through other links, and a link to a file; the same volume converted
+# paths and through other links, a link to a file, a link out of the volume and a
+# named pipe; the same volume converted
 # by qemu-img into a dynamic VHDX and a QCOW2; and what dumpe2fs says of it.
 # Usage: make_modern_view_images.sh OUT_DIR
 set -euo pipefail
@@ -26,6 +27,9 @@ ln -s ../docs/to_zeta tree/chain/to_link
 ln -s ../docs/to_zeta/up tree/chain/through_link
 ln -s loop_b tree/chain/loop_a
 ln -s loop_a tree/chain/loop_b
+# Items that open nothing: a link to a path of the system the volume lived in, and a named pipe.
+ln -s /etc/x tree/chain/outside
+mkfifo tree/chain/pipe
 # Dates whose text is long in every locale: two-digit months, days and hours.
 find tree -exec touch -h -d "2026-12-28 23:58:00 UTC" {} +
 

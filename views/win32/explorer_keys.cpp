@@ -57,15 +57,35 @@ void explorer_views::add_copy_to_menu_item() {
     InsertMenuA(file, static_cast<UINT>(at), MF_BYPOSITION | MF_STRING, ID_COPY_TO, copy_to_menu_text);
 }
 
+void explorer_views::add_refresh_menu_item() {
+    HMENU view = frame_->main_menu ? GetSubMenu(frame_->main_menu, 1) : nullptr;
+    if (!view) return;
+    // Last, as in Explorer's View menu; F5 itself is the panes' key.
+    AppendMenuA(view, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(view, MF_STRING, ID_VIEW_REFRESH, refresh_menu_text);
+}
+
 bool explorer_views::pane_message(HWND pane, UINT id, WPARAM wparam, LPARAM lparam, LRESULT& result) {
     if (mode_ != program_mode::modern || disks_deleted_ || !tree_ || !frame_) return false;
     switch (id) {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
             // F10 comes as a system key without Alt; the context bit tells Alt.
-            eat_next_char_ = on_key(pane, wparam, (lparam & (LPARAM{1} << 29)) != 0 || key_down(VK_MENU));
+        {
+            const bool alt = (lparam & (LPARAM{1} << 29)) != 0 || key_down(VK_MENU);
+            eat_next_char_ = on_key(pane, wparam, alt);
+            // The default handler never saw the key taken with Alt: letting Alt's release
+            // through would read as Alt pressed alone and put the menu bar in menu mode.
+            if (eat_next_char_ && alt) eat_alt_release_ = true;
             result = 0;
             return eat_next_char_;
+        }
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            if (wparam != VK_MENU || !eat_alt_release_) return false;
+            eat_alt_release_ = false;
+            result = 0;
+            return true;
         case WM_CHAR:
         case WM_SYSCHAR:
             if (!eat_next_char_) return false;

@@ -84,6 +84,7 @@ void explorer_views::attach(const frame_context& frame) {
                                                  [this](const std::vector<std::string>& paths) { add_images(paths); });
     if (mode_ == program_mode::modern) {
         add_copy_to_menu_item();
+        add_refresh_menu_item();
         std::array<wchar_t, 256> title{};
         GetWindowTextW(frame.frame, title.data(), static_cast<int>(title.size()));
         frame_title_ = title.data();
@@ -343,10 +344,14 @@ void explorer_views::draw_folder_box_item(const DRAWITEMSTRUCT& item) {
 void explorer_views::command(const kit::command& c) {
     if (disks_deleted_ || !tree_) return;
     if (transfer_ && transfer_->command(c)) return;
+    if (c.id == ID_VIEW_REFRESH) return read_folder_again();
     if (!selection_->command(c)) kit::dispatch_command<explorer_views>(*this, command_table, c);
 }
 
-bool explorer_views::takes_command(WORD id) const { return transfer_ && shell_transfer::takes_command(id); }
+bool explorer_views::takes_command(WORD id) const {
+    if (id == ID_VIEW_REFRESH) return mode_ == program_mode::modern;
+    return transfer_ && shell_transfer::takes_command(id);
+}
 
 void explorer_views::pane_focused(HWND pane) {
     if (selection_)

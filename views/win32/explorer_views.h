@@ -41,6 +41,7 @@ class image_opener;
 
 // Modern mode's File menu item for Copy to, with its key (explorer_keys.cpp).
 inline constexpr const char* copy_to_menu_text = "Cop&y to...\tCtrl+Shift+T";
+inline constexpr const char* refresh_menu_text = "&Refresh\tF5";
 
 class explorer_views final : public frame_views, private list_view_host {
 public:
@@ -118,6 +119,7 @@ private:
     // Modern mode's keys (explorer_keys.cpp).
     bool on_key(HWND pane, WPARAM key, bool alt);
     void add_copy_to_menu_item();
+    void add_refresh_menu_item();
     void go_up();
     // Modern mode: Back and Forward through the folders this window showed; a
     // place no longer there is passed over.
@@ -200,6 +202,7 @@ private:
     bool disks_deleted_ = false;
     // A key the views took: the character message it makes next is theirs too.
     bool eat_next_char_ = false;
+    bool eat_alt_release_ = false;
     // The frame's own caption, after which modern mode names the folder.
     std::wstring frame_title_;
     // The folder remembered at the start, kept before the first fill replaces it.

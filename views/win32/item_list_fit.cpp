@@ -83,8 +83,11 @@ void item_list_view::show_sort_arrow() {
     HWND header = header_of(frame_.item_list);
     if (!header) return;
     const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-    // Names run from A up at +1; sizes, dates, kinds and modes from the largest down.
-    const bool ascending = (state_.sort_column == 0) == (state_.sort_direction > 0);
+    // Names and types read from A up at +1 (folders first, as Explorer's "File folder");
+    // sizes, dates and modes run from the largest down.
+    const int type_column = arrange_column(arrange_by::type, state_.layout());
+    const bool reads_up = state_.sort_column == 0 || state_.sort_column == type_column;
+    const bool ascending = reads_up == (state_.sort_direction > 0);
     for (int c = 0; c < count; ++c) {
         HDITEMW item{};
         item.mask = HDI_FORMAT;

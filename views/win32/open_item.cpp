@@ -33,11 +33,19 @@ std::vector<std::string> split_path(const std::string& path) {
 // Linux's own limit on the links one path may pass through.
 constexpr int most_links_followed = 40;
 
-// The names from the volume's root of the folder a link's target leads to, links
-// on the way followed as Linux follows them ("a/.." is the parent of where the
-// link a leads); none for a loop, a missing name or an unreadable item.
-std::optional<std::vector<std::string>> followed_folder(const volume_list& volumes, const std::string& label,
-                                                        std::vector<std::string> folder, const std::string& target) {
+// Where following a link ends: a folder (its names from the volume's root), another
+// item, a name the volume does not have, a loop, or an item that cannot be read.
+enum class link_end { folder, other_item, missing, loop, unreadable };
+
+struct followed_link {
+    link_end end = link_end::unreadable;
+    std::vector<std::string> folder;
+};
+
+// Follows a link's target as Linux does, links on the way included ("a/.." is the
+// parent of where the link a leads).
+followed_link follow_link(const volume_list& volumes, const std::string& label, std::vector<std::string> folder,
+                          const std::string& target) {
     std::vector<std::string> pending = split_path(target);
     if (!target.empty() && target.front() == '/') folder.clear();
     int links = 0;
@@ -54,9 +62,9 @@ std::optional<std::vector<std::string>> followed_folder(const volume_list& volum
             for (const std::string& f : folder) path += "/" + f;
             const dir_entry entry = resolve_item_path(volumes, path + "/" + name);
             if (entry.kind == item_kind::link) {
-                if (++links > most_links_followed) return std::nullopt;
+                if (++links > most_links_followed) return {link_end::loop, {}};
                 const volume_entry* volume = volumes.find(entry.partition_index);
-                if (!volume) return std::nullopt;
+                if (!volume) return {};
                 const std::string further = link_target(*volume->volume, entry);
                 std::vector<std::string> rest = split_path(further);
                 rest.insert(rest.end(), pending.begin() + static_cast<std::ptrdiff_t>(next), pending.end());
@@ -66,15 +74,39 @@ std::optional<std::vector<std::string>> followed_folder(const volume_list& volum
             } else if (entry.kind == item_kind::directory) {
                 folder.push_back(entry.name);
             } else {
-                return std::nullopt;
+                return {link_end::other_item, {}};
             }
         }
     } catch (const item_path_error&) {
-        return std::nullopt;
+        return {link_end::missing, {}};
     } catch (const ext2fs::ext2fs_error&) {
-        return std::nullopt;
+        return {};
     }
-    return folder;
+    return {link_end::folder, folder};
+}
+
+// Why Enter on a link that leads nowhere opens nothing; none where there is nothing to say.
+std::optional<std::string> why_link_opens_nothing(link_end end, const std::string& target) {
+    switch (end) {
+        case link_end::missing:
+            // An absolute target names the system the volume was mounted in, not the volume.
+            if (!target.empty() && target.front() == '/')
+                return "This link points to " + target + ", outside the volume";
+            return "This link points to " + target + ", which is not on the volume";
+        case link_end::loop: return "This link points to " + target + ", which leads round a loop of links";
+        default: return std::nullopt;
+    }
+}
+
+// Why an item of a kind with no bytes of its own opens nothing; none for the others.
+std::optional<std::string> why_item_opens_nothing(item_kind kind) {
+    switch (kind) {
+        case item_kind::fifo: return "This is a named pipe; it has no content to open";
+        case item_kind::socket: return "This is a socket; it has no content to open";
+        case item_kind::character_device:
+        case item_kind::block_device: return "This is a device; it has no content to open";
+        default: return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -87,6 +119,10 @@ void explorer_views::open_item(const list_row& row) {
 }
 
 void explorer_views::open_file(const list_row& row) {
+    if (const std::optional<std::string> why = why_item_opens_nothing(row.kind)) {
+        notice(*why, kit::notice_icon::information);
+        return;
+    }
     // Only a regular file has bytes of its own to hand to a program.
     dir_entry entry;
     if (transfer_ && row.kind == item_kind::regular_file && selection_->entry_from_row(row, entry))
@@ -110,9 +146,11 @@ void explorer_views::open_link(const list_row& link) {
         if (!name) return open_file(link);
         names.push_back(*name);
     }
-    const std::optional<std::vector<std::string>> opened = followed_folder(volumes_, volume->label, names, target);
-    if (HTREEITEM folder = opened ? folder_item(partition, *opened) : nullptr)
+    const followed_link followed = follow_link(volumes_, volume->label, names, target);
+    if (HTREEITEM folder = followed.end == link_end::folder ? folder_item(partition, followed.folder) : nullptr)
         tree_->select(folder);
+    else if (const std::optional<std::string> why = why_link_opens_nothing(followed.end, target))
+        notice(*why, kit::notice_icon::information);
     else
         open_file(link);
 }

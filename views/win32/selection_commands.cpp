@@ -27,7 +27,11 @@ namespace {
 
 constexpr int status_text_buffer = 256;
 
-bool counts_in_total(item_kind kind) noexcept { return kind == item_kind::regular_file || kind == item_kind::link; }
+// Modern mode counts a partition's length too, so a selected partition shows its size.
+bool counts_in_total(item_kind kind, program_mode mode) noexcept {
+    if (kind == item_kind::partition) return mode == program_mode::modern;
+    return kind == item_kind::regular_file || kind == item_kind::link;
+}
 
 bool is_partition_image(int image) noexcept {
     return image == static_cast<int>(tree_image::partition) ||
@@ -96,7 +100,7 @@ void selection_commands::update_status(std::uint32_t count, std::uint64_t bytes)
         std::snprintf(objects, sizeof objects, "%u object(s)", static_cast<unsigned>(rows.size()));
         total = 0;
         for (const list_row& row : rows) {
-            if (counts_in_total(row.kind)) total += row.size;
+            if (counts_in_total(row.kind, mode_)) total += row.size;
         }
     }
     SendMessageA(frame_.status_bar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(objects));
@@ -122,7 +126,7 @@ LRESULT selection_commands::on_list_item_changed(NMHDR& header) {
     }
     const list_row* row = list_.rows().find(change.lParam);
     if (!row) return 0;
-    const std::uint64_t size = counts_in_total(row->kind) ? row->size : 0;
+    const std::uint64_t size = counts_in_total(row->kind, mode_) ? row->size : 0;
     if (change.uNewState & LVIS_SELECTED) {
         selected_count_ += 1;
         selected_bytes_ += size;
@@ -144,7 +148,7 @@ void selection_commands::count_selected_rows() {
         const list_row* row = item_value(frame_.item_list, item, value) ? list_.rows().find(value) : nullptr;
         if (!row) continue;
         selected_count_ += 1;
-        if (counts_in_total(row->kind)) selected_bytes_ += row->size;
+        if (counts_in_total(row->kind, mode_)) selected_bytes_ += row->size;
     }
 }
 

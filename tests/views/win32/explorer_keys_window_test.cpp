@@ -182,6 +182,34 @@ TEST_F(explorer_keys, backspace_and_alt_up_go_up_with_the_folder_come_from_selec
     EXPECT_EQ(reports, std::vector<std::string>{});
 }
 
+// Alt taken with Up must not be left to read as Alt alone: the menu bar would take the Down.
+TEST_F(explorer_keys, alt_up_then_down_moves_in_the_list) {
+    mode = program_mode::modern;
+    open_selection_image();
+    show_folder({label, "props", "folder"});
+    press_in(list(), {VK_MENU, VK_UP});
+    ASSERT_EQ(tree_selection_text(), "props");
+    const std::vector<std::string> rows = list_names();
+    const int from = list_index_of("folder");
+    ASSERT_GE(from, 0);
+    ASSERT_LT(from + 1, static_cast<int>(rows.size())) << "a row below the folder come from";
+    bool menu_was_up = false;
+    serving([&] {
+        press({VK_DOWN});
+        menu_was_up = menu_is_up();
+        // Out of the menu and then out of the menu bar, so the frame serves on.
+        for (int i = 0; i < 2 && menu_was_up; ++i) {
+            close_menu();
+            Sleep(200);
+        }
+    });
+    save_picture("modern_alt_up_then_down");
+    EXPECT_FALSE(menu_was_up) << "Down opened a menu";
+    EXPECT_EQ(focused_name(), rows[static_cast<std::size_t>(from + 1)]);
+    EXPECT_EQ(selected_names(), std::vector<std::string>{rows[static_cast<std::size_t>(from + 1)]});
+    EXPECT_EQ(reports, std::vector<std::string>{});
+}
+
 TEST_F(explorer_keys, back_and_forward_walk_the_folders_shown_by_keys_and_mouse_buttons) {
     mode = program_mode::modern;
     open_selection_image();
@@ -338,22 +366,38 @@ TEST_F(explorer_keys, shift_f10_and_the_menu_key_open_the_context_menu_at_the_fo
     EXPECT_EQ(views->selection()->context_item(), TreeView_GetSelection(tree()));
 }
 
-TEST_F(explorer_keys, f5_reads_the_folder_again_and_keeps_the_selection) {
+TEST_F(explorer_keys, f5_and_view_refresh_read_the_folder_again_and_keep_the_selection) {
     mode = program_mode::modern;
     open_selection_image();
-    show_folder({label, "props"});
-    const std::vector<std::string> before = list_names();
-    select_only("readme");
-    set_row_selected("huge", true);
-    // A stale row the reading again must drop: the control's own text changed.
-    ListView_SetItemText(list(), list_index_of("link"), 0, const_cast<char*>("stale"));
-    press_in(list(), {VK_F5});
-    EXPECT_EQ(list_names(), before);
-    std::vector<std::string> selected = selected_names();
-    std::sort(selected.begin(), selected.end());
-    EXPECT_EQ(selected, (std::vector<std::string>{"huge", "readme"}));
-    EXPECT_EQ(focused_name(), "readme");
-    EXPECT_EQ(status_part(0), "2 object(s) selected");
+    HMENU view = GetSubMenu(GetMenu(frame->handle()), 1);
+    const int count = GetMenuItemCount(view);
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(GetMenuItemID(view, count - 1), static_cast<UINT>(ID_VIEW_REFRESH)) << "last in View";
+    char text[64] = {};
+    GetMenuStringA(view, ID_VIEW_REFRESH, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&Refresh\tF5");
+    for (const bool by_menu : {false, true}) {
+        SCOPED_TRACE(by_menu ? "View > Refresh" : "F5");
+        show_folder({label, "props"});
+        const std::vector<std::string> before = list_names();
+        select_only("readme");
+        set_row_selected("huge", true);
+        // A stale row the reading again must drop: the control's own text changed.
+        ListView_SetItemText(list(), list_index_of("link"), 0, const_cast<char*>("stale"));
+        if (by_menu) {
+            focus(list());
+            post_command(ID_VIEW_REFRESH);
+            serving([] { Sleep(300); });
+        } else {
+            press_in(list(), {VK_F5});
+        }
+        EXPECT_EQ(list_names(), before);
+        std::vector<std::string> selected = selected_names();
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, (std::vector<std::string>{"huge", "readme"}));
+        EXPECT_EQ(focused_name(), "readme");
+        EXPECT_EQ(status_part(0), "2 object(s) selected");
+    }
 }
 
 TEST_F(explorer_keys, copy_to_is_in_the_file_menu_and_ctrl_shift_t_asks_for_the_folder) {

@@ -228,6 +228,22 @@ TEST_F(modern_list, columns_fit_their_texts_folders_come_first_and_sizes_read_as
         << "and the folders last";
     save(frame->handle(), "modern_list_by_size_reversed");
 
+    // By type the folders come first, which reads from A up as Explorer's does: the arrow says so.
+    click_header(2);
+    EXPECT_EQ(header_format(1), 0);
+    EXPECT_EQ(header_format(2), HDF_SORTUP);
+    const std::vector<std::string> by_type = list_names();
+    ASSERT_EQ(by_type.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(by_type.begin(), by_type.begin() + 2),
+              (std::vector<std::string>{"omega_folder", "zeta_folder"}));
+    save(frame->handle(), "modern_list_by_type");
+    click_header(2);
+    EXPECT_EQ(header_format(2), HDF_SORTDOWN);
+    const std::vector<std::string> by_type_reversed = list_names();
+    ASSERT_EQ(by_type_reversed.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(by_type_reversed.end() - 2, by_type_reversed.end()),
+              (std::vector<std::string>{"zeta_folder", "omega_folder"}));
+
     // The title bar names the folder.
     EXPECT_EQ(wide_window_text(frame->handle()), label + "/docs - Fennrook");
     show_folder({});
@@ -303,16 +319,19 @@ TEST_F(modern_list, a_link_shows_its_target_and_a_link_to_a_folder_opens_it) {
         std::vector<std::string> folder;
         const char* link;
         std::vector<std::string> opens;  // empty: the list stays where it is
+        const char* why = nullptr;        // the box that says why nothing opens, if any
     } cases[] = {
         {{"docs"}, "to_zeta", {"docs", "zeta_folder"}},
         {{"docs"}, "to_beta", {"beta"}},
         {{}, "to_inner", {"docs", "omega_folder", "inner"}},
         {{"docs", "zeta_folder"}, "up", {"docs"}},
         {{"docs"}, "to_file", {}},
-        {{"docs"}, "dangling", {}},
+        {{"docs"}, "dangling", {}, "This link points to missing, which is not on the volume"},
         {{"chain"}, "to_link", {"docs", "zeta_folder"}},
         {{"chain"}, "through_link", {"docs"}},
-        {{"chain"}, "loop_a", {}},
+        {{"chain"}, "loop_a", {}, "This link points to loop_b, which leads round a loop of links"},
+        {{"chain"}, "outside", {}, "This link points to /etc/x, outside the volume"},
+        {{"chain"}, "pipe", {}, "This is a named pipe; it has no content to open"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
@@ -321,6 +340,7 @@ TEST_F(modern_list, a_link_shows_its_target_and_a_link_to_a_folder_opens_it) {
         HTREEITEM start = show_folder(from);
         select_rows({c.link});
         focus(list());
+        notices.clear();
         while_serving([] {
             INPUT keys[2] = {};
             keys[0].type = keys[1].type = INPUT_KEYBOARD;
@@ -337,6 +357,7 @@ TEST_F(modern_list, a_link_shows_its_target_and_a_link_to_a_folder_opens_it) {
             to.insert(to.end(), c.opens.begin(), c.opens.end());
             EXPECT_EQ(now, expand_path(to));
         }
+        EXPECT_EQ(notices, c.why ? std::vector<std::string>{c.why} : std::vector<std::string>{});
     }
     EXPECT_EQ(reports, std::vector<std::string>{});
 }
@@ -354,6 +375,9 @@ TEST_F(modern_list, the_partition_page_names_the_image_its_container_and_the_fil
         open_modern(c.image);
         show_folder({});
         select_rows({label});
+        // The selected partition's length, 32 MiB, as Explorer's status bar gives a size.
+        EXPECT_EQ(status_part(1), "32" + utf8_of(locale_text(LOCALE_SDECIMAL)) + "0 MB");
+        if (!c.container) save(frame->handle(), "modern_partition_selected");
         focus(list());
         with_sheet(label, [&](HWND sheet) {
             ASSERT_EQ(page_count(sheet), 2);
