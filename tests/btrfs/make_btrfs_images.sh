@@ -94,16 +94,25 @@ written zlib zlib
 written lzo lzo
 
 # An fsync log still in place, as after a crash: the image taken while mounted,
-# right after an fsync.
-truncate -s 128M log.img
-mkfs.btrfs -q -f -L logged log.img >/dev/null
+# right after an fsync. The kernel may commit the transaction instead of
+# logging (a busy machine makes it do so now and then), so the image is made
+# again until its superblock names a log root.
 mkdir -p mnt
-mount -o loop,commit=300 log.img mnt
-mounts+=("$PWD/mnt")
-printf 'before\n' > mnt/before
-sync
-python3 -c 'import os,sys; f=os.open(sys.argv[1], os.O_WRONLY|os.O_CREAT); os.write(f, b"after\n"); os.fsync(f)' mnt/synced
-cp --sparse=always log.img log-copy.img
-umount mnt
-mv log-copy.img log.img
+for attempt in 1 2 3 4 5 6 7 8; do
+  rm -f log.img log-copy.img
+  truncate -s 128M log.img
+  mkfs.btrfs -q -f -L logged log.img >/dev/null
+  mount -o loop,commit=300 log.img mnt
+  mounts+=("$PWD/mnt")
+  printf 'before\n' > mnt/before
+  sync
+  python3 -c 'import os,sys; f=os.open(sys.argv[1], os.O_WRONLY|os.O_CREAT); os.write(f, b"after\n"); os.fsync(f)' mnt/synced
+  cp --sparse=always log.img log-copy.img
+  umount mnt
+  mv log-copy.img log.img
+  log_root=$(btrfs inspect-internal dump-super log.img | awk '$1 == "log_root" { print $2 }')
+  [ "${log_root:-0}" != 0 ] && break
+  echo "log.img: attempt $attempt left no log root; making it again" >&2
+done
+[ "${log_root:-0}" != 0 ] || { echo "log.img: the kernel committed instead of logging 8 times" >&2; exit 1; }
 echo done
