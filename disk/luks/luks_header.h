@@ -25,7 +25,7 @@ struct luks_keyslot {
     std::vector<std::uint8_t> salt;
     std::uint64_t area_offset = 0;  // bytes from the header's start
     std::uint64_t area_size = 0;
-    cipher_spec area_cipher;
+    cipher_choice area_cipher;
     std::size_t area_key_size = 0;
     std::uint32_t stripes = 0;
     int af_hash = 0;
@@ -45,7 +45,7 @@ struct luks_segment {
     std::uint64_t offset = 0;
     std::optional<std::uint64_t> size;  // none: to the device's end
     std::uint64_t iv_tweak = 0;          // the first sector's IV number
-    cipher_spec cipher;
+    cipher_choice cipher;
     std::uint32_t sector_size = 512;
 };
 

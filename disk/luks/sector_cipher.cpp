@@ -17,11 +17,11 @@ struct mode_parts {
     std::string essiv_hash;  // for essiv
 };
 
-mode_parts parse_mode(const cipher_spec& spec) {
-    const auto refused = [&] { return luks_error("cipher " + spec.cipher + "-" + spec.mode + " is not read"); };
-    if (spec.cipher != "aes") throw refused();
+mode_parts parse_mode(const cipher_choice& choice) {
+    const auto refused = [&] { return luks_error("cipher " + choice.cipher + "-" + choice.mode + " is not read"); };
+    if (choice.cipher != "aes") throw refused();
     mode_parts parts;
-    const std::string& m = spec.mode;
+    const std::string& m = choice.mode;
     std::string iv;
     if (m.rfind("xts-", 0) == 0) {
         parts.xts = true;
@@ -53,24 +53,24 @@ int aes_of(std::size_t key_bytes) {
 
 }  // namespace
 
-cipher_spec split_cipher_name(const std::string& encryption) {
+cipher_choice split_cipher_name(const std::string& encryption) {
     const auto dash = encryption.find('-');
     if (dash == std::string::npos) return {encryption, ""};
     return {encryption.substr(0, dash), encryption.substr(dash + 1)};
 }
 
-void check_cipher(const cipher_spec& spec, std::size_t key_size) {
-    const mode_parts parts = parse_mode(spec);
+void check_cipher(const cipher_choice& choice, std::size_t key_size) {
+    const mode_parts parts = parse_mode(choice);
     if (!parts.essiv_hash.empty()) luks_hash_algorithm(parts.essiv_hash);
     if (aes_of(parts.xts ? key_size / 2 : key_size) == 0 || (parts.xts && key_size % 2 != 0))
-        throw luks_error("cipher " + spec.cipher + "-" + spec.mode + " with a " + std::to_string(key_size * 8) +
+        throw luks_error("cipher " + choice.cipher + "-" + choice.mode + " with a " + std::to_string(key_size * 8) +
                          "-bit key is not read");
 }
 
-sector_cipher::sector_cipher(const cipher_spec& spec, const secure_bytes& key) {
+sector_cipher::sector_cipher(const cipher_choice& choice, const secure_bytes& key) {
     start_crypto_library();
-    check_cipher(spec, key.size());
-    const mode_parts parts = parse_mode(spec);
+    check_cipher(choice, key.size());
+    const mode_parts parts = parse_mode(choice);
     iv_ = parts.iv == "plain" ? iv_kind::plain : parts.iv == "plain64" ? iv_kind::plain64 : iv_kind::essiv;
     const int algorithm = aes_of(parts.xts ? key.size() / 2 : key.size());
     const int mode = parts.xts ? GCRY_CIPHER_MODE_XTS : GCRY_CIPHER_MODE_CBC;
@@ -90,7 +90,7 @@ sector_cipher::sector_cipher(const cipher_spec& spec, const secure_bytes& key) {
             gcry_cipher_setkey(essiv_, salt.data(), salt.size()) != 0) {
             gcry_cipher_close(essiv_);
             gcry_cipher_close(cipher_);
-            throw luks_error("cipher " + spec.cipher + "-" + spec.mode + " is not read");
+            throw luks_error("cipher " + choice.cipher + "-" + choice.mode + " is not read");
         }
     }
 }

@@ -14,21 +14,21 @@
 
 // "aes" and "xts-plain64" as the header names them: throws luks_error naming
 // the cipher when it is not one of those read.
-struct cipher_spec {
+struct cipher_choice {
     std::string cipher;  // "aes"
     std::string mode;    // "xts-plain64", "cbc-essiv:sha256", ...
 };
 
 // Splits LUKS2's "aes-xts-plain64" at its first dash.
-cipher_spec split_cipher_name(const std::string& encryption);
+cipher_choice split_cipher_name(const std::string& encryption);
 
-// Throws luks_error when the spec or the key size is not read.
-void check_cipher(const cipher_spec& spec, std::size_t key_size);
+// Throws luks_error when the cipher, its mode or the key size is not read.
+void check_cipher(const cipher_choice& choice, std::size_t key_size);
 
 class sector_cipher {
 public:
     // The key goes into the library's secure memory and is wiped there.
-    sector_cipher(const cipher_spec& spec, const secure_bytes& key);
+    sector_cipher(const cipher_choice& choice, const secure_bytes& key);
     ~sector_cipher();
     sector_cipher(const sector_cipher&) = delete;
     sector_cipher& operator=(const sector_cipher&) = delete;
