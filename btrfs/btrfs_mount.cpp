@@ -8,7 +8,7 @@
 #include "btrfs/btrfs_members.h"
 #include "btrfs/btrfs_mounted_volume.h"
 #include "btrfs/superblock.h"
-#include "btrfs/partition_device.h"
+#include "disk/partition_source.h"
 #include "disk/partition.h"
 #include "disk/refused_file_system.h"
 
@@ -28,7 +28,7 @@ file_system_registration btrfs_registration() {
     auto members = std::make_shared<btrfs_members>();
     return {"btrfs", [](partition& owner) { return carries_btrfs_magic(owner); },
             [members](partition& owner) -> std::unique_ptr<file_system> {
-                partition_device device(owner);
+                partition_source device(owner);
                 auto super = btrfs::read_superblock(device);
                 if (!super) throw ext2fs::ext2fs_error("Btrfs: no valid superblock was found");
                 if (super->num_devices > 1 && !members->add(super->fsid, super->devid, owner))

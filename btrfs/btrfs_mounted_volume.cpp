@@ -64,7 +64,7 @@ btrfs::btrfs_volume& btrfs_mounted_volume::volume() const {
     std::vector<partition*> found{&owner_};
     if (super_.num_devices > 1) found = members_->of(super_.fsid);
     for (partition* p : found) {
-        devices_.push_back(std::make_unique<partition_device>(*p));
+        devices_.push_back(std::make_unique<partition_source>(*p));
         given.push_back(devices_.back().get());
     }
     volume_ = translated([&] { return std::make_unique<btrfs::btrfs_volume>(given); });

@@ -7,7 +7,7 @@
 
 #include "btrfs/btrfs_members.h"
 #include "btrfs/btrfs_volume.h"
-#include "btrfs/partition_device.h"
+#include "disk/partition_source.h"
 #include "volume/mounted_volume.h"
 
 class btrfs_mounted_volume final : public mounted_volume {
@@ -41,6 +41,6 @@ private:
     std::shared_ptr<btrfs_members> members_;
     btrfs::superblock super_;
     mutable std::mutex open_mutex_;
-    mutable std::vector<std::unique_ptr<partition_device>> devices_;
+    mutable std::vector<std::unique_ptr<partition_source>> devices_;
     mutable std::unique_ptr<btrfs::btrfs_volume> volume_;
 };

@@ -7,23 +7,10 @@
 
 #include "base/ext2fs_error.h"
 #include "disk/partition.h"
+#include "disk/partition_source.h"
 #include "xfs/xfs_error.h"
 
 namespace {
-
-// The partition's own bytes, as the reader asks for them.
-class partition_source final : public partition_bytes {
-public:
-    explicit partition_source(partition& owner) : owner_(owner) {}
-    bool read(std::int64_t offset, void* buffer, std::uint32_t length) override {
-        return owner_.read(offset, buffer, length);
-    }
-    std::int64_t size() const override { return owner_.size(); }
-    std::uint32_t sector_size() const override { return owner_.sector_size(); }
-
-private:
-    partition& owner_;
-};
 
 template <typename Action>
 auto translated(Action&& action) -> decltype(action()) {
