@@ -54,7 +54,10 @@ for members in "$one $two" "$one" "$two"; do
   python3 "$here/compare_copy.py" "$raid/raid1.manifest" "$raid/raid1.ref" "copy/$volume" ||
     fail "raid1 copy from [$members] differs from the mount"
 done
-run -i "$(native_path "$raid/raid0.1.img")" ls "$volume"
+# Which tree blocks lie on the missing device depends on where the kernel put
+# them, so the listing may work; the striped file's data always spans both.
+rm -rf copy && mkdir copy
+run -i "$(native_path "$raid/raid0.1.img")" copy "$(native_path "$work/copy")" "$volume" < /dev/null
 [ "$rc" -ne 0 ] || fail "raid0 without its second device is read"
 
 # A damaged data block of a file: refused by name, never other bytes.
