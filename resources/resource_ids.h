@@ -38,6 +38,9 @@
 #define ID_OPEN_FILE 32840
 #define ID_OPEN_WITH 32841
 #define ID_SAVE_AS 32842
+/* Modern mode's Open of a folder row, and Help > Read me, inserted at run time. */
+#define ID_OPEN_FOLDER 32843
+#define ID_HELP_README 32871
 /* Modern mode's View > Refresh, inserted at run time. */
 #define ID_VIEW_REFRESH 32870
 #define ID_APP_ABOUT 57664
@@ -95,6 +98,9 @@
 #define IDC_PAGE_ACCESSED 13074
 #define IDC_PAGE_ATTRIBUTES 13075
 #define IDC_PAGE_INODE 13076
+// Modern mode's folder page adds these.
+#define IDC_PAGE_CONTAINS_LABEL 13098
+#define IDC_PAGE_CONTAINS 13078
 
 /* Copy progress dialog and overwrite prompt. */
 #define IDC_COPY_PROGRESS_BAR 1004

@@ -30,7 +30,8 @@ const std::array<kit::message_entry<about_box>, 5> about_box::message_table{{
     {WM_DESTROY, &about_box::on_destroy},
 }};
 
-about_box::about_box(link_opener opener) : opener_(std::move(opener)) {
+about_box::about_box(link_opener opener, const char* disclaimer)
+    : disclaimer_(disclaimer ? disclaimer : about_disclaimer), opener_(std::move(opener)) {
     if (!hand_of_process.loaded) {
         hand_of_process.cursor = load_link_cursor();
         hand_of_process.loaded = true;
@@ -55,7 +56,7 @@ bool about_box::process_message(kit::message& m, LRESULT& result) {
 LRESULT about_box::on_init_dialog(kit::message& m) {
     kit::center_window(m.window, GetWindow(m.window, GW_OWNER));
     SetDlgItemTextA(m.window, IDC_ABOUT_VERSION, version_line().c_str());
-    SetDlgItemTextA(m.window, IDC_ABOUT_DISCLAIMER, about_disclaimer);
+    SetDlgItemTextA(m.window, IDC_ABOUT_DISCLAIMER, disclaimer_);
     mail_link_.attach(item(IDC_ABOUT_MAIL_LINK), *this);
     web_link_.attach(item(IDC_ABOUT_WEB_LINK), *this);
     // The system gives the focus to the default button.

@@ -18,7 +18,8 @@ struct about_link_states {
 class about_box final : public kit::dialog, private kit::subclass_owner {
 public:
     // The first box of the process loads the hand cursor; `opener` opens the links.
-    explicit about_box(link_opener opener = open_with_shell);
+    // `disclaimer`, when given, stands for the classic one.
+    explicit about_box(link_opener opener = open_with_shell, const char* disclaimer = nullptr);
     ~about_box() override;
 
     // Runs dialog IDD_ABOUT_BOX modally, owned by `owner`; IDOK or IDCANCEL, -1 when it cannot be shown.
@@ -35,6 +36,7 @@ protected:
 
 private:
     LRESULT on_init_dialog(kit::message& m);
+    const char* disclaimer_;
     LRESULT on_control_colour(kit::message& m);
     LRESULT on_set_cursor(kit::message& m);
     LRESULT on_command(kit::message& m);

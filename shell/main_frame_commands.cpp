@@ -51,7 +51,7 @@ void main_frame::on_toggle_tool_bar(const kit::command&) { show_tool_bar(!is_vis
 void main_frame::on_toggle_status_bar(const kit::command&) { show_status_bar(!is_visible_bar(status_bar())); }
 
 void main_frame::on_about(const kit::command&) {
-    about_box about;
+    about_box about(open_with_shell, views_.about_text());
     about.run(GetActiveWindow());
 }
 

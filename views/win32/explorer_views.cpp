@@ -75,7 +75,8 @@ void explorer_views::attach(const frame_context& frame) {
     if (mode_ == program_mode::modern) {
         selection_->set_notice(notice_);
         transfer_ = std::make_unique<shell_transfer>(*frame_, *selection_, *list_, volumes_alive_, report_);
-        selection_->set_list_menu_extras(transfer_.get());
+        folder_menu_ = std::make_unique<folder_menu_items>(*list_, transfer_.get());
+        selection_->set_list_menu_extras(folder_menu_.get());
     }
     // The frame focuses the tree while it builds its windows, before it attaches us.
     if (early_focus_) selection_->pane_focused(early_focus_);
@@ -85,6 +86,7 @@ void explorer_views::attach(const frame_context& frame) {
     if (mode_ == program_mode::modern) {
         add_copy_to_menu_item();
         add_refresh_menu_item();
+        add_help_menu_item();
         std::array<wchar_t, 256> title{};
         GetWindowTextW(frame.frame, title.data(), static_cast<int>(title.size()));
         frame_title_ = title.data();
@@ -205,10 +207,7 @@ void explorer_views::open_images(const std::vector<std::string>& paths, std::vec
     }
     add_logical_volumes(disks_, first, gather);
     partition_scan_hooks hooks;
-    hooks.volume_added = [&](std::size_t k, const volume_entry& entry) {
-        HTREEITEM item = tree_->insert_partition(tree_->root(), entry.label, k);
-        folder_box_->add_line(item_kind::partition, entry.label, item, 1);
-    };
+    hooks.volume_added = [&](std::size_t k, const volume_entry& entry) { add_volume_item(k, entry); };
     add_partitions(disks_, first, volumes_, gather, hooks);
     add_locked_drives(first);
     HTREEITEM root = tree_->root();
@@ -249,6 +248,7 @@ bool explorer_views::unlock_drive(HTREEITEM item) {
     const std::size_t k = volumes_.append({volume, part.name()});
     child_counts_.erase(item);
     tree_->unlock_partition_item(item, k);
+    if (mode_ == program_mode::modern) tree_->show_partition_as(item, part.name(), shown_volume_name(volumes_[k]));
     return true;
 }
 
@@ -264,6 +264,9 @@ LRESULT explorer_views::on_tree_expanding(NMHDR& header) {
 
 void explorer_views::add_images(const std::vector<std::string>& paths) {
     if (!images_ || !tree_ || disks_deleted_ || paths.empty()) return;
+    // The folder shown stays shown, as Explorer stays where it was.
+    const std::string shown_place =
+        current_item_ && current_item_ != tree_->root() ? tree_->item_path(current_item_) : std::string();
     // From My Computer the folder box holds no directory lines, and the new
     // partitions' lines go after the others.
     tree_->select(tree_->root());
@@ -272,6 +275,7 @@ void explorer_views::add_images(const std::vector<std::string>& paths) {
     open_images(paths, problems);
     tree_->expand(tree_->root());
     show_contents(tree_->root(), 0, 0);
+    if (!shown_place.empty()) show_place(shown_place);
     const auto text = problems_text(std::move(problems));
     scan_problems_.clear();
     if (text) notice(*text);
@@ -345,11 +349,13 @@ void explorer_views::command(const kit::command& c) {
     if (disks_deleted_ || !tree_) return;
     if (transfer_ && transfer_->command(c)) return;
     if (c.id == ID_VIEW_REFRESH) return read_folder_again();
+    if (c.id == ID_OPEN_FOLDER) return list_->open_selection();
+    if (c.id == ID_HELP_README) return open_read_me();
     if (!selection_->command(c)) kit::dispatch_command<explorer_views>(*this, command_table, c);
 }
 
 bool explorer_views::takes_command(WORD id) const {
-    if (id == ID_VIEW_REFRESH) return mode_ == program_mode::modern;
+    if (id == ID_VIEW_REFRESH || id == ID_OPEN_FOLDER || id == ID_HELP_README) return mode_ == program_mode::modern;
     return transfer_ && shell_transfer::takes_command(id);
 }
 
@@ -407,10 +413,7 @@ int explorer_views::children_of(HTREEITEM item) {
 
 int explorer_views::scan_partitions() {
     partition_scan_hooks hooks;
-    hooks.volume_added = [&](std::size_t k, const volume_entry& entry) {
-        HTREEITEM item = tree_->insert_partition(tree_->root(), entry.label, k);
-        folder_box_->add_line(item_kind::partition, entry.label, item, 1);
-    };
+    hooks.volume_added = [&](std::size_t k, const volume_entry& entry) { add_volume_item(k, entry); };
     hooks.volumes_listed = [&] { show_contents(tree_->root(), 0, 0); };
     if (mode_ == program_mode::modern) {
         const std::size_t added = ::add_partitions(
@@ -482,10 +485,11 @@ void explorer_views::show_contents(HTREEITEM item, std::size_t volume_index, ite
         notice(text);
     }
     if (mode_ == program_mode::modern) show_folder_in_title(item);
+    if (item != tree_->root()) tell_volume_warnings(volume_index);
 }
 
 void explorer_views::show_folder_in_title(HTREEITEM item) {
-    std::string path = item == tree_->root() ? std::string(my_computer_text) : tree_->item_path(item);
+    std::string path = item == tree_->root() ? std::string(my_computer_text) : shown_path(item);
     if (path.size() > 1 && path.back() == '/') path.pop_back();
     SetWindowTextW(frame_->frame, (wide_path_text(path) + L" - " + frame_title_).c_str());
     if (frame_->settings.modern)

@@ -23,6 +23,7 @@
 #include "views/place_history.h"
 #include "views/volume_list.h"
 #include "views/win32/folder_box.h"
+#include "views/win32/folder_menu_items.h"
 #include "views/win32/frame_views.h"
 #include "views/win32/item_list_view.h"
 #include "views/win32/list_view_host.h"
@@ -42,6 +43,7 @@ class image_opener;
 // Modern mode's File menu item for Copy to, with its key (explorer_keys.cpp).
 inline constexpr const char* copy_to_menu_text = "Cop&y to...\tCtrl+Shift+T";
 inline constexpr const char* refresh_menu_text = "&Refresh\tF5";
+inline constexpr const wchar_t* read_me_menu_text = L"&Read me";
 
 class explorer_views final : public frame_views, private list_view_host {
 public:
@@ -73,6 +75,7 @@ public:
     void delete_disks() override;
     // Modern mode: Explorer's keys in the tree, the list and the folder box (explorer_keys.cpp).
     bool pane_message(HWND pane, UINT id, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    const char* about_text() const override;
 
     const disk_list& disks() const noexcept { return disks_; }
     const volume_list& volumes() const noexcept { return volumes_; }
@@ -110,6 +113,17 @@ private:
     // Asks for the locked drive's passphrase; true once its volume took its place.
     bool unlock_drive(HTREEITEM item);
 
+    // A volume's item in the tree and its line in the folder box (explorer_names.cpp).
+    void add_volume_item(std::size_t volume_index, const volume_entry& entry);
+    // What a volume reads as: modern mode's name ("data (25 GB ext4)"), else its label.
+    std::string shown_volume_name(const volume_entry& entry) const;
+
+    // Modern mode's Help > Read me: README.txt of the program's folder (explorer_menus.cpp).
+    void add_help_menu_item();
+    void open_read_me();
+    // Modern mode: what the volume has to say of how it is read, once per volume.
+    void tell_volume_warnings(std::size_t volume_index);
+
     // Modern mode: the frame's caption names the folder shown, which is remembered.
     void show_folder_in_title(HTREEITEM item);
     // Modern mode: the folder remembered from the last run, shown again once the
@@ -143,6 +157,7 @@ private:
     // list_view_host
     HTREEITEM root_item() const override;
     std::string item_path(HTREEITEM item) const override;
+    std::string shown_path(HTREEITEM item) const override;
     void sync_folder_box(HTREEITEM item) override;
     void open_child(HTREEITEM container, const std::string& text) override;
     void report_error(const std::string& text) override;
@@ -186,6 +201,9 @@ private:
     std::unique_ptr<item_list_view> list_;
     std::unique_ptr<selection_commands> selection_;
     std::unique_ptr<shell_transfer> transfer_;
+    std::unique_ptr<folder_menu_items> folder_menu_;
+    // The volumes whose warnings were told.
+    std::set<std::size_t> warned_volumes_;
     // The volumes as data objects and streams see them, which may outlive the
     // views (the clipboard holds one): reset when the disks go.
     std::shared_ptr<const volume_list> volumes_alive_;

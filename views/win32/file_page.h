@@ -9,7 +9,7 @@
 #include "volume/dir_entry.h"
 #include "views/win32/general_page.h"
 
-class file_page final : public general_page {
+class file_page : public general_page {
 public:
     // The entry is copied. `large_images` is the item list's large image list; it
     // must outlive the page. The mode is the entry's volume's: how its name reads
@@ -17,8 +17,11 @@ public:
     file_page(const dir_entry& entry, HIMAGELIST large_images, program_mode mode)
         : entry_(entry), large_images_(large_images), mode_(mode) {}
 
-private:
+protected:
     kit::icon_handle fill(HWND page) override;
+    const dir_entry& entry() const noexcept { return entry_; }
+
+private:
 
     dir_entry entry_;
     HIMAGELIST large_images_;

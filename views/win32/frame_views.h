@@ -59,6 +59,8 @@ public:
     virtual void pane_focused(HWND pane) = 0;
     // First step of the frame's tear-down: delete the opened disks, last first.
     virtual void delete_disks() = 0;
+    // The About box's first words on what the program reads; null for the classic text.
+    virtual const char* about_text() const { return nullptr; }
     // A key or keyboard context-menu message of a pane, before the pane's own
     // handling; true when the views took it, with the message's result.
     virtual bool pane_message(HWND, UINT, WPARAM, LPARAM, LRESULT&) { return false; }

@@ -8,6 +8,9 @@ bool general_page::process_message(kit::message& m, LRESULT& result) {
             // The dialog gives the default focus.
             result = TRUE;
             return true;
+        case WM_TIMER:
+            tick(m.window, static_cast<UINT_PTR>(m.wparam));
+            return true;
         case WM_DESTROY: icon_.reset(); return false;
         default: return false;
     }

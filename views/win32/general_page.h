@@ -10,6 +10,8 @@ class general_page : public kit::property_page {
 protected:
     // Fills the page's controls; returns the icon it put on the page, if any.
     virtual kit::icon_handle fill(HWND page) = 0;
+    // WM_TIMER of a page that set one (its id given).
+    virtual void tick(HWND, UINT_PTR) {}
 
     bool process_message(kit::message& m, LRESULT& result) final;
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "base/wide_text.h"
-#include "kit/explorer_sizes.h"
 #include "views/win32/item_list_view.h"
 
 namespace {
@@ -34,27 +33,12 @@ std::uint32_t sized_column_bit(list_layout layout, int column) noexcept {
     return std::uint32_t{1} << (layout == list_layout::files ? column : 8 + column);
 }
 
-bool item_list_view::is_size_column(int column) const noexcept {
-    return column == (state_.list_shows_files ? 1 : 2);
-}
-
-std::wstring item_list_view::modern_size_text(const list_row& row) const {
-    // Explorer's details give a partition's size in its short form, a file's in kilobytes.
-    return row.kind == item_kind::partition ? short_size_text(row.size) : kilobyte_size_text(row.size);
-}
-
-std::wstring item_list_view::cell_text(const list_row& row, int column) {
-    if (is_size_column(column)) return modern_size_text(row);
-    const char* text = texts_.text(row, state_.layout(), column, volumes_);
-    return column == 0 ? wide_texts_.name(text, mode_) : wide_texts_.own_text(text);
-}
-
 void item_list_view::fit_columns() {
     HWND list = frame_.item_list;
     HWND header = header_of(list);
     if (!header) return;
     const std::uint32_t sized = frame_.settings.modern ? frame_.settings.modern->sized_columns : 0;
-    const auto columns = list_columns(state_.layout());
+    const auto columns = shown_columns();
     HDC dc = GetDC(list);
     if (!dc) return;
     HGDIOBJ old_font = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));

@@ -105,7 +105,10 @@ item_list_view::item_list_view(const frame_context& frame, const volume_list& vo
     : frame_(frame), volumes_(volumes), host_(host), mode_(mode) {
     // Made by an ANSI frame, the list asks its parent in ANSI, and an ANSI answer is
     // read in the code page.
-    if (mode_ == program_mode::modern) SendMessageW(frame_.item_list, LVM_SETUNICODEFORMAT, TRUE, 0);
+    if (mode_ == program_mode::modern) {
+        SendMessageW(frame_.item_list, LVM_SETUNICODEFORMAT, TRUE, 0);
+        types_ = std::make_unique<shell_file_types>(frame_.item_list);
+    }
 }
 
 void item_list_view::show_contents(HTREEITEM item, std::size_t volume_index, item_id folder) {
@@ -160,7 +163,7 @@ void item_list_view::fill_directory_list(HTREEITEM item, std::size_t volume_inde
     SendMessageA(frame_.item_list, LVM_DELETEALLITEMS, 0, 0);
     use_layout(list_layout::files);
     host_.sync_folder_box(item);
-    set_display_text(frame_.list_title, contents_title(host_.item_path(item)), mode_);
+    set_display_text(frame_.list_title, contents_title(host_.shown_path(item)), mode_);
     std::optional<std::string> failure;
     std::string reason;
     try {
@@ -186,7 +189,8 @@ void item_list_view::use_layout(list_layout layout) {
     if (state_.layout() != layout || first.cx == -1) {
         while (SendMessageA(list, LVM_DELETECOLUMN, 0, 0)) {}
         const auto& widths = layout == list_layout::files ? frame_.settings.file_widths : frame_.settings.parts_widths;
-        const auto columns = list_columns(layout);
+        state_.list_shows_files = layout == list_layout::files;
+        const auto columns = shown_columns();
         for (std::size_t c = 0; c < columns.size(); ++c) {
             LVCOLUMNA column{};
             column.mask = LVCF_TEXT | LVCF_FMT;
@@ -206,7 +210,7 @@ void item_list_view::insert_rows() {
     HWND list = frame_.item_list;
     const redraw_paused paused(list);
     SendMessageA(list, LVM_SETITEMCOUNT, rows_.size(), 0);
-    const int columns = static_cast<int>(list_columns(state_.layout()).size());
+    const int columns = static_cast<int>(shown_columns().size());
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         LVITEMA item{};
         item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
@@ -268,15 +272,16 @@ LRESULT item_list_view::on_wide_display_info(NMHDR& header) {
     const list_row* row = rows_.find(item.lParam);
     if (!row) return 0;
     if (item.mask & LVIF_TEXT) {
-        const char* text = texts_.text(*row, state_.layout(), item.iSubItem, volumes_);
-        // Column 0 is the name in both layouts; the other cells are the program's own texts.
-        if (mode_ == program_mode::modern && is_size_column(item.iSubItem))
-            item.pszText = const_cast<wchar_t*>(wide_texts_.keep(modern_size_text(*row)));
-        else
+        if (mode_ == program_mode::modern) {
+            item.pszText = const_cast<wchar_t*>(wide_texts_.keep(cell_text(*row, item.iSubItem)));
+        } else {
+            const char* text = texts_.text(*row, state_.layout(), item.iSubItem, volumes_);
+            // Column 0 is the name in both layouts; the other cells are the program's own texts.
             item.pszText =
                 const_cast<wchar_t*>(item.iSubItem == 0 ? wide_texts_.name(text, mode_) : wide_texts_.own_text(text));
+        }
     }
-    if (item.mask & LVIF_IMAGE) item.iImage = static_cast<int>(row->kind);
+    if (item.mask & LVIF_IMAGE) item.iImage = cell_icon(*row);
     return 0;
 }
 
@@ -287,21 +292,29 @@ LRESULT item_list_view::on_column_click(NMHDR& header) {
 }
 
 LRESULT item_list_view::on_item_activate(NMHDR&) {
+    open_selection();
+    return 0;
+}
+
+const list_row* item_list_view::selected_row() const {
     HWND list = frame_.item_list;
-    if (SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0) != 1) return 0;
+    if (SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0) != 1) return nullptr;
     LVITEMA item{};
     item.mask = LVIF_PARAM;
     item.iItem = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    if (item.iItem < 0 || !SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return 0;
-    const list_row* row = rows_.find(item.lParam);
-    if (!row) return 0;
+    if (item.iItem < 0 || !SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
+    return rows_.find(item.lParam);
+}
+
+void item_list_view::open_selection() {
+    const list_row* row = selected_row();
+    if (!row) return;
     if (row->kind != item_kind::directory && row->kind != item_kind::partition) {
         if (mode_ == program_mode::modern) host_.open_item(*row);
-        return 0;
+        return;
     }
     // The row's own name is the item's text, whole: no text buffer can cut it short.
     host_.open_child(container_, row->name);
-    return 0;
 }
 
 bool item_list_view::select_row_named(const std::string& name) {

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "base/program_mode.h"
@@ -17,6 +19,7 @@
 #include "views/win32/display_text.h"
 #include "views/win32/frame_views.h"
 #include "views/win32/list_view_host.h"
+#include "views/win32/shell_file_types.h"
 
 class volume_list;
 
@@ -38,6 +41,12 @@ public:
     bool notify(NMHDR& header, LRESULT& result);
     // The arrange commands (by Name, Type, Size, Date); false for any other.
     bool command(const kit::command& c);
+
+    // The one row selected; null for none or several.
+    const list_row* selected_row() const;
+    // Enter or a double-click on the selection: a folder or volume opens in the
+    // tree; in modern mode any other row goes to the host.
+    void open_selection();
 
     // Selects and focuses the first row of this name, alone; false when there is none.
     bool select_row_named(const std::string& name);
@@ -62,7 +71,12 @@ private:
     void show_sort_arrow();
     bool is_size_column(int column) const noexcept;
     std::wstring modern_size_text(const list_row& row) const;
+    // A cell as the control is handed it in UTF-16 (item_list_cells.cpp).
     std::wstring cell_text(const list_row& row, int column);
+    std::wstring volume_cell_text(const list_row& row, int column) const;
+    int cell_icon(const list_row& row);
+    // The columns of the layout shown: modern mode's My Computer has Explorer's.
+    std::span<const list_column> shown_columns() const noexcept;
 
     LRESULT on_display_info(NMHDR& header);
     LRESULT on_wide_display_info(NMHDR& header);
@@ -81,6 +95,8 @@ private:
     list_state state_;
     list_cell_texts texts_;
     wide_answers wide_texts_;
+    // Modern mode: the shell's types and icons by extension.
+    std::unique_ptr<shell_file_types> types_;
     HTREEITEM container_ = nullptr;
     // The widths being set are the views' own, not the user's.
     bool fitting_ = false;

@@ -16,6 +16,8 @@ public:
     virtual HTREEITEM root_item() const = 0;
     // "LABEL/dir/.../" of a tree item; empty for the root.
     virtual std::string item_path(HTREEITEM item) const = 0;
+    // The same as the user reads it: modern mode names the volume by its label and size.
+    virtual std::string shown_path(HTREEITEM item) const { return item_path(item); }
     // The folder box shows the way to `item` and marks it current.
     virtual void sync_folder_box(HTREEITEM item) = 0;
     // Opens a directory or partition row: selects the first direct child of

@@ -15,15 +15,11 @@
 #include "views/win32/details_page.h"
 #include "views/win32/display_text.h"
 #include "kit/explorer_sizes.h"
-#include "views/win32/file_page.h"
+#include "views/win32/modern_file_page.h"
 #include "views/win32/partition_page.h"
 #include "views/win32/property_sheet.h"
 
 namespace {
-
-std::wstring size_with_bytes(std::uint64_t bytes) {
-    return bytes < 1024 ? byte_count_text(bytes) : short_size_text(bytes) + L" (" + byte_count_text(bytes) + L")";
-}
 
 std::wstring counted(std::size_t count, const wchar_t* one, const wchar_t* many) {
     return std::to_wstring(count) + L" " + (count == 1 ? one : many);
@@ -39,8 +35,8 @@ std::vector<detail_line> partition_lines(const volume_entry& volume, const drive
     lines.push_back({L"Label:", wide_name(details.label)});
     lines.push_back({L"UUID:", wide_of(details.uuid, CP_ACP)});
     lines.push_back({L"Block size:", byte_count_text(details.block_size)});
-    lines.push_back({L"Size:", size_with_bytes(details.size_bytes)});
-    lines.push_back({L"Free space:", size_with_bytes(details.free_bytes)});
+    lines.push_back({L"Size:", size_in_words(details.size_bytes)});
+    lines.push_back({L"Free space:", size_in_words(details.free_bytes)});
     return lines;
 }
 
@@ -57,7 +53,7 @@ void show_modern_property_sheet(HWND parent, const dir_entry& entry, const volum
         template_id = IDD_PARTITION_PAGE;
         if (found) details = std::make_unique<details_page>(L"File system", partition_lines(*found, drive));
     } else {
-        general = std::make_unique<file_page>(entry, large_images, program_mode::modern);
+        general = std::make_unique<modern_file_page>(entry, large_images, found ? found->volume : nullptr);
         if (entry.kind == item_kind::link && found)
             details = std::make_unique<details_page>(
                 L"Link", std::vector<detail_line>{{L"Target:", wide_path_text(link_target(*found->volume, entry))}});
@@ -84,7 +80,7 @@ void show_selection_sheet(HWND parent, const std::vector<list_row>& rows, const 
     const std::size_t files = rows.size() - folders;
     std::vector<detail_line> lines{
         {L"Selected:", counted(files, L"file", L"files") + L", " + counted(folders, L"folder", L"folders")},
-        {L"Size of the files:", size_with_bytes(bytes)},
+        {L"Size of the files:", size_in_words(bytes)},
     };
     if (!location.empty()) lines.push_back({L"Location:", wide_path_text(location)});
     details_page page(L"General", std::move(lines));

@@ -70,9 +70,23 @@ HTREEITEM navigation_tree::insert_root() {
     return root_;
 }
 
-HTREEITEM navigation_tree::insert_partition(HTREEITEM root, const std::string& label, std::size_t volume_index) {
-    return insert(root, label, tree_image::partition, tree_image::selected_partition,
-                  static_cast<LPARAM>(volume_index));
+HTREEITEM navigation_tree::insert_partition(HTREEITEM root, const std::string& label, std::size_t volume_index,
+                                            const std::string& shown) {
+    HTREEITEM item = insert(root, shown.empty() ? label : shown, tree_image::partition, tree_image::selected_partition,
+                            static_cast<LPARAM>(volume_index));
+    if (item && !shown.empty() && mode_ == program_mode::modern) byte_names_[item] = label;
+    return item;
+}
+
+void navigation_tree::show_partition_as(HTREEITEM item, const std::string& label, const std::string& shown) {
+    if (!item || mode_ != program_mode::modern) return;
+    std::wstring wide = shown_name(shown);
+    TVITEMW set{};
+    set.mask = TVIF_TEXT | TVIF_HANDLE;
+    set.hItem = item;
+    set.pszText = wide.data();
+    SendMessageW(tree_, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set));
+    byte_names_[item] = label;
 }
 
 HTREEITEM navigation_tree::insert_locked_partition(HTREEITEM root, const std::string& label) {

@@ -35,7 +35,12 @@ public:
 
     // Each new item has its child count not yet known, so the control asks for it.
     HTREEITEM insert_root();
-    HTREEITEM insert_partition(HTREEITEM root, const std::string& label, std::size_t volume_index);
+    // `shown`, when given, is what the item reads as (modern mode's volume name);
+    // the label stays its text in paths.
+    HTREEITEM insert_partition(HTREEITEM root, const std::string& label, std::size_t volume_index,
+                               const std::string& shown = {});
+    // The locked drive's item reads as its volume now does.
+    void show_partition_as(HTREEITEM item, const std::string& label, const std::string& shown);
     // A locked drive: the partition's pictures ghosted, and a value that names no
     // volume, so nothing reads it until it is unlocked.
     HTREEITEM insert_locked_partition(HTREEITEM root, const std::string& label);

@@ -1,0 +1,23 @@
+// explorer_names: the volumes' names in the tree, the folder box, the title and
+// the list's strip; item paths keep the labels the console tool types.
+#include "views/volume_names.h"
+#include "views/win32/explorer_views.h"
+
+std::string explorer_views::shown_volume_name(const volume_entry& entry) const {
+    return mode_ == program_mode::modern ? volume_display_name(entry) : entry.label;
+}
+
+void explorer_views::add_volume_item(std::size_t volume_index, const volume_entry& entry) {
+    const std::string shown = shown_volume_name(entry);
+    HTREEITEM item = tree_->insert_partition(tree_->root(), entry.label, volume_index, shown);
+    folder_box_->add_line(item_kind::partition, shown, item, 1);
+}
+
+std::string explorer_views::shown_path(HTREEITEM item) const {
+    std::string path = item_path(item);
+    if (mode_ != program_mode::modern || !tree_) return path;
+    const std::optional<std::size_t> index = tree_->find_volume_index(item);
+    const volume_entry* entry = index ? volumes_.find(static_cast<std::int32_t>(*index)) : nullptr;
+    if (!entry || path.compare(0, entry->label.size(), entry->label) != 0) return path;
+    return shown_volume_name(*entry) + path.substr(entry->label.size());
+}
