@@ -120,6 +120,10 @@ HTREEITEM explorer_fixture::child(HTREEITEM parent, const std::string& text) con
     for (HTREEITEM c = TreeView_GetChild(tree(), parent); c; c = TreeView_GetNextSibling(tree(), c)) {
         if (text_of(c) == text) return c;
     }
+    // Modern mode shows a volume by its label and size; its name in item paths finds it too.
+    if (views && views->tree())
+        for (HTREEITEM c = TreeView_GetChild(tree(), parent); c; c = TreeView_GetNextSibling(tree(), c))
+            if (views->tree()->text(c) == text) return c;
     ADD_FAILURE() << "no child '" << text << "' under '" << text_of(parent) << "'";
     return nullptr;
 }
