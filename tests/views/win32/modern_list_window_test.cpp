@@ -244,8 +244,8 @@ TEST_F(modern_list, columns_fit_their_texts_folders_come_first_and_sizes_read_as
     EXPECT_EQ(std::vector<std::string>(by_type_reversed.end() - 2, by_type_reversed.end()),
               (std::vector<std::string>{"zeta_folder", "omega_folder"}));
 
-    // The title bar names the folder.
-    EXPECT_EQ(wide_window_text(frame->handle()), label + "/docs - Fennrook");
+    // The title bar names the folder, on its volume named by label, size and kind.
+    EXPECT_EQ(wide_window_text(frame->handle()), "modern_vol (32 MB ext4)/docs - Fennrook");
     show_folder({});
     EXPECT_EQ(wide_window_text(frame->handle()), "My Computer - Fennrook");
     EXPECT_EQ(reports, std::vector<std::string>{});

@@ -179,11 +179,17 @@ using modern_property_sheets = selection_fixture;
 TEST_F(modern_property_sheets, show_sizes_and_times_beyond_the_32_bit_fields) {
     mode = program_mode::modern;
     open_images({test_env::native_path(test_env::tmp_dir() + "/views_ext4/ext4.img")}, frame_visibility::shown);
+    char thousands[8] = {};
+    char decimal[8] = {};
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, thousands, sizeof thousands);
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal, sizeof decimal);
+    const std::string t = thousands;
     const struct {
         const char* row;
         std::map<int, std::string> fields;
     } rows[] = {
-        {"huge", {{IDC_PAGE_SIZE, "5368709120"}}},
+        // In words, as Explorer's sheet gives it, every byte counted.
+        {"huge", {{IDC_PAGE_SIZE, "5" + std::string(decimal) + "00 GB (5" + t + "368" + t + "709" + t + "120 bytes)"}}},
         {"future.txt",
          {{IDC_PAGE_MODIFIED, long_date_text(std::int64_t{4107819967}, program_mode::modern)},
           {IDC_PAGE_CREATED, long_date_text(std::int64_t{1234567890}, program_mode::modern)}}},

@@ -32,6 +32,17 @@ std::vector<std::string> selection_fixture::list_names() const {
     std::vector<std::string> names;
     HWND list = frame->item_list();
     for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+        // Modern mode shows a volume by its label and size; its row's name stays its own.
+        LVITEMA item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = i;
+        const list_row* row = views && views->list() && SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))
+                                  ? views->list()->rows().find(item.lParam)
+                                  : nullptr;
+        if (row && row->kind == item_kind::partition) {
+            names.push_back(row->name);
+            continue;
+        }
         char text[256] = {};
         ListView_GetItemText(list, i, 0, text, sizeof text);
         names.emplace_back(text);
