@@ -1,7 +1,7 @@
 // volume_names: a volume's name and type in the words of modern mode's window.
 #include "views/volume_names.h"
 
-#include <cstdio>
+#include <iterator>
 
 #include "disk/partition.h"
 #include "views/volume_list.h"
@@ -19,24 +19,14 @@ bool says_something(const std::string& label) {
 std::string rounded_size_text(std::uint64_t bytes) {
     static constexpr const char* units[] = {"bytes", "KB", "MB", "GB", "TB", "PB", "EB"};
     if (bytes < 1024) return std::to_string(bytes) + " bytes";
-    std::size_t unit = 0;
-    double value = static_cast<double>(bytes);
-    while (value >= 1024 && unit + 1 < std::size(units)) {
-        value /= 1024;
-        ++unit;
-    }
-    // Rounded down, so a size never reads larger than it is.
-    char text[32];
-    if (value >= 10)
-        std::snprintf(text, sizeof text, "%llu %s", static_cast<unsigned long long>(value), units[unit]);
-    else {
-        const auto tenths = static_cast<unsigned>(value * 10);
-        if (tenths % 10 == 0)
-            std::snprintf(text, sizeof text, "%u %s", tenths / 10, units[unit]);
-        else
-            std::snprintf(text, sizeof text, "%u.%u %s", tenths / 10, tenths % 10, units[unit]);
-    }
-    return text;
+    std::size_t unit = 1;
+    while (unit + 1 < std::size(units) && (bytes >> (10 * (unit + 1))) != 0) ++unit;
+    // In whole numbers, so a size never reads larger than it is.
+    const std::uint64_t whole = bytes >> (10 * unit);
+    const std::uint64_t tenths = ((bytes >> (10 * (unit - 1))) & 1023) * 10 / 1024;
+    std::string text = std::to_string(whole);
+    if (whole < 10 && tenths != 0) text += "." + std::to_string(tenths);
+    return text + " " + units[unit];
 }
 
 std::string volume_display_name(const std::string& label, std::uint64_t size, const std::string& kind) {

@@ -38,7 +38,9 @@ constexpr const char* no_superblock_reason = "Can't find an ext2 filesystem.";
 
 // The tree is made by an ANSI frame and asks in ANSI, but both forms carry the
 // fields read here at the same places.
-const std::array<kit::notify_entry<explorer_views>, 6> explorer_views::tree_notifications{{
+const std::array<kit::notify_entry<explorer_views>, 8> explorer_views::tree_notifications{{
+    {tree_control, static_cast<UINT>(TVN_GETINFOTIPA), &explorer_views::on_tree_info_tip},
+    {tree_control, static_cast<UINT>(TVN_GETINFOTIPW), &explorer_views::on_tree_info_tip},
     {tree_control, static_cast<UINT>(TVN_GETDISPINFOA), &explorer_views::on_tree_display_info},
     {tree_control, static_cast<UINT>(TVN_GETDISPINFOW), &explorer_views::on_tree_display_info},
     {tree_control, static_cast<UINT>(TVN_SELCHANGEDA), &explorer_views::on_tree_selection_changed},
@@ -87,6 +89,9 @@ void explorer_views::attach(const frame_context& frame) {
         add_copy_to_menu_item();
         add_refresh_menu_item();
         add_help_menu_item();
+        // A volume's item tells its name in item paths when the pointer rests on it.
+        const LONG_PTR style = GetWindowLongPtrW(frame.navigation_tree, GWL_STYLE);
+        SetWindowLongPtrW(frame.navigation_tree, GWL_STYLE, style | TVS_INFOTIP);
         std::array<wchar_t, 256> title{};
         GetWindowTextW(frame.frame, title.data(), static_cast<int>(title.size()));
         frame_title_ = title.data();

@@ -94,7 +94,8 @@ private:
     LRESULT on_tree_display_info(NMHDR& header);
     LRESULT on_tree_selection_changed(NMHDR& header);
     LRESULT on_tree_expanding(NMHDR& header);
-    static const std::array<kit::notify_entry<explorer_views>, 6> tree_notifications;
+    LRESULT on_tree_info_tip(NMHDR& header);
+    static const std::array<kit::notify_entry<explorer_views>, 8> tree_notifications;
 
     void on_up_one_level(const kit::command& c);
     void on_folder_box_choice(const kit::command& c);

@@ -4,10 +4,12 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <optional>
 #include <string>
 
 #include "base/wide_text.h"
 #include "kit/explorer_sizes.h"
+#include "kit/handles.h"
 #include "views/volume_list.h"
 #include "views/volume_names.h"
 #include "views/win32/display_text.h"
@@ -71,4 +73,74 @@ std::wstring item_list_view::volume_cell_text(const list_row& row, int column) c
 int item_list_view::cell_icon(const list_row& row) {
     if (mode_ == program_mode::modern && state_.list_shows_files && types_) return types_->icon(row.name, row.kind);
     return static_cast<int>(row.kind);
+}
+
+namespace {
+
+// The share of a volume in use, in thousandths; none when its size is unknown.
+std::optional<int> used_thousandths(const volume_facts& facts) {
+    if (facts.size_bytes == 0 || facts.free_bytes > facts.size_bytes) return std::nullopt;
+    const long double used = static_cast<long double>(facts.size_bytes - facts.free_bytes);
+    return static_cast<int>(used * 1000 / static_cast<long double>(facts.size_bytes));
+}
+
+// Explorer's bar: a frame with the used part filled, red when nearly full.
+void draw_usage_bar(HDC dc, RECT bar, int thousandths) {
+    kit::brush_handle edge(CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW)));
+    FrameRect(dc, &bar, edge.get());
+    InflateRect(&bar, -1, -1);
+    RECT used = bar;
+    used.right = bar.left + static_cast<int>(static_cast<long long>(bar.right - bar.left) * thousandths / 1000);
+    kit::brush_handle fill(CreateSolidBrush(thousandths >= 900 ? RGB(218, 38, 38) : RGB(38, 160, 218)));
+    FillRect(dc, &used, fill.get());
+    RECT rest{used.right, bar.top, bar.right, bar.bottom};
+    FillRect(dc, &rest, GetSysColorBrush(COLOR_WINDOW));
+}
+
+}  // namespace
+
+LRESULT item_list_view::on_custom_draw(NMHDR& header) {
+    auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(header);
+    const bool bars = mode_ == program_mode::modern && !state_.list_shows_files &&
+                      (GetWindowLongPtrW(frame_.item_list, GWL_STYLE) & LVS_TYPEMASK) == LVS_ICON;
+    if (!bars) return CDRF_DODEFAULT;
+    switch (draw.nmcd.dwDrawStage) {
+        case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT: return CDRF_NOTIFYPOSTPAINT;
+        case CDDS_ITEMPOSTPAINT: break;
+        default: return CDRF_DODEFAULT;
+    }
+    const list_row* row = rows_.find(static_cast<std::intptr_t>(draw.nmcd.lItemlParam));
+    const volume_entry* entry = row ? volumes_.find(row->partition_index) : nullptr;
+    if (!entry || !entry->volume) return CDRF_DODEFAULT;
+    const std::optional<int> used = used_thousandths(entry->volume->facts());
+    RECT icon{};
+    icon.left = LVIR_ICON;
+    if (!used || !SendMessageW(frame_.item_list, LVM_GETITEMRECT, draw.nmcd.dwItemSpec, reinterpret_cast<LPARAM>(&icon)))
+        return CDRF_DODEFAULT;
+    // Under the picture, across its cell.
+    const RECT bar{icon.left + 4, icon.bottom - 7, icon.right - 4, icon.bottom - 1};
+    if (bar.right - bar.left > 4) draw_usage_bar(draw.nmcd.hdc, bar, *used);
+    return CDRF_DODEFAULT;
+}
+
+LRESULT item_list_view::on_info_tip(NMHDR& header) {
+    // Both forms carry the row and the buffer at the same places; only the text's width differs.
+    auto& tip = reinterpret_cast<NMLVGETINFOTIPW&>(header);
+    if (mode_ != program_mode::modern || state_.list_shows_files || tip.iSubItem != 0 || !tip.pszText ||
+        tip.cchTextMax <= 0)
+        return 0;
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = tip.iItem;
+    if (!SendMessageW(frame_.item_list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return 0;
+    const list_row* row = rows_.find(item.lParam);
+    if (!row) return 0;
+    if (header.code == LVN_GETINFOTIPA) {
+        lstrcpynA(reinterpret_cast<char*>(tip.pszText), row->name.c_str(), tip.cchTextMax);
+        return 0;
+    }
+    const std::wstring text = wide_of(row->name, CP_ACP);
+    lstrcpynW(tip.pszText, text.c_str(), tip.cchTextMax);
+    return 0;
 }

@@ -80,7 +80,10 @@ int CALLBACK compare_items(LPARAM a, LPARAM b, LPARAM sort) noexcept {
 
 }  // namespace
 
-const std::array<kit::notify_entry<item_list_view>, 5> item_list_view::list_notifications = {{
+const std::array<kit::notify_entry<item_list_view>, 8> item_list_view::list_notifications = {{
+    {IDC_ITEM_LIST, NM_CUSTOMDRAW, &item_list_view::on_custom_draw},
+    {IDC_ITEM_LIST, LVN_GETINFOTIPW, &item_list_view::on_info_tip},
+    {IDC_ITEM_LIST, LVN_GETINFOTIPA, &item_list_view::on_info_tip},
     {IDC_ITEM_LIST, LVN_GETDISPINFOA, &item_list_view::on_display_info},
     {IDC_ITEM_LIST, LVN_GETDISPINFOW, &item_list_view::on_wide_display_info},
     {IDC_ITEM_LIST, LVN_COLUMNCLICK, &item_list_view::on_column_click},
@@ -108,6 +111,8 @@ item_list_view::item_list_view(const frame_context& frame, const volume_list& vo
     if (mode_ == program_mode::modern) {
         SendMessageW(frame_.item_list, LVM_SETUNICODEFORMAT, TRUE, 0);
         types_ = std::make_unique<shell_file_types>(frame_.item_list);
+        // A volume's row tells its name in item paths when the pointer rests on it.
+        ListView_SetExtendedListViewStyleEx(frame_.item_list, LVS_EX_INFOTIP, LVS_EX_INFOTIP);
     }
 }
 

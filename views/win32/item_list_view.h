@@ -84,7 +84,11 @@ private:
     LRESULT on_item_activate(NMHDR& header);
     LRESULT on_delete_all_items(NMHDR& header);
     LRESULT on_column_width_changed(NMHDR& header);
-    static const std::array<kit::notify_entry<item_list_view>, 5> list_notifications;
+    // Modern mode (item_list_cells.cpp): My Computer's usage bars in Large Icons,
+    // and a volume's tip naming it as item paths do.
+    LRESULT on_custom_draw(NMHDR& header);
+    LRESULT on_info_tip(NMHDR& header);
+    static const std::array<kit::notify_entry<item_list_view>, 8> list_notifications;
     static const std::array<kit::notify_entry<item_list_view>, 6> header_notifications;
 
     frame_context frame_;

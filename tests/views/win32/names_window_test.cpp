@@ -171,7 +171,26 @@ TEST_F(names_window, volumes_read_by_label_size_and_kind_and_paths_keep_their_na
     save("modern_my_computer_by_name");
     post_command(ID_VIEW_LARGE_ICONS);
     run_until_idle();
+    UpdateWindow(list());
     save("modern_my_computer_large_icons");
+    // Each volume's picture has its usage bar: used in blue, the rest blank.
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        RECT icon{};
+        icon.left = LVIR_ICON;
+        ASSERT_TRUE(SendMessageW(list(), LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&icon)));
+        HDC dc = GetDC(list());
+        int used = 0;
+        int blank = 0;
+        for (int x = icon.left + 5; x < icon.right - 5; ++x) {
+            const COLORREF pixel = GetPixel(dc, x, icon.bottom - 4);
+            if (pixel == RGB(38, 160, 218)) ++used;
+            if (pixel == GetSysColor(COLOR_WINDOW)) ++blank;
+        }
+        ReleaseDC(list(), dc);
+        EXPECT_GT(used, 0);
+        EXPECT_GT(blank, used) << "both volumes are mostly free";
+    }
     post_command(ID_VIEW_DETAILS);
     run_until_idle();
 
