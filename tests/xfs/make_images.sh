@@ -185,9 +185,9 @@ qemu-img convert -O vhdx -o subformat=dynamic gpt-linux.img gpt-linux.vhdx
 # metadata, since lvcreate would need device-mapper.
 truncate -s 72M lvm-work.img
 lvm_loop=$(losetup -f --show lvm-work.img)
-pvcreate -q --config "$(lvm_config)" "$lvm_loop" 2>/dev/null
-vgcreate -q --config "$(lvm_config)" -s 1M "$lvm_group" "$lvm_loop" 2>/dev/null
-vgcfgbackup -q --config "$(lvm_config)" -f vg.txt "$lvm_group" 2>/dev/null
+pvcreate -q --config "$(lvm_config)" "$lvm_loop" >/dev/null 2>&1
+vgcreate -q --config "$(lvm_config)" -s 1M "$lvm_group" "$lvm_loop" >/dev/null 2>&1
+vgcfgbackup -q --config "$(lvm_config)" -f vg.txt "$lvm_group" >/dev/null 2>&1
 python3 - vg.txt <<'PY'
 import sys
 path = sys.argv[1]
@@ -211,7 +211,7 @@ stripes = ["pv0", 0]
 """
 open(path, "w").write(text.replace("\n}\n", "\n" + root, 1))
 PY
-vgcfgrestore -q --config "$(lvm_config)" --force -f vg.txt "$lvm_group" 2>/dev/null
+vgcfgrestore -q --config "$(lvm_config)" --force -f vg.txt "$lvm_group" >/dev/null 2>&1
 pe_start=$(pvs --config "$(lvm_config)" --noheadings --units s --nosuffix -o pe_start "$lvm_loop" 2>/dev/null | tr -d ' ')
 dd if=features.img of=lvm-work.img bs=512 seek="$pe_start" conv=notrunc,sparse status=none
 cp --sparse=always lvm-work.img lvm.img
@@ -221,10 +221,16 @@ losetup -d "$lvm_loop"
 lvm_loop=""
 rm -f lvm-work.img vg.txt
 
-# In a LUKS1 container, its payload encrypted by qemu-img.
+# In a LUKS1 container: cryptsetup writes the header with a fixed count (qemu-img
+# finds no CPU usage to time its own here), qemu-img encrypts the payload.
 printf 'xfs on luks\n' > luks.pass
-qemu-img convert -q -f raw -O luks --object secret,id=s0,data="xfs on luks" -o key-secret=s0,iter-time=10 \
-  features.img luks.img
+printf 'xfs on luks' > luks.key
+truncate -s 66M luks.img
+cryptsetup luksFormat --type luks1 --batch-mode --key-file luks.key --cipher aes-xts-plain64 --key-size 256 \
+  --hash sha256 --pbkdf-force-iterations 1000 luks.img
+qemu-img convert -n -f raw features.img --object secret,id=s0,file=luks.key \
+  --target-image-opts "driver=luks,key-secret=s0,file.filename=luks.img"
+rm luks.key
 
 make_volume block1k 64M -b size=1024
 make_volume dir64k 64M -n size=65536
