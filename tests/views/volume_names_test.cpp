@@ -45,7 +45,7 @@ class bare_volume : public testing::Test {
 protected:
     void SetUp() override {
         const error_report report = [this](const std::string& text) { reports.push_back(text); };
-        scan_disks(api, program_mode::modern, ext2_volume::mount, disks, report);
+        scan_disks(api, view_policy_for(program_mode::modern), ext2_volume::mount, disks, report);
         scan_partitions(disks, volumes, report);
         ASSERT_EQ(volumes.size(), 1u) << (reports.empty() ? "" : reports.front());
     }

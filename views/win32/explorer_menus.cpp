@@ -38,7 +38,7 @@ std::wstring program_folder() {
 }  // namespace
 
 const char* explorer_views::about_text() const {
-    return mode_ == program_mode::modern ? modern_about_text : nullptr;
+    return policy_.explorer_words ? modern_about_text : nullptr;
 }
 
 void explorer_views::add_help_menu_item() {
@@ -60,7 +60,7 @@ void explorer_views::open_read_me() {
 }
 
 void explorer_views::tell_volume_warnings(std::size_t volume_index) {
-    if (mode_ != program_mode::modern || volume_index >= volumes_.size() || !volumes_[volume_index].volume) return;
+    if (!policy_.explorer_words || volume_index >= volumes_.size() || !volumes_[volume_index].volume) return;
     if (!warned_volumes_.insert(volume_index).second) return;
     const volume_entry& entry = volumes_[volume_index];
     std::string text;

@@ -7,7 +7,7 @@
 #include "views/win32/explorer_views.h"
 
 std::string explorer_views::shown_volume_name(const volume_entry& entry) const {
-    return mode_ == program_mode::modern ? volume_display_name(entry) : entry.label;
+    return policy_.explorer_words ? volume_display_name(entry) : entry.label;
 }
 
 void explorer_views::add_volume_item(std::size_t volume_index, const volume_entry& entry) {
@@ -18,7 +18,7 @@ void explorer_views::add_volume_item(std::size_t volume_index, const volume_entr
 
 std::string explorer_views::shown_path(HTREEITEM item) const {
     std::string path = item_path(item);
-    if (mode_ != program_mode::modern || !tree_) return path;
+    if (!policy_.explorer_words || !tree_) return path;
     const std::optional<std::size_t> index = tree_->find_volume_index(item);
     const volume_entry* entry = index ? volumes_.find(static_cast<std::int32_t>(*index)) : nullptr;
     if (!entry || path.compare(0, entry->label.size(), entry->label) != 0) return path;
@@ -28,7 +28,7 @@ std::string explorer_views::shown_path(HTREEITEM item) const {
 LRESULT explorer_views::on_tree_info_tip(NMHDR& header) {
     // Both forms carry the item and the buffer at the same places; only the text's width differs.
     auto& tip = reinterpret_cast<NMTVGETINFOTIPW&>(header);
-    if (mode_ != program_mode::modern || !tip.pszText || tip.cchTextMax <= 0 || tree_->parent(tip.hItem) != tree_->root())
+    if (!policy_.explorer_words || !tip.pszText || tip.cchTextMax <= 0 || tree_->parent(tip.hItem) != tree_->root())
         return 0;
     const std::optional<std::string> name = tree_->text(tip.hItem);
     if (!name) return 0;

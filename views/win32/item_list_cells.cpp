@@ -28,7 +28,7 @@ constexpr list_column explorer_partition_columns[] = {
 }  // namespace
 
 std::span<const list_column> item_list_view::shown_columns() const noexcept {
-    if (mode_ == program_mode::modern && !state_.list_shows_files) return explorer_partition_columns;
+    if (policy_.explorer_words && !state_.list_shows_files) return explorer_partition_columns;
     return list_columns(state_.layout());
 }
 
@@ -42,9 +42,9 @@ std::wstring item_list_view::modern_size_text(const list_row& row) const {
 }
 
 std::wstring item_list_view::cell_text(const list_row& row, int column) {
-    if (mode_ != program_mode::modern) {
+    if (!policy_.explorer_words) {
         const char* text = texts_.text(row, state_.layout(), column, volumes_);
-        return column == 0 ? wide_texts_.name(text, mode_) : wide_texts_.own_text(text);
+        return column == 0 ? wide_texts_.name(text, policy_) : wide_texts_.own_text(text);
     }
     if (!state_.list_shows_files) return volume_cell_text(row, column);
     switch (column) {
@@ -71,7 +71,7 @@ std::wstring item_list_view::volume_cell_text(const list_row& row, int column) c
 }
 
 int item_list_view::cell_icon(const list_row& row) {
-    if (mode_ == program_mode::modern && state_.list_shows_files && types_) return types_->icon(row.name, row.kind);
+    if (policy_.explorer_words && state_.list_shows_files && types_) return types_->icon(row.name, row.kind);
     return static_cast<int>(row.kind);
 }
 
@@ -101,7 +101,7 @@ void draw_usage_bar(HDC dc, RECT bar, int thousandths) {
 
 LRESULT item_list_view::on_custom_draw(NMHDR& header) {
     auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(header);
-    const bool bars = mode_ == program_mode::modern && !state_.list_shows_files &&
+    const bool bars = policy_.explorer_words && !state_.list_shows_files &&
                       (GetWindowLongPtrW(frame_.item_list, GWL_STYLE) & LVS_TYPEMASK) == LVS_ICON;
     if (!bars) return CDRF_DODEFAULT;
     switch (draw.nmcd.dwDrawStage) {
@@ -127,7 +127,7 @@ LRESULT item_list_view::on_custom_draw(NMHDR& header) {
 LRESULT item_list_view::on_info_tip(NMHDR& header) {
     // Both forms carry the row and the buffer at the same places; only the text's width differs.
     auto& tip = reinterpret_cast<NMLVGETINFOTIPW&>(header);
-    if (mode_ != program_mode::modern || state_.list_shows_files || tip.iSubItem != 0 || !tip.pszText ||
+    if (!policy_.explorer_words || state_.list_shows_files || tip.iSubItem != 0 || !tip.pszText ||
         tip.cchTextMax <= 0)
         return 0;
     LVITEMW item{};

@@ -14,7 +14,7 @@ class modern_file_page final : public file_page {
 public:
     // `volume` is the entry's, for a folder's count; it must outlive the page.
     modern_file_page(const dir_entry& entry, HIMAGELIST large_images, mounted_volume* volume)
-        : file_page(entry, large_images, program_mode::modern), volume_(volume) {}
+        : file_page(entry, large_images, view_policy_for(program_mode::modern)), volume_(volume) {}
 
 private:
     kit::icon_handle fill(HWND page) override;
