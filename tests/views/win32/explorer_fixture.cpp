@@ -99,6 +99,9 @@ void explorer_fixture::open_images(const std::vector<std::string>& images, frame
 }
 
 std::string explorer_fixture::text_of(HTREEITEM item) const {
+    // Modern mode shows a volume by its label and size; its item's name in paths stays its own.
+    if (views && views->tree() && item && TreeView_GetParent(tree(), item) == root())
+        if (const auto name = views->tree()->text(item)) return *name;
     char buffer[256] = {};
     TVITEMA read{};
     read.mask = TVIF_TEXT | TVIF_HANDLE;
@@ -120,10 +123,6 @@ HTREEITEM explorer_fixture::child(HTREEITEM parent, const std::string& text) con
     for (HTREEITEM c = TreeView_GetChild(tree(), parent); c; c = TreeView_GetNextSibling(tree(), c)) {
         if (text_of(c) == text) return c;
     }
-    // Modern mode shows a volume by its label and size; its name in item paths finds it too.
-    if (views && views->tree())
-        for (HTREEITEM c = TreeView_GetChild(tree(), parent); c; c = TreeView_GetNextSibling(tree(), c))
-            if (views->tree()->text(c) == text) return c;
     ADD_FAILURE() << "no child '" << text << "' under '" << text_of(parent) << "'";
     return nullptr;
 }
