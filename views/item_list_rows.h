@@ -21,6 +21,9 @@ struct list_row {
     item_kind kind = item_kind::unknown;
     std::string name;
     std::int32_t partition_index = 0;
+    // A search's row: the item path of the folder that holds it ("LABEL/dir/");
+    // empty for a row of the folder the list shows.
+    std::string folder;
 };
 
 // Row r is the row of the list item whose item value is r; the control keeps

@@ -118,8 +118,21 @@ bool explorer_views::on_key(HWND pane, WPARAM key, bool alt) {
         PostMessageA(frame_->frame, WM_COMMAND, ID_COPY_TO, 0);
         return true;
     }
+    if ((ctrl && !alt && !shift && (key == 'F' || key == 'E')) || (plain && key == VK_F3)) {
+        focus_search_box();
+        return true;
+    }
+    if ((alt && !ctrl && !shift && key == 'D') || (plain && key == VK_F4)) {
+        focus_address_field();
+        return true;
+    }
     const bool in_list = pane == frame_->item_list;
     if (!in_list && pane != frame_->navigation_tree) return false;
+    if (plain && key == VK_ESCAPE && search_running()) {
+        search_given_up();
+        if (search_box_) search_box_->set_text(L"");
+        return true;
+    }
     if ((plain && key == VK_BACK) || (alt && !ctrl && !shift && key == VK_UP)) {
         go_up();
         return true;
@@ -166,7 +179,7 @@ void explorer_views::go_up() {
 void explorer_views::go_back() {
     int steps = 0;
     for (; const auto place = history_.back(); ++steps)
-        if (show_place(*place)) return;
+        if (show_place(*place)) return update_history_buttons();
     // Nothing before is there any longer: the history stays where it was.
     for (; steps > 0; --steps) history_.forward();
 }
@@ -174,8 +187,14 @@ void explorer_views::go_back() {
 void explorer_views::go_forward() {
     int steps = 0;
     for (; const auto place = history_.forward(); ++steps)
-        if (show_place(*place)) return;
+        if (show_place(*place)) return update_history_buttons();
     for (; steps > 0; --steps) history_.back();
+}
+
+void explorer_views::update_history_buttons() {
+    if (mode_ != program_mode::modern || !frame_) return;
+    frame_->update_table.set_enabled(ID_GO_BACK, history_.can_go_back());
+    frame_->update_table.set_enabled(ID_GO_FORWARD, history_.can_go_forward());
 }
 
 void explorer_views::show_context_menu_at_focus(HWND pane) {

@@ -1,0 +1,105 @@
+// search_box: the field, its keys and its place in the toolbar.
+#include "views/win32/search_box.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "kit/module.h"
+
+namespace {
+
+constexpr UINT results_waiting = WM_APP + 0x34;
+constexpr int field_width = 220;
+constexpr int field_margin = 4;
+
+}  // namespace
+
+search_box::search_box(HWND toolbar, int control_id, search_events& events)
+    : toolbar_(toolbar), events_(events) {
+    field_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, 0, 0,
+                             toolbar_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id)),
+                             kit::app_module().instance(), nullptr);
+    if (!field_) return;
+    SendMessageW(field_, WM_SETFONT, SendMessageW(toolbar_, WM_GETFONT, 0, 0), FALSE);
+    if (!SendMessageW(field_, WM_GETFONT, 0, 0))
+        SendMessageW(field_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    SendMessageW(field_, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Search"));
+    field_subclass_.attach(field_, *this);
+    toolbar_subclass_.attach(toolbar_, *this);
+    place();
+}
+
+search_box::~search_box() {
+    field_subclass_.restore();
+    toolbar_subclass_.restore();
+    if (field_) DestroyWindow(field_);
+}
+
+void search_box::focus() const {
+    if (!field_) return;
+    SetFocus(field_);
+    SendMessageW(field_, EM_SETSEL, 0, -1);
+}
+
+std::wstring search_box::text() const {
+    if (!field_) return {};
+    std::vector<wchar_t> text(static_cast<std::size_t>(GetWindowTextLengthW(field_)) + 1);
+    GetWindowTextW(field_, text.data(), static_cast<int>(text.size()));
+    return text.data();
+}
+
+void search_box::set_text(const std::wstring& text) {
+    quiet_ = true;
+    if (field_) SetWindowTextW(field_, text.c_str());
+    quiet_ = false;
+}
+
+std::function<void()> search_box::waker() const {
+    HWND field = field_;
+    return [field] { PostMessageW(field, results_waiting, 0, 0); };
+}
+
+void search_box::place() {
+    RECT bar{};
+    GetClientRect(toolbar_, &bar);
+    const int count = static_cast<int>(SendMessageW(toolbar_, TB_BUTTONCOUNT, 0, 0));
+    RECT last{};
+    if (count > 0) SendMessageW(toolbar_, TB_GETITEMRECT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(&last));
+    const int left = std::max<int>(last.right + field_margin, bar.right - field_width - field_margin);
+    const int height = std::max<int>(last.bottom - last.top, 20) - 2;
+    SetWindowPos(field_, nullptr, left, last.top + 1, field_width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT search_box::subclass_message(const kit::window_subclass& subclass, UINT id, WPARAM wparam, LPARAM lparam) {
+    if (subclass.window() == toolbar_) {
+        const LRESULT result = subclass.call_previous(id, wparam, lparam);
+        if (id == WM_SIZE || id == WM_WINDOWPOSCHANGED) place();
+        if (id == WM_COMMAND && reinterpret_cast<HWND>(lparam) == field_ && HIWORD(wparam) == EN_CHANGE && !quiet_ &&
+            GetWindowTextLengthW(field_) == 0)
+            events_.search_given_up();
+        return result;
+    }
+    switch (id) {
+        case results_waiting: events_.search_results_waiting(); return 0;
+        case WM_KEYDOWN:
+            if (wparam == VK_RETURN) {
+                events_.search_asked(text());
+                return 0;
+            }
+            if (wparam == VK_ESCAPE) {
+                set_text(L"");
+                events_.search_given_up();
+                return 0;
+            }
+            break;
+        case WM_CHAR:
+            // Enter and Esc were taken as keys; the field would beep at them.
+            if (wparam == L'\r' || wparam == 0x1b) return 0;
+            break;
+        case WM_GETDLGCODE: return subclass.call_previous(id, wparam, lparam) | DLGC_WANTALLKEYS;
+        default: break;
+    }
+    return subclass.call_previous(id, wparam, lparam);
+}
