@@ -76,11 +76,7 @@ void explorer_views::attach(const frame_context& frame) {
     if (mode_ == program_mode::modern) {
         selection_->set_notice(notice_);
         transfer_ = std::make_unique<shell_transfer>(*frame_, *selection_, *list_, volumes_alive_, report_);
-        list_menu_extras& extras = *this;
-        selection_->set_list_menu_extras(&extras);
-        search_events& events = *this;
-        if (HWND toolbar = GetParent(frame.folder_box))
-            search_box_ = std::make_unique<search_box>(toolbar, IDC_SEARCH_BOX, events);
+        if (HWND toolbar = GetParent(frame.folder_box)) add_toolbar_fields(toolbar);
     }
     // The frame focuses the tree while it builds its windows, before it attaches us.
     if (early_focus_) selection_->pane_focused(early_focus_);
@@ -535,6 +531,11 @@ std::string explorer_views::item_path(HTREEITEM item) const { return tree_ ? tre
 
 void explorer_views::sync_folder_box(HTREEITEM item) {
     if (folder_box_ && tree_) folder_box_->sync(item, *tree_);
+    if (address_ && tree_) {
+        std::string path = item == tree_->root() ? std::string(my_computer_text) : tree_->item_path(item);
+        if (path.size() > 1 && path.back() == '/') path.pop_back();
+        address_->show(wide_path_text(path));
+    }
 }
 
 void explorer_views::open_child(HTREEITEM container, const std::string& text) {

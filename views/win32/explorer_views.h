@@ -31,6 +31,7 @@
 #include "views/win32/selection_commands.h"
 #include "views/win32/shell_transfer.h"
 #include "views/win32/search_box.h"
+#include "views/win32/address_field.h"
 
 class background_search;
 
@@ -49,6 +50,7 @@ inline constexpr const char* refresh_menu_text = "&Refresh\tF5";
 class explorer_views final : public frame_views,
                              private list_view_host,
                              private search_events,
+                             private address_events,
                              private list_menu_extras {
 public:
     // `drives` is the drive seam the front end chose; `mode` is what the volumes
@@ -166,6 +168,13 @@ private:
     void remove_items(HMENU menu) override;
     // Back and Forward enabled as the history allows.
     void update_history_buttons();
+
+    // Modern mode's typed paths and toolbar fields (explorer_address.cpp).
+    void add_toolbar_fields(HWND toolbar);
+    void focus_address_field();
+    // The volume's item in the tree that a typed name names; null for none.
+    HTREEITEM volume_item_named(const std::string& name);
+    void address_typed(const std::wstring& text) override;
     void show_context_menu_at_focus(HWND pane);
     void read_folder_again();
     void copy_selected_paths(HWND pane);
@@ -273,6 +282,7 @@ private:
         bool had_parts = false;
     };
     std::unique_ptr<search_box> search_box_;
+    std::unique_ptr<address_field> address_;
     std::optional<search_run> search_;
     bool containing_item_added_ = false;
 };
