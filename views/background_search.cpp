@@ -2,6 +2,7 @@
 #include "views/background_search.h"
 
 #include <chrono>
+#include <iterator>
 #include <utility>
 
 #include "views/modern_messages.h"
@@ -34,13 +35,24 @@ background_search::~background_search() {
 
 void background_search::stop() { stopping_ = true; }
 
-search_batch background_search::take() {
+search_batch background_search::take(std::size_t most) {
     std::lock_guard hold(lock_);
-    search_batch batch = std::move(waiting_);
-    waiting_ = {};
+    search_batch batch;
+    if (stopping_) waiting_.found.clear();
+    if (waiting_.found.size() <= most) {
+        batch.found = std::move(waiting_.found);
+        waiting_.found.clear();
+    } else {
+        const auto end = waiting_.found.begin() + static_cast<std::ptrdiff_t>(most);
+        batch.found.assign(std::make_move_iterator(waiting_.found.begin()), std::make_move_iterator(end));
+        waiting_.found.erase(waiting_.found.begin(), end);
+    }
+    batch.unreadable = std::move(waiting_.unreadable);
+    waiting_.unreadable.clear();
     batch.searched = searched_;
-    taken_ = true;
-    if (stopping_) batch.found.clear();
+    batch.more = !waiting_.found.empty();
+    batch.finished = waiting_.finished && !batch.more;
+    taken_ = !batch.more;
     return batch;
 }
 

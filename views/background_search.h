@@ -3,6 +3,7 @@
 // when it is told to, and it stops as soon as it is asked or destroyed.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -31,6 +32,9 @@ struct search_batch {
     std::uint64_t searched = 0;
     // Nothing more comes: the search ended or was stopped.
     bool finished = false;
+    // More found items wait already: the taker takes them when it can (the
+    // search does not wake it for them).
+    bool more = false;
 };
 
 class background_search {
@@ -48,8 +52,8 @@ public:
 
     // Ends the search at the next item it looks at; nothing more is found after it returns.
     void stop();
-    // What waits, which is no longer kept here.
-    search_batch take();
+    // What waits, at most `most` found items of it, which are no longer kept here.
+    search_batch take(std::size_t most = SIZE_MAX);
 
 private:
     void run(mounted_volume& volume, item_id first, const std::string& first_path, const name_pattern& pattern);

@@ -76,17 +76,23 @@ struct search_result {
     std::vector<std::string> paths;
     std::vector<std::pair<std::string, std::string>> unreadable;
     std::uint64_t searched = 0;
+    bool waits = true;
 };
 
-// Takes batches as the window does, each after its wake-up, until the last.
+// Takes batches as the window does, a few items at a time, waiting for a
+// wake-up whenever nothing more waits, until the last.
 search_result run_to_end(mounted_volume& volume, const std::string& words) {
     woken wakes;
     background_search search(volume, volume.root().id, "vol", name_pattern(words), wakes.wake());
     search_result result;
     for (int seen = 0;;) {
-        wakes.wait_past(seen);
-        seen = wakes.count();
-        search_batch batch = search.take();
+        if (result.waits) {
+            wakes.wait_past(seen);
+            seen = wakes.count();
+        }
+        search_batch batch = search.take(3);
+        EXPECT_LE(batch.found.size(), 3u);
+        result.waits = !batch.more;
         for (const found_item& f : batch.found) {
             EXPECT_EQ(f.folder.rfind("vol", 0), 0u) << f.folder;
             const std::string inside = f.folder.size() > 3 ? f.folder.substr(4) + '/' : std::string();

@@ -58,6 +58,21 @@ std::wstring address_field::text() const {
 }
 
 LRESULT address_field::subclass_message(const kit::window_subclass& subclass, UINT id, WPARAM wparam, LPARAM lparam) {
+    if (id == WM_KEYDOWN || id == WM_SYSKEYDOWN) {
+        const bool alt = (lparam & (LPARAM{1} << 29)) != 0;
+        eat_char_ = events_.field_key(wparam, alt);
+        // Alt's release, let through, would put the menu bar in menu mode.
+        if (eat_char_ && alt) eat_alt_release_ = true;
+        if (eat_char_) return 0;
+    }
+    if ((id == WM_KEYUP || id == WM_SYSKEYUP) && wparam == VK_MENU && eat_alt_release_) {
+        eat_alt_release_ = false;
+        return 0;
+    }
+    if ((id == WM_CHAR || id == WM_SYSCHAR) && eat_char_) {
+        eat_char_ = false;
+        return 0;
+    }
     switch (id) {
         case WM_KEYDOWN:
             if (wparam == VK_RETURN) {

@@ -12,6 +12,10 @@ class address_events {
 public:
     virtual void address_typed(const std::wstring& text) = 0;
 
+    // A key pressed in the field that the window takes (the keys that focus
+    // the toolbar's fields); true when it took it.
+    virtual bool field_key(WPARAM key, bool alt) = 0;
+
 protected:
     ~address_events() = default;
 };
@@ -38,4 +42,6 @@ private:
     kit::window_subclass subclass_;
     // What the field shows when nobody types: Esc gives it back.
     std::wstring shown_;
+    bool eat_char_ = false;
+    bool eat_alt_release_ = false;
 };

@@ -118,14 +118,7 @@ bool explorer_views::on_key(HWND pane, WPARAM key, bool alt) {
         PostMessageA(frame_->frame, WM_COMMAND, ID_COPY_TO, 0);
         return true;
     }
-    if ((ctrl && !alt && !shift && (key == 'F' || key == 'E')) || (plain && key == VK_F3)) {
-        focus_search_box();
-        return true;
-    }
-    if ((alt && !ctrl && !shift && key == 'D') || (plain && key == VK_F4)) {
-        focus_address_field();
-        return true;
-    }
+    if (field_key(key, alt)) return true;
     const bool in_list = pane == frame_->item_list;
     if (!in_list && pane != frame_->navigation_tree) return false;
     if (plain && key == VK_ESCAPE && search_running()) {
@@ -162,6 +155,21 @@ bool explorer_views::on_key(HWND pane, WPARAM key, bool alt) {
     }
     if (ctrl && shift && !alt && key == 'C') {
         copy_selected_paths(pane);
+        return true;
+    }
+    return false;
+}
+
+bool explorer_views::field_key(WPARAM key, bool alt) {
+    const bool ctrl = key_down(VK_CONTROL);
+    const bool shift = key_down(VK_SHIFT);
+    const bool plain = !alt && !ctrl && !shift;
+    if ((ctrl && !alt && !shift && (key == 'F' || key == 'E')) || (plain && key == VK_F3)) {
+        focus_search_box();
+        return true;
+    }
+    if ((alt && !ctrl && !shift && key == 'D') || (plain && key == VK_F4)) {
+        focus_address_field();
         return true;
     }
     return false;
@@ -258,7 +266,8 @@ void explorer_views::copy_selected_paths(HWND pane) {
             item.iItem = i;
             if (!SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) continue;
             // Partition rows are the root's; their path is their label.
-            if (const list_row* row = list_->rows().find(item.lParam)) paths.push_back(folder + row->name);
+            if (const list_row* row = list_->rows().find(item.lParam))
+                paths.push_back((row->folder.empty() ? folder : row->folder) + row->name);
         }
     } else if (current_item_ && current_item_ != tree_->root()) {
         paths.push_back(without_last_slash(tree_->item_path(current_item_)));

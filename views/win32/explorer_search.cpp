@@ -16,6 +16,7 @@ namespace {
 // A search in the history: the mark, the folder's item path, the mark, the words.
 // Item paths begin with a volume's name, which holds no control character.
 constexpr char search_mark = '\x1f';
+constexpr std::size_t rows_per_step = 2000;
 
 std::string without_last_slash(std::string path) {
     if (!path.empty() && path.back() == '/') path.pop_back();
@@ -120,7 +121,9 @@ void explorer_views::search_next_volume() {
 
 void explorer_views::search_results_waiting() {
     if (!search_ || !search_->thread || disks_deleted_) return;
-    search_batch batch = search_->thread->take();
+    // A piece at a time: the user's keys and the list's painting come in between.
+    search_batch batch = search_->thread->take(rows_per_step);
+    if (batch.more) search_box_->call_again();
     list_->add_found(batch.found, search_->partition_index);
     search_->found += batch.found.size();
     search_->searched_now = batch.searched;
@@ -165,7 +168,14 @@ void explorer_views::drop_search() {
 bool explorer_views::search_running() const noexcept { return search_ && !search_->finished; }
 
 void explorer_views::open_path(const std::string& path) {
-    if (HTREEITEM item = place_item(path)) tree_->select(item);
+    if (HTREEITEM item = place_item(path)) select_place_item(item);
+}
+
+void explorer_views::select_place_item(HTREEITEM item) {
+    if (item != current_item_ || (!search_ && !list_->shows_found())) return tree_->select(item);
+    drop_search();
+    if (search_box_) search_box_->set_text(L"");
+    show_item(item);
 }
 
 const list_row* explorer_views::selected_found_row() const {
@@ -185,10 +195,7 @@ void explorer_views::open_containing_folder() {
     const std::string name = row->name;
     HTREEITEM folder = place_item(row->folder);
     if (!folder) return;
-    if (folder == current_item_)
-        search_given_up();
-    else
-        tree_->select(folder);
+    select_place_item(folder);
     if (current_item_ == folder && list_->select_row_named(name)) SetFocus(frame_->item_list);
 }
 

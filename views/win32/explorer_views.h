@@ -175,6 +175,9 @@ private:
     // The volume's item in the tree that a typed name names; null for none.
     HTREEITEM volume_item_named(const std::string& name);
     void address_typed(const std::wstring& text) override;
+    bool field_key(WPARAM key, bool alt) override;
+    // Shows a place's tree item; the one shown already is shown again when a search's results stand in for it.
+    void select_place_item(HTREEITEM item);
     void show_context_menu_at_focus(HWND pane);
     void read_folder_again();
     void copy_selected_paths(HWND pane);

@@ -200,7 +200,7 @@ bool explorer_views::show_place(const std::string& place) {
     HTREEITEM item = place_item(place);
     if (!item) return false;
     walking_history_ = true;
-    tree_->select(item);
+    select_place_item(item);
     walking_history_ = false;
     return true;
 }

@@ -13,6 +13,9 @@ namespace {
 constexpr UINT results_waiting = WM_APP + 0x34;
 constexpr int field_width = 220;
 constexpr int field_margin = 4;
+constexpr UINT_PTR again_timer = 1;
+// Soon, yet after what the user does: a timer's message comes after input and painting.
+constexpr UINT again_delay_ms = 10;
 
 }  // namespace
 
@@ -61,6 +64,10 @@ std::function<void()> search_box::waker() const {
     return [field] { PostMessageW(field, results_waiting, 0, 0); };
 }
 
+void search_box::call_again() {
+    if (field_) SetTimer(field_, again_timer, again_delay_ms, nullptr);
+}
+
 void search_box::place() {
     RECT bar{};
     GetClientRect(toolbar_, &bar);
@@ -81,8 +88,28 @@ LRESULT search_box::subclass_message(const kit::window_subclass& subclass, UINT 
             events_.search_given_up();
         return result;
     }
+    if (id == WM_KEYDOWN || id == WM_SYSKEYDOWN) {
+        const bool alt = (lparam & (LPARAM{1} << 29)) != 0;
+        eat_char_ = events_.field_key(wparam, alt);
+        // Alt's release, let through, would put the menu bar in menu mode.
+        if (eat_char_ && alt) eat_alt_release_ = true;
+        if (eat_char_) return 0;
+    }
+    if ((id == WM_KEYUP || id == WM_SYSKEYUP) && wparam == VK_MENU && eat_alt_release_) {
+        eat_alt_release_ = false;
+        return 0;
+    }
+    if ((id == WM_CHAR || id == WM_SYSCHAR) && eat_char_) {
+        eat_char_ = false;
+        return 0;
+    }
     switch (id) {
         case results_waiting: events_.search_results_waiting(); return 0;
+        case WM_TIMER:
+            if (wparam != again_timer) break;
+            KillTimer(field_, again_timer);
+            events_.search_results_waiting();
+            return 0;
         case WM_KEYDOWN:
             if (wparam == VK_RETURN) {
                 events_.search_asked(text());

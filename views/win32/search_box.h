@@ -16,6 +16,10 @@ public:
     // A batch of the search waits (see waker).
     virtual void search_results_waiting() = 0;
 
+    // A key pressed in the field that the window takes (the keys that focus
+    // the toolbar's fields); true when it took it.
+    virtual bool field_key(WPARAM key, bool alt) = 0;
+
 protected:
     ~search_events() = default;
 };
@@ -37,6 +41,8 @@ public:
     // For the search's thread: each call posts the field one message, which
     // reaches search_results_waiting on the window's thread.
     std::function<void()> waker() const;
+    // Calls search_results_waiting again soon, after the window's input and painting.
+    void call_again();
 
 private:
     LRESULT subclass_message(const kit::window_subclass& subclass, UINT id, WPARAM wparam, LPARAM lparam) override;
@@ -49,4 +55,6 @@ private:
     kit::window_subclass field_subclass_;
     kit::window_subclass toolbar_subclass_;
     bool quiet_ = false;
+    bool eat_char_ = false;
+    bool eat_alt_release_ = false;
 };

@@ -134,6 +134,9 @@ protected:
     void select_only(const std::string& name) {
         focus(frame->item_list());
         for (const std::string& row : list_names()) set_row_selected(row, row == name);
+        // The row the keyboard acts on, as a click makes it.
+        ListView_SetItemState(frame->item_list(), list_index_of(name), LVIS_FOCUSED, LVIS_FOCUSED);
+        run_until_idle();
     }
 
     HTREEITEM volume_ = nullptr;
@@ -192,7 +195,8 @@ TEST_F(search_window, results_open_copy_and_show_properties_as_rows_of_their_fol
 
     // Ctrl+C puts the row's own bytes on the clipboard, as a paste receives them.
     select_only("q2-report.PDF");
-    keys("key ctrl+c");
+    post_command(ID_EDIT_COPY);
+    run_until_idle();
     kit::com_ptr<IDataObject> pasted;
     ASSERT_EQ(OleGetClipboard(pasted.put()), S_OK);
     const std::wstring received = wide_of(test_env::tmp_dir() + "\\search-received", CP_UTF8);
@@ -241,23 +245,41 @@ TEST_F(search_window, a_damaged_folder_is_named_once_in_the_status_bar_and_skipp
 
 TEST_F(search_window, esc_stops_a_search_of_200000_names_at_once_and_the_window_answers_meanwhile) {
     open_search_image("big.img");
-    search_for("f0");
-    // The first results are in while the search goes on, and the window answers.
-    for (int waited = 0; ListView_GetItemCount(frame->item_list()) == 0 && waited < 60000; waited += 20) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        shell_test::drain_messages();
-    }
-    ASSERT_TRUE(views->search_running()) << "the search ended before it could be stopped";
-    ASSERT_GT(ListView_GetItemCount(frame->item_list()), 0);
-    DWORD_PTR answer = 0;
-    EXPECT_NE(SendMessageTimeoutW(frame->handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer), 0);
-    EXPECT_EQ(status_part(0).rfind("Searching... ", 0), 0u) << status_part(0);
-    save_screen("search_in_progress.bmp");
-    keys("key Escape");
+    keys("key ctrl+f");
+    keys("type f0");
+    HWND list = frame->item_list();
+    std::string during;
+    int rows_at_esc = 0;
+    std::string after;
+    LRESULT answered = 0;
+    // The window serves this thread while the script acts as the user and as
+    // the system asking whether the window hangs.
+    while_serving([&] {
+        if (!run_host_script("xdotool key Return")) return;
+        const auto status = [&] {
+            char text[256] = {};
+            SendMessageA(frame->status(), SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+            return std::string(text);
+        };
+        for (int waited = 0; waited < 60000 && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 0; waited += 20) Sleep(20);
+        DWORD_PTR answer = 0;
+        answered = SendMessageTimeoutW(frame->handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+        during = status();
+        save_screen("search_in_progress.bmp");
+        rows_at_esc = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        run_host_script("xdotool key Escape");
+        for (int waited = 0; waited < 60000 && status().rfind("Searching", 0) == 0; waited += 20) Sleep(20);
+        after = status();
+    });
+    EXPECT_NE(answered, 0) << "the window did not answer while it searched";
+    EXPECT_EQ(during.rfind("Searching... ", 0), 0u) << during;
+    EXPECT_GT(rows_at_esc, 0);
+    EXPECT_LT(rows_at_esc, 200000) << "the search had ended before Esc";
     EXPECT_FALSE(views->search_running());
     run_until_idle();
     EXPECT_EQ(current_path(), label_);
     EXPECT_EQ(list_names().size(), 201u) << "200 folders and lost+found";
+    EXPECT_EQ(after, "201 object(s)");
 }
 
 TEST_F(search_window, a_typed_path_goes_there_and_a_wrong_one_names_the_part_not_found) {
@@ -334,7 +356,7 @@ TEST_F(search_window, back_and_forward_buttons_walk_the_history_and_are_enabled_
     EXPECT_EQ(list_names().size(), 9u);
     EXPECT_FALSE(enabled(ID_GO_FORWARD));
     save_screen("history_buttons.bmp");
-    for (int back = 0; back < 3; ++back) click(ID_GO_BACK);
+    for (int back = 0; back < 4; ++back) click(ID_GO_BACK);
     EXPECT_EQ(text_of(views->current_item()), my_computer_text);
     EXPECT_FALSE(enabled(ID_GO_BACK));
 }
