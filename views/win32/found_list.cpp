@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <iterator>
+
 #include "resources/resource_ids.h"
 #include "views/background_search.h"
 #include "views/win32/item_list_view.h"
@@ -15,7 +17,10 @@ void item_list_view::show_found_start(HTREEITEM scope, const std::string& title)
     use_layout(list_layout::found);
     state_.sort_by(0, 1);
     set_display_text(frame_.list_title, title, mode_);
-    fit_columns();
+    // Room for what comes; the columns fit their texts once the search ends.
+    constexpr int start_widths[] = {180, 280, 70, 90, 130, 80};
+    for (int c = 0; c < static_cast<int>(std::size(start_widths)); ++c)
+        SendMessageW(frame_.item_list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c), MAKELPARAM(start_widths[c], 0));
     show_sort_arrow();
 }
 
@@ -41,7 +46,7 @@ void item_list_view::add_found(const std::vector<found_item>& found, std::int32_
     const int columns = static_cast<int>(list_columns(list_layout::found).size());
     for (std::size_t r = first; r < rows_.size(); ++r) insert_row(r, columns);
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, FALSE);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 void item_list_view::found_finished() {

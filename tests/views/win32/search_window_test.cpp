@@ -264,6 +264,7 @@ TEST_F(search_window, esc_stops_a_search_of_200000_names_at_once_and_the_window_
         for (int waited = 0; waited < 60000 && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 0; waited += 20) Sleep(20);
         DWORD_PTR answer = 0;
         answered = SendMessageTimeoutW(frame->handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+        Sleep(300);
         during = status();
         save_screen("search_in_progress.bmp");
         rows_at_esc = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
