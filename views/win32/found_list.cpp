@@ -16,7 +16,7 @@ void item_list_view::show_found_start(HTREEITEM scope, const std::string& title)
     attach_arrange_menu(IDR_ARRANGE_FILES_MENU);
     use_layout(list_layout::found);
     state_.sort_by(0, 1);
-    set_display_text(frame_.list_title, title, mode_);
+    set_display_text(frame_.list_title, title, policy_);
     // Room for what comes; the columns fit their texts once the search ends.
     constexpr int start_widths[] = {180, 280, 70, 90, 130, 80};
     for (int c = 0; c < static_cast<int>(std::size(start_widths)); ++c)
