@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "ext2/casefold_name.h"
 
@@ -78,6 +79,39 @@ bool matches_whole(const name_pattern::folded_text& name, const name_pattern::fo
     return w == word.size();
 }
 
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// matches_whole on bytes: the word is lower case, its * and ? are wildcards.
+bool matches_whole_ascii(std::string_view name, std::string_view word) {
+    std::size_t n = 0, w = 0;
+    std::size_t star = word.size(), resume = 0;
+    while (n < name.size()) {
+        if (w < word.size() && word[w] == '*') {
+            star = w++;
+            resume = n;
+        } else if (w < word.size() && (word[w] == '?' || word[w] == ascii_lower(name[n]))) {
+            ++w;
+            ++n;
+        } else if (star != word.size()) {
+            w = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (w < word.size() && word[w] == '*') ++w;
+    return w == word.size();
+}
+
+bool contains_ascii(std::string_view name, std::string_view word) {
+    return std::search(name.begin(), name.end(), word.begin(), word.end(),
+                       [](char n, char w) { return ascii_lower(n) == w; }) != name.end();
+}
+
 }  // namespace
 
 name_pattern::name_pattern(std::string_view text) { add_words(text); }
@@ -94,15 +128,27 @@ void name_pattern::add_words(std::string_view text) {
         const std::size_t end = std::min(text.find_first_of(" \t", begin), text.size());
         const std::string_view piece = text.substr(begin, end - begin);
         const bool wildcard = piece.find_first_of("*?") != std::string_view::npos;
-        words_.push_back({wildcard ? folded_wildcard_word(piece) : folded(piece), wildcard});
+        word w{wildcard ? folded_wildcard_word(piece) : folded(piece), wildcard, {}};
+        if (is_ascii(piece))
+            std::transform(piece.begin(), piece.end(), std::back_inserter(w.ascii), ascii_lower);
+        else
+            ascii_words_ = false;
+        words_.push_back(std::move(w));
         at = end;
     }
 }
 
 bool name_pattern::matches(std::string_view name) const {
     if (words_.empty()) return true;
+    if (ascii_words_ && is_ascii(name)) return matches_ascii(name);
     const folded_text folded_name = folded(name);
     return std::all_of(words_.begin(), words_.end(), [&](const word& w) {
         return w.wildcard ? matches_whole(folded_name, w.characters) : contains(folded_name, w.characters);
+    });
+}
+
+bool name_pattern::matches_ascii(std::string_view name) const {
+    return std::all_of(words_.begin(), words_.end(), [&](const word& w) {
+        return w.wildcard ? matches_whole_ascii(name, w.ascii) : contains_ascii(name, w.ascii);
     });
 }
