@@ -221,6 +221,11 @@ void explorer_views::show_context_menu_at_focus(HWND pane) {
 
 void explorer_views::read_folder_again() {
     if (!current_item_) return;
+    // A search's results: the search runs again.
+    if (search_ && list_->shows_found()) {
+        const std::string words = search_->words;
+        return start_search(list_->container(), words);
+    }
     // The rows selected and focused before are again after, by their names.
     std::vector<std::string> selected;
     std::string focused;

@@ -297,7 +297,11 @@ void selection_commands::show_properties(const kit::command& c) {
                 rows.push_back(*row);
         }
         context_item_ = nullptr;
-        show_selection_sheet(frame_.frame, rows, tree_.item_path(list_.container()));
+        // A search's rows from several folders are in the folder searched.
+        std::string location = rows.empty() ? std::string() : folder_of(rows.front());
+        for (const list_row& row : rows)
+            if (folder_of(row) != location) location = tree_.item_path(list_.container());
+        show_selection_sheet(frame_.frame, rows, location);
         return;
     }
     bool filled = false;

@@ -89,6 +89,15 @@ protected:
         volume_ = child(root(), text_of(TreeView_GetChild(tree(), root())));
         select(volume_);
         label_ = text_of(volume_);
+        take_keyboard();
+    }
+    // The X server's keyboard to the frame, as a click on it gives it (a window
+    // shown and gone, as a drop target, may have taken it), then the tree focused.
+    void take_keyboard() {
+        RECT status{};
+        GetWindowRect(frame->status(), &status);
+        keys("mousemove " + std::to_string(status.left + 60) + " " + std::to_string((status.top + status.bottom) / 2) +
+             " click 1");
         SetForegroundWindow(frame->handle());
         focus(tree());
     }
@@ -206,6 +215,38 @@ TEST_F(search_window, results_open_copy_and_show_properties_as_rows_of_their_fol
     std::ifstream copied(unix_path_of(utf8_of(received)) + "/q2-report.PDF");
     std::string bytes((std::istreambuf_iterator<char>(copied)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, "q2\n");
+
+    // A row dragged with the mouse onto a drop target arrives with its own bytes.
+    const std::wstring dropped = wide_of(test_env::tmp_dir() + "\\search-dropped", CP_UTF8);
+    CreateDirectoryW(dropped.c_str(), nullptr);
+    DeleteFileW((dropped + L"\\Q1_Report.txt").c_str());
+    {
+        test_drop_target target(dropped, RECT{920, 120, 1240, 360});
+        ASSERT_TRUE(target.registered());
+        select_only("Q1_Report.txt");
+        RECT r{};
+        ListView_GetItemRect(frame->item_list(), list_index_of("Q1_Report.txt"), &r, LVIR_ICON);
+        POINT from{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(frame->item_list(), &from);
+        const POINT to{1080, 240};
+        bool dragged = false;
+        while_serving([&] {
+            const std::string step = " sleep 0.2 mousemove ";
+            dragged = run_host_script("xdotool mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) +
+                                      " mousedown 1" + step + std::to_string(from.x + 6) + " " +
+                                      std::to_string(from.y + 6) + step + std::to_string(from.x + 30) + " " +
+                                      std::to_string(from.y + 20) + step + std::to_string(to.x) + " " +
+                                      std::to_string(to.y) + step + std::to_string(to.x + 4) + " " +
+                                      std::to_string(to.y + 4) + " sleep 0.3 mouseup 1");
+            for (int waited = 0; waited < 10000 && target.drops() == 0; waited += 50) Sleep(50);
+        });
+        ASSERT_TRUE(dragged);
+        EXPECT_EQ(target.drops(), 1);
+        EXPECT_EQ(target.drop_error(), "");
+    }
+    take_keyboard();
+    std::ifstream arrived(unix_path_of(utf8_of(dropped)) + "/Q1_Report.txt");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(arrived)), std::istreambuf_iterator<char>()), "q1\n");
 
     // A folder row opens where it lies.
     select_only("Reporting");
