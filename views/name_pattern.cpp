@@ -57,15 +57,17 @@ bool contains(const name_pattern::folded_text& name, const name_pattern::folded_
     return std::search(name.begin(), name.end(), word.begin(), word.end()) != name.end();
 }
 
-// The whole name against the word, the last * backed off to as needed.
-bool matches_whole(const name_pattern::folded_text& name, const name_pattern::folded_text& word) {
+// The whole name against the word, the last * backed off to as needed;
+// `run` tells a word's *, `one` whether a word's element takes a name's.
+template <typename Name, typename Word, typename Run, typename One>
+bool matches_whole(const Name& name, const Word& word, Run run, One one) {
     std::size_t n = 0, w = 0;
     std::size_t star = word.size(), resume = 0;
     while (n < name.size()) {
-        if (w < word.size() && word[w] == any_run) {
+        if (w < word.size() && run(word[w])) {
             star = w++;
             resume = n;
-        } else if (w < word.size() && (word[w] == any_one || word[w] == name[n])) {
+        } else if (w < word.size() && one(word[w], name[n])) {
             ++w;
             ++n;
         } else if (star != word.size()) {
@@ -75,8 +77,14 @@ bool matches_whole(const name_pattern::folded_text& name, const name_pattern::fo
             return false;
         }
     }
-    while (w < word.size() && word[w] == any_run) ++w;
+    while (w < word.size() && run(word[w])) ++w;
     return w == word.size();
+}
+
+bool matches_whole(const name_pattern::folded_text& name, const name_pattern::folded_text& word) {
+    return matches_whole(
+        name, word, [](const std::u32string& c) { return c == any_run; },
+        [](const std::u32string& w, const std::u32string& n) { return w == any_one || w == n; });
 }
 
 bool is_ascii(std::string_view text) {
@@ -85,26 +93,10 @@ bool is_ascii(std::string_view text) {
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-// matches_whole on bytes: the word is lower case, its * and ? are wildcards.
+// On bytes: the word is lower case, its * and ? are wildcards.
 bool matches_whole_ascii(std::string_view name, std::string_view word) {
-    std::size_t n = 0, w = 0;
-    std::size_t star = word.size(), resume = 0;
-    while (n < name.size()) {
-        if (w < word.size() && word[w] == '*') {
-            star = w++;
-            resume = n;
-        } else if (w < word.size() && (word[w] == '?' || word[w] == ascii_lower(name[n]))) {
-            ++w;
-            ++n;
-        } else if (star != word.size()) {
-            w = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (w < word.size() && word[w] == '*') ++w;
-    return w == word.size();
+    return matches_whole(
+        name, word, [](char c) { return c == '*'; }, [](char w, char n) { return w == '?' || w == ascii_lower(n); });
 }
 
 bool contains_ascii(std::string_view name, std::string_view word) {

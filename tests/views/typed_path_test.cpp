@@ -35,8 +35,7 @@ TEST(typed_path, folders_are_followed_as_the_volume_looks_names_up) {
         {"views_search", "search.img", "home/ann/Documents", {"home", "ann", "Documents"}, "", false},
         {"views_search", "search.img", "home\\ann\\Documents\\", {"home", "ann", "Documents"}, "", false},
         {"views_search", "search.img", "home/ann/Nothing/deeper", {"home", "ann"}, "Nothing", false},
-        {"views_search", "search.img", "home/ann/Documents/notes.txt", {"home", "ann", "Documents"}, "notes.txt",
-         true},
+        {"views_search", "search.img", "home/ann/Documents/notes.txt", {"home", "ann", "Documents"}, "notes.txt", true},
         // Byte for byte where the folder is not casefold, without case inside one.
         {"views_search", "search.img", "HOME/ann", {}, "HOME", false},
         {"casefold_volumes", "casefold.img", "cf/sub", {"cf", "Sub"}, "", false},

@@ -6,7 +6,6 @@
 
 namespace bench {
 
-
 constexpr int tree_id = 1000;
 constexpr int list_id = 1001;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/subclass.h"
+#include "views/win32/typing_field.h"
 
 class address_events {
 public:
@@ -42,6 +43,5 @@ private:
     kit::window_subclass subclass_;
     // What the field shows when nobody types: Esc gives it back.
     std::wstring shown_;
-    bool eat_char_ = false;
-    bool eat_alt_release_ = false;
+    field_keys keys_;
 };

@@ -79,8 +79,8 @@ void explorer_views::start_search(HTREEITEM scope, const std::string& words) {
     } else if (const std::optional<std::size_t> k = tree_->find_volume_index(scope); k && *k < volumes_.size()) {
         const bool partition = tree_->image_of(scope) == static_cast<int>(tree_image::partition);
         mounted_volume& volume = *volumes_[*k].volume;
-        search_->pending.push_back(
-            {*k, partition ? volume.root().id : tree_->folder_id_of(scope), without_last_slash(tree_->item_path(scope))});
+        search_->pending.push_back({*k, partition ? volume.root().id : tree_->folder_id_of(scope),
+                                    without_last_slash(tree_->item_path(scope))});
     }
     const std::string place = scope == tree_->root() ? std::string() : tree_->item_path(scope);
     if (!walking_history_) history_.visit(std::string(1, search_mark) + place + search_mark + words);
@@ -94,8 +94,8 @@ void explorer_views::start_search(HTREEITEM scope, const std::string& words) {
     selection_->list_filled();
     // The search's sentence needs the room of the count's field.
     search_->parts_before.fill(0);
-    const int parts = static_cast<int>(SendMessageW(frame_->status_bar, SB_GETPARTS, 2,
-                                                    reinterpret_cast<LPARAM>(search_->parts_before.data())));
+    const int parts = static_cast<int>(
+        SendMessageW(frame_->status_bar, SB_GETPARTS, 2, reinterpret_cast<LPARAM>(search_->parts_before.data())));
     search_->had_parts = parts == 2;
     RECT bar{};
     GetClientRect(frame_->status_bar, &bar);

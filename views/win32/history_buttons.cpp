@@ -16,8 +16,8 @@ constexpr COLORREF transparent = RGB(255, 0, 255);
 bool add_history_buttons(HWND toolbar, HWND folder_box) {
     const auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(toolbar, TB_GETIMAGELIST, 0, 0));
     if (!images) return false;
-    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(kit::app_module().instance(), MAKEINTRESOURCEW(IDB_HISTORY_BUTTONS),
-                                                     IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(
+        kit::app_module().instance(), MAKEINTRESOURCEW(IDB_HISTORY_BUTTONS), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (!bitmap) return false;
     const int first = ImageList_AddMasked(images, bitmap, transparent);
     DeleteObject(bitmap);

@@ -4,7 +4,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "kit/module.h"
 
@@ -19,8 +18,7 @@ constexpr UINT again_delay_ms = 10;
 
 }  // namespace
 
-search_box::search_box(HWND toolbar, int control_id, search_events& events)
-    : toolbar_(toolbar), events_(events) {
+search_box::search_box(HWND toolbar, int control_id, search_events& events) : toolbar_(toolbar), events_(events) {
     field_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, 0, 0,
                              toolbar_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id)),
                              kit::app_module().instance(), nullptr);
@@ -40,18 +38,9 @@ search_box::~search_box() {
     if (field_) DestroyWindow(field_);
 }
 
-void search_box::focus() const {
-    if (!field_) return;
-    SetFocus(field_);
-    SendMessageW(field_, EM_SETSEL, 0, -1);
-}
+void search_box::focus() const { focus_field(field_); }
 
-std::wstring search_box::text() const {
-    if (!field_) return {};
-    std::vector<wchar_t> text(static_cast<std::size_t>(GetWindowTextLengthW(field_)) + 1);
-    GetWindowTextW(field_, text.data(), static_cast<int>(text.size()));
-    return text.data();
-}
+std::wstring search_box::text() const { return field_text(field_); }
 
 void search_box::set_text(const std::wstring& text) {
     quiet_ = true;
@@ -73,7 +62,8 @@ void search_box::place() {
     GetClientRect(toolbar_, &bar);
     const int count = static_cast<int>(SendMessageW(toolbar_, TB_BUTTONCOUNT, 0, 0));
     RECT last{};
-    if (count > 0) SendMessageW(toolbar_, TB_GETITEMRECT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(&last));
+    if (count > 0)
+        SendMessageW(toolbar_, TB_GETITEMRECT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(&last));
     const int left = std::max<int>(last.right + field_margin, bar.right - field_width - field_margin);
     const int height = std::max<int>(last.bottom - last.top, 20) - 2;
     SetWindowPos(field_, nullptr, left, last.top + 1, field_width, height, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -88,20 +78,14 @@ LRESULT search_box::subclass_message(const kit::window_subclass& subclass, UINT 
             events_.search_given_up();
         return result;
     }
-    if (id == WM_KEYDOWN || id == WM_SYSKEYDOWN) {
-        const bool alt = (lparam & (LPARAM{1} << 29)) != 0;
-        eat_char_ = events_.field_key(wparam, alt);
-        // Alt's release, let through, would put the menu bar in menu mode.
-        if (eat_char_ && alt) eat_alt_release_ = true;
-        if (eat_char_) return 0;
-    }
-    if ((id == WM_KEYUP || id == WM_SYSKEYUP) && wparam == VK_MENU && eat_alt_release_) {
-        eat_alt_release_ = false;
-        return 0;
-    }
-    if ((id == WM_CHAR || id == WM_SYSCHAR) && eat_char_) {
-        eat_char_ = false;
-        return 0;
+    if (id >= WM_KEYFIRST && id <= WM_KEYLAST) {
+        const field_keys::actions actions{[this](WPARAM key, bool alt) { return events_.field_key(key, alt); },
+                                          [this] { events_.search_asked(text()); },
+                                          [this] {
+                                              set_text(L"");
+                                              events_.search_given_up();
+                                          }};
+        if (keys_.take(id, wparam, lparam, actions)) return 0;
     }
     switch (id) {
         case results_waiting: events_.search_results_waiting(); return 0;
@@ -110,21 +94,6 @@ LRESULT search_box::subclass_message(const kit::window_subclass& subclass, UINT 
             KillTimer(field_, again_timer);
             events_.search_results_waiting();
             return 0;
-        case WM_KEYDOWN:
-            if (wparam == VK_RETURN) {
-                events_.search_asked(text());
-                return 0;
-            }
-            if (wparam == VK_ESCAPE) {
-                set_text(L"");
-                events_.search_given_up();
-                return 0;
-            }
-            break;
-        case WM_CHAR:
-            // Enter and Esc were taken as keys; the field would beep at them.
-            if (wparam == L'\r' || wparam == 0x1b) return 0;
-            break;
         case WM_GETDLGCODE: return subclass.call_previous(id, wparam, lparam) | DLGC_WANTALLKEYS;
         default: break;
     }

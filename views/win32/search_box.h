@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/subclass.h"
+#include "views/win32/typing_field.h"
 
 class search_events {
 public:
@@ -55,6 +56,5 @@ private:
     kit::window_subclass field_subclass_;
     kit::window_subclass toolbar_subclass_;
     bool quiet_ = false;
-    bool eat_char_ = false;
-    bool eat_alt_release_ = false;
+    field_keys keys_;
 };

@@ -232,12 +232,11 @@ TEST_F(search_window, results_open_copy_and_show_properties_as_rows_of_their_fol
         bool dragged = false;
         while_serving([&] {
             const std::string step = " sleep 0.2 mousemove ";
-            dragged = run_host_script("xdotool mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) +
-                                      " mousedown 1" + step + std::to_string(from.x + 6) + " " +
-                                      std::to_string(from.y + 6) + step + std::to_string(from.x + 30) + " " +
-                                      std::to_string(from.y + 20) + step + std::to_string(to.x) + " " +
-                                      std::to_string(to.y) + step + std::to_string(to.x + 4) + " " +
-                                      std::to_string(to.y + 4) + " sleep 0.3 mouseup 1");
+            dragged = run_host_script(
+                "xdotool mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) + " mousedown 1" + step +
+                std::to_string(from.x + 6) + " " + std::to_string(from.y + 6) + step + std::to_string(from.x + 30) +
+                " " + std::to_string(from.y + 20) + step + std::to_string(to.x) + " " + std::to_string(to.y) + step +
+                std::to_string(to.x + 4) + " " + std::to_string(to.y + 4) + " sleep 0.3 mouseup 1");
             for (int waited = 0; waited < 10000 && target.drops() == 0; waited += 50) Sleep(50);
         });
         ASSERT_TRUE(dragged);
