@@ -28,6 +28,7 @@
 #include "kit/global_memory.h"
 #include "kit/ole_apartment.h"
 #include "resources/resource_ids.h"
+#include "shell/modern_settings.h"
 #include "tests/support/test_env.h"
 #include "tests/views/win32/received_files.h"
 #include "tests/views/win32/list_window.h"
@@ -347,6 +348,52 @@ TEST_F(transfer_window, copy_puts_the_same_files_on_the_clipboard_and_they_are_r
     kit::com_ptr<IDataObject> after;
     if (OleGetClipboard(after.put()) == S_OK) {
         EXPECT_NE(after->QueryGetData(&asked), S_OK) << "the clipboard still offers files of closed drives";
+    }
+}
+
+// Whether the formats of a data object include this one.
+bool enumerates(IDataObject* data, CLIPFORMAT wanted) {
+    kit::com_ptr<IEnumFORMATETC> formats;
+    if (FAILED(data->EnumFormatEtc(DATADIR_GET, formats.put())) || !formats) return false;
+    FORMATETC format{};
+    while (formats->Next(1, &format, nullptr) == S_OK)
+        if (format.cfFormat == wanted) return true;
+    return false;
+}
+
+// What Copy puts on the clipboard (and a drag offers: the same object) names the
+// Internet zone, which Explorer writes as the Zone.Identifier of each file it
+// makes from it; the setting for copies turns that off.
+TEST_F(transfer_window, copy_offers_the_zone_of_another_computer_unless_copies_are_not_marked) {
+    const auto zone_format = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_ZONEIDENTIFIER));
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "copies marked" : "copies not marked");
+        modern_settings kept(key.path());
+        kept.views.mark_copies = marked;
+        remembered = &kept;
+        open_transfer_image();
+        select_row_in({"open"}, "notes.txt");
+        post_command(ID_EDIT_COPY);
+        run_until_idle();
+        kit::com_ptr<IDataObject> pasted;
+        ASSERT_EQ(OleGetClipboard(pasted.put()), S_OK);
+        FORMATETC asked{zone_format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        if (marked) {
+            kit::storage_medium zone;
+            ASSERT_EQ(pasted->GetData(&asked, zone.put()), S_OK);
+            kit::global_lock lock(zone.get().hGlobal);
+            ASSERT_NE(lock.data(), nullptr);
+            EXPECT_EQ(*static_cast<const DWORD*>(lock.data()), 3u) << "the Internet zone";
+        } else {
+            EXPECT_NE(pasted->QueryGetData(&asked), S_OK);
+        }
+        EXPECT_EQ(enumerates(pasted.get(), zone_format), marked);
+        const std::wstring received = fresh_folder(marked ? "zone_marked" : "zone_unmarked");
+        EXPECT_EQ(write_offered_files(pasted.get(), received), "");
+        EXPECT_EQ(bytes_of_file(received + L"\\notes.txt").size(), 41u);
+        pasted.reset();
+        close();
+        remembered = nullptr;
     }
 }
 
