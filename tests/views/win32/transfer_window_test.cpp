@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -210,11 +211,11 @@ void expect_left_out_named(const std::string& report) {
 }
 
 // From a script thread: the copy report window's source paths, in its order, once it is up; then it is closed.
-std::optional<std::vector<std::string>> read_and_close_copy_report(int timeout_ms = 15000) {
+std::optional<std::vector<std::string>> read_and_close_copy_report(const std::string& picture, int timeout_ms = 15000) {
     HWND window = shell_test::wait_for_window(copy_report_caption, shell_test::caption_match::exact, timeout_ms);
     if (!window) return std::nullopt;
     Sleep(300);
-    shell_test::save_window_picture(window, shell_test::output_folder("transfer-pictures") + "\\drag_report.bmp");
+    shell_test::save_window_picture(window, shell_test::output_folder("transfer-pictures") + "\\" + picture);
     HWND list = GetDlgItem(window, copy_report_list);
     std::vector<std::string> sources;
     const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
@@ -258,6 +259,39 @@ protected:
         return at;
     }
 
+    struct dropped {
+        bool moved = false;
+        bool released = false;
+        // The copy report's source paths, when one came.
+        std::optional<std::vector<std::string>> report;
+    };
+
+    // Drags the row with the mouse (xdotool) to the middle of the target and lets
+    // go there; pictures of the way, their names begun with `pictures`.
+    dropped drag_row_onto(const std::string& row, const test_drop_target& target, const std::string& pictures) {
+        RECT place{};
+        GetWindowRect(target.window(), &place);
+        const POINT from = row_point(row);
+        const POINT to{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+        dropped drop;
+        while_serving([&] {
+            std::ostringstream press;
+            press << "xdotool mousemove " << from.x << " " << from.y << " mousedown 1 sleep 0.3 mousemove "
+                  << from.x + 6 << " " << from.y + 6 << " sleep 0.2 mousemove " << from.x + 30 << " " << from.y + 20
+                  << " sleep 0.2 mousemove " << (from.x + to.x) / 2 << " " << (from.y + to.y) / 2
+                  << " sleep 0.2 mousemove " << to.x << " " << to.y << " sleep 0.3 mousemove " << to.x + 4 << " "
+                  << to.y + 4 << " sleep 0.3";
+            drop.moved = run_host_script(press.str());
+            if (wait_until([&] { return target.enters() > 0; })) save_screen(pictures + "drag_over_target.bmp");
+            drop.released = run_host_script("xdotool mouseup 1");
+            wait_until([&] { return target.drops() > 0; });
+            Sleep(300);
+            save_screen(pictures + "after_drop.bmp");
+            drop.report = read_and_close_copy_report(pictures + "drag_report.bmp");
+        });
+        return drop;
+    }
+
     void save_screen(const std::string& name) const {
         shell_test::save_window_picture(GetDesktopWindow(), shell_test::output_folder("transfer-pictures") + "\\" + name);
     }
@@ -273,34 +307,52 @@ TEST_F(transfer_window, a_folder_dragged_with_the_mouse_onto_a_drop_target_arriv
     ASSERT_TRUE(target.registered());
     run_until_idle();
 
-    const POINT from = row_point("drag");
-    const POINT to{1000, 240};
-    bool moved = false;
-    bool released = false;
-    std::optional<std::vector<std::string>> report;
-    while_serving([&] {
-        std::ostringstream press;
-        press << "xdotool mousemove " << from.x << " " << from.y << " mousedown 1 sleep 0.3 mousemove " << from.x + 6
-              << " " << from.y + 6 << " sleep 0.2 mousemove " << from.x + 30 << " " << from.y + 20
-              << " sleep 0.2 mousemove " << (from.x + to.x) / 2 << " " << (from.y + to.y) / 2 << " sleep 0.2 mousemove "
-              << to.x << " " << to.y << " sleep 0.3 mousemove " << to.x + 4 << " " << to.y + 4 << " sleep 0.3";
-        moved = run_host_script(press.str());
-        if (wait_until([&] { return target.enters() > 0; })) save_screen("drag_over_target.bmp");
-        released = run_host_script("xdotool mouseup 1");
-        wait_until([&] { return target.drops() > 0; });
-        Sleep(300);
-        save_screen("after_drop.bmp");
-        report = read_and_close_copy_report();
-    });
-    ASSERT_TRUE(moved);
-    ASSERT_TRUE(released);
+    const dropped drop = drag_row_onto("drag", target, "");
+    ASSERT_TRUE(drop.moved);
+    ASSERT_TRUE(drop.released);
     ASSERT_GT(target.enters(), 0) << "the drag never came over the target";
     ASSERT_EQ(target.drops(), 1);
     EXPECT_EQ(target.drop_error(), "");
     expect_drag_folder_received(received);
-    ASSERT_TRUE(report) << "no copy report named what was left out";
-    std::sort(report->begin(), report->end());
-    EXPECT_EQ(*report, (std::vector<std::string>{"drag\\co:lon.txt", "drag\\fifo", "drag\\link_to_readme"}));
+    ASSERT_TRUE(drop.report) << "no copy report named what was left out";
+    std::vector<std::string> report = *drop.report;
+    std::sort(report.begin(), report.end());
+    EXPECT_EQ(report, (std::vector<std::string>{"drag\\co:lon.txt", "drag\\fifo", "drag\\link_to_readme"}));
+}
+
+// Greek and Cyrillic names that differ only in case are two files on the volume
+// and one name to Windows: the drop gets both, one renamed as a copy renames it,
+// and the report says which.
+TEST_F(transfer_window, names_that_only_case_tells_apart_in_any_script_arrive_as_two_files) {
+    open_transfer_image();
+    select_row_in({}, "cases");
+    const std::wstring received = fresh_folder("cases");
+    test_drop_target target(received, RECT{820, 120, 1180, 360});
+    ASSERT_TRUE(target.registered());
+    run_until_idle();
+
+    const dropped drop = drag_row_onto("cases", target, "cases_");
+    ASSERT_TRUE(drop.moved);
+    ASSERT_TRUE(drop.released);
+    ASSERT_EQ(target.drops(), 1);
+    EXPECT_EQ(target.drop_error(), "");
+    std::map<std::wstring, bool> got;
+    list_tree(received, L"", got);
+    std::multiset<std::string> contents;
+    int renamed_files = 0;
+    for (const auto& [path, directory] : got) {
+        if (directory) continue;
+        contents.insert(bytes_of_file(received + L"\\" + path));
+        if (path.find(L" (2)") != std::wstring::npos) ++renamed_files;
+    }
+    EXPECT_EQ(renamed_files, 2);
+    EXPECT_EQ(contents, (std::multiset<std::string>{"small logos\n", "capital logos\n", "small dok\n", "capital dok\n"}));
+    ASSERT_TRUE(drop.report) << "no copy report named the renamed files";
+    EXPECT_EQ(drop.report->size(), 2u);
+    for (const std::string& source : *drop.report) {
+        const std::wstring renamed = L"\\" + wide_of(source, CP_UTF8);
+        EXPECT_TRUE(renamed.find(L"\\cases\\") == 0) << source;
+    }
 }
 
 TEST_F(transfer_window, copy_puts_the_same_files_on_the_clipboard_and_they_are_refused_once_the_drives_are_gone) {
