@@ -18,6 +18,7 @@ struct case_run {
 // one run of equal steps at a time. A volume's upcase table is an older Unicode's,
 // so a few newer letters (Georgian Mtavruli) fold here and not there: two such
 // names are offered apart when they need not be, never merged.
+// clang-format off
 constexpr case_run upper_runs[] = {
     {0x0061, 0x007A, 1, -32}, {0x00B5, 0x00B5, 1, 743}, {0x00E0, 0x00F6, 1, -32}, {0x00F8, 0x00FE, 1, -32},
     {0x00FF, 0x00FF, 1, 121}, {0x0101, 0x012F, 2, -1}, {0x0131, 0x0131, 1, -232}, {0x0133, 0x0137, 2, -1},
@@ -66,6 +67,7 @@ constexpr case_run upper_runs[] = {
     {0xA7B5, 0xA7C3, 2, -1}, {0xA7C8, 0xA7CA, 2, -1}, {0xA7D1, 0xA7D1, 1, -1}, {0xA7D7, 0xA7D9, 2, -1},
     {0xA7F6, 0xA7F6, 1, -1}, {0xAB53, 0xAB53, 1, -928}, {0xAB70, 0xABBF, 1, -38864}, {0xFF41, 0xFF5A, 1, -32},
 };
+// clang-format on
 
 char32_t upper_of(char32_t c) noexcept {
     if (c > 0xFFFF) return c;
@@ -88,7 +90,11 @@ char32_t upper_of(char32_t c) noexcept {
 // starts none (it is kept as it is).
 std::size_t decode(std::string_view text, std::size_t at, char32_t& c) noexcept {
     const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 0;
     if (length == 0 || at + length > text.size()) return 0;
     c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
     for (std::size_t i = 1; i < length; ++i) {

@@ -48,7 +48,8 @@ public:
     file_data_object(std::vector<offered_item> items, volume_watch volumes, zone_mark mark)
         : items_(std::move(items)), volumes_(std::move(volumes)) {
         descriptor_format_ = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_FILEDESCRIPTORW));
-        if (mark == zone_mark::internet) zone_format_ = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_ZONEIDENTIFIER));
+        if (mark == zone_mark::internet)
+            zone_format_ = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_ZONEIDENTIFIER));
         contents_format_ = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_FILECONTENTS));
         effect_format_ = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_PREFERREDDROPEFFECT));
     }
@@ -184,6 +185,7 @@ file_data make_file_data_object(export_list list, volume_watch volumes, zone_mar
         items.push_back({item, descriptor_of(item, path)});
     }
     data.offered = items.size();
-    if (!items.empty()) data.object = kit::make_com<file_data_object, IDataObject>(std::move(items), std::move(volumes), mark);
+    if (!items.empty())
+        data.object = kit::make_com<file_data_object, IDataObject>(std::move(items), std::move(volumes), mark);
     return data;
 }

@@ -1,6 +1,7 @@
 // modern_view_settings: what modern mode remembers for the views beyond the
 // classic values: the columns the user sized, the sort of the folder lists,
-// the folder last shown and whether copies are marked as from another computer. The front end keeps them (shell/modern_settings).
+// the folder last shown and whether copies are marked as from another
+// computer. The front end keeps them (shell/modern_settings).
 #pragma once
 #include <cstdint>
 #include <string>

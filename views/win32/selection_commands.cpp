@@ -337,7 +337,8 @@ void selection_commands::copy_to(const kit::command&) {
     const std::string target = *folder;
     const volume_list& volumes = volumes_;
     // Files from a disk nobody here made are marked as from another computer, as a download is.
-    const zone_mark mark = policy_.shell_transfers ? zone_mark_of_copies(frame_.settings.modern, target) : zone_mark::none;
+    const zone_mark mark =
+        policy_.shell_transfers ? zone_mark_of_copies(frame_.settings.modern, target) : zone_mark::none;
     host_target_files target_files(policy_.reads, mark);
     copy_progress_dialog dialog(
         entries, target, [&volumes](std::int32_t index) -> mounted_volume& { return volumes.volume_at(index); },

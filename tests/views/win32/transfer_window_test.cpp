@@ -346,7 +346,8 @@ TEST_F(transfer_window, names_that_only_case_tells_apart_in_any_script_arrive_as
         if (path.find(L" (2)") != std::wstring::npos) ++renamed_files;
     }
     EXPECT_EQ(renamed_files, 2);
-    EXPECT_EQ(contents, (std::multiset<std::string>{"small logos\n", "capital logos\n", "small dok\n", "capital dok\n"}));
+    EXPECT_EQ(contents,
+              (std::multiset<std::string>{"small logos\n", "capital logos\n", "small dok\n", "capital dok\n"}));
     ASSERT_TRUE(drop.report) << "no copy report named the renamed files";
     EXPECT_EQ(drop.report->size(), 2u);
     for (const std::string& source : *drop.report) {
