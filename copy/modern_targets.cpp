@@ -13,7 +13,6 @@
 #include "copy/link_target.h"
 #include "copy/target_name.h"
 #include "copy/target_policies.h"
-#include "ext2/inode_fields.h"
 
 namespace {
 
