@@ -8,7 +8,7 @@
 #include "btrfs/btrfs_error.h"
 #include "btrfs/btrfs_file.h"
 #include "btrfs/btrfs_volume.h"
-#include "tests/btrfs/image_bytes.h"
+#include "tests/support/image_file_bytes.h"
 #include "tests/btrfs/volume_listing.h"
 #include "tests/support/test_env.h"
 
@@ -24,10 +24,10 @@ struct raid_case {
 
 class btrfs_raid : public testing::TestWithParam<raid_case> {
 protected:
-    std::vector<std::unique_ptr<image_bytes>> members() {
-        std::vector<std::unique_ptr<image_bytes>> all;
+    std::vector<std::unique_ptr<image_file_bytes>> members() {
+        std::vector<std::unique_ptr<image_file_bytes>> all;
         for (int i = 1; i <= GetParam().devices; ++i)
-            all.push_back(std::make_unique<image_bytes>(fixture(std::string(GetParam().name) + "." + std::to_string(i) + ".img")));
+            all.push_back(std::make_unique<image_file_bytes>(fixture(std::string(GetParam().name) + "." + std::to_string(i) + ".img")));
         return all;
     }
 
@@ -79,10 +79,10 @@ TEST_P(btrfs_raid, a_missing_member_is_named_and_read_around_where_a_copy_is_kep
 // metadata and data alike, are all mended and the output is always the undamaged one.
 TEST(btrfs_raid_damage, every_damage_on_one_member_is_mended_from_the_others) {
     for (auto [name, count] : {std::pair{"raid1", 2}, std::pair{"raid1z", 2}, std::pair{"raid5", 3}}) {
-        std::vector<std::unique_ptr<image_bytes>> members;
+        std::vector<std::unique_ptr<image_file_bytes>> members;
         std::vector<partition_bytes*> given;
         for (int i = 1; i <= count; ++i) {
-            members.push_back(std::make_unique<image_bytes>(fixture(std::string(name) + "." + std::to_string(i) + ".img")));
+            members.push_back(std::make_unique<image_file_bytes>(fixture(std::string(name) + "." + std::to_string(i) + ".img")));
             given.push_back(members.back().get());
         }
         auto everything = [&] { return listing_and_bytes(btrfs::btrfs_volume(given)); };
