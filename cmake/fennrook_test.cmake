@@ -31,3 +31,13 @@ function(fennrook_fixture name script)
                    ${CMAKE_BINARY_DIR}/test-tmp/${name} ${ARGN})
   set_tests_properties(fixture_${name} PROPERTIES FIXTURES_SETUP ${name})
 endfunction()
+
+# fennrook_window_tests(NAME...): tests of fennrook_test that take the focus, the
+# mouse pointer and screen pictures run each on an X display and under a Wine
+# server of its own (tests/support/own_display.sh), so that they run side by side.
+function(fennrook_window_tests)
+  foreach(name ${ARGN})
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+      "bash;${PROJECT_SOURCE_DIR}/tests/support/own_display.sh;${CMAKE_CROSSCOMPILING_EMULATOR}")
+  endforeach()
+endfunction()
