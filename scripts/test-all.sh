@@ -37,7 +37,10 @@ cd "$root"
 
 section() { printf '\n=== %s ===\n' "$*"; }
 
-configure() { cmake --preset "$1" >/dev/null; }
+# Every build makes its fixtures in one folder, build/test-tmp, and reads them
+# there: a fixture is made once for all the stages, while its stamp holds.
+test_tmp="$root/build/test-tmp"
+configure() { cmake --preset "$1" -DFENNROOK_TEST_TMP="$test_tmp" >/dev/null; }
 
 stage_native() {
   section "native build and tests"
@@ -66,10 +69,10 @@ stage_tsan() {
   configure tsan
   cmake --build build/tsan -j "$jobs" --target copy_test vm_disk_test
   ctest --test-dir build/tsan -R 'fixture_(copy|vm_disks)$' >/dev/null
-  (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$root/build/tsan/test-tmp" \
+  (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$test_tmp" \
     TSAN_OPTIONS=halt_on_error=1 tests/copy/copy_test \
     --gtest_filter='writers.*:answers/full_disk.*:holes.*:files/holes.*:pausing*:*cancel*:worker_thread*:manual_reset*')
-  (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$root/build/tsan/test-tmp" \
+  (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$test_tmp" \
     TSAN_OPTIONS=halt_on_error=1 tests/disk/vm_disk_test --gtest_filter='*several_threads*')
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# own_display.sh COMMAND...: runs COMMAND (wine and a window test) on an X
+# own-display.sh COMMAND...: runs COMMAND (wine and a window test) on an X
 # display and under a Wine server of its own. Window tests take the focus, the
 # mouse pointer and the screen's pictures, which the X server and the Wine
 # server (its foreground window) each keep one of; with their own, they run
@@ -7,7 +7,7 @@
 # programs and tables linked, not copied, since they are only read; the copy
 # and the display go when COMMAND ends.
 set -uo pipefail
-base_prefix="${WINEPREFIX:?own_display.sh: no WINEPREFIX (source scripts/wine-env.sh first)}"
+base_prefix="${WINEPREFIX:?own-display.sh: no WINEPREFIX (source scripts/wine-env.sh first)}"
 own=$(mktemp -d "$(dirname "$base_prefix")/own-display.XXXXXX") || exit 1
 xvfb_pid=""
 prefix="$own/prefix"
@@ -28,7 +28,7 @@ for _ in $(seq 600); do
   kill -0 "$xvfb_pid" 2>/dev/null || break
   sleep 0.1
 done
-[ -s "$own/display" ] || { echo "own_display.sh: Xvfb gave no display" >&2; exit 1; }
+[ -s "$own/display" ] || { echo "own-display.sh: Xvfb gave no display" >&2; exit 1; }
 export DISPLAY=":$(tr -d '\n' < "$own/display")"
 
 # Everything linked, then whatever is not a program or a table copied whole:
