@@ -34,12 +34,14 @@ std::vector<detail_line> partition_lines(const volume_entry& volume, const drive
     lines.push_back({image ? L"Image file:" : L"Drive:", wide_of(drive.source, CP_UTF8)});
     if (!drive.container.empty()) lines.push_back({L"Container:", wide_of(drive.container, CP_UTF8)});
     const volume_facts details = volume.volume->facts();
-    lines.push_back({L"File system:", wide_of(details.kind, CP_ACP)});
+    lines.push_back({L"File system:", wide_of(volume.volume->kind_name(), CP_ACP)});
     lines.push_back({L"Label:", wide_name(details.label)});
     lines.push_back({L"UUID:", wide_of(details.uuid, CP_ACP)});
     lines.push_back({L"Block size:", byte_count_text(details.block_size)});
     lines.push_back({L"Size:", size_with_bytes(details.size_bytes)});
     lines.push_back({L"Free space:", size_with_bytes(details.free_bytes)});
+    if (!details.default_subvolume.empty())
+        lines.push_back({L"Default subvolume:", wide_path_text(details.default_subvolume)});
     return lines;
 }
 
@@ -56,7 +58,7 @@ void show_modern_property_sheet(HWND parent, const dir_entry& entry, const volum
         template_id = IDD_PARTITION_PAGE;
         if (found) details = std::make_unique<details_page>(L"File system", partition_lines(*found, drive));
     } else {
-        general = std::make_unique<file_page>(entry, large_images, program_mode::modern);
+        general = std::make_unique<file_page>(entry, large_images, view_policy_for(program_mode::modern));
         if (entry.kind == item_kind::link && found)
             details = std::make_unique<details_page>(
                 L"Link", std::vector<detail_line>{{L"Target:", wide_path_text(link_target(*found->volume, entry))}});
