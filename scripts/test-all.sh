@@ -95,8 +95,11 @@ stage_windows() {
   # shellcheck source=/dev/null
   source "$root/scripts/wine-env.sh" "$root/build/win"
   start_display
-  # Wine's own processes keep one server per prefix; tests share it.
-  ctest --test-dir build/win --output-on-failure -j "$jobs" || { stop_display; return 1; }
+  # Wine's own processes keep one server per prefix; the tests share this one,
+  # but for the window tests, each with a display and a server of its own
+  # (scripts/own-display.sh). Those mostly wait for the window to answer, so
+  # twice as many tests run as there are cores.
+  ctest --test-dir build/win --output-on-failure -j "$((jobs * 2))" || { stop_display; return 1; }
   stop_display
 }
 
