@@ -12,6 +12,7 @@
 #include "tests/support/test_env.h"
 #include "views/disk_scan.h"
 #include "views/file_system_mounts.h"
+#include "views/view_policy.h"
 #include "views/volume_list.h"
 #include "volume/mounted_volume.h"
 
@@ -37,7 +38,7 @@ volume_facts page_facts_of(const std::string& image) {
     volume_list volumes;
     std::vector<std::string> reports;
     const error_report report = [&](const std::string& text) { reports.push_back(text); };
-    scan_disks(api, program_mode::modern, mounts.factory(), disks, report);
+    scan_disks(api, view_policy_for(program_mode::modern), mounts.factory(), disks, report);
     scan_partitions(disks, volumes, report);
     EXPECT_TRUE(reports.empty()) << reports.front();
     EXPECT_EQ(volumes.size(), 1u) << image;
