@@ -153,6 +153,23 @@ run -i "$(f ubuntu.img)" ls --tsv
 check_eq "ubuntu, no key: locked" "Harddisk0_Partition2	Linux filesystem, ext4
 Harddisk0_Partition3	LUKS2 encrypted volume, locked" "$(cut -f1,2 out)"
 
+# LUKS in logical volumes: the LUKS1 volume in two segments, and the LUKS2
+# volume holding the Ubuntu group, whose volumes come in the same run.
+vault="$(sed 's/-/--/g' "$fixture/vault.vg")"
+vault_path="/dev/$(cat "$fixture/vault.vg")"
+run -i "$(f lvm-luks.img)" ls --tsv
+check_eq "luks in lvm, no key: locked" "$vault-crypt	LUKS1 encrypted volume, locked	10485760	$vault_path/crypt
+$vault-nested	LUKS2 encrypted volume, locked	23068672	$vault_path/nested" "$(cat out)"
+run -i "$(f lvm-luks.img)" "${pass[@]}" ls --tsv
+check_eq "luks in lvm: the volumes of both levels" "$vault-crypt	LUKS1 encrypted volume, ext4
+$root	LVM logical volume, ext4" "$(cut -f1,2 out)"
+check_volume "luks1 in lvm" lvm-luks.img "$vault-crypt" tree-xts "${pass[@]}"
+check_volume "lvm in luks2 in lvm" lvm-luks.img "$root" tree-root "${pass[@]}"
+run -i "$(f lvm-luks.img)" cat "$vault-crypt/etc/hostname"
+check_eq "luks in lvm: an ITEM on the locked volume" \
+  "$vault-crypt is a locked LUKS1 volume: unlock it with --passphrase-file FILE or --key-file FILE" "$(cat err)"
+check_eq "luks in lvm: exit code of the locked ITEM" 1 "$rc"
+
 # Classic mode reads no LUKS header: the volume is no Linux volume to it.
 run --classic -i "$(f gpt.img)" "${pass[@]}" ls --tsv
 check_eq "classic: nothing of LUKS" "" "$(grep LUKS out)"
