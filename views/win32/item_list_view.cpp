@@ -152,7 +152,7 @@ void item_list_view::fill_partition_list() {
     use_layout(list_layout::partitions);
     host_.sync_folder_box(host_.root_item());
     set_display_text(frame_.list_title, contents_title(my_computer_text), mode_);
-    fill_partition_rows(rows_, volumes_);
+    fill_partition_rows(rows_, volumes_, host_.locked_partitions());
     insert_rows();
 }
 
@@ -214,6 +214,11 @@ void item_list_view::insert_rows() {
         item.pszText = LPSTR_TEXTCALLBACKA;
         item.iImage = I_IMAGECALLBACK;
         item.lParam = static_cast<LPARAM>(r);
+        // A locked drive looks as it does in the tree: ghosted.
+        if (rows_[r].locked) {
+            item.mask |= LVIF_STATE;
+            item.state = item.stateMask = LVIS_CUT;
+        }
         const auto index = SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
         if (index < 0) continue;
         for (int c = 1; c < columns; ++c) {
