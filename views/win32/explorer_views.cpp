@@ -267,11 +267,11 @@ bool explorer_views::unlock_drive(HTREEITEM item) {
     const int shown = static_cast<int>(volumes_.size() + locked_drives_.size());
     child_counts_[tree_->root()] = shown;
     tree_->set_child_count(tree_->root(), shown);
-    if (!problems.empty()) {
-        std::vector<start_problem> told;
-        for (const scan_problem& problem : problems) told.push_back({subject_of(problem), problem.reason});
-        notice(start_problems_text(told, true, images_ ? drive_source::image_files : drive_source::computer_drives));
-    }
+    // What could not be read of the group inside, one line each.
+    std::string told;
+    for (const scan_problem& problem : problems)
+        told += (told.empty() ? "" : "\n") + subject_of(problem) + ": " + problem.reason;
+    if (!told.empty()) notice(told);
     if (volume) {
         const std::size_t k = volumes_.append({volume, part.name()});
         child_counts_.erase(item);
