@@ -3,13 +3,9 @@
 
 #include <commctrl.h>
 
-#include "base/wide_text.h"
 #include "copy/skipped_kinds.h"
 #include "copy/win32/copy_report_window.h"
-#include "copy/win32/modern_copy_questions.h"
-#include "copy/win32/overwrite_prompt.h"
 #include "kit/modal_wait.h"
-#include "kit/notice_box.h"
 #include "resources/resource_ids.h"
 
 copy_job* current_copy_job = nullptr;
@@ -19,7 +15,7 @@ copy_progress_dialog::copy_progress_dialog(std::vector<dir_entry>& entries, cons
                                            kit::error_box_call error_box, copy_options options)
     : target_files_(target_files),
       error_box_(std::move(error_box)),
-      modern_(options.mode == program_mode::modern),
+      questions_(make_copy_questions(options.mode)),
       target_folder_(target_folder),
       job_(std::make_unique<copy_job>(entries, target_folder, *this, std::move(volumes), target_files_, options)) {
     current_copy_job = job_.get();
@@ -32,7 +28,7 @@ copy_progress_dialog::~copy_progress_dialog() {
 
 void copy_progress_dialog::show(HWND owner) {
     run_modal(owner, IDD_COPY_PROGRESS);
-    if (modern_ && (!report_.empty() || !report_.early_end().empty())) {
+    if (questions_->shows_report() && (!report_.empty() || !report_.early_end().empty())) {
         copy_report_window window(report_, target_folder_);
         window.show(owner);
     }
@@ -41,14 +37,6 @@ void copy_progress_dialog::show(HWND owner) {
 namespace {
 
 constexpr UINT_PTR item_text_timer = 1;
-
-// Modern texts hold names as UTF-8; what is not UTF-8 is read in the code page.
-void set_text(HWND control, const std::string& text, bool modern) {
-    if (modern)
-        SetWindowTextW(control, wide_name(text).c_str());
-    else
-        SetWindowTextA(control, text.c_str());
-}
 
 }  // namespace
 
@@ -105,10 +93,7 @@ void copy_progress_dialog::cancel() {
     end_dialog(IDCANCEL);
 }
 
-bool copy_progress_dialog::confirm_cancel() {
-    if (modern_) return modern_copy::confirm_cancel(handle(), target_folder_);
-    return MessageBoxA(handle(), cancel_question, cancel_caption, MB_ICONQUESTION | MB_YESNO) == IDYES;
-}
+bool copy_progress_dialog::confirm_cancel() { return questions_->confirm_cancel(handle(), target_folder_); }
 
 LRESULT copy_progress_dialog::on_timer(kit::message& m) {
     if (m.wparam != item_text_timer) {
@@ -122,7 +107,7 @@ LRESULT copy_progress_dialog::on_timer(kit::message& m) {
         item_pending_ = false;
         text.swap(pending_item_);
     }
-    set_text(item_text_, text, modern_);
+    questions_->set_text(item_text_, text);
     return 0;
 }
 
@@ -155,33 +140,27 @@ void copy_progress_dialog::wait_for_worker(copy_job& job) {
 LRESULT copy_progress_dialog::on_ask_overwrite(kit::message& m) {
     if (ending_) return static_cast<LRESULT>(overwrite_answer::abort);
     const std::string path = reinterpret_cast<const char*>(m.wparam);
-    if (modern_ && m.lparam != 0) {
-        const auto& source = *reinterpret_cast<const copied_file_facts*>(m.lparam);
-        overwrite_prompt prompt(modern_copy::overwrite_text(path, source), wide_of(kit::notice_caption, CP_UTF8));
-        return static_cast<LRESULT>(prompt.ask(m.window));
-    }
-    overwrite_prompt prompt("The file '" + path + "'\nalready exists. Do you want overwrite it?", overwrite_caption);
-    return static_cast<LRESULT>(prompt.ask(m.window));
+    const auto* source = reinterpret_cast<const copied_file_facts*>(m.lparam);
+    return static_cast<LRESULT>(questions_->ask_overwrite(m.window, path, source));
 }
 
 LRESULT copy_progress_dialog::on_ask_retry(kit::message& m) {
     if (ending_) return IDCANCEL;
-    if (modern_) return modern_copy::ask_retry(m.window, reinterpret_cast<const char*>(m.wparam));
-    return MessageBoxA(m.window, reinterpret_cast<const char*>(m.wparam), nullptr, MB_ICONWARNING | MB_RETRYCANCEL);
+    return questions_->ask_retry(m.window, reinterpret_cast<const char*>(m.wparam));
 }
 
 LRESULT copy_progress_dialog::on_report_error(kit::message& m) {
     // After the cancel the copy ends at its next check point either way.
     if (ending_) return IDNO;
     // Modern mode: every failure is a line of the report, shown at the end.
-    if (modern_) return IDNO;
+    if (!questions_->shows_each_failure()) return IDNO;
     error_box_(m.window, reinterpret_cast<const char*>(m.wparam), [this] { target_files_.discard_open_targets(); });
     return IDNO;
 }
 
 void copy_progress_dialog::set_phase_text(const std::string& text) {
     const std::string shown = skipped_text_.empty() ? text : text + "  " + skipped_text_;
-    set_text(phase_text_, shown, modern_);
+    questions_->set_text(phase_text_, shown);
 }
 
 void copy_progress_dialog::report_note(const std::string&) {
@@ -204,7 +183,7 @@ void copy_progress_dialog::set_item_text(const std::string& text) {
         item_sent_at_ = now;
         item_pending_ = false;
     }
-    set_text(item_text_, text, modern_);
+    questions_->set_text(item_text_, text);
 }
 
 void copy_progress_dialog::set_progress(std::uint32_t position) {
@@ -219,7 +198,7 @@ overwrite_answer copy_progress_dialog::ask_overwrite(const std::string& target_p
 overwrite_answer copy_progress_dialog::ask_overwrite_file(const std::string& target_path,
                                                           const copied_file_facts& source) {
     // Classic sends what it always sent: the path alone.
-    const LPARAM facts = modern_ ? reinterpret_cast<LPARAM>(&source) : 0;
+    const LPARAM facts = questions_->sends_file_facts() ? reinterpret_cast<LPARAM>(&source) : 0;
     return known_overwrite_answer(static_cast<int>(
         SendMessageA(handle(), msg_ask_overwrite, reinterpret_cast<WPARAM>(target_path.c_str()), facts)));
 }
@@ -229,7 +208,7 @@ int copy_progress_dialog::ask_retry(const std::string& text) {
 }
 
 void copy_progress_dialog::report_error(const std::string& text) {
-    if (modern_) return;
+    if (!questions_->shows_each_failure()) return;
     SendMessageA(handle(), msg_report_error, reinterpret_cast<WPARAM>(text.c_str()), 0);
 }
 
