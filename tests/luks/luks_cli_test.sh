@@ -104,6 +104,32 @@ Harddisk0_Partition1: no key slot opens with this passphrase
 Harddisk0_Partition1  LUKS2 encrypted volume, locked  10 MB" "$shown"
 fi
 
+# The same under Wine: run from a pseudo-terminal, Wine gives the .exe a real
+# console (its conhost), where the prompt turns the echo off. Each line is typed
+# once the prompt is up, ending as a console's Enter does; the console's own
+# escapes, line-end spaces and script's own lines are dropped from what it showed.
+if [ ${#emulator[@]} -gt 0 ] && command -v script >/dev/null; then
+  at_console() {  # TYPED ARGS...: what the console showed, in shown
+    local typed="$1"
+    shift
+    rm -f console.raw ended
+    {
+      for _ in $(seq 1200); do grep -q "Passphrase for" console.raw 2>/dev/null && break; sleep 0.1; done
+      sleep 0.5
+      printf '%s\r' "$typed"
+      for _ in $(seq 1200); do [ -e ended ] && break; sleep 0.1; done
+    } | { script -qefc "$(printf '%q ' "${emulator[@]}" "$cli" "$@")" console.raw >/dev/null; touch ended; }
+    shown=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.raw | tr -d '\r' | sed 's/ *$//' | grep -v -e '^$' -e '^Script started' -e '^Script done')
+  }
+  at_console "correct horse battery" -i "$(f luks2-argon2id.img)" cat Harddisk0_Partition1/etc/hostname
+  check_eq "console: the prompt, nothing typed shown, the file read" "Passphrase for Harddisk0_Partition1 (LUKS2):
+argon2id" "$shown"
+  at_console "not it" -i "$(f luks2-argon2id.img)" ls
+  check_eq "console: a wrong passphrase" "Passphrase for Harddisk0_Partition1 (LUKS2):
+Harddisk0_Partition1: no key slot opens with this passphrase
+Harddisk0_Partition1  LUKS2 encrypted volume, locked  10 MB" "$shown"
+fi
+
 # Refused by name, the volume kept as a locked row; the scan goes on.
 while read -r image reason; do
   run -i "$(f "$image")" "${pass[@]}" ls --tsv
