@@ -155,7 +155,7 @@ check_eq "gpt: the listing" "Harddisk0_Partition2	Linux filesystem, ext4
 Harddisk0_Partition3	LUKS2 encrypted volume, ext4" "$(cut -f1,2 out)"
 check_volume gpt gpt.img Harddisk0_Partition3 tree-argon2id "${pass[@]}"
 check_volume "gpt /boot" gpt.img Harddisk0_Partition2 tree-boot "${pass[@]}"
-for container in qcow2 vhdx; do
+for container in qcow2 vhdx vmdk vdi vhd; do
   check_volume "gpt in $container" "gpt.$container" Harddisk0_Partition3 tree-argon2id "${pass[@]}"
 done
 run -i "$(f mbr.img)" -i "$(f luks2-argon2id.img)" ls --tsv

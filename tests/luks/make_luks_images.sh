@@ -139,6 +139,9 @@ dd if=luks2-argon2id.img of=gpt.img bs=512 seek=12288 conv=notrunc status=none
 # The GPT disk inside virtual machine disks, as qemu-img converts it.
 qemu-img convert -f raw -O qcow2 gpt.img gpt.qcow2
 qemu-img convert -f raw -O vhdx gpt.img gpt.vhdx
+qemu-img convert -f raw -O vmdk gpt.img gpt.vmdk
+qemu-img convert -f raw -O vdi gpt.img gpt.vdi
+qemu-img convert -f raw -O vpc -o subformat=dynamic gpt.img gpt.vhd
 
 # MBR: the qemu-img LUKS1 volume in a type-83 partition, after an ext4 one.
 truncate -s 24M mbr.img
