@@ -68,7 +68,7 @@ TEST(luks_in_logical_volumes, are_found_locked_then_open_in_place_and_a_group_in
     };
     std::vector<scan_problem> problems;
     const problem_report gather = [&](const scan_problem& p) { problems.push_back(p); };
-    scan_disks(api, program_mode::modern, mounts.factory(), disks, {}, gather, cancel);
+    scan_disks(api, view_policy_for(program_mode::modern), mounts.factory(), disks, {}, gather, cancel);
     ASSERT_EQ(disks.size(), 1u);
     physical_disk& disk = disks[0];
 
@@ -140,7 +140,7 @@ TEST(luks_in_logical_volumes, open_at_the_scan_with_both_levels_of_groups) {
         return open_volume_key(request.header, request.device,
                                secure_bytes(reinterpret_cast<const std::uint8_t*>(passphrase.data()), passphrase.size()));
     };
-    scan_disks(api, program_mode::modern, mounts.factory(), disks, {}, [](const scan_problem&) {}, right);
+    scan_disks(api, view_policy_for(program_mode::modern), mounts.factory(), disks, {}, [](const scan_problem&) {}, right);
     volume_list volumes;
     add_partitions(disks, 0, volumes, {});
     std::vector<std::string> labels;
