@@ -96,7 +96,7 @@ void navigation_tree::unlock_partition_item(HTREEITEM item, std::size_t volume_i
 
 void navigation_tree::rename(HTREEITEM item, const std::string& label) {
     byte_names_.erase(item);
-    if (mode_ == program_mode::classic) {
+    if (!policy_.unicode_names) {
         TVITEMA set{};
         set.mask = TVIF_TEXT | TVIF_HANDLE;
         set.hItem = item;
