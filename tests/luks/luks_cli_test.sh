@@ -5,17 +5,8 @@
 # headers that are refused give their messages; classic never looks inside.
 # Usage: luks_cli_test.sh CLI FIXTURE_DIR WORK_DIR [EMULATOR...]   (EMULATOR: wine for the .exe)
 set -uo pipefail
-cli="$1"
-fixture="$2"
-work="$3"
-shift 3
-emulator=("$@")
-source "$(cd "$(dirname "$0")" && pwd)/../support/script_checks.sh"
-export WINEDEBUG="${WINEDEBUG:--all}" LC_ALL=C.UTF-8
-
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+source "$(cd "$(dirname "$0")" && pwd)/../support/cli_script.sh" 1 "$@"
+fixture="${fixtures[0]}"
 
 f() { native_path "$fixture/$1"; }
 pass=(--passphrase-file "$(f pass.txt)")
