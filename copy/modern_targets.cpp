@@ -14,7 +14,6 @@
 #include "copy/target_name.h"
 #include "copy/target_policies.h"
 #include "copy/worker_thread.h"
-#include "ext2/inode_fields.h"
 
 namespace {
 

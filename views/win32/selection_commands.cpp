@@ -18,6 +18,7 @@
 #include "disk/partition.h"
 #include "views/volume_list.h"
 #include "kit/explorer_sizes.h"
+#include "views/win32/copy_zone.h"
 #include "views/win32/folder_browser.h"
 #include "views/win32/item_list_view.h"
 #include "views/win32/navigation_tree.h"
@@ -250,6 +251,8 @@ bool selection_commands::entry_from_row(const list_row& row, dir_entry& entry) {
             return false;
         }
     } else {
+        // A locked drive has nothing to copy or show until it is unlocked.
+        if (row.locked) return false;
         // Neither the partition page nor the copy reads them for a partition.
         entry.item = {};
     }
@@ -343,7 +346,10 @@ void selection_commands::copy_to(const kit::command&) {
     if (!folder) return;
     const std::string target = *folder;
     const volume_list& volumes = volumes_;
-    host_target_files target_files(policy_.reads);
+    // Files from a disk nobody here made are marked as from another computer, as a download is.
+    const zone_mark mark =
+        policy_.shell_transfers ? zone_mark_of_copies(frame_.settings.modern, target) : zone_mark::none;
+    host_target_files target_files(policy_.reads, mark);
     copy_progress_dialog dialog(
         entries, target, [&volumes](std::int32_t index) -> mounted_volume& { return volumes.volume_at(index); },
         target_files, error_box_, copy_options{policy_.reads});
