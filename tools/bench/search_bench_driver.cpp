@@ -51,9 +51,12 @@ int main(int argc, char** argv) {
         const double start = now();
         PostMessageA(field, WM_KEYDOWN, VK_RETURN, 1);
         double first = 0;
+        bool begun = false;
         for (;;) {
-            if (!first && SendMessageA(p.list, LVM_GETITEMCOUNT, 0, 0) > 0) first = now();
             const std::string text = status_text(p, status);
+            // The folder's rows stay until the search has emptied the list.
+            begun = begun || text.rfind("Searching", 0) == 0 || text.find(" found in ") != std::string::npos;
+            if (begun && !first && SendMessageA(p.list, LVM_GETITEMCOUNT, 0, 0) > 0) first = now();
             if (text.find(" found in ") != std::string::npos) break;
             if (now() - start > 600) fail("the search did not end: " + text);
             Sleep(1);
