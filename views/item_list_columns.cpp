@@ -34,7 +34,8 @@ const char* list_cell_texts::text(const list_row& row, list_layout layout, int c
             case 0: return row.name.c_str();
             case 1: {
                 const volume_entry* found = volumes.find(row.partition_index);
-                return found ? found->owner().shown_type().c_str() : "";
+                if (found) return found->owner().shown_type().c_str();
+                return row.locked ? row.locked->shown_type().c_str() : "";
             }
             case 2: return formatted(megabyte_text(row.size));
             default: return "";

@@ -233,23 +233,55 @@ bool explorer_views::unlock_drive(HTREEITEM item) {
     const auto locked = locked_drives_.find(item);
     if (locked == locked_drives_.end()) return false;
     const auto [d, p] = locked->second;
-    if (!disks_[d].unlock_partition(p, window_unlocker(frame_ ? frame_->frame : nullptr))) return false;
+    std::vector<scan_problem> problems;
+    bool unlocked = false;
+    const std::vector<std::pair<std::size_t, std::int32_t>> added =
+        unlock_later(disks_, d, p, window_unlocker(frame_ ? frame_->frame : nullptr),
+                     [&problems](const scan_problem& problem) { problems.push_back(problem); }, unlocked);
+    if (!unlocked) return false;
+    locked_drives_.erase(locked);
     partition& part = disks_[d].partition(p);
     mounted_volume* volume = volume_of(part);
-    if (!volume) {
-        // An LVM2 group or a file system that is not read stays as it is, said once.
-        if (const auto* refused = dynamic_cast<const refused_file_system*>(part.fs()))
-            notice(part.name() + ": " + reason_of(refused->reason()));
-        else if (waits_for_passphrase(part))
-            notice(part.name() + ": the LVM2 volume group inside shows when the image is opened again");
-        locked_drives_.erase(locked);
-        return false;
+    // An LVM2 group inside: the drive's item becomes its first volume's, the others follow.
+    HTREEITEM reused = volume ? nullptr : item;
+    for (const auto& [disk, index] : added) {
+        partition& made = disks_[disk].partition(index);
+        if (mounted_volume* shown = volume_of(made)) {
+            const std::size_t k = volumes_.append({shown, made.name()});
+            if (reused) {
+                tree_->rename(reused, made.name());
+                folder_box_->rename_line(reused, made.name());
+                tree_->unlock_partition_item(reused, k);
+                child_counts_.erase(reused);
+                reused = nullptr;
+            } else {
+                folder_box_->add_line(item_kind::partition, made.name(),
+                                      tree_->insert_partition(tree_->root(), made.name(), k), 1);
+            }
+        } else if (waits_for_passphrase(made)) {
+            HTREEITEM drive = tree_->insert_locked_partition(tree_->root(), made.name());
+            locked_drives_[drive] = {disk, index};
+            folder_box_->add_line(item_kind::partition, made.name(), drive, 1);
+        }
     }
-    locked_drives_.erase(locked);
-    const std::size_t k = volumes_.append({volume, part.name()});
-    child_counts_.erase(item);
-    tree_->unlock_partition_item(item, k);
-    return true;
+    const int shown = static_cast<int>(volumes_.size() + locked_drives_.size());
+    child_counts_[tree_->root()] = shown;
+    tree_->set_child_count(tree_->root(), shown);
+    // What could not be read of the group inside, one line each.
+    std::string told;
+    for (const scan_problem& problem : problems)
+        told += (told.empty() ? "" : "\n") + subject_of(problem) + ": " + problem.reason;
+    if (!told.empty()) notice(told);
+    if (volume) {
+        const std::size_t k = volumes_.append({volume, part.name()});
+        child_counts_.erase(item);
+        tree_->unlock_partition_item(item, k);
+        return true;
+    }
+    // A file system that is not read stays as it is, said once.
+    if (const auto* refused = dynamic_cast<const refused_file_system*>(part.fs()))
+        notice(part.name() + ": " + reason_of(refused->reason()));
+    return !reused;
 }
 
 LRESULT explorer_views::on_tree_expanding(NMHDR& header) {
@@ -411,13 +443,15 @@ int explorer_views::scan_partitions() {
         HTREEITEM item = tree_->insert_partition(tree_->root(), entry.label, k);
         folder_box_->add_line(item_kind::partition, entry.label, item, 1);
     };
-    hooks.volumes_listed = [&] { show_contents(tree_->root(), 0, 0); };
     if (policy_.volume_managers) {
         const std::size_t added = ::add_partitions(
             disks_, 0, volumes_, [this](const scan_problem& p) { scan_problems_.push_back(p); }, hooks);
         add_locked_drives(0);
+        // My Computer lists the locked drives too.
+        show_contents(tree_->root(), 0, 0);
         return static_cast<int>(added + locked_drives_.size());
     }
+    hooks.volumes_listed = [&] { show_contents(tree_->root(), 0, 0); };
     return static_cast<int>(::scan_partitions(
         disks_, volumes_, [&](const std::string& text) { report_error(text); }, hooks));
 }
@@ -519,5 +553,20 @@ void explorer_views::open_child(HTREEITEM container, const std::string& text) {
     // box) has not been asked for its children yet.
     if (!container) return;
     ensure_children(container);
-    if (HTREEITEM child = tree_->child_with_text(container, text)) tree_->select(child);
+    HTREEITEM child = tree_->child_with_text(container, text);
+    if (!child) return;
+    // A locked drive the tree selects already (its unlock was cancelled) asks again.
+    if (locked_drives_.count(child) && child == TreeView_GetSelection(tree_->handle()))
+        show_item(child);
+    else
+        tree_->select(child);
+}
+
+std::vector<const partition*> explorer_views::locked_partitions() const {
+    std::vector<std::pair<std::size_t, std::int32_t>> places;
+    for (const auto& [item, place] : locked_drives_) places.push_back(place);
+    std::sort(places.begin(), places.end());
+    std::vector<const partition*> drives;
+    for (const auto& [d, p] : places) drives.push_back(&disks_[d].partition(p));
+    return drives;
 }

@@ -160,6 +160,7 @@ private:
     std::optional<std::string> problems_text(std::vector<start_problem> problems) const;
     void scan_modern();
     void open_item(const list_row& row) override;
+    std::vector<const partition*> locked_partitions() const override;
 
     device_api& drives_;
     // What the scan and the mount read.

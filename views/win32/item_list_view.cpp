@@ -80,12 +80,13 @@ int CALLBACK compare_items(LPARAM a, LPARAM b, LPARAM sort) noexcept {
 
 }  // namespace
 
-const std::array<kit::notify_entry<item_list_view>, 5> item_list_view::list_notifications = {{
+const std::array<kit::notify_entry<item_list_view>, 6> item_list_view::list_notifications = {{
     {IDC_ITEM_LIST, LVN_GETDISPINFOA, &item_list_view::on_display_info},
     {IDC_ITEM_LIST, LVN_GETDISPINFOW, &item_list_view::on_wide_display_info},
     {IDC_ITEM_LIST, LVN_COLUMNCLICK, &item_list_view::on_column_click},
     {IDC_ITEM_LIST, LVN_ITEMACTIVATE, &item_list_view::on_item_activate},
     {IDC_ITEM_LIST, LVN_DELETEALLITEMS, &item_list_view::on_delete_all_items},
+    {IDC_ITEM_LIST, NM_CUSTOMDRAW, &item_list_view::on_custom_draw},
 }};
 
 // Every way a column's width ends up changed by the user. Windows' list view
@@ -152,7 +153,7 @@ void item_list_view::fill_partition_list() {
     use_layout(list_layout::partitions);
     host_.sync_folder_box(host_.root_item());
     set_display_text(frame_.list_title, contents_title(my_computer_text), policy_);
-    fill_partition_rows(rows_, volumes_);
+    fill_partition_rows(rows_, volumes_, host_.locked_partitions());
     insert_rows();
 }
 
@@ -216,6 +217,8 @@ void item_list_view::insert_rows() {
         item.lParam = static_cast<LPARAM>(r);
         const auto index = SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
         if (index < 0) continue;
+        // A locked drive looks as it does in the tree: ghosted.
+        if (rows_[r].locked) ListView_SetItemState(list, static_cast<int>(index), LVIS_CUT, LVIS_CUT);
         for (int c = 1; c < columns; ++c) {
             LVITEMA cell{};
             cell.iSubItem = c;
@@ -320,6 +323,15 @@ bool item_list_view::select_row_named(const std::string& name) {
         return true;
     }
     return false;
+}
+
+LRESULT item_list_view::on_custom_draw(NMHDR& header) {
+    auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(header);
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+    const list_row* row = rows_.find(static_cast<std::intptr_t>(draw.nmcd.lItemlParam));
+    if (row && row->locked) draw.clrText = GetSysColor(COLOR_GRAYTEXT);
+    return CDRF_DODEFAULT;
 }
 
 LRESULT item_list_view::on_delete_all_items(NMHDR&) {

@@ -70,8 +70,10 @@ private:
     LRESULT on_column_click(NMHDR& header);
     LRESULT on_item_activate(NMHDR& header);
     LRESULT on_delete_all_items(NMHDR& header);
+    // A locked drive's row in grey text: the list under Wine draws no ghosted icon.
+    LRESULT on_custom_draw(NMHDR& header);
     LRESULT on_column_width_changed(NMHDR& header);
-    static const std::array<kit::notify_entry<item_list_view>, 5> list_notifications;
+    static const std::array<kit::notify_entry<item_list_view>, 6> list_notifications;
     static const std::array<kit::notify_entry<item_list_view>, 6> header_notifications;
 
     frame_context frame_;

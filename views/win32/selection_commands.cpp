@@ -251,6 +251,8 @@ bool selection_commands::entry_from_row(const list_row& row, dir_entry& entry) {
             return false;
         }
     } else {
+        // A locked drive has nothing to copy or show until it is unlocked.
+        if (row.locked) return false;
         // Neither the partition page nor the copy reads them for a partition.
         entry.item = {};
     }
