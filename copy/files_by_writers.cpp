@@ -16,6 +16,7 @@ bool copy_job::copy_files_by_writers(file_copy_state& state, unsigned count) {
         file.source_name = state.source_name;
         file.handle = std::move(state.handle);
         file.mtime = state.mtime;
+        file.make_target = state.target_left_to_writer;
         // The state holds nothing the end of the run would delete.
         state.size = state.written = 0;
         if (!writers_.add(std::move(file), item.size)) break;

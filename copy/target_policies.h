@@ -17,6 +17,7 @@ public:
     bool make_directory(std::size_t position) override;
     bool passed_over(std::size_t position) override;
     bool create_target(file_copy_state& state, std::size_t position, bool& skipped) override;
+    bool writer_makes_target(std::size_t) override { return false; }
     void files_done() override {}
     unsigned writer_count(const copy_options&) const override { return 0; }
 
@@ -39,6 +40,7 @@ public:
     bool make_directory(std::size_t position) override;
     bool passed_over(std::size_t position) override;
     bool create_target(file_copy_state& state, std::size_t position, bool& skipped) override;
+    bool writer_makes_target(std::size_t position) override;
     void files_done() override;
     // Writers, one of them too (--jobs 1), so that holes are kept alike.
     unsigned writer_count(const copy_options& options) const override;

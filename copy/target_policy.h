@@ -33,6 +33,10 @@ public:
     // Phase 3: the target of the file opened in state. False ends the copy;
     // skipped set: no target, the copy goes on with the next file.
     virtual bool create_target(file_copy_state& state, std::size_t position, bool& skipped) = 0;
+    // Phase 3 with writers: whether the writer that copies the file at
+    // position makes its target too, as a new file, since nothing decided in
+    // list order can come of it; the target then counts as made.
+    virtual bool writer_makes_target(std::size_t position) = 0;
     // Phase 3 came to its end with no file left.
     virtual void files_done() = 0;
     // Phase 3: how many writers copy the files' data; 0: the job's own thread

@@ -7,7 +7,7 @@
 namespace {
 
 // A batch goes to the writers at this many files or bytes, whichever comes first.
-constexpr std::size_t files_per_batch = 16;
+constexpr std::size_t files_per_batch = 64;
 constexpr std::uint64_t bytes_per_batch = 1 << 20;
 
 }  // namespace

@@ -10,8 +10,8 @@
 
 #include "copy/file_queue.h"
 
-// Each writer reads and writes at most this many bytes at a time.
-inline constexpr std::uint32_t writer_chunk_size = 65536;
+// Each writer reads and writes at most this many bytes at a time, as cat does.
+inline constexpr std::uint32_t writer_chunk_size = 262144;
 
 // What a writer does with a file, on the writer's thread; neither may throw.
 class file_writer {
