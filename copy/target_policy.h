@@ -42,6 +42,8 @@ public:
     // Phase 3: how many writers copy the files' data; 0: the job's own thread
     // copies them one after another.
     virtual unsigned writer_count(const copy_options& options) const = 0;
+    // The Win32 priority (thread_priority_...) of the job's thread and its writers.
+    virtual int thread_priority() const = 0;
 };
 
 // The rules of the mode for the job's parts, which must outlive them.

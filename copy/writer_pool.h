@@ -33,8 +33,8 @@ public:
     writer_pool(const writer_pool&) = delete;
     writer_pool& operator=(const writer_pool&) = delete;
 
-    // Starts up to count writers; false if none could be started.
-    bool start(unsigned count);
+    // Starts up to count writers at a Win32 thread priority; false if none could be started.
+    bool start(unsigned count, int priority);
     bool running() const noexcept { return !threads_.empty(); }
 
     // The file goes to the writers, with the next ones of its batch. False once

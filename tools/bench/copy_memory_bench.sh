@@ -28,6 +28,12 @@ source "$here/copy_shapes.sh"
 trap 'rm -rf "$work/out"' EXIT
 
 label=Harddisk0_Partition1
+# copied_as_asked TOOL: a fennrook-cli copy that ended with exit 1 for its report
+# alone (links left out, names mapped), nothing failed or left unreached.
+copied_as_asked() {
+  case "$1" in writers | one_writer | fennrook) ;; *) return 1 ;; esac
+  grep -q '^Copy report:' "$1.err" && ! grep -q -e '^Failed' -e '^Not reached' -e '^The copy ended early' "$1.err"
+}
 # peak_of TOOL IMAGE: "SECONDS MIB" of one run into a fresh out/.
 peak_of() {
   local cmd
@@ -37,7 +43,7 @@ peak_of() {
     sevenzip) cmd=(7zz x -y -bso0 -bsp0 -oout "$2") ;;
   esac
   rm -rf out && mkdir out
-  /usr/bin/time -v -o time.log "${cmd[@]}" < /dev/null > /dev/null 2> "$1.err" ||
+  /usr/bin/time -v -o time.log "${cmd[@]}" < /dev/null > /dev/null 2> "$1.err" || copied_as_asked "$1" ||
     { echo "$1 failed on $2:" >&2; cat "$1.err" >&2; exit 1; }
   awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; w = s }
               /Maximum resident set size/ { k = $2 }
