@@ -16,6 +16,7 @@
 #include "views/attributes_text.h"
 #include "views/kind_names.h"
 #include "views/name_pattern.h"
+#include "volume/item_id_text.h"
 #include "volume/mounted_volume.h"
 
 namespace {
@@ -39,7 +40,7 @@ public:
 
     void add(const volume_item& item, const std::string& name, const std::string& path) {
         if (format_ == found_format::tsv)
-            pending_ += std::to_string(item.id.low) + '\t' + kind_name(item.kind) + '\t' + attributes_text(item.mode) +
+            pending_ += item_id_text(item.id) + '\t' + kind_name(item.kind) + '\t' + attributes_text(item.mode) +
                         '\t' + std::to_string(item.size) + '\t' + std::to_string(item.mtime.seconds) + '\t' +
                         tsv_field(name) + '\t' + tsv_field(path) + '\n';
         else

@@ -15,7 +15,6 @@
 #include "copy/target_name.h"
 #include "copy/target_policies.h"
 #include "copy/worker_thread.h"
-#include "ext2/inode_fields.h"
 
 std::string modern_target_policy::component(std::string_view volume_name) {
     return utf8_name(modern_component_name(volume_name),

@@ -57,7 +57,7 @@ const std::array<kit::command_entry<explorer_views>, 4> explorer_views::command_
 explorer_views::explorer_views(device_api& drives, program_mode mode, owned_error_report report,
                                version_query os_version)
     : drives_(drives),
-      mode_(mode),
+      policy_(view_policy_for(mode)),
       report_(std::move(report)),
       os_version_(os_version),
       volumes_alive_(std::make_shared<int>(0), &volumes_) {}
@@ -66,24 +66,24 @@ explorer_views::~explorer_views() = default;
 
 void explorer_views::attach(const frame_context& frame) {
     frame_.emplace(frame);
-    tree_.emplace(frame.navigation_tree, mode_);
-    folder_box_.emplace(frame.folder_box, frame.tree_images, mode_);
+    tree_.emplace(frame.navigation_tree, policy_);
+    folder_box_.emplace(frame.folder_box, frame.tree_images, policy_);
     list_view_host& host = *this;
-    list_ = std::make_unique<item_list_view>(*frame_, volumes_, host, mode_);
-    selection_ = std::make_unique<selection_commands>(*frame_, volumes_, *tree_, *list_, report_, mode_);
+    list_ = std::make_unique<item_list_view>(*frame_, volumes_, host, policy_);
+    selection_ = std::make_unique<selection_commands>(*frame_, volumes_, *tree_, *list_, report_, policy_);
     selection_->set_drive_source([this](std::uint8_t drive) { return drive_source_of(drive); });
-    if (mode_ == program_mode::modern) {
-        selection_->set_notice(notice_);
+    if (policy_.plain_notices) selection_->set_notice(notice_);
+    if (policy_.shell_transfers) {
         transfer_ = std::make_unique<shell_transfer>(*frame_, *selection_, *list_, volumes_alive_, report_);
         selection_->set_list_menu_extras(transfer_.get());
     }
     // The frame focuses the tree while it builds its windows, before it attaches us.
     if (early_focus_) selection_->pane_focused(early_focus_);
-    if (images_ && mode_ == program_mode::modern)
+    if (images_ && policy_.shell_transfers)
         opener_ = std::make_unique<image_opener>(frame.frame, frame.main_menu,
                                                  [this](const std::vector<std::string>& paths) { add_images(paths); });
-    if (mode_ == program_mode::modern) {
-        add_copy_to_menu_item();
+    if (policy_.shell_transfers) add_copy_to_menu_item();
+    if (policy_.explorer_navigation) {
         add_refresh_menu_item();
         std::array<wchar_t, 256> title{};
         GetWindowTextW(frame.frame, title.data(), static_cast<int>(title.size()));
@@ -166,10 +166,10 @@ void explorer_views::open_images(const std::vector<std::string>& paths, std::vec
             problems.push_back({path, *problem});
             continue;
         }
-        if (mode_ == program_mode::modern) ask_for_paths_outside(frame_ ? frame_->frame : nullptr, path, *images_);
+        if (policy_.shell_transfers) ask_for_paths_outside(frame_ ? frame_->frame : nullptr, path, *images_);
         images_->add_image(path);
         std::vector<scan_problem> own;
-        const bool opened = add_disk(*images_, mode_, file_system_mounts(mode_).factory(), disks_,
+        const bool opened = add_disk(*images_, policy_, file_system_mounts(policy_.reads).factory(), disks_,
                                      [&own](const scan_problem& p) { own.push_back(p); },
                                      window_unlocker(frame_ ? frame_->frame : nullptr));
         if (opened && gives_volumes(disks_[disks_.size() - 1])) {
@@ -233,23 +233,55 @@ bool explorer_views::unlock_drive(HTREEITEM item) {
     const auto locked = locked_drives_.find(item);
     if (locked == locked_drives_.end()) return false;
     const auto [d, p] = locked->second;
-    if (!disks_[d].unlock_partition(p, window_unlocker(frame_ ? frame_->frame : nullptr))) return false;
+    std::vector<scan_problem> problems;
+    bool unlocked = false;
+    const std::vector<std::pair<std::size_t, std::int32_t>> added =
+        unlock_later(disks_, d, p, window_unlocker(frame_ ? frame_->frame : nullptr),
+                     [&problems](const scan_problem& problem) { problems.push_back(problem); }, unlocked);
+    if (!unlocked) return false;
+    locked_drives_.erase(locked);
     partition& part = disks_[d].partition(p);
     mounted_volume* volume = volume_of(part);
-    if (!volume) {
-        // An LVM2 group or a file system that is not read stays as it is, said once.
-        if (const auto* refused = dynamic_cast<const refused_file_system*>(part.fs()))
-            notice(part.name() + ": " + reason_of(refused->reason()));
-        else if (waits_for_passphrase(part))
-            notice(part.name() + ": the LVM2 volume group inside shows when the image is opened again");
-        locked_drives_.erase(locked);
-        return false;
+    // An LVM2 group inside: the drive's item becomes its first volume's, the others follow.
+    HTREEITEM reused = volume ? nullptr : item;
+    for (const auto& [disk, index] : added) {
+        partition& made = disks_[disk].partition(index);
+        if (mounted_volume* shown = volume_of(made)) {
+            const std::size_t k = volumes_.append({shown, made.name()});
+            if (reused) {
+                tree_->rename(reused, made.name());
+                folder_box_->rename_line(reused, made.name());
+                tree_->unlock_partition_item(reused, k);
+                child_counts_.erase(reused);
+                reused = nullptr;
+            } else {
+                folder_box_->add_line(item_kind::partition, made.name(),
+                                      tree_->insert_partition(tree_->root(), made.name(), k), 1);
+            }
+        } else if (waits_for_passphrase(made)) {
+            HTREEITEM drive = tree_->insert_locked_partition(tree_->root(), made.name());
+            locked_drives_[drive] = {disk, index};
+            folder_box_->add_line(item_kind::partition, made.name(), drive, 1);
+        }
     }
-    locked_drives_.erase(locked);
-    const std::size_t k = volumes_.append({volume, part.name()});
-    child_counts_.erase(item);
-    tree_->unlock_partition_item(item, k);
-    return true;
+    const int shown = static_cast<int>(volumes_.size() + locked_drives_.size());
+    child_counts_[tree_->root()] = shown;
+    tree_->set_child_count(tree_->root(), shown);
+    // What could not be read of the group inside, one line each.
+    std::string told;
+    for (const scan_problem& problem : problems)
+        told += (told.empty() ? "" : "\n") + subject_of(problem) + ": " + problem.reason;
+    if (!told.empty()) notice(told);
+    if (volume) {
+        const std::size_t k = volumes_.append({volume, part.name()});
+        child_counts_.erase(item);
+        tree_->unlock_partition_item(item, k);
+        return true;
+    }
+    // A file system that is not read stays as it is, said once.
+    if (const auto* refused = dynamic_cast<const refused_file_system*>(part.fs()))
+        notice(part.name() + ": " + reason_of(refused->reason()));
+    return !reused;
 }
 
 LRESULT explorer_views::on_tree_expanding(NMHDR& header) {
@@ -287,7 +319,7 @@ void explorer_views::scan_modern() {
         open_images(start_images_, problems);
         start_images_.clear();
     } else {
-        ::scan_disks(drives_, mode_, file_system_mounts(mode_).factory(), disks_, {},
+        ::scan_disks(drives_, policy_, file_system_mounts(policy_.reads).factory(), disks_, {},
                      [this](const scan_problem& p) { scan_problems_.push_back(p); },
                      window_unlocker(frame_ ? frame_->frame : nullptr));
     }
@@ -314,11 +346,11 @@ void explorer_views::start_scan() {
         report_error(e.what());
         return;
     }
-    if (mode_ == program_mode::modern) {
+    if (policy_.plain_notices) {
         scan_modern();
         return;
     }
-    ::scan_disks(drives_, mode_, file_system_mounts(mode_).factory(), disks_,
+    ::scan_disks(drives_, policy_, file_system_mounts(policy_.reads).factory(), disks_,
                  [&](const std::string& text) { report_error(text); });
 
     HTREEITEM root = tree_->insert_root();
@@ -349,7 +381,7 @@ void explorer_views::command(const kit::command& c) {
 }
 
 bool explorer_views::takes_command(WORD id) const {
-    if (id == ID_VIEW_REFRESH) return mode_ == program_mode::modern;
+    if (id == ID_VIEW_REFRESH) return policy_.explorer_navigation;
     return transfer_ && shell_transfer::takes_command(id);
 }
 
@@ -411,13 +443,15 @@ int explorer_views::scan_partitions() {
         HTREEITEM item = tree_->insert_partition(tree_->root(), entry.label, k);
         folder_box_->add_line(item_kind::partition, entry.label, item, 1);
     };
-    hooks.volumes_listed = [&] { show_contents(tree_->root(), 0, 0); };
-    if (mode_ == program_mode::modern) {
+    if (policy_.volume_managers) {
         const std::size_t added = ::add_partitions(
             disks_, 0, volumes_, [this](const scan_problem& p) { scan_problems_.push_back(p); }, hooks);
         add_locked_drives(0);
+        // My Computer lists the locked drives too.
+        show_contents(tree_->root(), 0, 0);
         return static_cast<int>(added + locked_drives_.size());
     }
+    hooks.volumes_listed = [&] { show_contents(tree_->root(), 0, 0); };
     return static_cast<int>(::scan_partitions(
         disks_, volumes_, [&](const std::string& text) { report_error(text); }, hooks));
 }
@@ -431,7 +465,7 @@ int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_ind
     const auto insert = [&](const std::string& name, item_id child) {
         if (HTREEITEM item = tree_->insert_directory(parent, name, child, previous)) previous = item;
     };
-    if (mode_ == program_mode::classic)
+    if (!policy_.explorer_sorting)
         return static_cast<int>(::scan_subdirectories(
             *volumes_[volume_index].volume, folder,
             [&](const volume_item& child) { insert(child.name, child.id); },
@@ -453,7 +487,7 @@ int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_ind
 LRESULT explorer_views::on_tree_selection_changed(NMHDR& header) {
     const auto& change = reinterpret_cast<const NMTREEVIEWA&>(header);
     current_item_ = change.itemNew.hItem;
-    if (mode_ == program_mode::modern && current_item_ && !walking_history_)
+    if (policy_.explorer_navigation && current_item_ && !walking_history_)
         history_.visit(current_item_ == tree_->root() ? std::string() : tree_->item_path(current_item_));
     selection_->clear_context_item();
     show_item(current_item_);
@@ -481,7 +515,7 @@ void explorer_views::show_contents(HTREEITEM item, std::size_t volume_index, ite
         folder_notice_.reset();
         notice(text);
     }
-    if (mode_ == program_mode::modern) show_folder_in_title(item);
+    if (policy_.explorer_navigation) show_folder_in_title(item);
 }
 
 void explorer_views::show_folder_in_title(HTREEITEM item) {
@@ -519,5 +553,20 @@ void explorer_views::open_child(HTREEITEM container, const std::string& text) {
     // box) has not been asked for its children yet.
     if (!container) return;
     ensure_children(container);
-    if (HTREEITEM child = tree_->child_with_text(container, text)) tree_->select(child);
+    HTREEITEM child = tree_->child_with_text(container, text);
+    if (!child) return;
+    // A locked drive the tree selects already (its unlock was cancelled) asks again.
+    if (locked_drives_.count(child) && child == TreeView_GetSelection(tree_->handle()))
+        show_item(child);
+    else
+        tree_->select(child);
+}
+
+std::vector<const partition*> explorer_views::locked_partitions() const {
+    std::vector<std::pair<std::size_t, std::int32_t>> places;
+    for (const auto& [item, place] : locked_drives_) places.push_back(place);
+    std::sort(places.begin(), places.end());
+    std::vector<const partition*> drives;
+    for (const auto& [d, p] : places) drives.push_back(&disks_[d].partition(p));
+    return drives;
 }

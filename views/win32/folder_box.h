@@ -4,20 +4,21 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "base/program_mode.h"
+#include "views/view_policy.h"
 #include "views/folder_box_lines.h"
 
 class folder_box final : private folder_box_control {
 public:
     // In modern mode the lines are drawn from their UTF-16 (display_text.h).
-    folder_box(HWND combo, HIMAGELIST tree_images, program_mode mode) noexcept
-        : combo_(combo), images_(tree_images), mode_(mode) {}
+    folder_box(HWND combo, HIMAGELIST tree_images, const view_policy& policy) noexcept
+        : combo_(combo), images_(tree_images), policy_(policy) {}
 
     HWND handle() const noexcept { return combo_; }
     const folder_box_lines& lines() const noexcept { return lines_; }
 
     void add_line(item_kind kind, const std::string& text, HTREEITEM item, int level);
     void sync(HTREEITEM item, const folder_tree& tree);
+    void rename_line(HTREEITEM item, const std::string& text);
 
     // The tree item of the line chosen in the box; null when no line is.
     HTREEITEM chosen_item() const;
@@ -33,6 +34,6 @@ private:
 
     HWND combo_;
     HIMAGELIST images_;
-    program_mode mode_;
+    view_policy policy_;
     folder_box_lines lines_;
 };

@@ -4,8 +4,11 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 #include "views/item_list_rows.h"
+
+class partition;
 
 // The root item's text, in the tree, the folder box and the list's title strip.
 inline constexpr const char* my_computer_text = "My Computer";
@@ -29,6 +32,8 @@ public:
     // Modern mode: a row that is not a directory or partition was opened (Enter or
     // a double-click); a link to a directory of the volume opens that directory.
     virtual void open_item(const list_row& row) = 0;
+    // Modern mode: the drives that wait for a passphrase, listed after the volumes.
+    virtual std::vector<const partition*> locked_partitions() const = 0;
 
 protected:
     ~list_view_host() = default;

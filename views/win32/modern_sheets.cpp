@@ -10,7 +10,6 @@
 #include "volume/mounted_volume.h"
 #include "kit/dialog.h"
 #include "resources/resource_ids.h"
-#include "views/volume_details.h"
 #include "views/volume_list.h"
 #include "views/win32/details_page.h"
 #include "views/win32/display_text.h"
@@ -59,7 +58,7 @@ void show_modern_property_sheet(HWND parent, const dir_entry& entry, const volum
         template_id = IDD_PARTITION_PAGE;
         if (found) details = std::make_unique<details_page>(L"File system", partition_lines(*found, drive));
     } else {
-        general = std::make_unique<file_page>(entry, large_images, program_mode::modern);
+        general = std::make_unique<file_page>(entry, large_images, view_policy_for(program_mode::modern));
         if (entry.kind == item_kind::link && found)
             details = std::make_unique<details_page>(
                 L"Link", std::vector<detail_line>{{L"Target:", wide_path_text(link_target(*found->volume, entry))}});

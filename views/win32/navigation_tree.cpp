@@ -50,7 +50,7 @@ std::optional<std::basic_string<Char>> read_text(HWND tree, HTREEITEM item, UINT
 
 HTREEITEM navigation_tree::insert(HTREEITEM parent, const std::string& text, tree_image image, tree_image selected,
                                   LPARAM value, HTREEITEM after) {
-    if (mode_ == program_mode::classic) {
+    if (!policy_.unicode_names) {
         auto insert = item_to_insert<TVINSERTSTRUCTA>(parent, after, image, selected, value);
         insert.item.pszText = const_cast<char*>(text.c_str());
         return reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
@@ -94,6 +94,25 @@ void navigation_tree::unlock_partition_item(HTREEITEM item, std::size_t volume_i
     SendMessageA(tree_, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&set));
 }
 
+void navigation_tree::rename(HTREEITEM item, const std::string& label) {
+    byte_names_.erase(item);
+    if (!policy_.unicode_names) {
+        TVITEMA set{};
+        set.mask = TVIF_TEXT | TVIF_HANDLE;
+        set.hItem = item;
+        set.pszText = const_cast<char*>(label.c_str());
+        SendMessageA(tree_, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&set));
+        return;
+    }
+    std::wstring wide = shown_name(label);
+    TVITEMW set{};
+    set.mask = TVIF_TEXT | TVIF_HANDLE;
+    set.hItem = item;
+    set.pszText = wide.data();
+    SendMessageW(tree_, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set));
+    if (!is_utf8(label) || wide != wide_name(label)) byte_names_[item] = label;
+}
+
 HTREEITEM navigation_tree::insert_directory(HTREEITEM parent, const std::string& name, item_id folder,
                                             HTREEITEM previous) {
     HTREEITEM item = insert(parent, name, tree_image::directory, tree_image::open_directory,
@@ -132,7 +151,7 @@ HTREEITEM navigation_tree::parent(HTREEITEM item) const noexcept {
 
 std::optional<std::string> navigation_tree::text(HTREEITEM item) const {
     if (!item) return std::nullopt;
-    if (mode_ == program_mode::classic) return read_text<TVITEMA, char>(tree_, item, TVM_GETITEMA);
+    if (!policy_.unicode_names) return read_text<TVITEMA, char>(tree_, item, TVM_GETITEMA);
     if (const auto bytes = byte_names_.find(item); bytes != byte_names_.end()) return bytes->second;
     const std::optional<std::wstring> wide = read_text<TVITEMW, wchar_t>(tree_, item, TVM_GETITEMW);
     if (!wide) return std::nullopt;
