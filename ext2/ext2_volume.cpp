@@ -326,7 +326,8 @@ const std::uint8_t* ext2_volume::inode_slot(const inode_block_shard& shard, inod
     return shard.buffer.data() + static_cast<std::size_t>(slot) * inode_size_;
 }
 
-bool ext2_volume::read_inode(inode_number n, std::uint8_t* destination, inode_extra* extra) {
+template <class Use>
+bool ext2_volume::with_inode_record(inode_number n, Use&& use) {
     const block_number b = inode_table_block(n);
     if (b.value == 0) return false;
     inode_block_shard& shard = shard_of(b);
@@ -334,22 +335,20 @@ bool ext2_volume::read_inode(inode_number n, std::uint8_t* destination, inode_ex
     if (!load_inode_block(shard, b)) return false;
     const std::uint8_t* record = inode_slot(shard, n);
     check_inode_record(n, b, record);
-    // Decoded first: a damaged record leaves the destination as it was.
-    if (extra) *extra = extra_of(n, record);
-    if (destination) std::memcpy(destination, record, inode_image_size);
+    use(record);
     return true;
 }
 
+bool ext2_volume::read_inode(inode_number n, std::uint8_t* destination, inode_extra* extra) {
+    return with_inode_record(n, [&](const std::uint8_t* record) {
+        // Decoded first: a damaged record leaves the destination as it was.
+        if (extra) *extra = extra_of(n, record);
+        if (destination) std::memcpy(destination, record, inode_image_size);
+    });
+}
+
 bool ext2_volume::read_inode_record(inode_number n, std::vector<std::uint8_t>& record) {
-    const block_number b = inode_table_block(n);
-    if (b.value == 0) return false;
-    inode_block_shard& shard = shard_of(b);
-    const std::lock_guard lock(shard.mutex);
-    if (!load_inode_block(shard, b)) return false;
-    const std::uint8_t* slot = inode_slot(shard, n);
-    check_inode_record(n, b, slot);
-    record.assign(slot, slot + inode_size_);
-    return true;
+    return with_inode_record(n, [&](const std::uint8_t* slot) { record.assign(slot, slot + inode_size_); });
 }
 
 void ext2_volume::check_inode_record(inode_number n, block_number b, const std::uint8_t* record) const {

@@ -144,6 +144,9 @@ private:
     inode_block_shard& shard_of(block_number b) noexcept;
     const std::uint8_t* inode_slot(const inode_block_shard& shard, inode_number n) const noexcept;
     bool load_inode_block(inode_block_shard& shard, block_number b);
+    // Calls use(record) with inode n's record, checked, its shard locked; false if unreadable.
+    template <class Use>
+    bool with_inode_record(inode_number n, Use&& use);
 
     volume_options options_;
     volume_capabilities capabilities_;

@@ -28,12 +28,6 @@ source "$here/copy_shapes.sh"
 trap 'rm -rf "$work/out"' EXIT
 
 label=Harddisk0_Partition1
-# copied_as_asked TOOL: a fennrook-cli copy that ended with exit 1 for its report
-# alone (links left out, names mapped), nothing failed or left unreached.
-copied_as_asked() {
-  case "$1" in writers | one_writer | fennrook) ;; *) return 1 ;; esac
-  grep -q '^Copy report:' "$1.err" && ! grep -q -e '^Failed' -e '^Not reached' -e '^The copy ended early' "$1.err"
-}
 # peak_of TOOL IMAGE: "SECONDS MIB" of one run into a fresh out/.
 peak_of() {
   local cmd
