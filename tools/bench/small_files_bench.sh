@@ -63,13 +63,19 @@ command_for() {
 }
 tools=(writers one_writer debugfs sevenzip)
 
+# copied_as_asked TOOL: a fennrook-cli copy that ended with exit 1 for its report
+# alone (links left out, names mapped), nothing failed or left unreached.
+copied_as_asked() {
+  case "$1" in writers | one_writer | fennrook) ;; *) return 1 ;; esac
+  grep -q '^Copy report:' "$1.err" && ! grep -q -e '^Failed' -e '^Not reached' -e '^The copy ended early' "$1.err"
+}
 # run TOOL IMAGE CORES KEY: one timed run into a fresh out/, its wall seconds appended to KEY_TOOL.times.
 run() {
   rm -rf out && mkdir out
   command_for "$1" "$2"
   local start end
   start=$(date +%s%N)
-  taskset -c "$3" "${cmd[@]}" < /dev/null > /dev/null 2> "$1.err" || { echo "$1 failed on $2:" >&2; cat "$1.err" >&2; exit 1; }
+  taskset -c "$3" "${cmd[@]}" < /dev/null > /dev/null 2> "$1.err" || copied_as_asked "$1" || { echo "$1 failed on $2:" >&2; cat "$1.err" >&2; exit 1; }
   end=$(date +%s%N)
   awk -v ns="$((end - start))" 'BEGIN { printf "%.3f\n", ns / 1e9 }' >> "$4_$1.times"
 }
