@@ -262,18 +262,25 @@ protected:
     struct dropped {
         bool moved = false;
         bool released = false;
+        int enters = 0;
+        int drops = 0;
+        std::string drop_error;
         // The copy report's source paths, when one came.
         std::optional<std::vector<std::string>> report;
     };
 
-    // Drags the row with the mouse (xdotool) to the middle of the target and lets
-    // go there; pictures of the way, their names begun with `pictures`.
-    dropped drag_row_onto(const std::string& row, const test_drop_target& target, const std::string& pictures) {
-        RECT place{};
-        GetWindowRect(target.window(), &place);
-        const POINT from = row_point(row);
-        const POINT to{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    // The root folder's row dragged with the mouse (xdotool) onto a drop target
+    // that writes into `received`, and let go there; pictures of the way, their
+    // names begun with `pictures`.
+    dropped drag_root_row(const std::string& row, const std::wstring& received, const std::string& pictures) {
         dropped drop;
+        select_row_in({}, row);
+        test_drop_target target(received, RECT{820, 120, 1180, 360});
+        EXPECT_TRUE(target.registered());
+        if (!target.registered()) return drop;
+        run_until_idle();
+        const POINT from = row_point(row);
+        const POINT to{1000, 240};
         while_serving([&] {
             std::ostringstream press;
             press << "xdotool mousemove " << from.x << " " << from.y << " mousedown 1 sleep 0.3 mousemove "
@@ -289,6 +296,9 @@ protected:
             save_screen(pictures + "after_drop.bmp");
             drop.report = read_and_close_copy_report(pictures + "drag_report.bmp");
         });
+        drop.enters = target.enters();
+        drop.drops = target.drops();
+        drop.drop_error = target.drop_error();
         return drop;
     }
 
@@ -301,18 +311,13 @@ protected:
 
 TEST_F(transfer_window, a_folder_dragged_with_the_mouse_onto_a_drop_target_arrives_as_debugfs_dumps_it) {
     open_transfer_image();
-    select_row_in({}, "drag");
     const std::wstring received = fresh_folder("drag");
-    test_drop_target target(received, RECT{820, 120, 1180, 360});
-    ASSERT_TRUE(target.registered());
-    run_until_idle();
-
-    const dropped drop = drag_row_onto("drag", target, "");
+    const dropped drop = drag_root_row("drag", received, "");
     ASSERT_TRUE(drop.moved);
     ASSERT_TRUE(drop.released);
-    ASSERT_GT(target.enters(), 0) << "the drag never came over the target";
-    ASSERT_EQ(target.drops(), 1);
-    EXPECT_EQ(target.drop_error(), "");
+    ASSERT_GT(drop.enters, 0) << "the drag never came over the target";
+    ASSERT_EQ(drop.drops, 1);
+    EXPECT_EQ(drop.drop_error, "");
     expect_drag_folder_received(received);
     ASSERT_TRUE(drop.report) << "no copy report named what was left out";
     std::vector<std::string> report = *drop.report;
@@ -325,17 +330,12 @@ TEST_F(transfer_window, a_folder_dragged_with_the_mouse_onto_a_drop_target_arriv
 // and the report says which.
 TEST_F(transfer_window, names_that_only_case_tells_apart_in_any_script_arrive_as_two_files) {
     open_transfer_image();
-    select_row_in({}, "cases");
     const std::wstring received = fresh_folder("cases");
-    test_drop_target target(received, RECT{820, 120, 1180, 360});
-    ASSERT_TRUE(target.registered());
-    run_until_idle();
-
-    const dropped drop = drag_row_onto("cases", target, "cases_");
+    const dropped drop = drag_root_row("cases", received, "cases_");
     ASSERT_TRUE(drop.moved);
     ASSERT_TRUE(drop.released);
-    ASSERT_EQ(target.drops(), 1);
-    EXPECT_EQ(target.drop_error(), "");
+    ASSERT_EQ(drop.drops, 1);
+    EXPECT_EQ(drop.drop_error, "");
     std::map<std::wstring, bool> got;
     list_tree(received, L"", got);
     std::multiset<std::string> contents;
@@ -613,7 +613,12 @@ TEST_F(transfer_window, open_starts_no_program_from_the_disk_and_says_why) {
 
 // Show in folder (No at the box) copies the program into the run folder, marked as
 // from another computer, and starts it no more than Open did.
+// With copies left unmarked by the setting too: it never reaches what Open and
+// Show in folder write.
 TEST_F(transfer_window, show_in_folder_copies_the_program_with_the_zone_of_another_computer) {
+    modern_settings kept(key.path());
+    kept.views.mark_copies = false;
+    remembered = &kept;
     open_transfer_image();
     const std::wstring marker = wide_of(transfer_file("program-ran.txt"), CP_UTF8);
     DeleteFileW(marker.c_str());
@@ -632,6 +637,8 @@ TEST_F(transfer_window, show_in_folder_copies_the_program_with_the_zone_of_anoth
     EXPECT_EQ(zone_of(copied), "[ZoneTransfer]\r\nZoneId=3\r\n");
     Sleep(1500);
     EXPECT_FALSE(exists(marker)) << "a script from the disk ran";
+    close();
+    remembered = nullptr;
 }
 
 TEST_F(transfer_window, open_asks_first_for_a_file_above_256_mib_and_no_copies_nothing) {
