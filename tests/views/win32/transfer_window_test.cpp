@@ -613,7 +613,12 @@ TEST_F(transfer_window, open_starts_no_program_from_the_disk_and_says_why) {
 
 // Show in folder (No at the box) copies the program into the run folder, marked as
 // from another computer, and starts it no more than Open did.
+// With copies left unmarked by the setting too: it never reaches what Open and
+// Show in folder write.
 TEST_F(transfer_window, show_in_folder_copies_the_program_with_the_zone_of_another_computer) {
+    modern_settings kept(key.path());
+    kept.views.mark_copies = false;
+    remembered = &kept;
     open_transfer_image();
     const std::wstring marker = wide_of(transfer_file("program-ran.txt"), CP_UTF8);
     DeleteFileW(marker.c_str());
@@ -632,6 +637,8 @@ TEST_F(transfer_window, show_in_folder_copies_the_program_with_the_zone_of_anoth
     EXPECT_EQ(zone_of(copied), "[ZoneTransfer]\r\nZoneId=3\r\n");
     Sleep(1500);
     EXPECT_FALSE(exists(marker)) << "a script from the disk ran";
+    close();
+    remembered = nullptr;
 }
 
 TEST_F(transfer_window, open_asks_first_for_a_file_above_256_mib_and_no_copies_nothing) {
