@@ -139,6 +139,12 @@ press_in_main Tab
 sleep 0.5
 press_in_main Home Return
 wait_for PRESENT || fail "Enter on a locked row of My Computer did not ask for its passphrase"
+type_in_dialog "" Escape
+wait_for GONE || fail "Cancel left the dialog up for the locked row"
+sleep 1
+# The tree selects that drive now; Enter on its row asks again all the same.
+press_in_main Return
+wait_for PRESENT || fail "Enter on the locked row did not ask again after Cancel"
 type_in_dialog "correct horse battery" Return
 wait_for GONE || fail "the right passphrase left the dialog up for the locked row"
 sleep 2
