@@ -50,6 +50,11 @@ void item_list_view::add_found(const std::vector<found_item>& found, std::int32_
 }
 
 void item_list_view::found_finished() {
+    // A result this large stays in the order found, in the columns it came in:
+    // sorting and measuring it would hold the window for seconds; a click on a
+    // column sorts it all the same.
+    constexpr std::size_t sorted_at_most = 20000;
+    if (rows_.size() > sorted_at_most) return;
     sort_items();
     fit_columns();
 }
