@@ -308,9 +308,9 @@ ext2_volume::inode_block_shard& ext2_volume::shard_of(block_number b) noexcept {
     return inode_blocks_[b.value % inode_block_shards];
 }
 
-bool ext2_volume::load_inode_block(inode_block_shard& shard, block_number b) {
+bool ext2_volume::load_inode_block(inode_block_shard& shard, block_number b, block_caching caching) {
     if (b == shard.number) return true;
-    if (!read_block(b, shard.buffer.data(), block_size_, block_caching::on)) {
+    if (!read_block(b, shard.buffer.data(), block_size_, caching)) {
         // The buffer may no longer hold the block it held before.
         shard.number = no_inode_block;
         return false;
@@ -326,30 +326,29 @@ const std::uint8_t* ext2_volume::inode_slot(const inode_block_shard& shard, inod
     return shard.buffer.data() + static_cast<std::size_t>(slot) * inode_size_;
 }
 
-bool ext2_volume::read_inode(inode_number n, std::uint8_t* destination, inode_extra* extra) {
+template <class Use>
+bool ext2_volume::with_inode_record(inode_number n, block_caching caching, Use&& use) {
     const block_number b = inode_table_block(n);
     if (b.value == 0) return false;
     inode_block_shard& shard = shard_of(b);
     const std::lock_guard lock(shard.mutex);
-    if (!load_inode_block(shard, b)) return false;
+    if (!load_inode_block(shard, b, caching)) return false;
     const std::uint8_t* record = inode_slot(shard, n);
     check_inode_record(n, b, record);
-    // Decoded first: a damaged record leaves the destination as it was.
-    if (extra) *extra = extra_of(n, record);
-    if (destination) std::memcpy(destination, record, inode_image_size);
+    use(record);
     return true;
 }
 
-bool ext2_volume::read_inode_record(inode_number n, std::vector<std::uint8_t>& record) {
-    const block_number b = inode_table_block(n);
-    if (b.value == 0) return false;
-    inode_block_shard& shard = shard_of(b);
-    const std::lock_guard lock(shard.mutex);
-    if (!load_inode_block(shard, b)) return false;
-    const std::uint8_t* slot = inode_slot(shard, n);
-    check_inode_record(n, b, slot);
-    record.assign(slot, slot + inode_size_);
-    return true;
+bool ext2_volume::read_inode(inode_number n, std::uint8_t* destination, inode_extra* extra) {
+    return with_inode_record(n, block_caching::on, [&](const std::uint8_t* record) {
+        // Decoded first: a damaged record leaves the destination as it was.
+        if (extra) *extra = extra_of(n, record);
+        if (destination) std::memcpy(destination, record, inode_image_size);
+    });
+}
+
+bool ext2_volume::read_inode_record(inode_number n, std::vector<std::uint8_t>& record, block_caching caching) {
+    return with_inode_record(n, caching, [&](const std::uint8_t* slot) { record.assign(slot, slot + inode_size_); });
 }
 
 void ext2_volume::check_inode_record(inode_number n, block_number b, const std::uint8_t* record) const {

@@ -71,7 +71,10 @@ public:
     bool read_inode(inode_number n, std::uint8_t* destination, inode_extra* extra = nullptr);
 
     // The whole on-disk record of inode n, inode_size bytes, as read_inode reads it.
-    bool read_inode_record(inode_number n, std::vector<std::uint8_t>& record);
+    // caching off: the inode's table block does not go through the partition's
+    // cache either (a copy's readers, which read each block's inodes in turn).
+    bool read_inode_record(inode_number n, std::vector<std::uint8_t>& record,
+                           block_caching caching = block_caching::on);
 
     // The extra fields of a whole record read above: zeros on a classic volume.
     // Throws for a damaged i_extra_isize.
@@ -143,7 +146,10 @@ private:
     // The shard that holds block b once loaded, locked by the caller.
     inode_block_shard& shard_of(block_number b) noexcept;
     const std::uint8_t* inode_slot(const inode_block_shard& shard, inode_number n) const noexcept;
-    bool load_inode_block(inode_block_shard& shard, block_number b);
+    bool load_inode_block(inode_block_shard& shard, block_number b, block_caching caching);
+    // Calls use(record) with inode n's record, checked, its shard locked; false if unreadable.
+    template <class Use>
+    bool with_inode_record(inode_number n, block_caching caching, Use&& use);
 
     volume_options options_;
     volume_capabilities capabilities_;

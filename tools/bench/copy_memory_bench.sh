@@ -7,14 +7,15 @@
 #
 # Run after a Release build of fennrook-cli:
 #   tools/bench/copy_memory_bench.sh [BUILD_DIR] [WORK_DIR]
-# BUILD_DIR defaults to build/native; WORK_DIR to BUILD_DIR/bench-copy-memory,
-# on disk, since a million files on a tmpfs would take 4 GB of memory. The
-# images stay for later runs (about 1.6 GB). SHAPES="1m usr" can be set.
+# BUILD_DIR defaults to build/native, WORK_DIR to /dev/shm/fennrook-small-files
+# (the images of small_files_bench.sh are used again). A million tiny files
+# take a page each on a tmpfs: about 4 GB while the tree or a copy of it is
+# there, and 1.3 GB for the image, which stays. SHAPES="1m usr" can be set.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="$(realpath "${1:-$root/build/native}")"
-work="$(realpath -m "${2:-$build/bench-copy-memory}")"
+work="$(realpath -m "${2:-/dev/shm/fennrook-small-files}")"
 cli="$build/cli/fennrook-cli"
 shapes=(${SHAPES:-1m usr})
 [ -x "$cli" ] || { echo "no fennrook-cli in $build (build it first)" >&2; exit 1; }
@@ -28,12 +29,6 @@ source "$here/copy_shapes.sh"
 trap 'rm -rf "$work/out"' EXIT
 
 label=Harddisk0_Partition1
-# copied_as_asked TOOL: a fennrook-cli copy that ended with exit 1 for its report
-# alone (links left out, names mapped), nothing failed or left unreached.
-copied_as_asked() {
-  case "$1" in writers | one_writer | fennrook) ;; *) return 1 ;; esac
-  grep -q '^Copy report:' "$1.err" && ! grep -q -e '^Failed' -e '^Not reached' -e '^The copy ended early' "$1.err"
-}
 # peak_of TOOL IMAGE: "SECONDS MIB" of one run into a fresh out/.
 peak_of() {
   local cmd

@@ -63,12 +63,6 @@ command_for() {
 }
 tools=(writers one_writer debugfs sevenzip)
 
-# copied_as_asked TOOL: a fennrook-cli copy that ended with exit 1 for its report
-# alone (links left out, names mapped), nothing failed or left unreached.
-copied_as_asked() {
-  case "$1" in writers | one_writer | fennrook) ;; *) return 1 ;; esac
-  grep -q '^Copy report:' "$1.err" && ! grep -q -e '^Failed' -e '^Not reached' -e '^The copy ended early' "$1.err"
-}
 # run TOOL IMAGE CORES KEY: one timed run into a fresh out/, its wall seconds appended to KEY_TOOL.times.
 run() {
   rm -rf out && mkdir out
