@@ -22,6 +22,9 @@ struct list_row {
     item_kind kind = item_kind::unknown;
     std::string name;
     std::int32_t partition_index = 0;
+    // A search's row: the item path of the folder that holds it ("LABEL/dir/");
+    // empty for a row of the folder the list shows.
+    std::string folder;
     // A drive that waits for a passphrase, which no partition index names.
     const partition* locked = nullptr;
 };

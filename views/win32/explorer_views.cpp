@@ -17,6 +17,7 @@
 #include "disk/refused_file_system.h"
 #include "volume/mounted_volume.h"
 #include "resources/resource_ids.h"
+#include "views/background_search.h"
 #include "views/disk_scan.h"
 #include "views/file_system_mounts.h"
 #include "views/kind_names.h"
@@ -75,8 +76,11 @@ void explorer_views::attach(const frame_context& frame) {
     if (policy_.plain_notices) selection_->set_notice(notice_);
     if (policy_.shell_transfers) {
         transfer_ = std::make_unique<shell_transfer>(*frame_, *selection_, *list_, volumes_alive_, report_);
-        selection_->set_list_menu_extras(transfer_.get());
+        list_menu_extras& extras = *this;
+        selection_->set_list_menu_extras(&extras);
     }
+    if (policy_.explorer_navigation)
+        if (HWND toolbar = GetParent(frame.folder_box)) add_toolbar_fields(toolbar);
     // The frame focuses the tree while it builds its windows, before it attaches us.
     if (early_focus_) selection_->pane_focused(early_focus_);
     if (images_ && policy_.shell_transfers)
@@ -361,6 +365,13 @@ void explorer_views::start_scan() {
 
 bool explorer_views::notify(NMHDR& header, LRESULT& result) {
     if (disks_deleted_ || !tree_) return false;
+    const bool taken = notify_views(header, result);
+    // A selection's count takes the status bar's first field, which a search's sentence holds.
+    if (search_ && header.hwndFrom == frame_->item_list) show_search_status();
+    return taken;
+}
+
+bool explorer_views::notify_views(NMHDR& header, LRESULT& result) {
     if (transfer_ && transfer_->notify(header, result)) return true;
     if (selection_->notify(header, result)) return true;
     if (header.hwndFrom == tree_->handle() || header.idFrom == tree_control)
@@ -377,11 +388,15 @@ void explorer_views::command(const kit::command& c) {
     if (disks_deleted_ || !tree_) return;
     if (transfer_ && transfer_->command(c)) return;
     if (c.id == ID_VIEW_REFRESH) return read_folder_again();
+    if (c.id == ID_OPEN_CONTAINING_FOLDER) return open_containing_folder();
+    if (c.id == ID_GO_BACK) return go_back();
+    if (c.id == ID_GO_FORWARD) return go_forward();
     if (!selection_->command(c)) kit::dispatch_command<explorer_views>(*this, command_table, c);
 }
 
 bool explorer_views::takes_command(WORD id) const {
-    if (id == ID_VIEW_REFRESH) return policy_.explorer_navigation;
+    if (id == ID_VIEW_REFRESH || id == ID_OPEN_CONTAINING_FOLDER || id == ID_GO_BACK || id == ID_GO_FORWARD)
+        return policy_.explorer_navigation;
     return transfer_ && shell_transfer::takes_command(id);
 }
 
@@ -396,6 +411,7 @@ void explorer_views::delete_disks() {
     // The loop it filters goes before the views do.
     opener_.reset();
     if (transfer_) transfer_->drives_gone();
+    if (search_) search_->thread.reset();
     volumes_alive_.reset();
     disks_deleted_ = true;
     disks_.clear();
@@ -487,8 +503,14 @@ int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_ind
 LRESULT explorer_views::on_tree_selection_changed(NMHDR& header) {
     const auto& change = reinterpret_cast<const NMTREEVIEWA&>(header);
     current_item_ = change.itemNew.hItem;
-    if (policy_.explorer_navigation && current_item_ && !walking_history_)
+    if (search_ || list_->shows_found()) {
+        drop_search();
+        if (search_box_) search_box_->set_text(L"");
+    }
+    if (policy_.explorer_navigation && current_item_ && !walking_history_) {
         history_.visit(current_item_ == tree_->root() ? std::string() : tree_->item_path(current_item_));
+        update_history_buttons();
+    }
     selection_->clear_context_item();
     show_item(current_item_);
     return 0;
@@ -546,6 +568,11 @@ std::string explorer_views::item_path(HTREEITEM item) const { return tree_ ? tre
 
 void explorer_views::sync_folder_box(HTREEITEM item) {
     if (folder_box_ && tree_) folder_box_->sync(item, *tree_);
+    if (address_ && tree_) {
+        std::string path = item == tree_->root() ? std::string(my_computer_text) : tree_->item_path(item);
+        if (path.size() > 1 && path.back() == '/') path.pop_back();
+        address_->show(wide_path_text(path));
+    }
 }
 
 void explorer_views::open_child(HTREEITEM container, const std::string& text) {

@@ -24,6 +24,8 @@ public:
     // Opens a directory or partition row: selects the first direct child of
     // `container` whose text equals `text` byte for byte; nothing if there is none.
     virtual void open_child(HTREEITEM container, const std::string& text) = 0;
+    // Opens the folder of an item path ("LABEL/dir/sub"), as a search's row does.
+    virtual void open_path(const std::string& path) = 0;
     // Shows a message in the error box, owned by the frame.
     virtual void report_error(const std::string& text) = 0;
     // Modern mode: the folder was read part way (the reader's reason); the rows

@@ -247,7 +247,7 @@ bool selection_commands::entry_from_row(const list_row& row, dir_entry& entry) {
         try {
             read_inode(static_cast<std::size_t>(row.partition_index), row.id, entry);
         } catch (const ext2fs::ext2fs_error& e) {
-            report_unreadable(e, "retrying '" + row.name + "'.", tree_.item_path(list_.container()) + row.name);
+            report_unreadable(e, "retrying '" + row.name + "'.", folder_of(row) + row.name);
             return false;
         }
     } else {
@@ -260,8 +260,12 @@ bool selection_commands::entry_from_row(const list_row& row, dir_entry& entry) {
     entry.name = row.name;
     entry.kind = row.kind;
     entry.type_name = kind_name(row.kind);
-    entry.location = tree_.item_path(list_.container());
+    entry.location = folder_of(row);
     return true;
+}
+
+std::string selection_commands::folder_of(const list_row& row) const {
+    return row.folder.empty() ? tree_.item_path(list_.container()) : row.folder;
 }
 
 bool selection_commands::collect_selection(std::vector<dir_entry>& entries) {
@@ -296,7 +300,11 @@ void selection_commands::show_properties(const kit::command& c) {
                 rows.push_back(*row);
         }
         context_item_ = nullptr;
-        show_selection_sheet(frame_.frame, rows, tree_.item_path(list_.container()));
+        // A search's rows from several folders are in the folder searched.
+        std::string location = rows.empty() ? std::string() : folder_of(rows.front());
+        for (const list_row& row : rows)
+            if (folder_of(row) != location) location = tree_.item_path(list_.container());
+        show_selection_sheet(frame_.frame, rows, location);
         return;
     }
     bool filled = false;
