@@ -171,6 +171,17 @@ TEST_F(search_window, ctrl_f_and_words_list_what_find_iname_lists_and_esc_goes_b
         if (std::string(r.words) == "report") save_screen("search_finished.bmp");
         focus(tree());
     }
+    // From My Computer every volume is searched.
+    select(root());
+    focus(tree());
+    search_for("report");
+    wait_for_search_end();
+    EXPECT_EQ(found_paths(), lines_of("report_found.txt"));
+    EXPECT_EQ(status_part(0), std::to_string(lines_of("report_found.txt").size()) + " items found in " +
+                                  lines_of("search_count.txt").at(0) + " searched");
+    select(volume_);
+    focus(tree());
+
     // Esc in the box: the folder is shown again, in its own columns.
     keys("key F3");
     keys("key Escape");
