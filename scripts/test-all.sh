@@ -13,9 +13,10 @@
 # heavy data cases as a small table (FENNROOK_TEST_QUICK). It is not one of the
 # stages run by default.
 #
-# tsan builds only the copy tests and the disk-image tests, under
+# tsan builds only the copy tests, the disk-image tests and the search's, under
 # ThreadSanitizer, and runs those of the copy's writers, pausing and cancelling,
-# and of image readers on several threads (about a minute once built).
+# of image readers on several threads and of the window's search thread (about
+# a minute once built).
 #
 # The builds are the CMake presets of the same names (CMakePresets.json), in
 # build/native, build/asan, build/fuzz and build/win.
@@ -37,7 +38,10 @@ cd "$root"
 
 section() { printf '\n=== %s ===\n' "$*"; }
 
-configure() { cmake --preset "$1" >/dev/null; }
+# Every build makes its fixtures in one folder, build/test-tmp, and reads them
+# there: a fixture is made once for all the stages, while its stamp holds.
+test_tmp="$root/build/test-tmp"
+configure() { cmake --preset "$1" -DFENNROOK_TEST_TMP="$test_tmp" >/dev/null; }
 
 stage_native() {
   section "native build and tests"
@@ -64,13 +68,15 @@ stage_asan() {
 stage_tsan() {
   section "copy tests and shared image readers under ThreadSanitizer"
   configure tsan
-  cmake --build build/tsan -j "$jobs" --target copy_test vm_disk_test
-  ctest --test-dir build/tsan -R 'fixture_(copy|vm_disks)$' >/dev/null
-  (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$root/build/tsan/test-tmp" \
+  cmake --build build/tsan -j "$jobs" --target copy_test vm_disk_test views_search_test
+  ctest --test-dir build/tsan -R 'fixture_(copy|vm_disks|views_search|casefold_volumes)$' >/dev/null
+  (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$test_tmp" \
     TSAN_OPTIONS=halt_on_error=1 tests/copy/copy_test \
     --gtest_filter='writers.*:answers/full_disk.*:holes.*:files/holes.*:pausing*:*cancel*:worker_thread*:manual_reset*')
-  (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$root/build/tsan/test-tmp" \
+  (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$test_tmp" \
     TSAN_OPTIONS=halt_on_error=1 tests/disk/vm_disk_test --gtest_filter='*several_threads*')
+  (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$test_tmp" \
+    TSAN_OPTIONS=halt_on_error=1 tests/views/views_search_test --gtest_filter='background_search.*')
 }
 
 stage_fuzz() {
@@ -92,8 +98,11 @@ stage_windows() {
   # shellcheck source=/dev/null
   source "$root/scripts/wine-env.sh" "$root/build/win"
   start_display
-  # Wine's own processes keep one server per prefix; tests share it.
-  ctest --test-dir build/win --output-on-failure -j "$jobs" || { stop_display; return 1; }
+  # Wine's own processes keep one server per prefix; the tests share this one,
+  # but for the window tests, each with a display and a server of its own
+  # (scripts/own-display.sh). Those mostly wait for the window to answer, so
+  # twice as many tests run as there are cores.
+  ctest --test-dir build/win --output-on-failure -j "$((jobs * 2))" || { stop_display; return 1; }
   stop_display
 }
 

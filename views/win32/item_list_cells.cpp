@@ -33,7 +33,7 @@ std::span<const list_column> item_list_view::shown_columns() const noexcept {
 }
 
 bool item_list_view::is_size_column(int column) const noexcept {
-    return column == (state_.list_shows_files ? 1 : 2);
+    return column == (state_.layout() == list_layout::files ? 1 : 2);
 }
 
 std::wstring item_list_view::modern_size_text(const list_row& row) const {
@@ -46,16 +46,13 @@ std::wstring item_list_view::cell_text(const list_row& row, int column) {
         const char* text = texts_.text(row, state_.layout(), column, volumes_);
         return column == 0 ? wide_texts_.name(text, policy_) : wide_texts_.own_text(text);
     }
-    if (!state_.list_shows_files) return volume_cell_text(row, column);
-    switch (column) {
-        // A folder's own size is its directory's, which reads as its content's.
-        case 1: return row.kind == item_kind::directory ? std::wstring() : modern_size_text(row);
-        case 2: return types_ ? types_->type_name(row.name, row.kind) : std::wstring();
-        default: {
-            const char* text = texts_.text(row, state_.layout(), column, volumes_);
-            return column == 0 ? shown_name(text) : wide_of(text, CP_ACP);
-        }
-    }
+    if (state_.layout() == list_layout::partitions) return volume_cell_text(row, column);
+    // A folder's own size is its directory's, which reads as its content's.
+    if (is_size_column(column)) return row.kind == item_kind::directory ? std::wstring() : modern_size_text(row);
+    const int type_column = state_.layout() == list_layout::files ? 2 : 3;
+    if (column == type_column) return types_ ? types_->type_name(row.name, row.kind) : std::wstring();
+    const char* text = texts_.text(row, state_.layout(), column, volumes_);
+    return column == 0 ? shown_name(text) : wide_of(text, CP_ACP);
 }
 
 std::wstring item_list_view::volume_cell_text(const list_row& row, int column) const {
@@ -71,7 +68,8 @@ std::wstring item_list_view::volume_cell_text(const list_row& row, int column) c
 }
 
 int item_list_view::cell_icon(const list_row& row) {
-    if (policy_.explorer_words && state_.list_shows_files && types_) return types_->icon(row.name, row.kind);
+    if (policy_.explorer_words && state_.layout() != list_layout::partitions && types_)
+        return types_->icon(row.name, row.kind);
     return static_cast<int>(row.kind);
 }
 
@@ -85,7 +83,7 @@ std::optional<int> used_thousandths(const volume_facts& facts) {
 }
 
 // Explorer's bar: a frame with the used part filled, red when nearly full.
-void draw_usage_bar(HDC dc, RECT bar, int thousandths) {
+void draw_bar(HDC dc, RECT bar, int thousandths) {
     kit::brush_handle edge(CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW)));
     FrameRect(dc, &bar, edge.get());
     InflateRect(&bar, -1, -1);
@@ -99,20 +97,15 @@ void draw_usage_bar(HDC dc, RECT bar, int thousandths) {
 
 }  // namespace
 
-LRESULT item_list_view::on_custom_draw(NMHDR& header) {
-    auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(header);
-    const bool bars = policy_.explorer_words && !state_.list_shows_files &&
-                      (GetWindowLongPtrW(frame_.item_list, GWL_STYLE) & LVS_TYPEMASK) == LVS_ICON;
-    if (!bars) return CDRF_DODEFAULT;
-    switch (draw.nmcd.dwDrawStage) {
-        case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
-        case CDDS_ITEMPREPAINT: return CDRF_NOTIFYPOSTPAINT;
-        case CDDS_ITEMPOSTPAINT: break;
-        default: return CDRF_DODEFAULT;
-    }
+bool item_list_view::shows_usage_bars() const {
+    return policy_.explorer_words && state_.layout() == list_layout::partitions &&
+           (GetWindowLongPtrW(frame_.item_list, GWL_STYLE) & LVS_TYPEMASK) == LVS_ICON;
+}
+
+LRESULT item_list_view::draw_usage_bar(NMLVCUSTOMDRAW& draw) {
     const list_row* row = rows_.find(static_cast<std::intptr_t>(draw.nmcd.lItemlParam));
     const volume_entry* entry = row ? volumes_.find(row->partition_index) : nullptr;
-    if (!entry || !entry->volume) return CDRF_DODEFAULT;
+    if (!entry || !entry->volume || !shows_usage_bars()) return CDRF_DODEFAULT;
     const std::optional<int> used = used_thousandths(entry->volume->facts());
     RECT icon{};
     icon.left = LVIR_ICON;
@@ -120,14 +113,14 @@ LRESULT item_list_view::on_custom_draw(NMHDR& header) {
         return CDRF_DODEFAULT;
     // Under the picture, across its cell.
     const RECT bar{icon.left + 4, icon.bottom - 7, icon.right - 4, icon.bottom - 1};
-    if (bar.right - bar.left > 4) draw_usage_bar(draw.nmcd.hdc, bar, *used);
+    if (bar.right - bar.left > 4) draw_bar(draw.nmcd.hdc, bar, *used);
     return CDRF_DODEFAULT;
 }
 
 LRESULT item_list_view::on_info_tip(NMHDR& header) {
     // Both forms carry the row and the buffer at the same places; only the text's width differs.
     auto& tip = reinterpret_cast<NMLVGETINFOTIPW&>(header);
-    if (!policy_.explorer_words || state_.list_shows_files || tip.iSubItem != 0 || !tip.pszText ||
+    if (!policy_.explorer_words || state_.layout() != list_layout::partitions || tip.iSubItem != 0 || !tip.pszText ||
         tip.cchTextMax <= 0)
         return 0;
     LVITEMW item{};

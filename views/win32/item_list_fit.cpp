@@ -29,7 +29,7 @@ bool in_details_view(HWND list) { return (GetWindowLongPtrW(list, GWL_STYLE) & L
 }  // namespace
 
 std::uint32_t sized_column_bit(list_layout layout, int column) noexcept {
-    if (column < 0 || column >= 8) return 0;
+    if (column < 0 || column >= 8 || layout == list_layout::found) return 0;
     return std::uint32_t{1} << (layout == list_layout::files ? column : 8 + column);
 }
 

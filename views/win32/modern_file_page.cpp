@@ -16,7 +16,7 @@ constexpr int line_step = 13;
 constexpr int contains_top = 79;
 
 std::wstring counted(std::uint64_t n, const wchar_t* one, const wchar_t* many) {
-    return grouped_number_text(n) + L" " + (n == 1 ? one : many);
+    return count_text(n) + L" " + (n == 1 ? one : many);
 }
 
 RECT dialog_rect(HWND page, int left, int top, int right, int bottom) {
