@@ -27,8 +27,9 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
 }  // namespace
 
 void explorer_views::add_toolbar_fields(HWND toolbar) {
+    // The folder menu's order goes round these extras when it is there.
     list_menu_extras& extras = *this;
-    selection_->set_list_menu_extras(&extras);
+    if (!folder_menu_) selection_->set_list_menu_extras(&extras);
     add_history_buttons(toolbar, frame_->folder_box);
     update_history_buttons();
     address_events& typed = *this;
