@@ -2,6 +2,7 @@
 #include "views/win32/file_data_object.h"
 
 #include <shlobj.h>
+#include <urlmon.h>
 
 #include <cstring>
 #include <vector>
@@ -44,9 +45,11 @@ struct offered_item {
 
 class file_data_object final : public kit::com_object<IDataObject> {
 public:
-    file_data_object(std::vector<offered_item> items, volume_watch volumes)
+    file_data_object(std::vector<offered_item> items, volume_watch volumes, zone_mark mark)
         : items_(std::move(items)), volumes_(std::move(volumes)) {
         descriptor_format_ = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_FILEDESCRIPTORW));
+        if (mark == zone_mark::internet)
+            zone_format_ = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_ZONEIDENTIFIER));
         contents_format_ = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_FILECONTENTS));
         effect_format_ = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_PREFERREDDROPEFFECT));
     }
@@ -64,6 +67,11 @@ public:
             const DWORD effect = DROPEFFECT_COPY;
             return hand_out(kit::global_memory::copy_of(&effect, sizeof effect), medium);
         }
+        if (zone_format_ && format->cfFormat == zone_format_) {
+            if (!(format->tymed & TYMED_HGLOBAL)) return DV_E_TYMED;
+            const DWORD zone = URLZONE_INTERNET;
+            return hand_out(kit::global_memory::copy_of(&zone, sizeof zone), medium);
+        }
         if (format->cfFormat == contents_format_) return contents(*format, medium);
         return DV_E_FORMATETC;
     }
@@ -73,7 +81,8 @@ public:
     STDMETHODIMP QueryGetData(FORMATETC* format) override {
         if (!format) return E_INVALIDARG;
         if (format->dwAspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
-        if (format->cfFormat == descriptor_format_ || format->cfFormat == effect_format_)
+        if (format->cfFormat == descriptor_format_ || format->cfFormat == effect_format_ ||
+            (zone_format_ && format->cfFormat == zone_format_))
             return (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_TYMED;
         if (format->cfFormat == contents_format_)
             return (format->tymed & (TYMED_ISTREAM | TYMED_HGLOBAL)) ? S_OK : DV_E_TYMED;
@@ -96,8 +105,10 @@ public:
             {descriptor_format_, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
             {contents_format_, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM | TYMED_HGLOBAL},
             {effect_format_, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
+            {zone_format_, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
         };
-        return SHCreateStdEnumFmtEtc(static_cast<UINT>(std::size(offered)), offered, formats);
+        const UINT count = static_cast<UINT>(std::size(offered)) - (zone_format_ ? 0 : 1);
+        return SHCreateStdEnumFmtEtc(count, offered, formats);
     }
 
     STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
@@ -154,11 +165,13 @@ private:
     CLIPFORMAT descriptor_format_ = 0;
     CLIPFORMAT contents_format_ = 0;
     CLIPFORMAT effect_format_ = 0;
+    // The zone Explorer gives the files it writes from the contents; 0 when none is offered.
+    CLIPFORMAT zone_format_ = 0;
 };
 
 }  // namespace
 
-file_data make_file_data_object(export_list list, volume_watch volumes) {
+file_data make_file_data_object(export_list list, volume_watch volumes, zone_mark mark) {
     file_data data;
     data.report = std::move(list.report);
     std::vector<offered_item> items;
@@ -172,6 +185,7 @@ file_data make_file_data_object(export_list list, volume_watch volumes) {
         items.push_back({item, descriptor_of(item, path)});
     }
     data.offered = items.size();
-    if (!items.empty()) data.object = kit::make_com<file_data_object, IDataObject>(std::move(items), std::move(volumes));
+    if (!items.empty())
+        data.object = kit::make_com<file_data_object, IDataObject>(std::move(items), std::move(volumes), mark);
     return data;
 }

@@ -1,6 +1,7 @@
 // modern_view_settings: what modern mode remembers for the views beyond the
-// classic values: the columns the user sized, the sort of the folder lists and
-// the folder last shown. The front end keeps them (shell/modern_settings).
+// classic values: the columns the user sized, the sort of the folder lists,
+// the folder last shown and whether copies are marked as from another
+// computer. The front end keeps them (shell/modern_settings).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,4 +16,7 @@ struct modern_view_settings {
     std::int32_t sort_direction = 1;
     // The item path of the folder last shown ("LABEL/dir/"); empty for My Computer.
     std::string last_folder;
+    // Files that Copy to, a drag or a paste writes carry the Zone.Identifier of a
+    // file from another computer; Open, Save as and Show in folder always do.
+    bool mark_copies = true;
 };
