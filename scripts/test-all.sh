@@ -13,9 +13,10 @@
 # heavy data cases as a small table (FENNROOK_TEST_QUICK). It is not one of the
 # stages run by default.
 #
-# tsan builds only the copy tests and the disk-image tests, under
+# tsan builds only the copy tests, the disk-image tests and the search's, under
 # ThreadSanitizer, and runs those of the copy's writers, pausing and cancelling,
-# and of image readers on several threads (about a minute once built).
+# of image readers on several threads and of the window's search thread (about
+# a minute once built).
 #
 # The builds are the CMake presets of the same names (CMakePresets.json), in
 # build/native, build/asan, build/fuzz and build/win.
@@ -71,13 +72,15 @@ stage_asan() {
 stage_tsan() {
   section "copy tests and shared image readers under ThreadSanitizer"
   configure tsan
-  cmake --build build/tsan -j "$jobs" --target copy_test vm_disk_test
-  ctest --test-dir build/tsan -R 'fixture_(copy|vm_disks)$' >/dev/null
+  cmake --build build/tsan -j "$jobs" --target copy_test vm_disk_test views_search_test
+  ctest --test-dir build/tsan -R 'fixture_(copy|vm_disks|views_search|casefold_volumes)$' >/dev/null
   (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$test_tmp" \
     TSAN_OPTIONS=halt_on_error=1 tests/copy/copy_test \
     --gtest_filter='writers.*:answers/full_disk.*:holes.*:files/holes.*:pausing*:*cancel*:worker_thread*:manual_reset*')
   (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$test_tmp" \
     TSAN_OPTIONS=halt_on_error=1 tests/disk/vm_disk_test --gtest_filter='*several_threads*')
+  (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$test_tmp" \
+    TSAN_OPTIONS=halt_on_error=1 tests/views/views_search_test --gtest_filter='background_search.*')
 }
 
 stage_fuzz() {
