@@ -41,7 +41,11 @@ section() { printf '\n=== %s ===\n' "$*"; }
 # Every build makes its fixtures in one folder, build/test-tmp, and reads them
 # there: a fixture is made once for all the stages, while its stamp holds.
 test_tmp="$root/build/test-tmp"
-configure() { cmake --preset "$1" -DFENNROOK_TEST_TMP="$test_tmp" >/dev/null; }
+# Debug information as line tables only (-g1): enough for the sanitizers' and
+# a crash's stack, file and line, and a third less compile time for the tests.
+line_tables=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+configure() { cmake --preset "$1" -DFENNROOK_TEST_TMP="$test_tmp" "${line_tables[@]}" >/dev/null; }
 
 stage_native() {
   section "native build and tests"
