@@ -73,16 +73,27 @@ class text_files_typed {
 public:
     text_files_typed() {
         if (!registry_type_of(L".txt").empty()) return;
-        set_ = RegSetKeyValueW(HKEY_CLASSES_ROOT, L".txt", nullptr, REG_SZ, L"txtfile",
-                               sizeof L"txtfile") == ERROR_SUCCESS;
+        HKEY key = nullptr;
+        DWORD made = 0;
+        if (RegCreateKeyExW(HKEY_CLASSES_ROOT, L".txt", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, &made) !=
+            ERROR_SUCCESS)
+            return;
+        made_key_ = made == REG_CREATED_NEW_KEY;
+        set_ = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(L"txtfile"), sizeof L"txtfile") ==
+               ERROR_SUCCESS;
+        RegCloseKey(key);
     }
     ~text_files_typed() {
-        if (set_) RegDeleteKeyValueW(HKEY_CLASSES_ROOT, L".txt", nullptr);
+        if (made_key_)
+            RegDeleteKeyW(HKEY_CLASSES_ROOT, L".txt");
+        else if (set_)
+            RegDeleteKeyValueW(HKEY_CLASSES_ROOT, L".txt", nullptr);
     }
     text_files_typed(const text_files_typed&) = delete;
     text_files_typed& operator=(const text_files_typed&) = delete;
 
 private:
+    bool made_key_ = false;
     bool set_ = false;
 };
 

@@ -4,6 +4,7 @@
 // must still show the UTF-8 names right and classic mode reads the bytes in 1252.
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,9 @@ protected:
     }
 
     std::wstring label() const { return L"Harddisk0_Partition1"; }
+    // Modern mode names the unlabelled volume by its kind and size where the user reads it.
+    static constexpr const char* shown_volume = "ext2 volume (2 MB)";
+    std::wstring shown_label() const { return L"ext2 volume (2 MB)"; }
     std::wstring contents_of(const std::wstring& path) const { return L" Contents of '" + path + L"'"; }
 };
 
@@ -270,19 +274,22 @@ TEST_F(wide_names, modern_mode_shows_utf8_names_as_utf16_in_tree_list_title_and_
     select(names);
     EXPECT_EQ(sorted(wide_column(0)),
               sorted({greeting.utf16, smile_file.utf16, japanese.utf16, in_modern_mode(latin1)}));
-    EXPECT_EQ(sorted(wide_column(2)), sorted({L"directory", L"directory", L"regular file", L"regular file"}));
-    EXPECT_EQ(wide_title(), contents_of(label() + L"/" + mueller.utf16 + L"/"));
+    // Types as Windows gives them by extension.
+    SHFILEINFOW text_file{};
+    SHGetFileInfoW(L"x.txt", FILE_ATTRIBUTE_NORMAL, &text_file, sizeof text_file, SHGFI_USEFILEATTRIBUTES | SHGFI_TYPENAME);
+    EXPECT_EQ(sorted(wide_column(2)), sorted({L"File folder", L"File folder", text_file.szTypeName, text_file.szTypeName}));
+    EXPECT_EQ(wide_title(), contents_of(shown_label() + L"/" + mueller.utf16 + L"/"));
 
     HTREEITEM smiling = wide_child(cjk, smile.utf16);
     ASSERT_NE(smiling, nullptr);
     select(smiling);
     EXPECT_EQ(wide_title(),
-              contents_of(label() + L"/" + mueller.utf16 + L"/" + japanese.utf16 + L"/" + smile.utf16 + L"/"));
+              contents_of(shown_label() + L"/" + mueller.utf16 + L"/" + japanese.utf16 + L"/" + smile.utf16 + L"/"));
     EXPECT_EQ(list_item_count(), 0);
     // The lines keep the bytes; what the box draws is their UTF-16.
     EXPECT_EQ(box_lines(),
-              (std::vector<std::string>{"My Computer", partition_label, mueller.bytes, japanese.bytes, smile.bytes}));
-    const std::vector<std::wstring> drawn{L"My Computer", label(), mueller.utf16, japanese.utf16, smile.utf16};
+              (std::vector<std::string>{"My Computer", shown_volume, mueller.bytes, japanese.bytes, smile.bytes}));
+    const std::vector<std::wstring> drawn{L"My Computer", shown_label(), mueller.utf16, japanese.utf16, smile.utf16};
     for (std::size_t line = 0; line < drawn.size(); ++line) {
         SCOPED_TRACE(line);
         const ink expected = written(drawn[line]);
@@ -294,8 +301,8 @@ TEST_F(wide_names, modern_mode_shows_utf8_names_as_utf16_in_tree_list_title_and_
     HTREEITEM cafe = wide_child(names, in_modern_mode(latin1));
     ASSERT_NE(cafe, nullptr);
     select(cafe);
-    EXPECT_EQ(wide_title(), contents_of(label() + L"/" + mueller.utf16 + L"/" + in_modern_mode(latin1) + L"/"));
-    EXPECT_EQ(box_lines(), (std::vector<std::string>{"My Computer", partition_label, mueller.bytes, latin1.bytes}));
+    EXPECT_EQ(wide_title(), contents_of(shown_label() + L"/" + mueller.utf16 + L"/" + in_modern_mode(latin1) + L"/"));
+    EXPECT_EQ(box_lines(), (std::vector<std::string>{"My Computer", shown_volume, mueller.bytes, latin1.bytes}));
     EXPECT_EQ(drawn_line(3), written(in_modern_mode(latin1)));
 }
 
