@@ -55,6 +55,7 @@ modern_settings::modern_settings(const std::string& key_path) {
     views.sort_direction = read_dword(k, "sort_descending").value_or(0) == 1 ? -1 : 1;
     if (views.sort_column < -1 || views.sort_column > 7) views.sort_column = -1;
     views.last_folder = read_bytes(k, "last_folder");
+    views.last_copy_target = read_bytes(k, "last_copy_target");
 }
 
 modern_settings::~modern_settings() {
@@ -70,6 +71,8 @@ modern_settings::~modern_settings() {
     write_dword(k, "sort_descending", views.sort_direction < 0 ? 1 : 0);
     RegSetValueExA(k, "last_folder", 0, REG_BINARY, reinterpret_cast<const BYTE*>(views.last_folder.data()),
                    static_cast<DWORD>(views.last_folder.size()));
+    RegSetValueExA(k, "last_copy_target", 0, REG_BINARY, reinterpret_cast<const BYTE*>(views.last_copy_target.data()),
+                   static_cast<DWORD>(views.last_copy_target.size()));
 }
 
 void restore_placement(HWND frame, const modern_settings& settings, int show) {

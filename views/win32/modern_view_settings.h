@@ -1,6 +1,6 @@
 // modern_view_settings: what modern mode remembers for the views beyond the
 // classic values: the columns the user sized, the sort of the folder lists and
-// the folder last shown. The front end keeps them (shell/modern_settings).
+// the folder last shown, and Copy to's last target. The front end keeps them (shell/modern_settings).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,4 +15,6 @@ struct modern_view_settings {
     std::int32_t sort_direction = 1;
     // The item path of the folder last shown ("LABEL/dir/"); empty for My Computer.
     std::string last_folder;
+    // Where Copy to last copied (UTF-8); its folder dialog opens there.
+    std::string last_copy_target;
 };

@@ -32,6 +32,7 @@
 #include "tests/views/win32/received_files.h"
 #include "tests/views/win32/list_window.h"
 #include "tests/views/win32/selection_fixture.h"
+#include "views/win32/drag_progress.h"
 #include "views/win32/run_folder.h"
 
 namespace {
@@ -152,6 +153,41 @@ bool run_host_script(const std::string& script, int timeout_ms = 30000) {
     return false;
 }
 
+// The mouse pressed on `from` and moved, in steps as a hand does, onto `to`; still held.
+std::string press_and_drag(POINT from, POINT to) {
+    std::ostringstream press;
+    press << "xdotool mousemove " << from.x << " " << from.y << " mousedown 1 sleep 0.3 mousemove " << from.x + 6 << " "
+          << from.y + 6 << " sleep 0.2 mousemove " << from.x + 30 << " " << from.y + 20 << " sleep 0.2 mousemove "
+          << (from.x + to.x) / 2 << " " << (from.y + to.y) / 2 << " sleep 0.2 mousemove " << to.x << " " << to.y
+          << " sleep 0.3 mousemove " << to.x + 4 << " " << to.y + 4 << " sleep 0.3";
+    return press.str();
+}
+
+std::string click_at(POINT at) {
+    std::ostringstream click;
+    click << "xdotool mousemove " << at.x << " " << at.y << " click 1";
+    return click.str();
+}
+
+// Whether two files hold the same bytes, read a block at a time.
+bool same_bytes(const std::wstring& a, const std::wstring& b) {
+    HANDLE files[2] = {};
+    const std::wstring paths[2] = {a, b};
+    for (int i = 0; i < 2; ++i)
+        files[i] = CreateFileW(paths[i].c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    bool same = files[0] != INVALID_HANDLE_VALUE && files[1] != INVALID_HANDLE_VALUE;
+    std::vector<char> blocks[2] = {std::vector<char>(1 << 20), std::vector<char>(1 << 20)};
+    while (same) {
+        DWORD got[2] = {};
+        for (int i = 0; i < 2; ++i) ReadFile(files[i], blocks[i].data(), 1 << 20, &got[i], nullptr);
+        same = got[0] == got[1] && std::equal(blocks[0].begin(), blocks[0].begin() + got[0], blocks[1].begin());
+        if (got[0] == 0) break;
+    }
+    for (HANDLE file : files)
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    return same;
+}
+
 template <typename Condition>
 bool wait_until(Condition condition, int timeout_ms = 10000) {
     for (int waited = 0; waited < timeout_ms; waited += 50) {
@@ -227,9 +263,9 @@ protected:
     transfer_window() { mode = program_mode::modern; }
     ~transfer_window() override { close(); }
 
-    void open_transfer_image() {
+    void open_transfer_image(const std::string& image = "transfer.img") {
         ASSERT_TRUE(ole.ready());
-        open_images({test_env::fixture_file("transfer", "transfer.img")}, frame_visibility::shown);
+        open_images({test_env::fixture_file("transfer", image)}, frame_visibility::shown);
         MoveWindow(frame->handle(), 0, 0, 760, 560, TRUE);
         run_until_idle();
     }
@@ -257,6 +293,10 @@ protected:
         return at;
     }
 
+    bool row_selected(const std::string& row) const {
+        return ListView_GetItemState(frame->item_list(), list_index_of(row), LVIS_SELECTED) != 0;
+    }
+
     void save_screen(const std::string& name) const {
         shell_test::save_window_picture(GetDesktopWindow(), shell_test::output_folder("transfer-pictures") + "\\" + name);
     }
@@ -278,12 +318,7 @@ TEST_F(transfer_window, a_folder_dragged_with_the_mouse_onto_a_drop_target_arriv
     bool released = false;
     std::optional<std::vector<std::string>> report;
     while_serving([&] {
-        std::ostringstream press;
-        press << "xdotool mousemove " << from.x << " " << from.y << " mousedown 1 sleep 0.3 mousemove " << from.x + 6
-              << " " << from.y + 6 << " sleep 0.2 mousemove " << from.x + 30 << " " << from.y + 20
-              << " sleep 0.2 mousemove " << (from.x + to.x) / 2 << " " << (from.y + to.y) / 2 << " sleep 0.2 mousemove "
-              << to.x << " " << to.y << " sleep 0.3 mousemove " << to.x + 4 << " " << to.y + 4 << " sleep 0.3";
-        moved = run_host_script(press.str());
+        moved = run_host_script(press_and_drag(from, to));
         if (wait_until([&] { return target.enters() > 0; })) save_screen("drag_over_target.bmp");
         released = run_host_script("xdotool mouseup 1");
         wait_until([&] { return target.drops() > 0; });
@@ -300,6 +335,90 @@ TEST_F(transfer_window, a_folder_dragged_with_the_mouse_onto_a_drop_target_arriv
     ASSERT_TRUE(report) << "no copy report named what was left out";
     std::sort(report->begin(), report->end());
     EXPECT_EQ(*report, (std::vector<std::string>{"drag\\co:lon.txt", "drag\\fifo", "drag\\link_to_readme"}));
+}
+
+// Explorer takes the data object's async offer and reads on a thread of its
+// own: the drop returns at once and the window is the user's while 300 MiB go.
+TEST_F(transfer_window, a_long_drag_to_a_target_that_reads_on_its_own_thread_leaves_the_window_answering_clicks) {
+    open_transfer_image("large.img");
+    select_row_in({"large"}, "large.bin");
+    const std::wstring received = fresh_folder("async_drag");
+    test_drop_target target(received, RECT{820, 120, 1180, 360}, drop_reading::own_thread);
+    ASSERT_TRUE(target.registered());
+    // The reading waits mid-file, as on a slow disk, until the click has been seen.
+    target.hold_after(std::uint64_t{32} << 20);
+    run_until_idle();
+    const POINT from = row_point("large.bin");
+    const POINT other = row_point("other.txt");
+    bool held = false;
+    bool selected_while_reading = false;
+    bool finished = false;
+    while_serving([&] {
+        run_host_script(press_and_drag(from, POINT{1000, 240}));
+        wait_until([&] { return target.enters() > 0; });
+        run_host_script("xdotool mouseup 1");
+        held = wait_until([&] { return target.holding(); }, 60000);
+        run_host_script(click_at(other));
+        selected_while_reading = wait_until([&] { return row_selected("other.txt") && !row_selected("large.bin"); });
+        save_screen("async_drag_window_answers.bmp");
+        target.release();
+        finished = wait_until([&] { return target.finished(); }, 300000);
+        save_screen("async_drag_done.bmp");
+    });
+    ASSERT_TRUE(target.went_async()) << "the target found no async offer";
+    ASSERT_TRUE(held) << "the reading never got 32 MiB in";
+    EXPECT_TRUE(selected_while_reading) << "a click on another row did nothing while the target read";
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(target.drop_error(), "");
+    EXPECT_TRUE(same_bytes(received + L"\\large.bin", wide_of(transfer_file("large.bin"), CP_UTF8)));
+}
+
+// A target that reads inside its Drop reads on the window's thread: the window
+// paints meanwhile, a progress comes up and its Cancel ends the drop, after
+// which the window takes clicks at once.
+TEST_F(transfer_window, a_long_drag_to_a_target_that_reads_in_its_drop_shows_a_progress_whose_cancel_ends_it) {
+    open_transfer_image("large.img");
+    select_row_in({"large"}, "large.bin");
+    const std::wstring received = fresh_folder("drop_drag");
+    test_drop_target target(received, RECT{820, 120, 1180, 360}, drop_reading::in_drop);
+    ASSERT_TRUE(target.registered());
+    run_until_idle();
+    const POINT from = row_point("large.bin");
+    const POINT other = row_point("other.txt");
+    HWND progress = nullptr;
+    bool frame_disabled = false;
+    bool frame_answered = false;
+    bool clicked_after = false;
+    while_serving([&] {
+        run_host_script(press_and_drag(from, POINT{1000, 240}));
+        wait_until([&] { return target.enters() > 0; });
+        run_host_script("xdotool mouseup 1");
+        progress = shell_test::wait_for_window(utf8_of(drag_progress_caption), shell_test::caption_match::exact, 60000);
+        if (progress) {
+            Sleep(1000);
+            save_screen("drag_progress.bmp");
+            frame_disabled = !IsWindowEnabled(frame->handle());
+            DWORD_PTR answer = 0;
+            frame_answered =
+                SendMessageTimeoutW(frame->handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer) != 0;
+            RECT cancel{};
+            GetWindowRect(GetDlgItem(progress, IDCANCEL), &cancel);
+            run_host_script(click_at(POINT{(cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2}));
+        }
+        wait_until([&] { return target.drops() > 0 && !IsWindow(progress); }, 60000);
+        Sleep(300);
+        run_host_script(click_at(other));
+        clicked_after = wait_until([&] { return row_selected("other.txt") && !row_selected("large.bin"); });
+        save_screen("after_drag_cancelled.bmp");
+    });
+    ASSERT_NE(progress, nullptr) << "no progress came up during a long drop";
+    EXPECT_TRUE(frame_disabled) << "the frame took input while the drop read on its thread";
+    EXPECT_TRUE(frame_answered) << "the window's thread served no messages while the drop read";
+    ASSERT_EQ(target.drops(), 1);
+    EXPECT_NE(target.drop_error().find("read failed"), std::string::npos) << target.drop_error();
+    EXPECT_FALSE(IsWindow(progress));
+    EXPECT_TRUE(IsWindowEnabled(frame->handle()));
+    EXPECT_TRUE(clicked_after) << "after the cancel a click on a row did nothing";
 }
 
 TEST_F(transfer_window, copy_puts_the_same_files_on_the_clipboard_and_they_are_refused_once_the_drives_are_gone) {
