@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "copy/copy_counts.h"
 #include "copy/copy_dialog.h"
 #include "copy/copy_list.h"
 #include "copy/copy_options.h"
@@ -71,6 +72,8 @@ public:
     std::uint64_t copied_bytes() const noexcept { return copied_bytes_.load(std::memory_order_relaxed); }
     std::uint64_t bytes_per_step() const noexcept { return bytes_per_step_; }
     std::uint32_t progress_pos() const noexcept { return progress_pos_; }
+    // Items and bytes done of the whole, safe from any thread while the job runs.
+    const copy_counts& counts() const noexcept { return counts_; }
     // Regular files not copied because their target existed and was kept.
     std::uint64_t existing_files_kept() const noexcept { return existing_files_kept_; }
     // Modern mode: what phase 1 left out.
@@ -139,6 +142,7 @@ private:
     overwrite_answer overwrite_answer_ = overwrite_answer::no;
     std::uint64_t total_bytes_ = 0;
     std::atomic<std::uint64_t> copied_bytes_{0};
+    copy_counts counts_;
     std::uint64_t bytes_per_step_ = 0;
     std::uint32_t progress_pos_ = 0;
     std::uint64_t existing_files_kept_ = 0;

@@ -18,8 +18,10 @@ std::wstring short_size_text(std::uint64_t bytes) {
     return text.data();
 }
 
-std::wstring byte_count_text(std::uint64_t bytes) {
-    const std::wstring digits = std::to_wstring(bytes);
+std::wstring byte_count_text(std::uint64_t bytes) { return grouped_number_text(bytes) + L" bytes"; }
+
+std::wstring grouped_number_text(std::uint64_t number) {
+    const std::wstring digits = std::to_wstring(number);
     // No decimals; the rest (separator, grouping) as the user has them.
     NUMBERFMTW format{};
     wchar_t decimal[8] = {};
@@ -39,6 +41,6 @@ std::wstring byte_count_text(std::uint64_t bytes) {
     format.NegativeOrder = 1;
     std::array<wchar_t, 64> text{};
     if (!GetNumberFormatW(LOCALE_USER_DEFAULT, 0, digits.c_str(), &format, text.data(), static_cast<int>(text.size())))
-        return digits + L" bytes";
-    return std::wstring(text.data()) + L" bytes";
+        return digits;
+    return text.data();
 }

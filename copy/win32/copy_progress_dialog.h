@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "copy/copy_counts.h"
 #include "copy/copy_dialog.h"
 #include "copy/copy_job.h"
 #include "copy/win32/tracked_target_files.h"
@@ -31,6 +32,8 @@ public:
 
     static constexpr const char* cancel_question = "Operation not complited. Do you want cancel operation?";
     static constexpr const char* cancel_caption = "Warning";
+    // Modern mode: the two lines under the bar (items and bytes of the whole; speed and time left).
+    static constexpr int counts_line_id = 1001;
     static constexpr const char* overwrite_caption = "Warning!";
     // Modern mode's questions have the program's caption (kit::notice_caption)
     // and their texts from modern_copy_questions.
@@ -52,6 +55,7 @@ public:
     const copy_report& report() const noexcept { return report_; }
 
     // The dialog interface, called on the worker thread.
+    void set_phase(copy_phase phase) override;
     void set_phase_text(const std::string& text) override;
     void set_item_text(const std::string& text) override;
     void set_progress(std::uint32_t position) override;
@@ -84,6 +88,9 @@ private:
     // The cancel confirmation of the mode: true to stop.
     bool confirm_cancel();
     static void wait_for_worker(copy_job& job);
+    // Modern mode: the counts line under the bar, made at the start.
+    void make_counts_line();
+    void show_counts();
 
     HWND phase_text_ = nullptr;
     HWND item_text_ = nullptr;
@@ -101,6 +108,12 @@ private:
     std::chrono::steady_clock::time_point item_sent_at_{};
 
     std::string skipped_text_;  // worker thread only
+    // Modern mode: the phase the next text names (worker thread), the counts
+    // line and the rate it shows (this thread).
+    copy_phase phase_ = copy_phase::prepare_file_list;
+    HWND counts_text_ = nullptr;
+    progress_rate rate_;
+    std::chrono::steady_clock::time_point started_{};
     tracked_target_files target_files_;
     kit::error_box_call error_box_;
     bool modern_ = false;
