@@ -148,6 +148,14 @@ volume_facts btrfs_mounted_volume::facts() const {
     facts.free_bytes = s.total_bytes > s.bytes_used ? s.total_bytes - s.bytes_used : 0;
     facts.verified = {"metadata checksums (" + btrfs::checksum_name(s.csum) + ")",
                       "data checksums (" + btrfs::checksum_name(s.csum) + ")"};
+    try {
+        const std::uint64_t chosen = volume().default_subvolume();
+        facts.default_subvolume =
+            (chosen == btrfs::tree_id::top_subvolume ? std::string("top level") : volume().subvolume_path(chosen)) +
+            " (ID " + std::to_string(chosen) + ")";
+    } catch (const std::exception&) {
+        // a root tree that cannot be read says so where it is read
+    }
     return facts;
 }
 

@@ -110,8 +110,9 @@ int chunk_map::copies(std::uint64_t logical) const {
         case group::raid1c3:
         case group::raid1c4: return static_cast<int>(c->stripes.size());
         case group::raid10: return c->sub_stripes;
-        case group::raid5:
-        case group::raid6: return 2;  // as written, or rebuilt from the others and P
+        case group::raid5: return 2;  // as written, or rebuilt from the others and P
+        // As written, from P, from Q, and from P and Q with each other data stripe lost too.
+        case group::raid6: return static_cast<int>(c->stripes.size());
         default: return 1;
     }
 }
@@ -125,27 +126,58 @@ chunk_map::parity_row chunk_map::row_of(const chunk& c, std::uint64_t within) {
     std::uint64_t row = stripe_nr / data;
     parity_row r;
     r.data_stripes = data;
-    r.data_index = (stripe_nr % data + row) % n;
+    r.in_row = stripe_nr % data;
+    r.data_index = (r.in_row + row) % n;
     r.p_index = (data + row) % n;
     r.device_offset = row * c.stripe_len + in_stripe;
     r.run = c.stripe_len - in_stripe;
     return r;
 }
 
-bool chunk_map::locate_rebuild(std::uint64_t logical, std::uint64_t length, std::vector<physical_place>& sources) const {
+bool chunk_map::locate_rebuild(std::uint64_t logical, std::uint64_t length, int mirror,
+                               std::vector<rebuild_source>& sources) const {
     const chunk* c = find(logical);
-    if (!c || !(c->type & (group::raid5 | group::raid6))) return false;
+    if (!c || !(c->type & (group::raid5 | group::raid6)) || mirror < 1 || mirror >= copies(logical)) return false;
     std::uint64_t within = logical - c->logical;
     parity_row row = row_of(*c, within);
     std::uint64_t run = std::min({row.run, length, c->length - within});
+    const std::uint64_t n = c->stripes.size();
+    const std::uint64_t p_index = row.p_index, q_index = (row.p_index + 1) % n;
+    const int x = static_cast<int>(row.in_row);
+    // Which data stripe of the row (by place) is also taken as lost, for copies 3 and up.
+    int y = -1;
+    if (mirror >= 3) {
+        y = mirror - 3;
+        if (y >= x) ++y;
+    }
     sources.clear();
-    // The other data stripes and P; Q (RAID6), after P, is not needed for one lost stripe.
-    std::uint64_t n = c->stripes.size();
-    std::uint64_t q_index = (c->type & group::raid6) ? (row.p_index + 1) % n : n;
-    for (std::uint64_t index = 0; index < n; ++index) {
-        if (index == row.data_index || index == q_index) continue;
+    auto add = [&](std::uint64_t index, std::uint8_t factor) {
         const chunk_stripe& s = c->stripes[index];
-        sources.push_back({s.devid, s.offset + row.device_offset, run});
+        sources.push_back({{s.devid, s.offset + row.device_offset, run}, factor});
+    };
+    for (std::uint64_t place = 0; place < row.data_stripes; ++place) {
+        const int i = static_cast<int>(place);
+        if (i == x || i == y) continue;
+        const std::uint64_t index = (place + (p_index + n - row.data_stripes)) % n;
+        if (mirror == 1) {
+            add(index, 1);
+        } else if (mirror == 2) {
+            // D_x = 2^-x (Q + sum of 2^i D_i)
+            add(index, field_.power_of_two(i - x));
+        } else {
+            // D_x = (Q + 2^y P + sum of (2^i + 2^y) D_i) / (2^x + 2^y)
+            const std::uint8_t scale = field_.inverse(field_.power_of_two(x) ^ field_.power_of_two(y));
+            add(index, field_.times(scale, field_.power_of_two(i) ^ field_.power_of_two(y)));
+        }
+    }
+    if (mirror == 1) {
+        add(p_index, 1);
+    } else if (mirror == 2) {
+        add(q_index, field_.power_of_two(-x));
+    } else {
+        const std::uint8_t scale = field_.inverse(field_.power_of_two(x) ^ field_.power_of_two(y));
+        add(p_index, field_.times(scale, field_.power_of_two(y)));
+        add(q_index, scale);
     }
     return true;
 }

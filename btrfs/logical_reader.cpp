@@ -1,6 +1,7 @@
 #include "btrfs/logical_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "btrfs/device_reads.h"
@@ -9,19 +10,26 @@ namespace btrfs {
 
 bool logical_reader::read(std::uint64_t logical, void* buffer, std::uint64_t length, int mirror) const {
     auto* out = static_cast<std::uint8_t*>(buffer);
-    std::vector<physical_place> sources;
+    std::vector<rebuild_source> sources;
     std::vector<std::uint8_t> piece;
+    std::array<std::uint8_t, 256> product{};
     while (length > 0) {
-        if (mirror == 1 && chunks_.locate_rebuild(logical, std::min<std::uint64_t>(length, 1u << 30), sources)) {
-            std::uint64_t run = sources.front().length;
+        if (mirror >= 1 &&
+            chunks_.locate_rebuild(logical, std::min<std::uint64_t>(length, 1u << 30), mirror, sources)) {
+            std::uint64_t run = sources.front().place.length;
             std::fill(out, out + run, 0);
             piece.resize(run);
-            for (const physical_place& source : sources) {
-                auto device = devices_.find(source.devid);
+            for (const rebuild_source& source : sources) {
+                auto device = devices_.find(source.place.devid);
                 if (device == devices_.end() ||
-                    !read_device(*device->second, source.offset, piece.data(), static_cast<std::uint32_t>(run)))
+                    !read_device(*device->second, source.place.offset, piece.data(), static_cast<std::uint32_t>(run)))
                     return false;
-                for (std::uint64_t i = 0; i < run; ++i) out[i] ^= piece[i];
+                if (source.factor == 1) {
+                    for (std::uint64_t i = 0; i < run; ++i) out[i] ^= piece[i];
+                    continue;
+                }
+                for (int v = 0; v < 256; ++v) product[v] = field_.times(source.factor, static_cast<std::uint8_t>(v));
+                for (std::uint64_t i = 0; i < run; ++i) out[i] ^= product[piece[i]];
             }
             out += run;
             logical += run;

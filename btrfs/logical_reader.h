@@ -24,6 +24,7 @@ public:
 private:
     const chunk_map& chunks_;
     std::map<std::uint64_t, partition_bytes*> devices_;
+    galois_field field_;
 };
 
 }  // namespace btrfs

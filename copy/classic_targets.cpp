@@ -5,7 +5,6 @@
 #include "base/error_while_text.h"
 #include "base/last_error.h"
 #include "base/win32_error.h"
-#include "copy/copy_job.h"
 #include "copy/target_name.h"
 #include "copy/target_policies.h"
 
@@ -16,61 +15,61 @@ std::string classic_target_policy::component(std::string_view volume_name) {
 // An item that may not take the place of what is in the target is not copied,
 // and reported so; the copy goes on.
 void classic_target_policy::refuse(std::size_t position, const std::string& text) {
-    job_.requests_.report_error(text);
-    job_.fail(position, text);
-    job_.targets_.mark_skipped(position);
+    job_.requests.report_error(text);
+    job_.steps.fail(position, text);
+    job_.targets.mark_skipped(position);
 }
 
 // A link, or a file this copy wrote before under a name that Windows takes for
 // this one (another case, a trailing dot, a character mapped alike): neither is
 // ever replaced; a file that was there before the copy goes by the answers.
 std::optional<std::string> classic_target_policy::never_replaced(std::size_t position, const std::string& path) {
-    const auto existing = job_.target_files_.find_existing(path);
+    const auto existing = job_.files.find_existing(path);
     if (!existing) return std::nullopt;
     if (existing->link)
         return "'" + path + "' is a link in the target folder, which a copy never follows: '" +
-               job_.list_.path(position) + "' was not copied.";
-    if (!existing->directory && job_.targets_.made_sibling_named(position, existing->name))
+               job_.list.path(position) + "' was not copied.";
+    if (!existing->directory && job_.targets.made_sibling_named(position, existing->name))
         return "The name '" + path + "' meets '" + existing->name + "', written before by this copy: '" +
-               job_.list_.path(position) + "' was not copied.";
+               job_.list.path(position) + "' was not copied.";
     return std::nullopt;
 }
 
 bool classic_target_policy::passed_over(std::size_t position) {
-    if (!job_.targets_.parent_skipped(position)) return false;
-    job_.targets_.mark_skipped(position);
-    job_.settle(position);
+    if (!job_.targets.parent_skipped(position)) return false;
+    job_.targets.mark_skipped(position);
+    job_.steps.settle(position);
     return true;
 }
 
 bool classic_target_policy::make_directory(std::size_t position) {
     if (passed_over(position)) return true;
-    const std::string path = job_.targets_.full_path(position);
-    job_.requests_.set_item_text("Creating directory '" + path + "'");
-    const bool made = job_.target_files_.create_directory(path);
+    const std::string path = job_.targets.full_path(position);
+    job_.requests.set_item_text("Creating directory '" + path + "'");
+    const bool made = job_.files.create_directory(path);
     const std::uint32_t code = made ? 0 : win32::last_error();
     if (!made && code == win32::error_already_exists) {
-        const auto existing = job_.target_files_.find_existing(path);
+        const auto existing = job_.files.find_existing(path);
         if (existing && existing->link) {
             refuse(position, "'" + path + "' is a link in the target folder, which a copy never follows: '" +
-                                 job_.list_.path(position) + "' was not copied.");
+                                 job_.list.path(position) + "' was not copied.");
             return true;
         }
     }
     // An existing directory is reused.
     if (made || code == win32::error_already_exists) {
-        job_.settle(position);
+        job_.steps.settle(position);
         return true;
     }
     const win32::win32_error failure("Can't creat directory '" + path + "'", code);
-    job_.requests_.report_error(failure.what());
-    job_.fail(position, failure.what());
-    job_.report_.end_early(failure.what());
+    job_.requests.report_error(failure.what());
+    job_.steps.fail(position, failure.what());
+    job_.report.end_early(failure.what());
     return false;
 }
 
 bool classic_target_policy::create_target(file_copy_state& state, std::size_t position, bool& skipped) {
-    creation_mode mode = job_.overwrite_answer_ == overwrite_answer::yes_to_all ? creation_mode::create_always
+    creation_mode mode = job_.steps.remembered_answer() == overwrite_answer::yes_to_all ? creation_mode::create_always
                                                                                 : creation_mode::create_new;
     for (;;) {
         if (mode == creation_mode::create_always) {
@@ -80,10 +79,10 @@ bool classic_target_policy::create_target(file_copy_state& state, std::size_t po
                 return true;
             }
         }
-        const win32::handle_t handle = job_.target_files_.create_file(state.target_file_path, mode);
+        const win32::handle_t handle = job_.files.create_file(state.target_file_path, mode);
         if (handle != win32::invalid_handle_value) {
-            state.handle = target_file(job_.target_files_, handle);
-            job_.targets_.mark_made(position);
+            state.handle = target_file(job_.files, handle);
+            job_.targets.mark_made(position);
             return true;
         }
         const std::uint32_t code = win32::last_error();
@@ -91,9 +90,9 @@ bool classic_target_policy::create_target(file_copy_state& state, std::size_t po
         if (code != win32::error_file_exists || mode == creation_mode::create_always) {
             const win32::win32_error failure("Error occured while creating file", code);
             const std::string text = error_while_text(failure, "creating file '" + state.target_file_path + "'.");
-            job_.requests_.report_error(text);
-            job_.fail(position, text);
-            job_.report_.end_early(text);
+            job_.requests.report_error(text);
+            job_.steps.fail(position, text);
+            job_.report.end_early(text);
             return false;
         }
         if (const auto refused = never_replaced(position, state.target_file_path)) {
@@ -101,10 +100,10 @@ bool classic_target_policy::create_target(file_copy_state& state, std::size_t po
             skipped = true;
             return true;
         }
-        switch (job_.decide_existing(state.target_file_path, position)) {
+        switch (job_.steps.decide_existing(state.target_file_path, position)) {
             case existing_target::replace: mode = creation_mode::create_always; continue;
-            case existing_target::keep: return job_.keep_existing_target(position, state.target_file_path, skipped);
-            case existing_target::stop: job_.end_at_question(position, state.target_file_path); return false;
+            case existing_target::keep: return job_.steps.keep_existing_target(position, state.target_file_path, skipped);
+            case existing_target::stop: job_.steps.end_at_question(position, state.target_file_path); return false;
         }
     }
 }

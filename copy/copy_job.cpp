@@ -13,7 +13,7 @@ copy_job::copy_job(const std::vector<dir_entry>& selection, const std::string& t
       volumes_(std::move(volumes)),
       target_files_(target_files),
       options_(options),
-      policy_(make_target_policy(options.mode, *this)),
+      policy_(make_target_policy(options.mode, parts_)),
       targets_(list_, target_folder, *policy_) {
     for (const dir_entry& entry : selection) list_.add_selected(entry);
 }
@@ -39,7 +39,7 @@ void copy_job::cancel() {
     run_event_.set();
     stop_event_.set();
     // Writers waiting for a file, and the opening waiting for room, go on to their check points.
-    queue_.stop();
+    writers_.interrupt();
 }
 
 bool copy_job::check_cancel() {

@@ -16,9 +16,11 @@
 #include "copy/copy_dialog.h"
 #include "copy/copy_list.h"
 #include "copy/copy_options.h"
+#include "copy/copy_parts.h"
+#include "copy/copy_progress.h"
 #include "copy/copy_report.h"
-#include "copy/file_queue.h"
 #include "copy/file_copy_state.h"
+#include "copy/file_data_writer.h"
 #include "copy/guarded_dialog.h"
 #include "copy/manual_reset_event.h"
 #include "copy/skipped_kinds.h"
@@ -27,16 +29,14 @@
 #include "copy/target_tree.h"
 #include "copy/tree_guard.h"
 #include "copy/worker_thread.h"
+#include "copy/writer_pool.h"
 #include "volume/dir_entry.h"
 #include "volume/mounted_volume.h"
 
-// The volume of a partition index, as the views' volume list gives it.
-using volume_lookup = std::function<mounted_volume&(std::int32_t partition_index)>;
-
-// The distinct names a modern copy tries for one target, "name (2)" to "name (n)".
-inline constexpr unsigned max_distinct_name = 9999;
-
-class copy_job : public worker_thread {
+// Its pieces each keep their own state: the list and the targets' names (its
+// own), the mode's rules for the targets (target_policy), the writers
+// (writer_pool) and what they do with a file (file_data_writer), the progress.
+class copy_job : public worker_thread, private copy_steps {
 public:
     // The selection is listed when the job is made; the folder, the dialog, the
     // volumes and the target file system are not owned and must outlive the job.
@@ -54,7 +54,7 @@ public:
     void cancel();
 
     // A check point: waits while paused; true once a cancel has come.
-    bool check_cancel();
+    bool check_cancel() override;
 
     // Phase 1: expands the selection into the list and adds up total_bytes.
     bool prepare_file_list();
@@ -69,9 +69,9 @@ public:
 
     std::uint64_t total_bytes() const noexcept { return total_bytes_; }
     // Safe from any thread while the job runs.
-    std::uint64_t copied_bytes() const noexcept { return copied_bytes_.load(std::memory_order_relaxed); }
-    std::uint64_t bytes_per_step() const noexcept { return bytes_per_step_; }
-    std::uint32_t progress_pos() const noexcept { return progress_pos_; }
+    std::uint64_t copied_bytes() const noexcept { return progress_.copied_bytes(); }
+    std::uint64_t bytes_per_step() const noexcept { return progress_.bytes_per_step(); }
+    std::uint32_t progress_pos() const noexcept { return progress_.position(); }
     // Items and bytes done of the whole, safe from any thread while the job runs.
     const copy_counts& counts() const noexcept { return counts_; }
     // Regular files not copied because their target existed and was kept.
@@ -89,11 +89,6 @@ protected:
     std::uint32_t run() override;
 
 private:
-    // The mode's rules work on the job's list, targets and answers.
-    friend class classic_target_policy;
-    friend class modern_target_policy;
-    friend class copy_writer;
-
     void run_phases(file_copy_state& state);
     // False, the failure reported, if the file's reader cannot be opened.
     bool open_reader_of(file_copy_state& state, std::size_t position);
@@ -103,35 +98,21 @@ private:
     // targets in list order, the writers copy their data. False if no writer
     // could be started.
     bool copy_files_by_writers(file_copy_state& state, unsigned writers);
-    // A writer's thread body, and its files.
-    void write_queued_files(std::uint8_t* buffer);
-    void write_pending_file(pending_file& file, std::uint8_t* buffer);
-    bool write_all(pending_file& file, const std::uint8_t* data, std::uint32_t n);
-    // An opened file no writer finished: its target goes, unreported (it is not reached).
-    void discard_pending(pending_file& file);
-    // The files of batch_ go to the writers; false, the files discarded, if the copy ends.
-    bool hand_over_batch();
-    // A writer's failure ends the copy: every writer stops at its next chunk.
-    void end_by_writer();
-    bool ending() const noexcept { return ending_.load(std::memory_order_acquire); }
     void prepare_partition(std::size_t position);
     void note_stray_record(const volume_item& child, std::size_t added, const std::string& message_path);
-    // What becomes of an existing target, asked if the remembered answer does not decide.
-    existing_target decide_existing(const std::string& target_path, std::size_t position);
-    // The answer at the overwrite question ended the copy.
-    void end_at_question(std::size_t position, const std::string& target_path);
-    bool keep_existing_target(std::size_t position, const std::string& target_path, bool& skipped);
-    // The entry needs nothing more of this copy: done, or in the report.
-    void settle(std::size_t position);
-    // A failure of the entry's own, in the report; the entry is settled.
-    void fail(std::size_t position, const std::string& text);
+    // The steps the policy and the writers take through copy_steps.
+    existing_target decide_existing(const std::string& target_path, std::size_t position) override;
+    overwrite_answer remembered_answer() const override { return overwrite_answer_; }
+    void end_at_question(std::size_t position, const std::string& target_path) override;
+    bool keep_existing_target(std::size_t position, const std::string& target_path, bool& skipped) override;
+    void settle(std::size_t position) override;
+    void fail(std::size_t position, const std::string& text) override;
     // Gives up the file being copied: its target goes, the failure is reported.
     void abandon_file(file_copy_state& state, const std::string& text);
     // After an early end: every file and directory not settled.
     void report_not_reached();
     bool write_chunk(file_copy_state& state, std::uint32_t n, std::uint32_t& written);
     void finish_target(file_copy_state& state);
-    void report_progress();
 
     copy_list list_;
     const std::string& target_folder_;
@@ -141,38 +122,22 @@ private:
     std::atomic<bool> cancel_requested_{false};
     overwrite_answer overwrite_answer_ = overwrite_answer::no;
     std::uint64_t total_bytes_ = 0;
-    std::atomic<std::uint64_t> copied_bytes_{0};
-    copy_counts counts_;
-    std::uint64_t bytes_per_step_ = 0;
-    std::uint32_t progress_pos_ = 0;
     std::uint64_t existing_files_kept_ = 0;
 
     guarded_dialog requests_{dialog_, cancel_requested_};
     volume_lookup volumes_;
     target_file_system& target_files_;
     copy_options options_;
+    copy_parts parts_{list_, targets_, target_files_, requests_, report_, skipped_, volumes_, *this};
+    // It names the targets, so it is made before them.
     std::unique_ptr<target_policy> policy_;
     target_tree targets_;
     skipped_kinds skipped_;
     copy_report report_;
     std::vector<bool> settled_;
     std::mutex settled_mutex_;
-
-    // Phase 3 with writers: each reads its files through a reader of its own;
-    // the volumes take care of what readers share. Positions are given one at
-    // a time, in order.
-    std::mutex progress_mutex_;
-    // A full disk is asked about once for all writers that meet it: an answer
-    // Retry counts for each writer that failed before it.
-    std::mutex retry_mutex_;
-    std::atomic<std::uint64_t> retries_given_{0};
-    std::atomic<bool> ending_{false};
-    // Phase 3 runs with writers (touched by the job's thread only).
-    bool writers_running_ = false;
-    file_queue queue_{8};
-    // Files with targets made, not yet handed to the writers.
-    file_batch batch_;
-    std::uint64_t batch_bytes_ = 0;
+    copy_progress progress_{requests_};
+    copy_counts counts_;
     // Phase 3 came to its end with no file left, rather than being stopped.
     bool files_done_ = false;
     // The directories expanded so far: one met again is part of a cycle on a
@@ -181,4 +146,8 @@ private:
     // Directories listed from stray "." and ".." records: made, never expanded,
     // since they name a directory met elsewhere.
     std::set<std::size_t> stray_directories_;
+
+    file_data_writer file_writer_{parts_, progress_, writers_};
+    // Last, so that its threads are gone before what they use.
+    writer_pool writers_{file_writer_};
 };

@@ -12,6 +12,3 @@ struct copy_options {
 
 // The most writers a copy starts, also when asked for more.
 inline constexpr unsigned max_copy_jobs = 64;
-
-// How many writers a copy with these options runs: 1 in classic mode.
-unsigned copy_writer_count(const copy_options& options);

@@ -9,7 +9,6 @@ bool copy_job::make_directory_tree() {
         if (list_[i].kind != item_kind::directory) continue;
         if (!policy_->make_directory(i)) return false;
     }
-    bytes_per_step_ = total_bytes_ / progress_range;
-    if (bytes_per_step_ == 0) bytes_per_step_ = 1;
+    progress_.begin(total_bytes_);
     return true;
 }

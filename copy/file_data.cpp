@@ -103,10 +103,7 @@ existing_target copy_job::decide_existing(const std::string& target_path, std::s
         // Writers finish the files before this one first, so that at the
         // question everything before it is copied, and a cancel there takes
         // only what comes after it.
-        if (writers_running_) {
-            hand_over_batch();
-            queue_.wait_idle();
-        }
+        if (writers_.running()) writers_.wait_written();
         const copied_file_facts source{list_[position].size, list_[position].mtime};
         return known_overwrite_answer(static_cast<int>(requests_.ask_overwrite(target_path, source)));
     });
@@ -135,8 +132,7 @@ bool copy_job::copy_chunk(file_copy_state& state) {
     }
     state.written += written;
     state.read_offset += written;
-    copied_bytes_ += written;
-    report_progress();
+    progress_.add(written);
     if (state.complete()) finish_target(state);
     return true;
 }
@@ -166,16 +162,6 @@ bool copy_job::write_chunk(file_copy_state& state, std::uint32_t n, std::uint32_
             return false;
         }
     }
-}
-
-void copy_job::report_progress() {
-    // Writers give positions in the order they reach them, so the bar only grows.
-    const std::lock_guard lock(progress_mutex_);
-    const std::uint64_t step = std::max<std::uint64_t>(bytes_per_step_, 1);
-    const std::uint64_t position = copied_bytes() / step;
-    if (position <= progress_pos_) return;
-    progress_pos_ = static_cast<std::uint32_t>(position);
-    requests_.set_progress(progress_pos_);
 }
 
 void copy_job::finish_target(file_copy_state& state) {

@@ -1,4 +1,4 @@
-// The two target policies of a copy job, which reach into the job they serve.
+// The two target policies of a copy job, which work on the parts the job lends them.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -8,7 +8,7 @@
 
 class classic_target_policy final : public target_policy {
 public:
-    explicit classic_target_policy(copy_job& job) : job_(job) {}
+    explicit classic_target_policy(const copy_parts& job) : job_(job) {}
 
     std::string component(std::string_view volume_name) override;
     std::string folder(const std::string& given) override { return given; }
@@ -25,12 +25,12 @@ private:
     std::optional<std::string> never_replaced(std::size_t position, const std::string& path);
     void refuse(std::size_t position, const std::string& text);
 
-    copy_job& job_;
+    copy_parts job_;
 };
 
 class modern_target_policy final : public target_policy {
 public:
-    explicit modern_target_policy(copy_job& job) : job_(job) {}
+    explicit modern_target_policy(const copy_parts& job) : job_(job) {}
 
     std::string component(std::string_view volume_name) override;
     std::string folder(const std::string& given) override;
@@ -41,7 +41,7 @@ public:
     bool create_target(file_copy_state& state, std::size_t position, bool& skipped) override;
     void files_done() override;
     // Writers, one of them too (--jobs 1), so that holes are kept alike.
-    unsigned writer_count(const copy_options& options) const override { return copy_writer_count(options); }
+    unsigned writer_count(const copy_options& options) const override;
 
 private:
     bool pass_over_target(std::size_t position, const std::string& text, std::uint32_t code);
@@ -52,5 +52,5 @@ private:
     // A made target whose name is not its volume name is in the report.
     void note_mapped_name(std::size_t position);
 
-    copy_job& job_;
+    copy_parts job_;
 };

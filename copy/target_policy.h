@@ -11,10 +11,12 @@
 
 #include "base/program_mode.h"
 #include "copy/copy_options.h"
+#include "copy/copy_parts.h"
 #include "copy/file_copy_state.h"
 #include "copy/target_naming.h"
 
-class copy_job;
+// The distinct names a modern copy tries for one target, "name (2)" to "name (n)".
+inline constexpr unsigned max_distinct_name = 9999;
 
 class target_policy : public target_naming {
 public:
@@ -38,5 +40,5 @@ public:
     virtual unsigned writer_count(const copy_options& options) const = 0;
 };
 
-// The rules of the mode for the job, which must outlive them.
-std::unique_ptr<target_policy> make_target_policy(program_mode mode, copy_job& job);
+// The rules of the mode for the job's parts, which must outlive them.
+std::unique_ptr<target_policy> make_target_policy(program_mode mode, const copy_parts& job);

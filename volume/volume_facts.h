@@ -18,4 +18,8 @@ struct volume_facts {
     // What the reader verifies as it reads, each in a few words ("metadata
     // checksums"); empty when it trusts what it reads.
     std::vector<std::string> verified;
+    // The subvolume Linux mounts when no subvolume is asked for, its path from the
+    // top level and its id ("@/.snapshots/1/snapshot (ID 260)", "top level (ID 5)");
+    // empty where the file system has no such choice.
+    std::string default_subvolume;
 };

@@ -14,6 +14,10 @@
 
 namespace {
 constexpr std::uint64_t max_link_length = 1024;
+// An inode cluster of 512-byte inodes; inodes are aligned to their size, so none
+// straddles two.
+constexpr std::int64_t inode_cluster_bytes = 16384;
+constexpr std::size_t inode_cache_bytes = std::size_t{8} << 20;
 }  // namespace
 
 void partition_metadata_reader::read_into(std::int64_t offset, std::uint32_t length, std::uint8_t* out) {
@@ -35,7 +39,8 @@ void partition_metadata_reader::read_into(std::int64_t offset, std::uint32_t len
     if (!read) throw xfs_error("XFS: the volume cannot be read at byte " + std::to_string(offset));
 }
 
-xfs_volume::xfs_volume(partition_bytes& bytes, std::string volume_name) : reader_(bytes), size_(bytes.size()) {
+xfs_volume::xfs_volume(partition_bytes& bytes, std::string volume_name)
+    : reader_(bytes), size_(bytes.size()), inode_clusters_(inode_cache_bytes) {
     if (size_ < 4096) throw xfs_error("not an XFS volume");
     std::vector<std::uint8_t> first = reader_.read(0, 512);
     std::uint16_t sector = first.size() >= 104 ? load_be16(first.data() + 102) : 0;
@@ -53,8 +58,14 @@ xfs_inode xfs_volume::inode(std::uint64_t number) {
     std::uint64_t block = std::uint64_t{place.ag} * sb_.ag_blocks + place.ag_block;
     if (block >= sb_.data_blocks) throw xfs_error("XFS inode " + std::to_string(number) + ": number outside the volume");
     std::int64_t offset = static_cast<std::int64_t>((block << sb_.block_log) + std::uint64_t{place.slot} * sb_.inode_size);
-    std::vector<std::uint8_t> bytes = reader_.read(offset, sb_.inode_size);
-    return decode_inode(sb_, bytes.data(), number, offset);
+    const std::int64_t cluster = offset / inode_cluster_bytes * inode_cluster_bytes;
+    const std::int64_t length = std::min(inode_cluster_bytes, size_ - cluster);
+    if (offset + sb_.inode_size > cluster + length)
+        throw xfs_error("XFS inode " + std::to_string(number) + ": number outside the volume");
+    container::shared_page_cache::page bytes = inode_clusters_.get(static_cast<std::uint64_t>(cluster), [&] {
+        return reader_.read(cluster, static_cast<std::uint32_t>(length));
+    });
+    return decode_inode(sb_, bytes->data() + (offset - cluster), number, offset);
 }
 
 std::vector<xfs_dir_entry> xfs_volume::entries(const xfs_inode& dir) {

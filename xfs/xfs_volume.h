@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "disk/container/shared_page_cache.h"
 #include "xfs/directory_entries.h"
 #include "xfs/file_data.h"
 #include "xfs/inode_core.h"
@@ -36,6 +37,8 @@ public:
     // What the reader saw and read past (a log not cleanly unmounted), one text each.
     const std::vector<std::string>& warnings() const noexcept { return warnings_; }
 
+    // Safe from several threads at once: the inodes' bytes come from a bounded
+    // cache of inode clusters shared by all readers.
     xfs_inode inode(std::uint64_t number);
     xfs_inode root() { return inode(sb_.root_inode); }
     std::vector<xfs_dir_entry> entries(const xfs_inode& dir);
@@ -48,4 +51,7 @@ private:
     std::int64_t size_;
     xfs_superblock sb_;
     std::vector<std::string> warnings_;
+    // Siblings' inodes lie together in their chunk: a listing reads each cluster
+    // once instead of once per child.
+    container::shared_page_cache inode_clusters_;
 };

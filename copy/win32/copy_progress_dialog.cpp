@@ -3,14 +3,11 @@
 
 #include <commctrl.h>
 
-#include "base/wide_text.h"
 #include "copy/skipped_kinds.h"
 #include "copy/win32/copy_report_window.h"
-#include "copy/win32/modern_copy_questions.h"
-#include "copy/win32/overwrite_prompt.h"
+#include "base/wide_text.h"
 #include "kit/explorer_sizes.h"
 #include "kit/modal_wait.h"
-#include "kit/notice_box.h"
 #include "resources/resource_ids.h"
 
 copy_job* current_copy_job = nullptr;
@@ -20,7 +17,7 @@ copy_progress_dialog::copy_progress_dialog(std::vector<dir_entry>& entries, cons
                                            kit::error_box_call error_box, copy_options options)
     : target_files_(target_files),
       error_box_(std::move(error_box)),
-      modern_(options.mode == program_mode::modern),
+      questions_(make_copy_questions(options.mode)),
       target_folder_(target_folder),
       job_(std::make_unique<copy_job>(entries, target_folder, *this, std::move(volumes), target_files_, options)) {
     current_copy_job = job_.get();
@@ -33,7 +30,7 @@ copy_progress_dialog::~copy_progress_dialog() {
 
 void copy_progress_dialog::show(HWND owner) {
     run_modal(owner, IDD_COPY_PROGRESS);
-    if (modern_ && (!report_.empty() || !report_.early_end().empty())) {
+    if (questions_->shows_report() && (!report_.empty() || !report_.early_end().empty())) {
         copy_report_window window(report_, target_folder_);
         window.show(owner);
     }
@@ -42,27 +39,9 @@ void copy_progress_dialog::show(HWND owner) {
 namespace {
 
 constexpr UINT_PTR item_text_timer = 1;
-// Modern mode: the counts line and the bar, read from the job's counts.
+// The counts line and the bar, read from the job's counts.
 constexpr UINT_PTR counts_timer = 2;
 constexpr UINT counts_interval_ms = 250;
-
-// Modern texts of the phases, in place of the classic ones the job gives.
-const char* modern_phase_text(copy_phase phase) {
-    switch (phase) {
-        case copy_phase::prepare_file_list: return "Counting the files to copy...";
-        case copy_phase::make_directory_tree: return "Making the folders...";
-        case copy_phase::copy_files: return "Copying files...";
-    }
-    return "";
-}
-
-// Modern texts hold names as UTF-8; what is not UTF-8 is read in the code page.
-void set_text(HWND control, const std::string& text, bool modern) {
-    if (modern)
-        SetWindowTextW(control, wide_name(text).c_str());
-    else
-        SetWindowTextA(control, text.c_str());
-}
 
 }  // namespace
 
@@ -90,9 +69,8 @@ LRESULT copy_progress_dialog::on_init_dialog(kit::message& m) {
     SendMessageA(animation_, ACM_OPENA, 0, reinterpret_cast<LPARAM>(MAKEINTRESOURCEA(IDR_COPY_ANIMATION)));
     SendMessageA(progress_bar_, PBM_SETRANGE, 0, MAKELPARAM(0, progress_range));
     SetTimer(m.window, item_text_timer, static_cast<UINT>(item_text_interval.count()), nullptr);
-    if (modern_) {
+    if (questions_->shows_counts()) {
         make_counts_line();
-        started_ = std::chrono::steady_clock::now();
         SetTimer(m.window, counts_timer, counts_interval_ms, nullptr);
     }
     if (!current_copy_job->start()) {
@@ -124,10 +102,7 @@ void copy_progress_dialog::cancel() {
     end_dialog(IDCANCEL);
 }
 
-bool copy_progress_dialog::confirm_cancel() {
-    if (modern_) return modern_copy::confirm_cancel(handle(), target_folder_);
-    return MessageBoxA(handle(), cancel_question, cancel_caption, MB_ICONQUESTION | MB_YESNO) == IDYES;
-}
+bool copy_progress_dialog::confirm_cancel() { return questions_->confirm_cancel(handle(), target_folder_); }
 
 void copy_progress_dialog::make_counts_line() {
     RECT place{7, 82, 225, 100};
@@ -147,8 +122,7 @@ void copy_progress_dialog::show_counts() {
     now.bytes_total = counts.bytes_total.load(std::memory_order_relaxed);
     now.bytes_done = job_->copied_bytes();
     if (now.items_total == 0) return;  // the list is still being made
-    const auto at = std::chrono::steady_clock::now();
-    rate_.add(at, now);
+    rate_.add(std::chrono::steady_clock::now(), now);
     SendMessageW(progress_bar_, PBM_SETPOS, weighted_position(now, progress_range), 0);
     std::wstring text = grouped_number_text(std::min(now.items_done, now.items_total)) + L" of " +
                         grouped_number_text(now.items_total) + (now.items_total == 1 ? L" item, " : L" items, ") +
@@ -179,7 +153,7 @@ LRESULT copy_progress_dialog::on_timer(kit::message& m) {
         item_pending_ = false;
         text.swap(pending_item_);
     }
-    set_text(item_text_, text, modern_);
+    questions_->set_text(item_text_, text);
     return 0;
 }
 
@@ -213,36 +187,30 @@ void copy_progress_dialog::wait_for_worker(copy_job& job) {
 LRESULT copy_progress_dialog::on_ask_overwrite(kit::message& m) {
     if (ending_) return static_cast<LRESULT>(overwrite_answer::abort);
     const std::string path = reinterpret_cast<const char*>(m.wparam);
-    if (modern_ && m.lparam != 0) {
-        const auto& source = *reinterpret_cast<const copied_file_facts*>(m.lparam);
-        overwrite_prompt prompt(modern_copy::overwrite_text(path, source), wide_of(kit::notice_caption, CP_UTF8));
-        return static_cast<LRESULT>(prompt.ask(m.window));
-    }
-    overwrite_prompt prompt("The file '" + path + "'\nalready exists. Do you want overwrite it?", overwrite_caption);
-    return static_cast<LRESULT>(prompt.ask(m.window));
+    const auto* source = reinterpret_cast<const copied_file_facts*>(m.lparam);
+    return static_cast<LRESULT>(questions_->ask_overwrite(m.window, path, source));
 }
 
 LRESULT copy_progress_dialog::on_ask_retry(kit::message& m) {
     if (ending_) return IDCANCEL;
-    if (modern_) return modern_copy::ask_retry(m.window, reinterpret_cast<const char*>(m.wparam));
-    return MessageBoxA(m.window, reinterpret_cast<const char*>(m.wparam), nullptr, MB_ICONWARNING | MB_RETRYCANCEL);
+    return questions_->ask_retry(m.window, reinterpret_cast<const char*>(m.wparam));
 }
 
 LRESULT copy_progress_dialog::on_report_error(kit::message& m) {
     // After the cancel the copy ends at its next check point either way.
     if (ending_) return IDNO;
     // Modern mode: every failure is a line of the report, shown at the end.
-    if (modern_) return IDNO;
+    if (!questions_->shows_each_failure()) return IDNO;
     error_box_(m.window, reinterpret_cast<const char*>(m.wparam), [this] { target_files_.discard_open_targets(); });
     return IDNO;
 }
 
 void copy_progress_dialog::set_phase(copy_phase phase) { phase_ = phase; }
 
-void copy_progress_dialog::set_phase_text(const std::string& classic_text) {
-    const std::string text = modern_ ? modern_phase_text(phase_) : classic_text;
+void copy_progress_dialog::set_phase_text(const std::string& job_text) {
+    const std::string text = questions_->phase_text(phase_, job_text);
     const std::string shown = skipped_text_.empty() ? text : text + "  " + skipped_text_;
-    set_text(phase_text_, shown, modern_);
+    questions_->set_text(phase_text_, shown);
 }
 
 void copy_progress_dialog::report_note(const std::string&) {
@@ -265,12 +233,12 @@ void copy_progress_dialog::set_item_text(const std::string& text) {
         item_sent_at_ = now;
         item_pending_ = false;
     }
-    set_text(item_text_, text, modern_);
+    questions_->set_text(item_text_, text);
 }
 
 void copy_progress_dialog::set_progress(std::uint32_t position) {
-    // Modern mode's bar is weighted by items as well as bytes; its timer sets it.
-    if (modern_) return;
+    // A bar weighted by items as well is set by the counts' timer.
+    if (questions_->shows_counts()) return;
     SendMessageA(progress_bar_, PBM_SETPOS, position, 0);
 }
 
@@ -282,7 +250,7 @@ overwrite_answer copy_progress_dialog::ask_overwrite(const std::string& target_p
 overwrite_answer copy_progress_dialog::ask_overwrite_file(const std::string& target_path,
                                                           const copied_file_facts& source) {
     // Classic sends what it always sent: the path alone.
-    const LPARAM facts = modern_ ? reinterpret_cast<LPARAM>(&source) : 0;
+    const LPARAM facts = questions_->sends_file_facts() ? reinterpret_cast<LPARAM>(&source) : 0;
     return known_overwrite_answer(static_cast<int>(
         SendMessageA(handle(), msg_ask_overwrite, reinterpret_cast<WPARAM>(target_path.c_str()), facts)));
 }
@@ -292,7 +260,7 @@ int copy_progress_dialog::ask_retry(const std::string& text) {
 }
 
 void copy_progress_dialog::report_error(const std::string& text) {
-    if (modern_) return;
+    if (!questions_->shows_each_failure()) return;
     SendMessageA(handle(), msg_report_error, reinterpret_cast<WPARAM>(text.c_str()), 0);
 }
 

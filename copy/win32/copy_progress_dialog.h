@@ -15,6 +15,7 @@
 #include "copy/copy_counts.h"
 #include "copy/copy_dialog.h"
 #include "copy/copy_job.h"
+#include "copy/win32/copy_questions.h"
 #include "copy/win32/tracked_target_files.h"
 #include "volume/dir_entry.h"
 #include "kit/dialog.h"
@@ -30,11 +31,11 @@ public:
     static constexpr UINT msg_ask_retry = WM_USER + 2;
     static constexpr UINT msg_report_error = WM_USER + 3;
 
-    static constexpr const char* cancel_question = "Operation not complited. Do you want cancel operation?";
-    static constexpr const char* cancel_caption = "Warning";
+    static constexpr const char* cancel_question = classic_copy::cancel_question;
+    static constexpr const char* cancel_caption = classic_copy::cancel_caption;
+    static constexpr const char* overwrite_caption = classic_copy::overwrite_caption;
     // Modern mode: the two lines under the bar (items and bytes of the whole; speed and time left).
     static constexpr int counts_line_id = 1001;
-    static constexpr const char* overwrite_caption = "Warning!";
     // Modern mode's questions have the program's caption (kit::notice_caption)
     // and their texts from modern_copy_questions.
 
@@ -108,15 +109,15 @@ private:
     std::chrono::steady_clock::time_point item_sent_at_{};
 
     std::string skipped_text_;  // worker thread only
-    // Modern mode: the phase the next text names (worker thread), the counts
-    // line and the rate it shows (this thread).
+    // The phase the next text names (worker thread); the counts line and the
+    // rate it shows (this thread).
     copy_phase phase_ = copy_phase::prepare_file_list;
     HWND counts_text_ = nullptr;
     progress_rate rate_;
-    std::chrono::steady_clock::time_point started_{};
     tracked_target_files target_files_;
     kit::error_box_call error_box_;
-    bool modern_ = false;
+    // The mode's questions and texts, chosen when the window is made.
+    std::unique_ptr<copy_questions> questions_;
     std::string target_folder_;
     copy_report report_;  // kept from the job when it goes
     std::unique_ptr<copy_job> job_;

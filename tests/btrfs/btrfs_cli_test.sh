@@ -40,6 +40,17 @@ run -i "$(native_path "$images/zstd.img")" stat "$volume/home-snapshot/doomed"
 check_eq "stat of a file only a snapshot keeps" 0 "$rc"
 grep -q "24" out || fail "stat names its size: $(cat out)"
 
+# An fsync log left in place is not replayed: the copy finishes with what the
+# trees hold, says so naming the volume, and ends with exit code 3.
+rm -rf copy && mkdir copy
+run -i "$(native_path "$images/log.img")" copy "$(native_path "$work/copy")" "$volume" < /dev/null
+check_eq "copy of a volume with an fsync log: exit code" 3 "$rc"
+grep -q "$volume: the Btrfs volume .*fsync log that is not replayed" err ||
+  fail "the log is not told, naming the volume: $(cat err)"
+check_eq "the committed file is copied" "before" "$(cat "copy/$volume/before" 2>&1)"
+run -i "$(native_path "$images/log.img")" ls "$volume"
+check_eq "ls of a volume with an fsync log: exit code" 3 "$rc"
+
 # One volume over two devices: shown on the first, the second named as its member.
 one="$(native_path "$raid/raid1.1.img")"
 two="$(native_path "$raid/raid1.2.img")"

@@ -85,6 +85,8 @@ written() {  # name compression
   # Its snapshot holds a stand-in folder where the nested subvolume is.
   btrfs -q subvolume snapshot mnt/home mnt/home-again
   [ "$how" = zstd ] && btrfs subvolume set-default mnt/home/nested
+  # "ID 258 gen 9 top level 256 path home/nested", as the property page names it.
+  btrfs subvolume get-default mnt > "$name.default"
   umount mnt
   reference "$name"
 }

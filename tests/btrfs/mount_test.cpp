@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <thread>
 
 #include "base/ext2fs_error.h"
@@ -43,6 +44,13 @@ TEST(btrfs_mount, lists_looks_up_and_reads_as_the_kernel_shows_it) {
     ASSERT_TRUE(volume);
     EXPECT_EQ(volume->facts().kind, "btrfs");
     EXPECT_EQ(volume->facts().label, "zstd");
+    // As `btrfs subvolume get-default` on the mount: "ID 258 gen 9 top level 256 path home/nested".
+    std::istringstream told(file_text(image("btrfs_images", "zstd.default")));
+    std::string id_word, id, word, path;
+    told >> id_word >> id;
+    while (told >> word)
+        if (word == "path") told >> path;
+    EXPECT_EQ(volume->facts().default_subvolume, path + " (ID " + id + ")");
     // The default subvolume is told, and nothing is short of Linux.
     ASSERT_EQ(volume->warnings().size(), 1u);
     EXPECT_NE(volume->warnings()[0].find("home/nested"), std::string::npos);
@@ -91,6 +99,7 @@ TEST(btrfs_mount, a_log_left_in_place_reads_short_of_linux) {
     auto part = partition_of(image("btrfs_images", "log.img"), registration.mount);
     ASSERT_TRUE(volume_of(*part));
     EXPECT_TRUE(volume_of(*part)->read_short_of_linux());
+    EXPECT_EQ(volume_of(*part)->facts().default_subvolume, "top level (ID 5)");
 }
 
 TEST(btrfs_mount, a_volume_of_two_devices_is_shown_once_and_read_from_both) {

@@ -22,28 +22,30 @@ struct raid_case {
     bool survives_a_missing_member;
 };
 
+std::vector<std::unique_ptr<image_bytes>> members_of(const std::string& name, int devices) {
+    std::vector<std::unique_ptr<image_bytes>> all;
+    for (int i = 1; i <= devices; ++i)
+        all.push_back(std::make_unique<image_bytes>(fixture(name + "." + std::to_string(i) + ".img")));
+    return all;
+}
+
+// Listing and bytes against the kernel's, or the refusal.
+void expect_as_mounted(const std::string& name, const std::vector<partition_bytes*>& given) {
+    btrfs::btrfs_volume volume(given);
+    volume_listing listing = list_volume(volume);
+    EXPECT_EQ(listing.text, file_text(fixture(name + ".manifest")));
+    for (const listed_file& f : listing.files) {
+        auto file = volume.open_file(f.ref);
+        std::string bytes(file->size(), '\0');
+        file->read(0, bytes.data(), bytes.size());
+        EXPECT_TRUE(bytes == file_text(fixture(name + ".ref/" + f.ref_name))) << f.path;
+    }
+}
+
 class btrfs_raid : public testing::TestWithParam<raid_case> {
 protected:
-    std::vector<std::unique_ptr<image_bytes>> members() {
-        std::vector<std::unique_ptr<image_bytes>> all;
-        for (int i = 1; i <= GetParam().devices; ++i)
-            all.push_back(std::make_unique<image_bytes>(fixture(std::string(GetParam().name) + "." + std::to_string(i) + ".img")));
-        return all;
-    }
-
-    // Listing and bytes against the kernel's, or the refusal.
-    void expect_as_mounted(const std::vector<partition_bytes*>& given) {
-        std::string name = GetParam().name;
-        btrfs::btrfs_volume volume(given);
-        volume_listing listing = list_volume(volume);
-        EXPECT_EQ(listing.text, file_text(fixture(name + ".manifest")));
-        for (const listed_file& f : listing.files) {
-            auto file = volume.open_file(f.ref);
-            std::string bytes(file->size(), '\0');
-            file->read(0, bytes.data(), bytes.size());
-            EXPECT_TRUE(bytes == file_text(fixture(name + ".ref/" + f.ref_name))) << f.path;
-        }
-    }
+    std::vector<std::unique_ptr<image_bytes>> members() { return members_of(GetParam().name, GetParam().devices); }
+    void expect_as_mounted(const std::vector<partition_bytes*>& given) { ::expect_as_mounted(GetParam().name, given); }
 };
 
 TEST_P(btrfs_raid, reads_as_the_kernel_shows_it_from_every_member_in_any_order) {
@@ -75,10 +77,31 @@ TEST_P(btrfs_raid, a_missing_member_is_named_and_read_around_where_a_copy_is_kep
     }
 }
 
+// Two lost members of a RAID6 row: a data stripe and P, a data stripe and Q, or
+// two data stripes (rebuilt from P and Q); the rotation of the rows meets each.
+TEST(btrfs_raid6, any_two_members_missing_are_rebuilt_from_p_and_q) {
+    const int count = 4;
+    auto all = members_of("raid6", count);
+    for (int first = 0; first < count; ++first)
+        for (int second = first + 1; second < count; ++second) {
+            SCOPED_TRACE("without devices " + std::to_string(first + 1) + " and " + std::to_string(second + 1));
+            std::vector<partition_bytes*> given;
+            for (int i = 0; i < count; ++i)
+                if (i != first && i != second) given.push_back(all[i].get());
+            expect_as_mounted("raid6", given);
+            btrfs::btrfs_volume volume(given);
+            EXPECT_EQ(volume.missing_devices(),
+                      (std::vector<std::uint64_t>{std::uint64_t(first + 1), std::uint64_t(second + 1)}));
+        }
+    // Three are more than RAID6 keeps.
+    std::vector<partition_bytes*> one{all[0].get()};
+    EXPECT_THROW(expect_as_mounted("raid6", one), btrfs::btrfs_error);
+}
+
 // Every block has a second copy (or parity): one-byte damages on one member,
 // metadata and data alike, are all mended and the output is always the undamaged one.
 TEST(btrfs_raid_damage, every_damage_on_one_member_is_mended_from_the_others) {
-    for (auto [name, count] : {std::pair{"raid1", 2}, std::pair{"raid1z", 2}, std::pair{"raid5", 3}}) {
+    for (auto [name, count] : {std::pair{"raid1", 2}, std::pair{"raid1z", 2}, std::pair{"raid5", 3}, std::pair{"raid6", 4}}) {
         std::vector<std::unique_ptr<image_bytes>> members;
         std::vector<partition_bytes*> given;
         for (int i = 1; i <= count; ++i) {

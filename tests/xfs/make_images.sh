@@ -7,6 +7,9 @@
 #   features.tree   the tree of features.img as the kernel reads it (cp -a)
 #   gpt-linux.img, gpt-home.img, mbr.img, gpt-linux.qcow2, gpt-linux.vhdx
 #                   features.img as the first partition of a disk
+#   lvm.img         features.img as the logical volume "root" of the group
+#                   named in lvm.vg, on a whole-disk physical volume
+#   luks.img, luks.pass   features.img in a LUKS1 container and its passphrase
 #   v4.img, v4.tree-listing   a version 4 volume and the listing of the tree it was made from
 # NAME: default, features (rmapbt, nrext64, a label), block1k, dir64k, inode1k, dirty (not cleanly unmounted).
 set -euo pipefail
@@ -21,7 +24,20 @@ export TEST_DIR="$out" TEST_DEV=none QA_CHECK_FS=1
 
 mnt="$out/mnt"
 mkdir -p "$mnt"
-cleanup() { mountpoint -q "$mnt" && umount "$mnt"; true; }
+lvm_loop=""
+lvm_group="fkxfs$$x$(date +%s)"  # unique on a shared machine
+lvm_config() {
+  printf 'devices { filter = [ "a|^%s$|", "r|.*|" ] use_devicesfile = 0 hints = "none" }
+           backup { backup = 0 archive = 0 }' "$lvm_loop"
+}
+cleanup() {
+  mountpoint -q "$mnt" && umount "$mnt"
+  if [ -n "$lvm_loop" ]; then
+    vgremove -q -f --config "$(lvm_config)" "$lvm_group" >/dev/null 2>&1
+    losetup -d "$lvm_loop"
+  fi
+  true
+}
 trap cleanup EXIT
 
 # awk may still be writing when head has its bytes: its SIGPIPE is no failure.
@@ -31,7 +47,7 @@ put() {  # file offset text
   printf '%s' "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
 }
 
-fill_tree() {  # dir
+fill_tree() {  # dir [attributes: on an XFS mount, with attribute forks]
   local t="$1" i
   mkdir -p "$t/forms/short" "$t/forms/block" "$t/forms/leaf" "$t/forms/node" "$t/forms/tree" "$t/sub/deeper" "$t/kinds"
   for i in $(seq 5); do pattern 10 "$i" > "$t/forms/short/s$i"; done
@@ -64,6 +80,37 @@ fill_tree() {  # dir
   ln "$t/size_100" "$t/sub/hard link"
   ln -s size_1 "$t/short link"
   ln -s "$(printf 'a/long/symlink/target/%.0s' $(seq 40))" "$t/long link"
+  # Attribute forks of each form beside the data forks: SELinux labels (short
+  # form), a leaf and a node of names, values in blocks of their own; on a
+  # short-form directory and a local symlink, whose data forks they shrink.
+  python3 - "$t/attrs" "${2:-}" <<'PY'
+import os, sys
+d, with_attributes = sys.argv[1], sys.argv[2] == "attributes"
+os.makedirs(d + "/labelled")
+def attribute(path, name, value):
+    # mkfs.xfs's prototype keeps none, and the host's file system would not hold them all.
+    if with_attributes:
+        os.setxattr(path, name, value, follow_symlinks=False)
+def made(name, text):
+    path = os.path.join(d, name)
+    open(path, "w").write(text)
+    attribute(path, "security.selinux", b"system_u:object_r:etc_t:s0\0")
+    return path
+made("labelled/one", "one\n")
+made("labelled/two", "two\n")
+os.symlink("one", d + "/labelled/link")
+attribute(d + "/labelled/link", "trusted.label", b"l" * 100)
+attribute(d + "/labelled", "user.note", b"n" * 200)
+leaf = made("leaf", "a leaf block of attribute names\n" * 50)
+for i in range(60):
+    attribute(leaf, f"user.name_{i:03}", b"v" * 40)
+node = made("node", "a node of attribute names\n" * 300)
+for i in range(1500):
+    attribute(node, f"user.a_longer_attribute_name_{i:04}", bytes([i % 251]) * 48)
+remote = made("remote values", "values in blocks of their own\n")
+for i in range(3):
+    attribute(remote, f"user.big_{i}", bytes([65 + i]) * 30000)
+PY
   mkfifo "$t/kinds/fifo"
   mknod "$t/kinds/chardev" c 4 64
   mknod "$t/kinds/blockdev" b 8 1
@@ -105,7 +152,7 @@ make_volume() {  # name size mkfs-options...
   truncate -s "$size" "$name.img"
   mkfs.xfs -q -f "$@" "$name.img"
   mount -o loop "$name.img" "$mnt"
-  fill_tree "$mnt"
+  fill_tree "$mnt" attributes
   umount "$mnt"
   mount -o loop,ro,norecovery "$name.img" "$mnt"
   python3 "$here/reference_listing.py" "$mnt" > "$name.listing"
@@ -120,7 +167,7 @@ make_volume features 64M -m rmapbt=1 -i nrext64=1 -L "Rocky root"
 # layouts a disk gives it: GPT with two Linux types, MBR type 0x83, a qcow2 and
 # a dynamic VHDX of the GPT disk.
 mount -o loop,ro features.img "$mnt"
-cp -a --sparse=always "$mnt" features.tree
+cp -a --no-preserve=xattr --sparse=always "$mnt" features.tree
 umount "$mnt"
 in_layout() {  # image sfdisk-script
   truncate -s 66M "$1"
@@ -132,6 +179,59 @@ in_layout gpt-home.img $'label: gpt\nstart=2048, size=131072, type=933AC7E1-2EB4
 in_layout mbr.img $'label: dos\nstart=2048, size=131072, type=83'
 qemu-img convert -O qcow2 gpt-linux.img gpt-linux.qcow2
 qemu-img convert -O vhdx -o subformat=dynamic gpt-linux.img gpt-linux.vhdx
+
+# On LVM as an installer sets it up: lvm2 writes the physical volume's label and
+# the group's metadata on a loop device; the logical volume is restored into that
+# metadata, since lvcreate would need device-mapper.
+truncate -s 72M lvm-work.img
+lvm_loop=$(losetup -f --show lvm-work.img)
+pvcreate -q --config "$(lvm_config)" "$lvm_loop" >/dev/null 2>&1
+vgcreate -q --config "$(lvm_config)" -s 1M "$lvm_group" "$lvm_loop" >/dev/null 2>&1
+vgcfgbackup -q --config "$(lvm_config)" -f vg.txt "$lvm_group" >/dev/null 2>&1
+python3 - vg.txt <<'PY'
+import sys
+path = sys.argv[1]
+text = open(path).read()
+root = """logical_volumes {
+root {
+id = "XfsRoo-t001-Ab01-cdef-ghij-klmn-opqrst"
+status = ["READ", "WRITE", "VISIBLE"]
+flags = []
+segment_count = 1
+segment1 {
+start_extent = 0
+extent_count = 64
+type = "striped"
+stripe_count = 1
+stripes = ["pv0", 0]
+}
+}
+}
+}
+"""
+open(path, "w").write(text.replace("\n}\n", "\n" + root, 1))
+PY
+vgcfgrestore -q --config "$(lvm_config)" --force -f vg.txt "$lvm_group" >/dev/null 2>&1
+pe_start=$(pvs --config "$(lvm_config)" --noheadings --units s --nosuffix -o pe_start "$lvm_loop" 2>/dev/null | tr -d ' ')
+dd if=features.img of=lvm-work.img bs=512 seek="$pe_start" conv=notrunc,sparse status=none
+cp --sparse=always lvm-work.img lvm.img
+printf '%s\n' "$lvm_group" > lvm.vg
+vgremove -q -f --config "$(lvm_config)" "$lvm_group" >/dev/null 2>&1
+losetup -d "$lvm_loop"
+lvm_loop=""
+rm -f lvm-work.img vg.txt
+
+# In a LUKS1 container: cryptsetup writes the header with a fixed count (qemu-img
+# finds no CPU usage to time its own here), qemu-img encrypts the payload.
+printf 'xfs on luks\n' > luks.pass
+printf 'xfs on luks' > luks.key
+truncate -s 66M luks.img
+cryptsetup luksFormat --type luks1 --batch-mode --key-file luks.key --cipher aes-xts-plain64 --key-size 256 \
+  --hash sha256 --pbkdf-force-iterations 1000 luks.img
+qemu-img convert -n -f raw features.img --object secret,id=s0,file=luks.key \
+  --target-image-opts "driver=luks,key-secret=s0,file.filename=luks.img"
+rm luks.key
+
 make_volume block1k 64M -b size=1024
 make_volume dir64k 64M -n size=65536
 make_volume inode1k 64M -i size=1024

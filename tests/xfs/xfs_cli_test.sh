@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # fennrook-cli on the XFS volume of the xfs_images fixture inside each disk
-# layout (GPT of two Linux types, MBR 0x83, qcow2, VHDX): listed as XFS, its
+# layout (GPT of two Linux types, MBR 0x83, qcow2, VHDX, a bare image, an LVM
+# logical volume, a LUKS container): listed as XFS, its
 # folders listed in the kernel's order, a file read with cat and the whole tree
 # copied exactly as the kernel's read-only mount holds it (bytes, links, times,
 # holes); classic mode does not read it.
@@ -27,22 +28,32 @@ kernel_names() {  # folder (relative)
     "$fixture/features.listing"
 }
 
-for layout in gpt-linux.img gpt-home.img mbr.img gpt-linux.qcow2 gpt-linux.vhdx; do
+lv="$(cat "$fixture/lvm.vg")-root"
+# layout | the volume's name | its type as listed (a bare image and an MBR
+# partition show their type byte's name alone, as they always have) | options
+layouts="gpt-linux.img|$P|, XFS|
+gpt-home.img|$P|, XFS|
+mbr.img|$P| (ext2fs/xiafs)|
+gpt-linux.qcow2|$P|, XFS|
+gpt-linux.vhdx|$P|, XFS|
+features.img|$P| (ext2fs/xiafs)|
+lvm.img|$lv|LVM logical volume, XFS|
+luks.img|$P|LUKS1 encrypted volume, XFS|--passphrase-file $(native_path "$fixture/luks.pass")"
+while IFS='|' read -r layout volume kind options; do
   image=$(native_path "$fixture/$layout")
-  run -i "$image" ls --tsv
+  read -ra given <<< "$options"
+  run "${given[@]}" -i "$image" ls --tsv
   check_eq "$layout: exit code of ls" 0 "$rc"
-  # An MBR partition shows its type byte's name alone, as it always has.
-  kind=", XFS"; [ "$layout" = mbr.img ] && kind=" (ext2fs/xiafs)"
-  grep -q "^$P	.*$kind	67108864	" out || fail "$layout: the partition is not listed as XFS: $(cat out err)"
+  grep -q "^$volume	.*$kind	67108864	" out || fail "$layout: the volume is not listed as XFS: $(cat out err)"
 
-  run -i "$image" ls --tsv "$P/forms/node"
+  run "${given[@]}" -i "$image" ls --tsv "$volume/forms/node"
   cut -f6 out > names
   kernel_names forms/node > expected_names
   cmp -s names expected_names || fail "$layout: forms/node not listed in the volume's order"
 
-  run -i "$image" cat "$P/fragmented"
+  run "${given[@]}" -i "$image" cat "$volume/fragmented"
   cmp -s out.raw "$tree/fragmented" || fail "$layout: cat of fragmented differs"
-done
+done <<< "$layouts"
 
 # The whole tree copied from one layout, against the kernel's copy of it; the
 # copy leaves device nodes, fifos and links out, and says so (exit code 3).
@@ -53,7 +64,8 @@ while IFS= read -r name; do items+=("$P/$name"); done < <(ls -A "$tree")
 run -i "$image" copy "$(native_path "$work/copied")" "${items[@]}"
 check_eq "copy: exit code" 3 "$rc"
 diff -r --no-dereference "$tree" copied > diff.txt 2>&1
-check_eq "copy: all but what is left out by kind" "Only in $tree/kinds: blockdev
+check_eq "copy: all but what is left out by kind" "Only in $tree/attrs/labelled: link
+Only in $tree/kinds: blockdev
 Only in $tree/kinds: chardev
 Only in $tree/kinds: fifo
 Only in $tree: long link

@@ -35,12 +35,14 @@ std::vector<detail_line> partition_lines(const volume_entry& volume, const drive
     lines.push_back({image ? L"Image file:" : L"Drive:", wide_of(drive.source, CP_UTF8)});
     if (!drive.container.empty()) lines.push_back({L"Container:", wide_of(drive.container, CP_UTF8)});
     const volume_facts details = volume.volume->facts();
-    lines.push_back({L"File system:", wide_of(details.kind, CP_ACP)});
+    lines.push_back({L"File system:", wide_of(volume.volume->kind_name(), CP_ACP)});
     lines.push_back({L"Label:", wide_name(details.label)});
     lines.push_back({L"UUID:", wide_of(details.uuid, CP_ACP)});
     lines.push_back({L"Block size:", byte_count_text(details.block_size)});
     lines.push_back({L"Size:", size_with_bytes(details.size_bytes)});
     lines.push_back({L"Free space:", size_with_bytes(details.free_bytes)});
+    if (!details.default_subvolume.empty())
+        lines.push_back({L"Default subvolume:", wide_path_text(details.default_subvolume)});
     return lines;
 }
 
