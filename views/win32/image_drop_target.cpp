@@ -1,6 +1,6 @@
 // image_drop_target: accepts a drag that carries files, takes their names on the
-// drop and opens them once the source's DoDragDrop has returned, so that no
-// message box of the opening runs inside another program's drag.
+// drop and opens them from a timer once the source's DoDragDrop has returned, so
+// that no message box of the opening runs inside another program's drag.
 #include "views/win32/image_drop_target.h"
 
 #include <shellapi.h>
@@ -75,7 +75,7 @@ public:
         const std::vector<std::string> paths = paths_of_drop(static_cast<HDROP>(medium.get().hGlobal));
         if (paths.empty()) return S_OK;
         owner_.dropped_.insert(owner_.dropped_.end(), paths.begin(), paths.end());
-        PostMessageW(owner_.window_, owner_.posted_message_, 0, 0);
+        SetTimer(owner_.window_, reinterpret_cast<UINT_PTR>(&owner_), 0, take_dropped);
         *effect = DROPEFFECT_COPY;
         return S_OK;
     }
@@ -91,20 +91,21 @@ private:
     bool accepted_ = false;
 };
 
-image_drop_target::image_drop_target(HWND window, take_call take)
-    : window_(window),
-      take_(std::move(take)),
-      posted_message_(RegisterWindowMessageW(L"Fennrook dropped images")) {
+image_drop_target::image_drop_target(HWND window, take_call take) : window_(window), take_(std::move(take)) {
     target_ = kit::make_com<target, IDropTarget>(*this);
-    registered_ = target_ && posted_message_ && SUCCEEDED(RegisterDragDrop(window_, target_.get()));
+    registered_ = target_ && SUCCEEDED(RegisterDragDrop(window_, target_.get()));
 }
 
 image_drop_target::~image_drop_target() {
-    if (registered_ && IsWindow(window_)) RevokeDragDrop(window_);
+    if (!IsWindow(window_)) return;
+    KillTimer(window_, reinterpret_cast<UINT_PTR>(this));
+    if (registered_) RevokeDragDrop(window_);
 }
 
-void image_drop_target::take_posted() {
+void CALLBACK image_drop_target::take_dropped(HWND window, UINT, UINT_PTR self, DWORD) {
+    KillTimer(window, self);
+    auto& owner = *reinterpret_cast<image_drop_target*>(self);
     std::vector<std::string> paths;
-    paths.swap(dropped_);
-    if (!paths.empty()) take_(paths);
+    paths.swap(owner.dropped_);
+    if (!paths.empty()) owner.take_(paths);
 }

@@ -27,17 +27,14 @@ public:
     image_drop_target& operator=(const image_drop_target&) = delete;
 
     bool registered() const noexcept { return registered_; }
-    // The message this object posts to the window once a drop's paths are kept;
-    // the window's filter hands it to take_posted.
-    UINT posted_message() const noexcept { return posted_message_; }
-    void take_posted();
 
 private:
     class target;
+    // A timer of the window's, whichever loop serves it, runs this once the drag is over.
+    static void CALLBACK take_dropped(HWND window, UINT, UINT_PTR self, DWORD);
     HWND window_;
     take_call take_;
     kit::com_ptr<IDropTarget> target_;
     bool registered_ = false;
-    UINT posted_message_ = 0;
     std::vector<std::string> dropped_;
 };

@@ -37,10 +37,6 @@ image_opener::~image_opener() {
 
 bool image_opener::pre_translate_message(MSG& message) {
     if (!belongs_to(message.hwnd, frame_)) return false;
-    if (message.hwnd == frame_ && message.message == drop_target_.posted_message() && message.message != 0) {
-        drop_target_.take_posted();
-        return true;
-    }
     switch (message.message) {
         case WM_KEYDOWN:
             if (message.wParam != 'O' || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0 ||

@@ -21,10 +21,10 @@ FORMATETC format_of(CLIPFORMAT format, DWORD tymed, LONG index = -1) {
 constexpr UINT reading_ended = WM_APP + 1;
 
 std::string write_stream(IStream* stream, const std::wstring& path, const FILEDESCRIPTORW& d, std::uint64_t& read_so_far,
-                         const std::function<void(std::uint64_t)>& after_read) {
+                         const std::function<void(std::uint64_t)>& after_read, std::size_t read_size) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "cannot create " + utf8_of(path);
-    std::vector<char> buffer(40000);  // not a power of two: reads cross the stream's blocks
+    std::vector<char> buffer(read_size);  // 40000 is not a power of two: reads cross the stream's blocks
     std::uint64_t total = 0;
     std::string error;
     for (;;) {
@@ -55,7 +55,7 @@ std::string write_stream(IStream* stream, const std::wstring& path, const FILEDE
 }  // namespace
 
 std::string write_offered_files(IDataObject* data, const std::wstring& folder,
-                                const std::function<void(std::uint64_t)>& after_read) {
+                                const std::function<void(std::uint64_t)>& after_read, std::size_t read_size) {
     std::uint64_t read_so_far = 0;
     const auto descriptors = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_FILEDESCRIPTORW));
     const auto contents = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_FILECONTENTS));
@@ -78,7 +78,7 @@ std::string write_offered_files(IDataObject* data, const std::wstring& folder,
         kit::storage_medium medium;
         if (FAILED(data->GetData(&file, medium.put())) || medium.get().tymed != TYMED_ISTREAM)
             return "no contents for " + utf8_of(d.cFileName);
-        const std::string error = write_stream(medium.get().pstm, path, d, read_so_far, after_read);
+        const std::string error = write_stream(medium.get().pstm, path, d, read_so_far, after_read, read_size);
         if (!error.empty()) return error;
     }
     for (auto at = folders.rbegin(); at != folders.rend(); ++at) {
@@ -116,7 +116,7 @@ public:
             owner_.show_state(L"Reading on its own thread");
             return S_OK;
         }
-        owner_.drop_error_ = data ? write_offered_files(data, owner_.folder_) : "no data object";
+        owner_.drop_error_ = data ? write_offered_files(data, owner_.folder_, {}, owner_.read_size_) : "no data object";
         *effect = owner_.drop_error_.empty() ? DROPEFFECT_COPY : DROPEFFECT_NONE;
         owner_.show_state(owner_.drop_error_.empty() ? L"Dropped and written" : L"The drop failed");
         return S_OK;

@@ -17,8 +17,10 @@
 // `folder`, each with the size and modification time of its descriptor; folder
 // times last. An empty text when all arrived, else what went wrong.
 // `after_read`, when given, hears the bytes read so far after every read.
+// `read_size` is what each Read asks for.
 std::string write_offered_files(IDataObject* data, const std::wstring& folder,
-                                const std::function<void(std::uint64_t)>& after_read = {});
+                                const std::function<void(std::uint64_t)>& after_read = {},
+                                std::size_t read_size = 40000);
 
 // How the target reads a drop: inside Drop, on the thread of the drag (as a
 // target that ignores the async offer), or on a thread of its own after Drop
@@ -42,6 +44,8 @@ public:
     // Own thread: set once the thread has written everything; read after finished().
     const std::string& drop_error() const noexcept { return drop_error_; }
 
+    // What each Read asks for; the shell of some systems reads a page at a time.
+    void set_read_size(std::size_t bytes) noexcept { read_size_ = bytes; }
     // Own thread: the reading stops after `bytes`, as on a slow disk, until release().
     void hold_after(std::uint64_t bytes) noexcept { hold_after_ = bytes; }
     void release();
@@ -66,6 +70,7 @@ private:
     std::atomic<int> drops_{0};
     std::string drop_error_;
     drop_reading reading_;
+    std::size_t read_size_ = 40000;
     std::thread reader_;
     kit::com_ptr<IUnknown> operation_;  // the data object's async side, ended on this thread
     std::atomic<std::uint64_t> hold_after_{0};

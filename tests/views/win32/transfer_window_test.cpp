@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cwctype>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -25,6 +27,7 @@
 
 #include "base/wide_text.h"
 #include "copy/win32/copy_report_window.h"
+#include "kit/com_object.h"
 #include "kit/global_memory.h"
 #include "kit/ole_apartment.h"
 #include "resources/resource_ids.h"
@@ -33,6 +36,7 @@
 #include "tests/views/win32/list_window.h"
 #include "tests/views/win32/selection_fixture.h"
 #include "views/win32/drag_progress.h"
+#include "views/win32/drop_source.h"
 #include "views/win32/run_folder.h"
 
 namespace {
@@ -258,6 +262,97 @@ std::optional<std::vector<std::string>> read_and_close_copy_report(int timeout_m
     return sources;
 }
 
+// Files offered as Explorer's drags offer them: an HDROP of wide paths.
+class file_names_data final : public kit::com_object<IDataObject> {
+public:
+    explicit file_names_data(std::vector<std::wstring> paths) : paths_(std::move(paths)) {}
+
+    STDMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) override {
+        if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
+        std::wstring names;
+        for (const std::wstring& path : paths_) names += path + L'\0';
+        names += L'\0';
+        kit::global_memory block(sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+        {
+            kit::global_lock lock(block.get());
+            auto* drop = static_cast<DROPFILES*>(lock.data());
+            if (!drop) return E_OUTOFMEMORY;
+            drop->pFiles = sizeof(DROPFILES);
+            drop->fWide = TRUE;
+            std::memcpy(drop + 1, names.data(), names.size() * sizeof(wchar_t));
+        }
+        *medium = STGMEDIUM{};
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = block.release();
+        return S_OK;
+    }
+    STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    STDMETHODIMP QueryGetData(FORMATETC* format) override {
+        return format && format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+    }
+    STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+        if (out) out->ptd = nullptr;
+        return DATA_S_SAMEFORMATETC;
+    }
+    STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumFormatEtc(DWORD direction, IEnumFORMATETC** formats) override {
+        if (!formats || direction != DATADIR_GET) return E_NOTIMPL;
+        FORMATETC offered{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        return SHCreateStdEnumFmtEtc(1, &offered, formats);
+    }
+    STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+    STDMETHODIMP DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+private:
+    std::vector<std::wstring> paths_;
+};
+
+// A window that starts an OLE drag of its files when the mouse is pressed on it.
+class file_drag_source {
+public:
+    file_drag_source(std::vector<std::wstring> paths, RECT place) : paths_(std::move(paths)) {
+        WNDCLASSW type{};
+        type.lpfnWndProc = procedure;
+        type.hInstance = GetModuleHandleW(nullptr);
+        type.lpszClassName = L"fennrook_test_file_drag_source";
+        type.hbrBackground = GetSysColorBrush(COLOR_INFOBK);
+        RegisterClassW(&type);
+        window_ = CreateWindowExW(WS_EX_TOPMOST, type.lpszClassName, L"Files to drag", WS_POPUP | WS_BORDER | WS_VISIBLE,
+                                  place.left, place.top, place.right - place.left, place.bottom - place.top, nullptr,
+                                  nullptr, type.hInstance, nullptr);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~file_drag_source() { DestroyWindow(window_); }
+    file_drag_source(const file_drag_source&) = delete;
+    file_drag_source& operator=(const file_drag_source&) = delete;
+
+    HRESULT result() const noexcept { return result_; }
+    DWORD effect() const noexcept { return effect_; }
+    bool ended() const noexcept { return ended_; }
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        auto* self = reinterpret_cast<file_drag_source*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == WM_LBUTTONDOWN && self) {
+            kit::com_ptr<IDataObject> data = kit::make_com<file_names_data, IDataObject>(self->paths_);
+            kit::com_ptr<IDropSource> source = make_drop_source();
+            DWORD effect = DROPEFFECT_NONE;
+            self->result_ = DoDragDrop(data.get(), source.get(), DROPEFFECT_COPY, &effect);
+            self->effect_ = effect;
+            self->ended_ = true;
+            return 0;
+        }
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+
+    std::vector<std::wstring> paths_;
+    HWND window_ = nullptr;
+    HRESULT result_ = E_FAIL;
+    DWORD effect_ = DROPEFFECT_NONE;
+    std::atomic<bool> ended_{false};
+};
+
 class transfer_window : public selection_fixture {
 protected:
     transfer_window() { mode = program_mode::modern; }
@@ -382,6 +477,8 @@ TEST_F(transfer_window, a_long_drag_to_a_target_that_reads_in_its_drop_shows_a_p
     const std::wstring received = fresh_folder("drop_drag");
     test_drop_target target(received, RECT{820, 120, 1180, 360}, drop_reading::in_drop);
     ASSERT_TRUE(target.registered());
+    // A page a time, as the reads that took minutes did: the drop lasts long past the progress's delay.
+    target.set_read_size(4096);
     run_until_idle();
     const POINT from = row_point("large.bin");
     const POINT other = row_point("other.txt");
@@ -395,12 +492,12 @@ TEST_F(transfer_window, a_long_drag_to_a_target_that_reads_in_its_drop_shows_a_p
         run_host_script("xdotool mouseup 1");
         progress = shell_test::wait_for_window(utf8_of(drag_progress_caption), shell_test::caption_match::exact, 60000);
         if (progress) {
-            Sleep(1000);
-            save_screen("drag_progress.bmp");
             frame_disabled = !IsWindowEnabled(frame->handle());
             DWORD_PTR answer = 0;
             frame_answered =
                 SendMessageTimeoutW(frame->handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer) != 0;
+            Sleep(300);
+            save_screen("drag_progress.bmp");
             RECT cancel{};
             GetWindowRect(GetDlgItem(progress, IDCANCEL), &cancel);
             run_host_script(click_at(POINT{(cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2}));
@@ -419,6 +516,30 @@ TEST_F(transfer_window, a_long_drag_to_a_target_that_reads_in_its_drop_shows_a_p
     EXPECT_FALSE(IsWindow(progress));
     EXPECT_TRUE(IsWindowEnabled(frame->handle()));
     EXPECT_TRUE(clicked_after) << "after the cancel a click on a row did nothing";
+}
+
+// Image files dragged from another program by OLE, as Explorer drags them: the
+// frame takes them as it takes WM_DROPFILES, and names what it could not open.
+TEST_F(transfer_window, image_files_dragged_onto_the_window_by_ole_are_opened) {
+    open_transfer_image();
+    const std::wstring notes = wide_of(transfer_file("drag.manifest"), CP_UTF8);
+    file_drag_source source({wide_of(transfer_file("transfer.img"), CP_UTF8), notes}, RECT{820, 420, 1020, 520});
+    run_until_idle();
+    bool ended = false;
+    while_serving([&] {
+        run_host_script(press_and_drag(POINT{900, 470}, POINT{450, 300}));
+        run_host_script("xdotool mouseup 1");
+        ended = wait_until([&] { return source.ended(); });
+        Sleep(500);
+        save_screen("ole_drop_of_images.bmp");
+    });
+    ASSERT_TRUE(ended) << "the drag never ended";
+    EXPECT_EQ(source.result(), DRAGDROP_S_DROP);
+    EXPECT_EQ(source.effect(), static_cast<DWORD>(DROPEFFECT_COPY));
+    run_until_idle();
+    EXPECT_EQ(child_texts(root()), (std::vector<std::string>{selection_label, "Harddisk1_Partition1"}));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(utf8_of(notes)), std::string::npos) << notices[0];
 }
 
 TEST_F(transfer_window, copy_puts_the_same_files_on_the_clipboard_and_they_are_refused_once_the_drives_are_gone) {
