@@ -28,7 +28,8 @@ void check_profile(const chunk& c) {
         case group::raid0: fits = n >= 1; break;
         case group::raid10: fits = c.sub_stripes == 2 && n >= 2 && n % 2 == 0; break;
         case group::raid5: fits = n >= 2; break;
-        case group::raid6: fits = n >= 3; break;
+        // Q's powers of two repeat after 255 data stripes.
+        case group::raid6: fits = n >= 3 && n <= 257; break;
         default: break;
     }
     if (!fits) throw btrfs_error("a chunk of the volume has a damaged stripe layout");
@@ -135,7 +136,7 @@ chunk_map::parity_row chunk_map::row_of(const chunk& c, std::uint64_t within) {
 }
 
 bool chunk_map::locate_rebuild(std::uint64_t logical, std::uint64_t length, int mirror,
-                               std::vector<rebuild_source>& sources) const {
+                               std::vector<rebuild_source>& sources, std::optional<std::uint64_t>& also_lost) const {
     const chunk* c = find(logical);
     if (!c || !(c->type & (group::raid5 | group::raid6)) || mirror < 1 || mirror >= copies(logical)) return false;
     std::uint64_t within = logical - c->logical;
@@ -151,6 +152,8 @@ bool chunk_map::locate_rebuild(std::uint64_t logical, std::uint64_t length, int 
         if (y >= x) ++y;
     }
     sources.clear();
+    also_lost.reset();
+    if (y >= 0) also_lost = c->stripes[(static_cast<std::uint64_t>(y) + (p_index + n - row.data_stripes)) % n].devid;
     auto add = [&](std::uint64_t index, std::uint8_t factor) {
         const chunk_stripe& s = c->stripes[index];
         sources.push_back({{s.devid, s.offset + row.device_offset, run}, factor});

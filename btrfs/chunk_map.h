@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "btrfs/galois_field.h"
@@ -59,9 +60,10 @@ public:
     // with its factor in GF(2^8): the copy is the sum of factor * bytes. Copy 1
     // is rebuilt from the row's other data stripes and P; on RAID6, copy 2 from
     // them and Q, and copies 3 and up from P and Q with one more data stripe
-    // taken as lost too. False for other profiles, other copies or unmapped bytes.
-    bool locate_rebuild(std::uint64_t logical, std::uint64_t length, int mirror,
-                        std::vector<rebuild_source>& sources) const;
+    // taken as lost too, whose device is then also_lost. False for other
+    // profiles, other copies or unmapped bytes.
+    bool locate_rebuild(std::uint64_t logical, std::uint64_t length, int mirror, std::vector<rebuild_source>& sources,
+                        std::optional<std::uint64_t>& also_lost) const;
 
     const std::map<std::uint64_t, chunk>& chunks() const { return chunks_; }
 

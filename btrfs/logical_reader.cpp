@@ -11,11 +11,15 @@ namespace btrfs {
 bool logical_reader::read(std::uint64_t logical, void* buffer, std::uint64_t length, int mirror) const {
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::vector<rebuild_source> sources;
+    std::optional<std::uint64_t> also_lost;
     std::vector<std::uint8_t> piece;
     std::array<std::uint8_t, 256> product{};
     while (length > 0) {
         if (mirror >= 1 &&
-            chunks_.locate_rebuild(logical, std::min<std::uint64_t>(length, 1u << 30), mirror, sources)) {
+            chunks_.locate_rebuild(logical, std::min<std::uint64_t>(length, 1u << 30), mirror, sources, also_lost)) {
+            // Two stripes of a row rebuilt together only for a device that is missing:
+            // trying every present one would cost a whole row's reads per pair.
+            if (also_lost && devices_.count(*also_lost)) return false;
             std::uint64_t run = sources.front().place.length;
             std::fill(out, out + run, 0);
             piece.resize(run);

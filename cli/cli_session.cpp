@@ -30,7 +30,7 @@ const volume_list& cli_session::volumes() {
                 report(text);
         };
         const unlock_console console{[this](const std::string& text) { report(text); }, read_secret_line};
-        scan_disks(*drives_, mode_, mounts_.factory(), disks_, unreadable_here, {},
+        scan_disks(*drives_, view_policy_for(mode_), mounts_.factory(), disks_, unreadable_here, {},
                    console_unlocker(luks_keys_, console));
         // Locked LUKS volumes are listed, so the drives hold something to show.
         const error_report listed_here = [this](const std::string& text) {

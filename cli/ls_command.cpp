@@ -136,7 +136,7 @@ public:
 
 private:
     std::vector<std::string> cells_of(const volume_item& item, const std::string& name) const {
-        return {listed_name(name), size_text(item.size), kind_name(item.kind), list_date_text(item.mtime.seconds, mode_),
+        return {listed_name(name), size_text(item.size), kind_name(item.kind), list_date_text(item.mtime.seconds, view_policy_for(mode_).times),
                 attributes_text(item.mode)};
     }
 

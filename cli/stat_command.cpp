@@ -56,6 +56,6 @@ int stat_command(cli_session& session, const command_arguments& args) {
     if (entry->kind == item_kind::partition)
         session.write(partition_page(partition_properties_of(*entry, volume_of(session, *entry).owner())));
     else
-        session.write(file_page(file_properties_of(*entry, volume_of(session, *entry).read_mode())));
+        session.write(file_page(file_properties_of(*entry, view_policy_for(volume_of(session, *entry).read_mode()))));
     return exit_success;
 }

@@ -14,12 +14,12 @@ std::string long_date_text(std::int32_t seconds) {
     return t ? long_date_time_text(*t) : unrepresentable_date_text;
 }
 
-std::string list_date_text(std::int64_t seconds, program_mode mode) {
-    const auto t = to_local_time(seconds, mode);
+std::string list_date_text(std::int64_t seconds, time_reach reach) {
+    const auto t = to_local_time(seconds, reach);
     return t ? short_date_time_text(*t) : unrepresentable_date_text;
 }
 
-std::string long_date_text(std::int64_t seconds, program_mode mode) {
-    const auto t = to_local_time(seconds, mode);
+std::string long_date_text(std::int64_t seconds, time_reach reach) {
+    const auto t = to_local_time(seconds, reach);
     return t ? long_date_time_text(*t) : unrepresentable_date_text;
 }

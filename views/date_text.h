@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/program_mode.h"
+#include "views/view_policy.h"
 
 // Shown instead of a date the local-time conversion cannot represent.
 inline constexpr const char* unrepresentable_date_text = "-";
@@ -14,7 +14,7 @@ std::string list_date_text(std::int32_t seconds);
 // Long date and hours:minutes:seconds in the user's locale.
 std::string long_date_text(std::int32_t seconds);
 
-// The same for the 64-bit times of items (full_mtime and its kin); in classic
-// mode exactly as above.
-std::string list_date_text(std::int64_t seconds, program_mode mode);
-std::string long_date_text(std::int64_t seconds, program_mode mode);
+// The same for the 64-bit times of items (full_mtime and its kin); within 32
+// bits exactly as above.
+std::string list_date_text(std::int64_t seconds, time_reach reach);
+std::string long_date_text(std::int64_t seconds, time_reach reach);

@@ -80,12 +80,12 @@ void report_luks_refusals(const physical_disk& disk, const scan_reporter& report
         report.failed(std::runtime_error(refusal), "scaning disks.", disk.drive_number().value, {});
 }
 
-open_outcome open_disk(device_api& api, program_mode mode, file_system_factory mount, disk_list& disks,
+open_outcome open_disk(device_api& api, program_mode reads, file_system_factory mount, disk_list& disks,
                        const error_report& report, const problem_report& problems, bool scanning,
                        const luks_unlocker& unlock) {
     const scan_reporter reporter(report, problems);
     const auto n = static_cast<std::uint32_t>(disks.size());
-    auto disk = std::make_unique<physical_disk>(api, mount, mode);
+    auto disk = std::make_unique<physical_disk>(api, mount, reads);
     disk->set_luks_unlocker(unlock);
     try {
         disk->open(drive_number{static_cast<std::uint8_t>(n)});
@@ -111,20 +111,20 @@ open_outcome open_disk(device_api& api, program_mode mode, file_system_factory m
 
 }  // namespace
 
-void scan_disks(device_api& api, program_mode mode, file_system_factory mount, disk_list& disks,
+void scan_disks(device_api& api, const view_policy& policy, file_system_factory mount, disk_list& disks,
                 const error_report& report, const problem_report& problems, const luks_unlocker& unlock) {
     for (std::uint32_t n = 0; n < max_drive_count; ++n)
-        if (open_disk(api, mode, mount, disks, report, problems, true, unlock) != open_outcome::opened) break;
-    if (mode == program_mode::modern) add_volumes_of_groups(disks, 0, scan_reporter(report, problems));
+        if (open_disk(api, policy.reads, mount, disks, report, problems, true, unlock) != open_outcome::opened) break;
+    if (policy.volume_managers) add_volumes_of_groups(disks, 0, scan_reporter(report, problems));
 }
 
-bool add_disk(device_api& api, program_mode mode, file_system_factory mount, disk_list& disks,
+bool add_disk(device_api& api, const view_policy& policy, file_system_factory mount, disk_list& disks,
               const problem_report& problems, const luks_unlocker& unlock) {
     if (disks.size() >= max_drive_count) {
         if (problems) problems({static_cast<std::uint32_t>(disks.size()), {}, "no more drives can be opened"});
         return false;
     }
-    return open_disk(api, mode, mount, disks, {}, problems, false, unlock) == open_outcome::opened;
+    return open_disk(api, policy.reads, mount, disks, {}, problems, false, unlock) == open_outcome::opened;
 }
 
 void add_logical_volumes(const disk_list& disks, std::size_t first_disk, const problem_report& problems) {

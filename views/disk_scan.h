@@ -9,8 +9,8 @@
 #include "disk/device_api.h"
 #include "disk/luks/luks_unlocker.h"
 #include "disk/physical_disk.h"
-#include "base/program_mode.h"
 #include "views/disk_list.h"
+#include "views/view_policy.h"
 #include "views/volume_list.h"
 
 // Shows one message to the user: the window's error box, the console's stderr.
@@ -38,13 +38,13 @@ inline constexpr std::uint32_t max_drive_count = 256;
 // With `problems`, what goes wrong goes there instead of to `report`, the
 // drive and the reason apart, for a front end to tell in its own words.
 // `unlock` is asked for each LUKS volume found (modern mode); without it they stay locked.
-void scan_disks(device_api& api, program_mode mode, file_system_factory mount, disk_list& disks,
+void scan_disks(device_api& api, const view_policy& policy, file_system_factory mount, disk_list& disks,
                 const error_report& report, const problem_report& problems = {}, const luks_unlocker& unlock = {});
 
 // Opens one more drive, number disks.size(), and appends it; false, with the
 // problem told, when it cannot be opened (a missing drive is told too). A
 // layout read part way is kept, as the scan keeps it.
-bool add_disk(device_api& api, program_mode mode, file_system_factory mount, disk_list& disks,
+bool add_disk(device_api& api, const view_policy& policy, file_system_factory mount, disk_list& disks,
               const problem_report& problems, const luks_unlocker& unlock = {});
 // The LVM2 logical volumes of the PVs on disks[first_disk] and after, as
 // partitions (modern mode's scan adds them over all drives).

@@ -47,8 +47,8 @@ const char* list_cell_texts::text(const list_row& row, list_layout layout, int c
         case 3: {
             const volume_entry* found = volumes.find(row.partition_index);
             const mounted_volume* volume = found ? found->volume : nullptr;
-            const program_mode mode = volume ? volume->read_mode() : program_mode::classic;
-            return formatted(list_date_text(row.mtime, mode));
+            const time_reach reach = volume ? view_policy_for(volume->read_mode()).times : time_reach{};
+            return formatted(list_date_text(row.mtime, reach));
         }
         case 4: return formatted(attributes_text(static_cast<std::uint16_t>(row.mode)));
         default: return "";

@@ -16,14 +16,14 @@ const char* type_text(const dir_entry& entry) noexcept {
     return value >= 0 && value < item_kind_count ? kind_name(entry.kind) : "";
 }
 
-std::int64_t created_time(const dir_entry& entry, program_mode mode) noexcept {
-    if (mode == program_mode::modern && entry.item.crtime) return entry.item.crtime->seconds;
+std::int64_t created_time(const dir_entry& entry, const view_policy& policy) noexcept {
+    if (policy.birth_times && entry.item.crtime) return entry.item.crtime->seconds;
     return entry.item.ctime.seconds;
 }
 
 }  // namespace
 
-file_properties file_properties_of(const dir_entry& entry, program_mode mode) {
+file_properties file_properties_of(const dir_entry& entry, const view_policy& policy) {
     // A classic volume's items have the 32-bit sizes and times.
     const volume_item& item = entry.item;
     return {
@@ -31,9 +31,9 @@ file_properties file_properties_of(const dir_entry& entry, program_mode mode) {
         .type = type_text(entry),
         .location = entry.location,
         .size = std::to_string(item.size),
-        .created = long_date_text(created_time(entry, mode), mode),
-        .modified = long_date_text(item.mtime.seconds, mode),
-        .accessed = long_date_text(item.atime.seconds, mode),
+        .created = long_date_text(created_time(entry, policy), policy.times),
+        .modified = long_date_text(item.mtime.seconds, policy.times),
+        .accessed = long_date_text(item.atime.seconds, policy.times),
         .attributes = attributes_text(item.mode),
         .inode = std::to_string(item.id.low),
     };

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "base/program_mode.h"
+#include "views/view_policy.h"
 #include "volume/dir_entry.h"
 
 class partition;
@@ -29,6 +29,7 @@ struct partition_properties {
     std::string size;
 };
 
-// `mode` is the entry's volume's: how far its sizes and times reach.
-file_properties file_properties_of(const dir_entry& entry, program_mode mode);
+// `policy` is that of the mode the entry's volume was read with: how far its
+// sizes and times reach.
+file_properties file_properties_of(const dir_entry& entry, const view_policy& policy);
 partition_properties partition_properties_of(const dir_entry& entry, const partition& owner);

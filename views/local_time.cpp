@@ -35,8 +35,8 @@ std::optional<calendar_time> to_local_time(std::int32_t seconds) {
     return t;
 }
 
-std::optional<calendar_time> to_local_time(std::int64_t seconds, program_mode mode) {
-    if (mode == program_mode::classic) {
+std::optional<calendar_time> to_local_time(std::int64_t seconds, time_reach reach) {
+    if (reach == time_reach::since_1970_in_32_bits) {
         if (seconds < INT32_MIN || seconds > INT32_MAX) return std::nullopt;
         return to_local_time(static_cast<std::int32_t>(seconds));
     }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "base/program_mode.h"
+#include "views/view_policy.h"
 
 struct calendar_time {
     int year = 0;         // e.g. 1970
@@ -20,7 +20,7 @@ struct calendar_time {
 // local time before 1970-01-01 (the Windows runtime refuses both).
 std::optional<calendar_time> to_local_time(std::int32_t seconds);
 
-// Modern mode: the 64-bit times of modern volumes, before 1970 too, from
-// 1901 to 2446 whatever the runtime's range. Classic mode: as above, and
-// nothing for seconds outside 32 bits.
-std::optional<calendar_time> to_local_time(std::int64_t seconds, program_mode mode);
+// In 64 bits: the times of modern volumes, before 1970 too, from 1901 to 2446
+// whatever the runtime's range. In 32 bits: as above, and nothing for seconds
+// outside them.
+std::optional<calendar_time> to_local_time(std::int64_t seconds, time_reach reach);

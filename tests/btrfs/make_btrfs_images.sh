@@ -87,6 +87,7 @@ written() {  # name compression
   [ "$how" = zstd ] && btrfs subvolume set-default mnt/home/nested
   # "ID 258 gen 9 top level 256 path home/nested", as the property page names it.
   btrfs subvolume get-default mnt > "$name.default"
+  btrfs inspect-internal dump-super "$name.img" | awk '$1 == "fsid" { print $2 }' > "$name.uuid"
   umount mnt
   reference "$name"
 }

@@ -137,7 +137,7 @@ TEST(memory_file_system, the_views_model_finds_lists_and_describes_its_items) {
     volume_list volumes;
     std::vector<std::string> reports;
     const error_report report = [&](const std::string& text) { reports.push_back(text); };
-    scan_disks(drive, program_mode::modern, mounts.factory(), disks, report);
+    scan_disks(drive, view_policy_for(program_mode::modern), mounts.factory(), disks, report);
     scan_partitions(disks, volumes, report);
     EXPECT_TRUE(reports.empty()) << reports.front();
     ASSERT_EQ(volumes.size(), 1u);
@@ -148,7 +148,7 @@ TEST(memory_file_system, the_views_model_finds_lists_and_describes_its_items) {
     EXPECT_EQ(readme.item.id, (item_id{memory_volume::subvolume, 261}));
     EXPECT_EQ(readme.kind, item_kind::regular_file);
     EXPECT_EQ(readme.location, label + "/docs/");
-    const file_properties page = file_properties_of(readme, program_mode::modern);
+    const file_properties page = file_properties_of(readme, view_policy_for(program_mode::modern));
     EXPECT_EQ(page.size, "300");
     EXPECT_EQ(page.inode, "261");
     EXPECT_THROW(resolve_item_path(volumes, label + "/notes.txt/x"), item_path_error);
@@ -171,7 +171,7 @@ TEST(memory_file_system, classic_mode_mounts_ext2_alone) {
     memory_device drive(memory_file_system_image());
     disk_list disks;
     std::vector<std::string> reports;
-    scan_disks(drive, program_mode::classic, file_system_mounts(program_mode::classic).factory(), disks,
+    scan_disks(drive, view_policy_for(program_mode::classic), file_system_mounts(program_mode::classic).factory(), disks,
                [&](const std::string& text) { reports.push_back(text); });
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("occured while scaning disks."), std::string::npos) << reports[0];

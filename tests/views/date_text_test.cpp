@@ -109,7 +109,7 @@ class wide_local_time_test : public testing::TestWithParam<wide_time_case> {};
 TEST_P(wide_local_time_test, copies_the_calendar_fields) {
     const auto& c = GetParam();
     time_zone_guard zone(c.zone);
-    expect_calendar_fields(to_local_time(c.seconds, c.mode), c.expected);
+    expect_calendar_fields(to_local_time(c.seconds, view_policy_for(c.mode).times), c.expected);
 }
 
 const wide_time_case wide_time_cases[] = {
@@ -162,11 +162,11 @@ const date_text_case date_text_cases[] = {
 
 TEST(wide_date_text, modern_mode_shows_dates_outside_32_bits_classic_mode_does_not) {
     time_zone_guard zone(utc);
-    EXPECT_EQ(list_date_text(std::int64_t{-302443200}, program_mode::modern), "06/01/60 12:00");
-    EXPECT_EQ(long_date_text(std::int64_t{4107819967}, program_mode::modern), "Thursday, 04 March 2100 05:06:07");
-    EXPECT_EQ(list_date_text(std::int64_t{-302443200}, program_mode::classic), "-");
-    EXPECT_EQ(long_date_text(std::int64_t{4107819967}, program_mode::classic), "-");
-    EXPECT_EQ(long_date_text(std::int64_t{1000000000}, program_mode::classic), long_date_text(1000000000));
+    EXPECT_EQ(list_date_text(std::int64_t{-302443200}, view_policy_for(program_mode::modern).times), "06/01/60 12:00");
+    EXPECT_EQ(long_date_text(std::int64_t{4107819967}, view_policy_for(program_mode::modern).times), "Thursday, 04 March 2100 05:06:07");
+    EXPECT_EQ(list_date_text(std::int64_t{-302443200}, view_policy_for(program_mode::classic).times), "-");
+    EXPECT_EQ(long_date_text(std::int64_t{4107819967}, view_policy_for(program_mode::classic).times), "-");
+    EXPECT_EQ(long_date_text(std::int64_t{1000000000}, view_policy_for(program_mode::classic).times), long_date_text(1000000000));
 }
 #else
 // Windows formats by the user's locale, which the test cannot choose; it can
@@ -197,10 +197,10 @@ const date_text_case date_text_cases[] = {
 
 TEST(wide_date_text, modern_mode_shows_dates_outside_32_bits_classic_mode_does_not) {
     time_zone_guard zone(utc);
-    EXPECT_NE(list_date_text(std::int64_t{-302443200}, program_mode::modern).find("1960"), std::string::npos);
-    EXPECT_NE(long_date_text(std::int64_t{4107819967}, program_mode::modern).find("2100"), std::string::npos);
-    EXPECT_EQ(list_date_text(std::int64_t{-302443200}, program_mode::classic), "-");
-    EXPECT_EQ(long_date_text(std::int64_t{4107819967}, program_mode::classic), "-");
+    EXPECT_NE(list_date_text(std::int64_t{-302443200}, view_policy_for(program_mode::modern).times).find("1960"), std::string::npos);
+    EXPECT_NE(long_date_text(std::int64_t{4107819967}, view_policy_for(program_mode::modern).times).find("2100"), std::string::npos);
+    EXPECT_EQ(list_date_text(std::int64_t{-302443200}, view_policy_for(program_mode::classic).times), "-");
+    EXPECT_EQ(long_date_text(std::int64_t{4107819967}, view_policy_for(program_mode::classic).times), "-");
 }
 #endif
 

@@ -31,7 +31,7 @@ struct scan_result {
 // The scan as the console tool runs it: drives, then partitions.
 void run_scan(image_device_api& api, scan_result& result, const partition_scan_hooks& hooks = {}) {
     const error_report report = [&](const std::string& text) { result.reports.push_back(text); };
-    scan_disks(api, program_mode::classic, ext2_volume::mount, result.disks, report);
+    scan_disks(api, view_policy_for(program_mode::classic), ext2_volume::mount, result.disks, report);
     scan_partitions(result.disks, result.volumes, report, hooks);
 }
 
@@ -171,7 +171,7 @@ TEST(partition_scan, hooks_see_each_volume_then_the_end_before_the_empty_report)
         volume_list volumes;
         std::vector<std::string> events;
         const error_report report = [&](const std::string& text) { events.push_back("report " + text); };
-        scan_disks(api, program_mode::classic, ext2_volume::mount, disks, report);
+        scan_disks(api, view_policy_for(program_mode::classic), ext2_volume::mount, disks, report);
         partition_scan_hooks hooks;
         hooks.volume_added = [&](std::size_t k, const volume_entry& v) {
             events.push_back("added " + std::to_string(k) + " " + v.label);
@@ -189,7 +189,7 @@ TEST(partition_scan, a_failing_volume_is_reported_and_the_next_one_still_added) 
     volume_list volumes;
     std::vector<std::string> events;
     const error_report report = [&](const std::string& text) { events.push_back(text); };
-    scan_disks(api, program_mode::classic, ext2_volume::mount, disks, report);
+    scan_disks(api, view_policy_for(program_mode::classic), ext2_volume::mount, disks, report);
     partition_scan_hooks hooks;
     hooks.volume_added = [&](std::size_t k, const volume_entry& v) {
         if (k == 0) throw ext2fs::ext2fs_error("Tree item failed");

@@ -25,7 +25,7 @@ protected:
         disks_ = std::make_unique<disk_list>();
         volumes_ = std::make_unique<volume_list>();
         const error_report fail = [](const std::string& text) { ADD_FAILURE() << text; };
-        scan_disks(*api_, program_mode::classic, ext2_volume::mount, *disks_, fail);
+        scan_disks(*api_, view_policy_for(program_mode::classic), ext2_volume::mount, *disks_, fail);
         scan_partitions(*disks_, *volumes_, fail);
     }
     static void TearDownTestSuite() {

@@ -35,6 +35,6 @@ std::uint32_t list_inode_of(const std::string& path) { return listed_inode_of(li
 
 scanned_images::scanned_images(std::vector<std::string> images) : api_(std::move(images)) {
     const error_report fail = [](const std::string& text) { ADD_FAILURE() << text; };
-    scan_disks(api_, program_mode::classic, ext2_volume::mount, disks_, fail);
+    scan_disks(api_, view_policy_for(program_mode::classic), ext2_volume::mount, disks_, fail);
     scan_partitions(disks_, volumes_, fail);
 }

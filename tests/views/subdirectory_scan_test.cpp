@@ -20,7 +20,7 @@ namespace {
 struct opened_volumes {
     explicit opened_volumes(const std::string& image) : api({image}) {
         const error_report fail = [](const std::string& text) { ADD_FAILURE() << text; };
-        scan_disks(api, program_mode::classic, ext2_volume::mount, disks, fail);
+        scan_disks(api, view_policy_for(program_mode::classic), ext2_volume::mount, disks, fail);
         scan_partitions(disks, volumes, fail);
     }
     image_device_api api;
@@ -93,7 +93,7 @@ TEST(subdirectory_scan, damaged_volumes_report_and_keep_what_was_read) {
         image_device_api api({test_env::native_path(file.path().string())});
         disk_list disks;
         volume_list volumes;
-        scan_disks(api, program_mode::classic, ext2_volume::mount, disks, [](const std::string&) {});
+        scan_disks(api, view_policy_for(program_mode::classic), ext2_volume::mount, disks, [](const std::string&) {});
         scan_partitions(disks, volumes, [](const std::string&) {});
         if (volumes.empty()) continue;
         ++mounted;

@@ -5,6 +5,7 @@
 #   NAME.listing    reference_listing.py of the read-only mount
 #   NAME.metadata   byte offsets of metadata blocks and inodes (xfs_db), for damage runs
 #   features.tree   the tree of features.img as the kernel reads it (cp -a)
+#   features.uuid   its UUID as xfs_db gives it
 #   gpt-linux.img, gpt-home.img, mbr.img, gpt-linux.qcow2, gpt-linux.vhdx
 #                   features.img as the first partition of a disk
 #   lvm.img         features.img as the logical volume "root" of the group
@@ -169,6 +170,7 @@ make_volume features 64M -m rmapbt=1 -i nrext64=1 -L "Rocky root"
 mount -o loop,ro features.img "$mnt"
 cp -a --no-preserve=xattr --sparse=always "$mnt" features.tree
 umount "$mnt"
+xfs_db -r -c uuid features.img | awk '{ print $3 }' > features.uuid
 in_layout() {  # image sfdisk-script
   truncate -s 66M "$1"
   sfdisk -q "$1" <<< "$2"

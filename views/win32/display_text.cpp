@@ -37,15 +37,15 @@ std::wstring wide_path_text(std::string_view text) {
     return with_direction_marks_shown(wide_of(utf8_parts(std::string(text), "/", code_page), CP_UTF8));
 }
 
-void set_display_text(HWND window, const std::string& text, program_mode mode) {
-    if (mode == program_mode::classic)
+void set_display_text(HWND window, const std::string& text, const view_policy& policy) {
+    if (!policy.unicode_names)
         SetWindowTextA(window, text.c_str());
     else
         SetWindowTextW(window, wide_path_text(text).c_str());
 }
 
-const wchar_t* wide_answers::name(std::string_view name, program_mode mode) {
-    return keep(mode == program_mode::modern ? shown_name(name) : wide_of(name, CP_ACP));
+const wchar_t* wide_answers::name(std::string_view name, const view_policy& policy) {
+    return keep(policy.unicode_names ? shown_name(name) : wide_of(name, CP_ACP));
 }
 
 const wchar_t* wide_answers::own_text(std::string_view text) { return keep(wide_of(text, CP_ACP)); }

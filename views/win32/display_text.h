@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/program_mode.h"
+#include "views/view_policy.h"
 #include "base/wide_text.h"
 
 // A name as modern mode shows it: wide_name, with each character that turns the
@@ -28,7 +28,7 @@ std::wstring wide_path_text(std::string_view text);
 
 // A window's text from such a text (a name, a path, a title): SetWindowTextA with
 // the bytes in classic mode, SetWindowTextW with wide_path_text in modern mode.
-void set_display_text(HWND window, const std::string& text, program_mode mode);
+void set_display_text(HWND window, const std::string& text, const view_policy& policy);
 
 // The UTF-16 answers to a control's wide text requests. Each stays valid for the
 // next two answers, as long as the list control may keep a text it was handed.
@@ -36,7 +36,7 @@ class wide_answers {
 public:
     // A name: wide_name in modern mode; its bytes in the code page in classic
     // mode, as the control reads an ANSI answer.
-    const wchar_t* name(std::string_view name, program_mode mode);
+    const wchar_t* name(std::string_view name, const view_policy& policy);
     // One of the program's own texts, made by the ANSI calls in the code page.
     const wchar_t* own_text(std::string_view text);
     // A text made in UTF-16 (a number in the user's format).

@@ -66,7 +66,7 @@ void explorer_views::add_refresh_menu_item() {
 }
 
 bool explorer_views::pane_message(HWND pane, UINT id, WPARAM wparam, LPARAM lparam, LRESULT& result) {
-    if (mode_ != program_mode::modern || disks_deleted_ || !tree_ || !frame_) return false;
+    if (!policy_.explorer_navigation || disks_deleted_ || !tree_ || !frame_) return false;
     switch (id) {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:

@@ -57,7 +57,7 @@ const std::array<kit::command_entry<explorer_views>, 4> explorer_views::command_
 explorer_views::explorer_views(device_api& drives, program_mode mode, owned_error_report report,
                                version_query os_version)
     : drives_(drives),
-      mode_(mode),
+      policy_(view_policy_for(mode)),
       report_(std::move(report)),
       os_version_(os_version),
       volumes_alive_(std::make_shared<int>(0), &volumes_) {}
@@ -66,24 +66,24 @@ explorer_views::~explorer_views() = default;
 
 void explorer_views::attach(const frame_context& frame) {
     frame_.emplace(frame);
-    tree_.emplace(frame.navigation_tree, mode_);
-    folder_box_.emplace(frame.folder_box, frame.tree_images, mode_);
+    tree_.emplace(frame.navigation_tree, policy_);
+    folder_box_.emplace(frame.folder_box, frame.tree_images, policy_);
     list_view_host& host = *this;
-    list_ = std::make_unique<item_list_view>(*frame_, volumes_, host, mode_);
-    selection_ = std::make_unique<selection_commands>(*frame_, volumes_, *tree_, *list_, report_, mode_);
+    list_ = std::make_unique<item_list_view>(*frame_, volumes_, host, policy_);
+    selection_ = std::make_unique<selection_commands>(*frame_, volumes_, *tree_, *list_, report_, policy_);
     selection_->set_drive_source([this](std::uint8_t drive) { return drive_source_of(drive); });
-    if (mode_ == program_mode::modern) {
-        selection_->set_notice(notice_);
+    if (policy_.plain_notices) selection_->set_notice(notice_);
+    if (policy_.shell_transfers) {
         transfer_ = std::make_unique<shell_transfer>(*frame_, *selection_, *list_, volumes_alive_, report_);
         selection_->set_list_menu_extras(transfer_.get());
     }
     // The frame focuses the tree while it builds its windows, before it attaches us.
     if (early_focus_) selection_->pane_focused(early_focus_);
-    if (images_ && mode_ == program_mode::modern)
+    if (images_ && policy_.shell_transfers)
         opener_ = std::make_unique<image_opener>(frame.frame, frame.main_menu,
                                                  [this](const std::vector<std::string>& paths) { add_images(paths); });
-    if (mode_ == program_mode::modern) {
-        add_copy_to_menu_item();
+    if (policy_.shell_transfers) add_copy_to_menu_item();
+    if (policy_.explorer_navigation) {
         add_refresh_menu_item();
         std::array<wchar_t, 256> title{};
         GetWindowTextW(frame.frame, title.data(), static_cast<int>(title.size()));
@@ -166,10 +166,10 @@ void explorer_views::open_images(const std::vector<std::string>& paths, std::vec
             problems.push_back({path, *problem});
             continue;
         }
-        if (mode_ == program_mode::modern) ask_for_paths_outside(frame_ ? frame_->frame : nullptr, path, *images_);
+        if (policy_.shell_transfers) ask_for_paths_outside(frame_ ? frame_->frame : nullptr, path, *images_);
         images_->add_image(path);
         std::vector<scan_problem> own;
-        const bool opened = add_disk(*images_, mode_, file_system_mounts(mode_).factory(), disks_,
+        const bool opened = add_disk(*images_, policy_, file_system_mounts(policy_.reads).factory(), disks_,
                                      [&own](const scan_problem& p) { own.push_back(p); },
                                      window_unlocker(frame_ ? frame_->frame : nullptr));
         if (opened && gives_volumes(disks_[disks_.size() - 1])) {
@@ -287,7 +287,7 @@ void explorer_views::scan_modern() {
         open_images(start_images_, problems);
         start_images_.clear();
     } else {
-        ::scan_disks(drives_, mode_, file_system_mounts(mode_).factory(), disks_, {},
+        ::scan_disks(drives_, policy_, file_system_mounts(policy_.reads).factory(), disks_, {},
                      [this](const scan_problem& p) { scan_problems_.push_back(p); },
                      window_unlocker(frame_ ? frame_->frame : nullptr));
     }
@@ -314,11 +314,11 @@ void explorer_views::start_scan() {
         report_error(e.what());
         return;
     }
-    if (mode_ == program_mode::modern) {
+    if (policy_.plain_notices) {
         scan_modern();
         return;
     }
-    ::scan_disks(drives_, mode_, file_system_mounts(mode_).factory(), disks_,
+    ::scan_disks(drives_, policy_, file_system_mounts(policy_.reads).factory(), disks_,
                  [&](const std::string& text) { report_error(text); });
 
     HTREEITEM root = tree_->insert_root();
@@ -349,7 +349,7 @@ void explorer_views::command(const kit::command& c) {
 }
 
 bool explorer_views::takes_command(WORD id) const {
-    if (id == ID_VIEW_REFRESH) return mode_ == program_mode::modern;
+    if (id == ID_VIEW_REFRESH) return policy_.explorer_navigation;
     return transfer_ && shell_transfer::takes_command(id);
 }
 
@@ -412,7 +412,7 @@ int explorer_views::scan_partitions() {
         folder_box_->add_line(item_kind::partition, entry.label, item, 1);
     };
     hooks.volumes_listed = [&] { show_contents(tree_->root(), 0, 0); };
-    if (mode_ == program_mode::modern) {
+    if (policy_.volume_managers) {
         const std::size_t added = ::add_partitions(
             disks_, 0, volumes_, [this](const scan_problem& p) { scan_problems_.push_back(p); }, hooks);
         add_locked_drives(0);
@@ -431,7 +431,7 @@ int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_ind
     const auto insert = [&](const std::string& name, item_id child) {
         if (HTREEITEM item = tree_->insert_directory(parent, name, child, previous)) previous = item;
     };
-    if (mode_ == program_mode::classic)
+    if (!policy_.explorer_sorting)
         return static_cast<int>(::scan_subdirectories(
             *volumes_[volume_index].volume, folder,
             [&](const volume_item& child) { insert(child.name, child.id); },
@@ -453,7 +453,7 @@ int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_ind
 LRESULT explorer_views::on_tree_selection_changed(NMHDR& header) {
     const auto& change = reinterpret_cast<const NMTREEVIEWA&>(header);
     current_item_ = change.itemNew.hItem;
-    if (mode_ == program_mode::modern && current_item_ && !walking_history_)
+    if (policy_.explorer_navigation && current_item_ && !walking_history_)
         history_.visit(current_item_ == tree_->root() ? std::string() : tree_->item_path(current_item_));
     selection_->clear_context_item();
     show_item(current_item_);
@@ -481,7 +481,7 @@ void explorer_views::show_contents(HTREEITEM item, std::size_t volume_index, ite
         folder_notice_.reset();
         notice(text);
     }
-    if (mode_ == program_mode::modern) show_folder_in_title(item);
+    if (policy_.explorer_navigation) show_folder_in_title(item);
 }
 
 void explorer_views::show_folder_in_title(HTREEITEM item) {

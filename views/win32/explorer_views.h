@@ -15,6 +15,7 @@
 
 #include "disk/device_api.h"
 #include "base/program_mode.h"
+#include "views/view_policy.h"
 #include "kit/error_box_call.h"
 #include "kit/message_map.h"
 #include "views/disk_list.h"
@@ -76,7 +77,6 @@ public:
 
     const disk_list& disks() const noexcept { return disks_; }
     const volume_list& volumes() const noexcept { return volumes_; }
-    program_mode mode() const noexcept { return mode_; }
     // The item last reported as selected; null before the first selection.
     HTREEITEM current_item() const noexcept { return current_item_; }
     const navigation_tree* tree() const noexcept { return tree_ ? &*tree_ : nullptr; }
@@ -163,7 +163,7 @@ private:
 
     device_api& drives_;
     // What the scan and the mount read.
-    program_mode mode_;
+    const view_policy policy_;
     owned_error_report report_;
     owned_notice notice_;
     version_query os_version_;

@@ -7,10 +7,10 @@
 #include "views/win32/page_icon.h"
 
 kit::icon_handle file_page::fill(HWND page) {
-    const file_properties fields = file_properties_of(entry_, mode_);
-    set_display_text(GetDlgItem(page, IDC_PAGE_NAME), fields.name, mode_);
+    const file_properties fields = file_properties_of(entry_, policy_);
+    set_display_text(GetDlgItem(page, IDC_PAGE_NAME), fields.name, policy_);
     SetDlgItemTextA(page, IDC_PAGE_TYPE, fields.type.c_str());
-    set_display_text(GetDlgItem(page, IDC_PAGE_LOCATION), fields.location, mode_);
+    set_display_text(GetDlgItem(page, IDC_PAGE_LOCATION), fields.location, policy_);
     SetDlgItemTextA(page, IDC_PAGE_SIZE, fields.size.c_str());
     SetDlgItemTextA(page, IDC_PAGE_CREATED, fields.created.c_str());
     SetDlgItemTextA(page, IDC_PAGE_MODIFIED, fields.modified.c_str());

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "base/program_mode.h"
+#include "views/view_policy.h"
 #include "volume/dir_entry.h"
 #include "views/win32/general_page.h"
 
@@ -14,13 +14,13 @@ public:
     // The entry is copied. `large_images` is the item list's large image list; it
     // must outlive the page. The mode is the entry's volume's: how its name reads
     // and how far its size and times reach.
-    file_page(const dir_entry& entry, HIMAGELIST large_images, program_mode mode)
-        : entry_(entry), large_images_(large_images), mode_(mode) {}
+    file_page(const dir_entry& entry, HIMAGELIST large_images, const view_policy& policy)
+        : entry_(entry), large_images_(large_images), policy_(policy) {}
 
 private:
     kit::icon_handle fill(HWND page) override;
 
     dir_entry entry_;
     HIMAGELIST large_images_;
-    program_mode mode_;
+    view_policy policy_;
 };

@@ -23,8 +23,8 @@ std::optional<int> base_image_of(item_kind kind) noexcept {
 // A line's text for DrawText, in the form the mode gives it.
 class line_text {
 public:
-    line_text(const std::string& text, program_mode mode)
-        : bytes_(text), wide_(mode == program_mode::modern), wide_text_(wide_ ? shown_name(text) : std::wstring()) {}
+    line_text(const std::string& text, const view_policy& policy)
+        : bytes_(text), wide_(policy.unicode_names), wide_text_(wide_ ? shown_name(text) : std::wstring()) {}
 
     void draw(HDC dc, RECT& rect, UINT format) const {
         if (wide_)
@@ -86,7 +86,7 @@ void folder_box::draw_item(const DRAWITEMSTRUCT& item) const {
                      selected ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_WINDOW),
                      selected ? ILD_BLEND25 : ILD_TRANSPARENT);
 
-    const line_text line(entry->text, mode_);
+    const line_text line(entry->text, policy_);
     RECT text{icon.right, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
     line.draw(item.hDC, text, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
     const int text_height = text.bottom - text.top;

@@ -4,14 +4,14 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "base/program_mode.h"
+#include "views/view_policy.h"
 #include "views/folder_box_lines.h"
 
 class folder_box final : private folder_box_control {
 public:
     // In modern mode the lines are drawn from their UTF-16 (display_text.h).
-    folder_box(HWND combo, HIMAGELIST tree_images, program_mode mode) noexcept
-        : combo_(combo), images_(tree_images), mode_(mode) {}
+    folder_box(HWND combo, HIMAGELIST tree_images, const view_policy& policy) noexcept
+        : combo_(combo), images_(tree_images), policy_(policy) {}
 
     HWND handle() const noexcept { return combo_; }
     const folder_box_lines& lines() const noexcept { return lines_; }
@@ -33,6 +33,6 @@ private:
 
     HWND combo_;
     HIMAGELIST images_;
-    program_mode mode_;
+    view_policy policy_;
     folder_box_lines lines_;
 };

@@ -46,7 +46,7 @@ std::wstring item_list_view::modern_size_text(const list_row& row) const {
 std::wstring item_list_view::cell_text(const list_row& row, int column) {
     if (is_size_column(column)) return modern_size_text(row);
     const char* text = texts_.text(row, state_.layout(), column, volumes_);
-    return column == 0 ? wide_texts_.name(text, mode_) : wide_texts_.own_text(text);
+    return column == 0 ? wide_texts_.name(text, policy_) : wide_texts_.own_text(text);
 }
 
 void item_list_view::fit_columns() {

@@ -101,11 +101,11 @@ const std::array<kit::notify_entry<item_list_view>, 6> item_list_view::header_no
 }};
 
 item_list_view::item_list_view(const frame_context& frame, const volume_list& volumes, list_view_host& host,
-                               program_mode mode)
-    : frame_(frame), volumes_(volumes), host_(host), mode_(mode) {
+                               const view_policy& policy)
+    : frame_(frame), volumes_(volumes), host_(host), policy_(policy) {
     // Made by an ANSI frame, the list asks its parent in ANSI, and an ANSI answer is
     // read in the code page.
-    if (mode_ == program_mode::modern) SendMessageW(frame_.item_list, LVM_SETUNICODEFORMAT, TRUE, 0);
+    if (policy_.unicode_names) SendMessageW(frame_.item_list, LVM_SETUNICODEFORMAT, TRUE, 0);
 }
 
 void item_list_view::show_contents(HTREEITEM item, std::size_t volume_index, item_id folder) {
@@ -121,11 +121,11 @@ void item_list_view::show_contents(HTREEITEM item, std::size_t volume_index, ite
         fill_directory_list(item, volume_index, folder);
     }
     if (frame_.settings.auto_arrange_icons) arrange();
-    const modern_view_settings* remembered = mode_ == program_mode::modern ? frame_.settings.modern : nullptr;
+    const modern_view_settings* remembered = policy_.explorer_sorting ? frame_.settings.modern : nullptr;
     if (!is_root && remembered && remembered->sort_column >= 0)
         state_.sort_by(remembered->sort_column, remembered->sort_direction);
     sort_list(state_.sort_column, state_.sort_direction);
-    if (mode_ == program_mode::modern) fit_columns();
+    if (policy_.explorer_sorting) fit_columns();
 }
 
 void item_list_view::sort_list(int column, int direction) {
@@ -135,11 +135,11 @@ void item_list_view::sort_list(int column, int direction) {
 
 void item_list_view::sort_items() {
     sort_context context{rows_, state_.key()};
-    context.key.folders_first = mode_ == program_mode::modern;
-    context.key.shown_names = mode_ == program_mode::modern;
+    context.key.folders_first = policy_.explorer_sorting;
+    context.key.shown_names = policy_.unicode_names;
     SendMessageA(frame_.item_list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&context),
                  reinterpret_cast<LPARAM>(&compare_items));
-    if (mode_ != program_mode::modern) return;
+    if (!policy_.explorer_sorting) return;
     show_sort_arrow();
     if (state_.list_shows_files && frame_.settings.modern) {
         frame_.settings.modern->sort_column = state_.sort_column;
@@ -151,7 +151,7 @@ void item_list_view::fill_partition_list() {
     SendMessageA(frame_.item_list, LVM_DELETEALLITEMS, 0, 0);
     use_layout(list_layout::partitions);
     host_.sync_folder_box(host_.root_item());
-    set_display_text(frame_.list_title, contents_title(my_computer_text), mode_);
+    set_display_text(frame_.list_title, contents_title(my_computer_text), policy_);
     fill_partition_rows(rows_, volumes_);
     insert_rows();
 }
@@ -160,7 +160,7 @@ void item_list_view::fill_directory_list(HTREEITEM item, std::size_t volume_inde
     SendMessageA(frame_.item_list, LVM_DELETEALLITEMS, 0, 0);
     use_layout(list_layout::files);
     host_.sync_folder_box(item);
-    set_display_text(frame_.list_title, contents_title(host_.item_path(item)), mode_);
+    set_display_text(frame_.list_title, contents_title(host_.item_path(item)), policy_);
     std::optional<std::string> failure;
     std::string reason;
     try {
@@ -171,7 +171,7 @@ void item_list_view::fill_directory_list(HTREEITEM item, std::size_t volume_inde
     }
     // The rows read before a failure are listed all the same.
     insert_rows();
-    if (failure && mode_ == program_mode::modern)
+    if (failure && policy_.plain_notices)
         host_.report_damaged_folder(item, reason);
     else if (failure)
         host_.report_error(*failure);
@@ -270,11 +270,11 @@ LRESULT item_list_view::on_wide_display_info(NMHDR& header) {
     if (item.mask & LVIF_TEXT) {
         const char* text = texts_.text(*row, state_.layout(), item.iSubItem, volumes_);
         // Column 0 is the name in both layouts; the other cells are the program's own texts.
-        if (mode_ == program_mode::modern && is_size_column(item.iSubItem))
+        if (policy_.explorer_sizes && is_size_column(item.iSubItem))
             item.pszText = const_cast<wchar_t*>(wide_texts_.keep(modern_size_text(*row)));
         else
             item.pszText =
-                const_cast<wchar_t*>(item.iSubItem == 0 ? wide_texts_.name(text, mode_) : wide_texts_.own_text(text));
+                const_cast<wchar_t*>(item.iSubItem == 0 ? wide_texts_.name(text, policy_) : wide_texts_.own_text(text));
     }
     if (item.mask & LVIF_IMAGE) item.iImage = static_cast<int>(row->kind);
     return 0;
@@ -296,7 +296,7 @@ LRESULT item_list_view::on_item_activate(NMHDR&) {
     const list_row* row = rows_.find(item.lParam);
     if (!row) return 0;
     if (row->kind != item_kind::directory && row->kind != item_kind::partition) {
-        if (mode_ == program_mode::modern) host_.open_item(*row);
+        if (policy_.opens_files) host_.open_item(*row);
         return 0;
     }
     // The row's own name is the item's text, whole: no text buffer can cut it short.
@@ -347,7 +347,7 @@ LRESULT item_list_view::on_column_width_changed(NMHDR& header) {
     }
     auto& widths = state_.list_shows_files ? frame_.settings.file_widths : frame_.settings.parts_widths;
     widths[static_cast<std::size_t>(column)] = width;
-    if (mode_ == program_mode::modern && frame_.settings.modern)
+    if (policy_.explorer_sorting && frame_.settings.modern)
         frame_.settings.modern->sized_columns |= sized_column_bit(state_.layout(), column);
     return 0;
 }

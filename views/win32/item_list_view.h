@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/program_mode.h"
+#include "views/view_policy.h"
 #include "kit/message_map.h"
 #include "views/item_list_columns.h"
 #include "views/item_list_rows.h"
@@ -25,7 +25,8 @@ public:
     // The frame's windows and menus stay the frame's; volumes and host outlive the view.
     // In modern mode the list asks for its texts in UTF-16 and names that are UTF-8
     // are answered as such.
-    item_list_view(const frame_context& frame, const volume_list& volumes, list_view_host& host, program_mode mode);
+    item_list_view(const frame_context& frame, const volume_list& volumes, list_view_host& host,
+                   const view_policy& policy);
 
     // Fills the list with the contents of a tree item: the partitions for the
     // root (the other two arguments unused), else the directory inode (0: the
@@ -76,7 +77,7 @@ private:
     frame_context frame_;
     const volume_list& volumes_;
     list_view_host& host_;
-    program_mode mode_;
+    view_policy policy_;
     list_rows rows_;
     list_state state_;
     list_cell_texts texts_;

@@ -59,7 +59,7 @@ void show_modern_property_sheet(HWND parent, const dir_entry& entry, const volum
         template_id = IDD_PARTITION_PAGE;
         if (found) details = std::make_unique<details_page>(L"File system", partition_lines(*found, drive));
     } else {
-        general = std::make_unique<file_page>(entry, large_images, program_mode::modern);
+        general = std::make_unique<file_page>(entry, large_images, view_policy_for(program_mode::modern));
         if (entry.kind == item_kind::link && found)
             details = std::make_unique<details_page>(
                 L"Link", std::vector<detail_line>{{L"Target:", wide_path_text(link_target(*found->volume, entry))}});

@@ -50,7 +50,7 @@ std::optional<std::basic_string<Char>> read_text(HWND tree, HTREEITEM item, UINT
 
 HTREEITEM navigation_tree::insert(HTREEITEM parent, const std::string& text, tree_image image, tree_image selected,
                                   LPARAM value, HTREEITEM after) {
-    if (mode_ == program_mode::classic) {
+    if (!policy_.unicode_names) {
         auto insert = item_to_insert<TVINSERTSTRUCTA>(parent, after, image, selected, value);
         insert.item.pszText = const_cast<char*>(text.c_str());
         return reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
@@ -132,7 +132,7 @@ HTREEITEM navigation_tree::parent(HTREEITEM item) const noexcept {
 
 std::optional<std::string> navigation_tree::text(HTREEITEM item) const {
     if (!item) return std::nullopt;
-    if (mode_ == program_mode::classic) return read_text<TVITEMA, char>(tree_, item, TVM_GETITEMA);
+    if (!policy_.unicode_names) return read_text<TVITEMA, char>(tree_, item, TVM_GETITEMA);
     if (const auto bytes = byte_names_.find(item); bytes != byte_names_.end()) return bytes->second;
     const std::optional<std::wstring> wide = read_text<TVITEMW, wchar_t>(tree_, item, TVM_GETITEMW);
     if (!wide) return std::nullopt;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "volume/item_id.h"
-#include "base/program_mode.h"
+#include "views/view_policy.h"
 #include "views/folder_box_lines.h"
 
 // The tree image list's pictures, and so the item types.
@@ -29,7 +29,7 @@ class navigation_tree final : public folder_tree {
 public:
     // In modern mode the names go in as UTF-16 (display_text.h) and come out as the
     // bytes they were.
-    navigation_tree(HWND tree, program_mode mode) noexcept : tree_(tree), mode_(mode) {}
+    navigation_tree(HWND tree, const view_policy& policy) noexcept : tree_(tree), policy_(policy) {}
 
     HWND handle() const noexcept { return tree_; }
 
@@ -80,7 +80,7 @@ private:
                      HTREEITEM after = TVI_LAST);
 
     HWND tree_;
-    program_mode mode_;
+    view_policy policy_;
     HTREEITEM root_ = nullptr;
     // Modern mode: the names that are not UTF-8, which the control holds only as the
     // code page reads them (U+FFFD where the code page is UTF-8); paths and the

@@ -20,7 +20,8 @@ void show_property_sheet(HWND parent, const dir_entry& entry, const volume_list&
     } else {
         const volume_entry* found = volumes.find(entry.partition_index);
         const mounted_volume* volume = found ? found->volume : nullptr;
-        page = std::make_unique<file_page>(entry, large_images, volume ? volume->read_mode() : program_mode::classic);
+        page = std::make_unique<file_page>(
+            entry, large_images, view_policy_for(volume ? volume->read_mode() : program_mode::classic));
     }
     // The sheet takes the page handle over and destroys it with itself; the page
     // object goes when this returns.

@@ -29,8 +29,8 @@ namespace {
 constexpr int status_text_buffer = 256;
 
 // Modern mode counts a partition's length too, so a selected partition shows its size.
-bool counts_in_total(item_kind kind, program_mode mode) noexcept {
-    if (kind == item_kind::partition) return mode == program_mode::modern;
+bool counts_in_total(item_kind kind, const view_policy& policy) noexcept {
+    if (kind == item_kind::partition) return policy.explorer_sizes;
     return kind == item_kind::regular_file || kind == item_kind::link;
 }
 
@@ -69,8 +69,8 @@ const std::array<kit::command_entry<selection_commands>, 2> selection_commands::
 
 selection_commands::selection_commands(const frame_context& frame, const volume_list& volumes,
                                        const navigation_tree& tree, const item_list_view& list,
-                                       kit::error_box_call error_box, program_mode mode)
-    : frame_(frame), volumes_(volumes), tree_(tree), list_(list), error_box_(std::move(error_box)), mode_(mode) {}
+                                       kit::error_box_call error_box, const view_policy& policy)
+    : frame_(frame), volumes_(volumes), tree_(tree), list_(list), error_box_(std::move(error_box)), policy_(policy) {}
 
 bool selection_commands::notify(NMHDR& header, LRESULT& result) {
     return kit::dispatch_notify<selection_commands>(*this, notifications, header, result);
@@ -101,11 +101,11 @@ void selection_commands::update_status(std::uint32_t count, std::uint64_t bytes)
         std::snprintf(objects, sizeof objects, "%u object(s)", static_cast<unsigned>(rows.size()));
         total = 0;
         for (const list_row& row : rows) {
-            if (counts_in_total(row.kind, mode_)) total += row.size;
+            if (counts_in_total(row.kind, policy_)) total += row.size;
         }
     }
     SendMessageA(frame_.status_bar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(objects));
-    if (mode_ == program_mode::modern) {
+    if (policy_.explorer_sizes) {
         // As Explorer's status bar gives it: "1.06 MB", in the user's number format.
         const std::wstring size = short_size_text(total);
         SendMessageW(frame_.status_bar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(size.c_str()));
@@ -127,7 +127,7 @@ LRESULT selection_commands::on_list_item_changed(NMHDR& header) {
     }
     const list_row* row = list_.rows().find(change.lParam);
     if (!row) return 0;
-    const std::uint64_t size = counts_in_total(row->kind, mode_) ? row->size : 0;
+    const std::uint64_t size = counts_in_total(row->kind, policy_) ? row->size : 0;
     if (change.uNewState & LVIS_SELECTED) {
         selected_count_ += 1;
         selected_bytes_ += size;
@@ -149,7 +149,7 @@ void selection_commands::count_selected_rows() {
         const list_row* row = item_value(frame_.item_list, item, value) ? list_.rows().find(value) : nullptr;
         if (!row) continue;
         selected_count_ += 1;
-        if (counts_in_total(row->kind, mode_)) selected_bytes_ += row->size;
+        if (counts_in_total(row->kind, policy_)) selected_bytes_ += row->size;
     }
 }
 
@@ -203,7 +203,7 @@ void selection_commands::report(const std::string& text) {
 
 void selection_commands::report_unreadable(const std::exception& error, const std::string& classic_activity,
                                            const std::string& item_path) {
-    if (mode_ == program_mode::modern && notice_)
+    if (policy_.plain_notices && notice_)
         notice_(frame_.frame, unreadable_item_text(item_path, reason_of(error)), kit::notice_icon::warning);
     else
         report(error_while_text(error, classic_activity));
@@ -284,7 +284,7 @@ bool selection_commands::collect_selection(std::vector<dir_entry>& entries) {
 void selection_commands::show_properties(const kit::command& c) {
     // The toolbar button: the tree's own selection, not the item last right-clicked.
     if (c.control) context_item_ = nullptr;
-    if (mode_ == program_mode::modern && focused_pane_ == frame_.item_list &&
+    if (policy_.modern_sheets && focused_pane_ == frame_.item_list &&
         SendMessageA(frame_.item_list, LVM_GETSELECTEDCOUNT, 0, 0) > 1) {
         std::vector<list_row> rows;
         for (int item = next_list_item(frame_.item_list, -1, LVNI_SELECTED); item != -1;
@@ -312,7 +312,7 @@ void selection_commands::show_properties(const kit::command& c) {
     if (!filled) return;
     context_item_ = nullptr;
     HIMAGELIST images = ListView_GetImageList(frame_.item_list, LVSIL_NORMAL);
-    if (mode_ == program_mode::modern) {
+    if (policy_.modern_sheets) {
         drive_origin drive;
         const volume_entry* found = volumes_.find(properties_entry_.partition_index);
         if (found && drive_source_) drive = drive_source_(found->owner().drive().value);
@@ -326,7 +326,7 @@ void selection_commands::copy_to(const kit::command&) {
     std::vector<dir_entry> entries;
     if (!collect_selection(entries)) return;
     if (entries.empty()) {
-        if (mode_ == program_mode::modern && notice_)
+        if (policy_.plain_notices && notice_)
             notice_(frame_.frame, nothing_selected_text, kit::notice_icon::information);
         else
             MessageBoxA(frame_.frame, "You mast select file(s) and/or directory(es).", nullptr, MB_ICONWARNING);
@@ -343,9 +343,9 @@ void selection_commands::copy_to(const kit::command&) {
     if (!folder) return;
     const std::string target = *folder;
     const volume_list& volumes = volumes_;
-    host_target_files target_files(mode_);
+    host_target_files target_files(policy_.reads);
     copy_progress_dialog dialog(
         entries, target, [&volumes](std::int32_t index) -> mounted_volume& { return volumes.volume_at(index); },
-        target_files, error_box_, copy_options{mode_});
+        target_files, error_box_, copy_options{policy_.reads});
     dialog.show(frame_.frame);
 }

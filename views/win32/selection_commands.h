@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "base/program_mode.h"
+#include "views/view_policy.h"
 #include "volume/dir_entry.h"
 #include "kit/error_box_call.h"
 #include "kit/message_map.h"
@@ -30,7 +30,7 @@ public:
     // outlive this object. Errors go to `error_box`, owned by the frame, or by
     // the copy dialog while a copy runs.
     selection_commands(const frame_context& frame, const volume_list& volumes, const navigation_tree& tree,
-                       const item_list_view& list, kit::error_box_call error_box, program_mode mode);
+                       const item_list_view& list, kit::error_box_call error_box, const view_policy& policy);
 
     // Modern mode: read failures and a copy without a selection go to plain boxes.
     void set_notice(kit::notice_call notice) { notice_ = std::move(notice); }
@@ -96,7 +96,7 @@ private:
     const item_list_view& list_;
     kit::error_box_call error_box_;
     kit::notice_call notice_;
-    program_mode mode_;  // how a copy names its targets
+    view_policy policy_;
 
     std::uint32_t selected_count_ = 0;
     std::uint64_t selected_bytes_ = 0;

@@ -52,9 +52,9 @@ TEST_F(ext4_window, modern_mode_browses_it) {
     EXPECT_EQ(cell_of_row(list, "small.txt", 1), "1 KB");
     EXPECT_EQ(cell_of_row(list, "docs", 2), "directory");
     // Dates beyond the 32-bit field: 2100-03-04 and a moment before 1970.
-    EXPECT_EQ(cell_of_row(list, "future.txt", 3), list_date_text(std::int64_t{4107819967}, program_mode::modern));
+    EXPECT_EQ(cell_of_row(list, "future.txt", 3), list_date_text(std::int64_t{4107819967}, view_policy_for(program_mode::modern).times));
     EXPECT_NE(cell_of_row(list, "future.txt", 3), list_date_text(static_cast<std::int32_t>(4107819967u)));
-    EXPECT_EQ(cell_of_row(list, "past.txt", 3), list_date_text(std::int64_t{-100}, program_mode::modern));
+    EXPECT_EQ(cell_of_row(list, "past.txt", 3), list_date_text(std::int64_t{-100}, view_policy_for(program_mode::modern).times));
     EXPECT_NE(cell_of_row(list, "past.txt", 3), unrepresentable_date_text);
 }
 

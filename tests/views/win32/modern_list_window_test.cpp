@@ -145,38 +145,6 @@ protected:
         // The keyboard works on the focused row, as after a click on it.
         if (!names.empty()) ListView_SetItemState(list(), list_index_of(names.front()), LVIS_FOCUSED, LVIS_FOCUSED);
     }
-    // The lines of a details page: label to value.
-    static std::map<std::string, std::string> page_lines(HWND page) {
-        std::map<std::string, std::string> lines;
-        for (int id = details_page::first_control; GetDlgItem(page, id); id += 2) {
-            wchar_t label[128] = {};
-            wchar_t value[512] = {};
-            GetDlgItemTextW(page, id, label, 128);
-            GetDlgItemTextW(page, id + 1, value, 512);
-            lines[utf8_of(label)] = utf8_of(value);
-        }
-        return lines;
-    }
-    // Properties of the focused pane's selection; `inspect` sees the sheet, then it is closed.
-    void with_sheet(const std::string& caption, const std::function<void(HWND)>& inspect) {
-        post_command(ID_PROPERTIES);
-        while_serving([&] {
-            HWND sheet = wait_for_sheet(caption);
-            ASSERT_NE(sheet, nullptr) << caption;
-            inspect(sheet);
-            copy_ui_test::click(sheet, IDOK);
-            EXPECT_TRUE(copy_ui_test::wait_until_gone(sheet));
-        });
-    }
-    static int page_count(HWND sheet) {
-        HWND tabs = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
-        return tabs ? TabCtrl_GetItemCount(tabs) : 0;
-    }
-    static HWND show_page(HWND sheet, int index) {
-        SendMessageA(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
-        Sleep(200);
-        return sheet_page(sheet);
-    }
     static void save(HWND window, const std::string& name) {
         shell_test::save_settled_picture(window, shell_test::output_folder("views_window") + "\\" + name + ".bmp");
     }

@@ -185,8 +185,8 @@ TEST_F(modern_property_sheets, show_sizes_and_times_beyond_the_32_bit_fields) {
     } rows[] = {
         {"huge", {{IDC_PAGE_SIZE, "5368709120"}}},
         {"future.txt",
-         {{IDC_PAGE_MODIFIED, long_date_text(std::int64_t{4107819967}, program_mode::modern)},
-          {IDC_PAGE_CREATED, long_date_text(std::int64_t{1234567890}, program_mode::modern)}}},
+         {{IDC_PAGE_MODIFIED, long_date_text(std::int64_t{4107819967}, view_policy_for(program_mode::modern).times)},
+          {IDC_PAGE_CREATED, long_date_text(std::int64_t{1234567890}, view_policy_for(program_mode::modern).times)}}},
     };
     show_folder({"Harddisk0_Partition1"});
     for (const auto& r : rows) {

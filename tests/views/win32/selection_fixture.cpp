@@ -6,9 +6,12 @@
 #include <atomic>
 #include <thread>
 
+#include "base/wide_text.h"
+#include "resources/resource_ids.h"
 #include "tests/copy/win32/dialog_driver.h"
 #include "tests/support/test_env.h"
 #include "tests/views/scan_images.h"
+#include "views/win32/details_page.h"
 
 std::string selection_fixture::fixture_file(const std::string& relative) {
     return test_env::tmp_dir() + "\\views_selection\\" + relative;
@@ -158,3 +161,37 @@ HWND wait_for_sheet(const std::string& name, int timeout_ms) {
 }
 
 HWND sheet_page(HWND sheet) { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
+
+int page_count(HWND sheet) {
+    HWND tabs = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
+    return tabs ? TabCtrl_GetItemCount(tabs) : 0;
+}
+
+HWND show_page(HWND sheet, int index) {
+    SendMessageA(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    Sleep(200);
+    return sheet_page(sheet);
+}
+
+std::map<std::string, std::string> page_lines(HWND page) {
+    std::map<std::string, std::string> lines;
+    for (int id = details_page::first_control; GetDlgItem(page, id); id += 2) {
+        wchar_t label[128] = {};
+        wchar_t value[512] = {};
+        GetDlgItemTextW(page, id, label, 128);
+        GetDlgItemTextW(page, id + 1, value, 512);
+        lines[utf8_of(label)] = utf8_of(value);
+    }
+    return lines;
+}
+
+void selection_fixture::with_sheet(const std::string& caption, const std::function<void(HWND)>& inspect) {
+    post_command(ID_PROPERTIES);
+    while_serving([&] {
+        HWND sheet = wait_for_sheet(caption);
+        ASSERT_NE(sheet, nullptr) << caption;
+        inspect(sheet);
+        copy_ui_test::click(sheet, IDOK);
+        EXPECT_TRUE(copy_ui_test::wait_until_gone(sheet));
+    });
+}

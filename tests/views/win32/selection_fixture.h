@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ public:
     void while_serving(const std::function<void()>& script);
     // Posts a command as the menus give it (no control) or as the toolbar does.
     void post_command(WORD id, HWND control = nullptr) const;
+    // Properties of the focused pane's selection; `inspect` sees the sheet, then it is closed.
+    void with_sheet(const std::string& caption, const std::function<void(HWND)>& inspect);
 
     // A box nobody answers would hold the test for ever.
     copy_ui_test::watchdog guard{240, "a selection window test"};
@@ -70,3 +73,8 @@ void close_menu();
 // The property sheet with a caption that holds `name`, its page, and a field of the page.
 HWND wait_for_sheet(const std::string& name, int timeout_ms = 10000);
 HWND sheet_page(HWND sheet);
+int page_count(HWND sheet);
+// Turns the sheet to its page at index; that page.
+HWND show_page(HWND sheet, int index);
+// The lines of a details page: label to value.
+std::map<std::string, std::string> page_lines(HWND page);
