@@ -110,7 +110,8 @@ private:
     bool create_folder_box();
     bool create_panes();
     HWND create_title_strip(const char* text, HWND font_source);
-    // The folder box over its separators of the toolbar, and its line height.
+    // The folder box over its separators of the toolbar (dropped down), and its line height.
+    RECT folder_box_place() const;
     void place_folder_box();
     void measure_title_strip();
     // Fonts, images, bars, columns and the splitter from one DPI to another.

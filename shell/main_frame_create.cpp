@@ -98,12 +98,15 @@ bool main_frame::create_folder_box() {
     for (int i = 0; i < folder_box_separators; ++i)
         SendMessageA(bar, TB_INSERTBUTTONA, 0, reinterpret_cast<LPARAM>(&separator));
 
-    folder_box_ = CreateWindowExA(0, WC_COMBOBOXA, nullptr,
-                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_OWNERDRAWFIXED | CBS_DROPDOWNLIST, 0, 0, 0,
-                                  0, bar, control_id(IDC_FOLDER_BOX), kit::app_module().instance(), nullptr);
+    // Made at its place and height: a combo box reads its drop height from its creation.
+    const RECT place = folder_box_place();
+    folder_box_ = CreateWindowExA(
+        0, WC_COMBOBOXA, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_OWNERDRAWFIXED | CBS_DROPDOWNLIST,
+        place.left, place.top, place.right - place.left, place.bottom - place.top, bar, control_id(IDC_FOLDER_BOX),
+        kit::app_module().instance(), nullptr);
     if (!folder_box_) return false;
     copy_font(status_bar(), folder_box_);
-    place_folder_box();
+    SendMessageA(folder_box_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kit::scaled(folder_box_field_height, dpi_));
 
     TTTOOLINFOA tool{};
     tool.cbSize = sizeof tool;
@@ -116,15 +119,20 @@ bool main_frame::create_folder_box() {
     return true;
 }
 
-void main_frame::place_folder_box() {
+RECT main_frame::folder_box_place() const {
     HWND bar = toolbar();
     RECT first{};
     RECT last{};
     SendMessageA(bar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
     SendMessageA(bar, TB_GETITEMRECT, folder_box_separators - 1, reinterpret_cast<LPARAM>(&last));
-    const int right = (last.left + last.right) / 2;
-    SetWindowPos(folder_box_, nullptr, first.left, first.top, right - first.left,
-                 first.bottom + kit::scaled(folder_box_drop_height, dpi_) - first.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    return RECT{first.left, first.top, (last.left + last.right) / 2,
+                first.bottom + kit::scaled(folder_box_drop_height, dpi_)};
+}
+
+void main_frame::place_folder_box() {
+    const RECT place = folder_box_place();
+    SetWindowPos(folder_box_, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageA(folder_box_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kit::scaled(folder_box_field_height, dpi_));
 }
 

@@ -40,7 +40,13 @@ std::optional<std::string> pick_copy_target(HWND owner, const std::string& start
     if (FAILED(dialog->GetResult(chosen.put()))) return std::nullopt;
     wchar_t* path = nullptr;
     if (FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return std::nullopt;
-    std::string result = utf8_of(path);
+    // A path typed in the dialog's box may come back with "." or ".." in it.
+    std::wstring full(32768, L'\0');
+    const DWORD length = GetFullPathNameW(path, static_cast<DWORD>(full.size()), full.data(), nullptr);
+    full.resize(length > 0 && length < full.size() ? length : 0);
+    std::string result = utf8_of(full.empty() ? std::wstring(path) : full);
     CoTaskMemFree(path);
+    // No separator at the end but a drive root's ("C:\\").
+    while (result.size() > 3 && result.back() == '\\') result.pop_back();
     return result;
 }

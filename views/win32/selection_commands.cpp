@@ -333,7 +333,8 @@ void selection_commands::copy_to(const kit::command&) {
         return;
     }
     std::optional<std::string> folder;
-    if (mode_ == program_mode::modern) {
+    // The system's folder dialog, where the last copy went; classic keeps its bare browser.
+    if (policy_.shell_transfers) {
         modern_view_settings* remembered = frame_.settings.modern;
         folder = pick_copy_target(frame_.frame, remembered ? remembered->last_copy_target : std::string());
         if (folder && remembered) remembered->last_copy_target = *folder;

@@ -26,17 +26,20 @@
 #include <vector>
 
 #include "base/wide_text.h"
+#include "copy/win32/copy_progress_dialog.h"
 #include "copy/win32/copy_report_window.h"
 #include "kit/com_object.h"
 #include "kit/global_memory.h"
 #include "kit/ole_apartment.h"
 #include "resources/resource_ids.h"
+#include "shell/modern_settings.h"
 #include "tests/support/test_env.h"
 #include "tests/views/win32/received_files.h"
 #include "tests/views/win32/list_window.h"
 #include "tests/views/win32/selection_fixture.h"
 #include "views/win32/drag_progress.h"
 #include "views/win32/drop_source.h"
+#include "views/win32/modern_folder_picker.h"
 #include "views/win32/run_folder.h"
 
 namespace {
@@ -516,6 +519,65 @@ TEST_F(transfer_window, a_long_drag_to_a_target_that_reads_in_its_drop_shows_a_p
     EXPECT_FALSE(IsWindow(progress));
     EXPECT_TRUE(IsWindowEnabled(frame->handle()));
     EXPECT_TRUE(clicked_after) << "after the cancel a click on a row did nothing";
+}
+
+// Copy to in modern mode: the system's folder dialog, which opens the next time
+// where the last copy went (kept in the Modern key); a large copy tells its
+// items, bytes, speed and time left, and once it is cancelled early the window
+// takes clicks at once.
+TEST_F(transfer_window, copy_to_picks_its_folder_in_the_systems_dialog_and_a_cancelled_copy_leaves_the_window_usable) {
+    modern_settings kept(key.path());
+    remembered = &kept;
+    open_transfer_image("large.img");
+    select_row_in({"large"}, "other.txt");
+    const std::wstring picked = fresh_folder("copy_to_picked");
+    bool chosen = false;
+    post_command(ID_COPY_TO);
+    while_serving([&] { chosen = answer_copy_to_dialog(picked); });
+    ASSERT_TRUE(chosen) << "no folder dialog, or it would not take the folder";
+    run_until_idle();
+    EXPECT_EQ(bytes_of_file(picked + L"\\other.txt"), "another row\r\n");
+    EXPECT_EQ(wide_of(kept.views.last_copy_target, CP_UTF8), picked);
+
+    // The next Copy to opens in that folder; the large file goes there and is cancelled early.
+    const POINT other = row_point("other.txt");
+    set_row_selected("other.txt", false);
+    set_row_selected("large.bin", true);
+    run_until_idle();
+    std::string counts;
+    bool asked_to_cancel = false;
+    bool clicked_after = false;
+    post_command(ID_COPY_TO);
+    while_serving([&] {
+        // The folder the dialog opens in is the one "." names.
+        chosen = answer_copy_to_dialog(L".");
+        HWND progress = shell_test::wait_for_window("Copying ...", shell_test::caption_match::exact, 15000);
+        if (!progress) return;
+        // Until the speed is known, or the copy is over.
+        wait_until([&] {
+            counts = copy_ui_test::control_text(progress, copy_progress_dialog::counts_line_id);
+            return counts.find("/s, ") != std::string::npos || !IsWindow(progress);
+        }, 20000);
+        shell_test::save_window_picture(progress, shell_test::output_folder("transfer-pictures") + "\\copy_progress.bmp");
+        PostMessageW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        asked_to_cancel = answer_box(IDYES).has_value();
+        read_and_close_copy_report();
+        wait_until([&] { return !IsWindow(progress); });
+        Sleep(500);
+        run_host_script(click_at(other));
+        clicked_after = wait_until([&] { return row_selected("other.txt") && !row_selected("large.bin"); });
+        save_screen("after_copy_cancelled.bmp");
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(wide_of(kept.views.last_copy_target, CP_UTF8), picked) << "the dialog opened elsewhere";
+    EXPECT_NE(counts.find(" of 1 item, "), std::string::npos) << counts;
+    EXPECT_NE(counts.find(" of 300 MB\n"), std::string::npos) << counts;
+    EXPECT_NE(counts.find(" left"), std::string::npos) << counts;
+    EXPECT_TRUE(asked_to_cancel);
+    EXPECT_TRUE(clicked_after) << "after the cancelled copy a click on a row did nothing";
+    EXPECT_TRUE(IsWindowEnabled(frame->handle()));
+    close();
+    remembered = nullptr;
 }
 
 // Image files dragged from another program by OLE, as Explorer drags them: the
