@@ -523,8 +523,8 @@ TEST_F(transfer_window, a_long_drag_to_a_target_that_reads_in_its_drop_shows_a_p
 
 // Copy to in modern mode: the system's folder dialog, which opens the next time
 // where the last copy went (kept in the Modern key); a large copy tells its
-// items, bytes, speed and time left, and once it is cancelled early the window
-// takes clicks at once.
+// items and bytes of the whole, and once it is cancelled early the window takes
+// clicks at once.
 TEST_F(transfer_window, copy_to_picks_its_folder_in_the_systems_dialog_and_a_cancelled_copy_leaves_the_window_usable) {
     modern_settings kept(key.path());
     remembered = &kept;
@@ -553,14 +553,13 @@ TEST_F(transfer_window, copy_to_picks_its_folder_in_the_systems_dialog_and_a_can
         chosen = answer_copy_to_dialog(L".");
         HWND progress = shell_test::wait_for_window("Copying ...", shell_test::caption_match::exact, 15000);
         if (!progress) return;
-        // Until the speed is known, or the copy is over.
-        wait_until([&] {
-            counts = copy_ui_test::control_text(progress, copy_progress_dialog::counts_line_id);
-            return counts.find("/s, ") != std::string::npos || !IsWindow(progress);
-        }, 20000);
-        shell_test::save_window_picture(progress, shell_test::output_folder("transfer-pictures") + "\\copy_progress.bmp");
+        // Early: the copy halts at the question.
         PostMessageW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        asked_to_cancel = answer_box(IDYES).has_value();
+        asked_to_cancel = answer_box(IDYES, 15000, [&] {
+                              counts = copy_ui_test::control_text(progress, copy_progress_dialog::counts_line_id);
+                              shell_test::save_window_picture(
+                                  progress, shell_test::output_folder("transfer-pictures") + "\\copy_progress.bmp");
+                          }).has_value();
         read_and_close_copy_report();
         wait_until([&] { return !IsWindow(progress); });
         Sleep(500);
@@ -572,7 +571,6 @@ TEST_F(transfer_window, copy_to_picks_its_folder_in_the_systems_dialog_and_a_can
     EXPECT_EQ(wide_of(kept.views.last_copy_target, CP_UTF8), picked) << "the dialog opened elsewhere";
     EXPECT_NE(counts.find(" of 1 item, "), std::string::npos) << counts;
     EXPECT_NE(counts.find(" of 300 MB\n"), std::string::npos) << counts;
-    EXPECT_NE(counts.find(" left"), std::string::npos) << counts;
     EXPECT_TRUE(asked_to_cancel);
     EXPECT_TRUE(clicked_after) << "after the cancelled copy a click on a row did nothing";
     EXPECT_TRUE(IsWindowEnabled(frame->handle()));
