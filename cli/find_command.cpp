@@ -1,12 +1,10 @@
 // find: the item path of every entry below ITEM whose name matches the
 // pattern, as the window's search matches names; links are not followed.
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "base/error_while_text.h"
-#include "base/ext2fs_error.h"
 #include "cli/command.h"
 #include "cli/escapes.h"
 #include "cli/exit_codes.h"
@@ -16,6 +14,8 @@
 #include "views/attributes_text.h"
 #include "views/kind_names.h"
 #include "views/name_pattern.h"
+#include "views/tree_search.h"
+#include "volume/item_id_text.h"
 #include "volume/mounted_volume.h"
 
 namespace {
@@ -24,11 +24,6 @@ enum class found_format { paths, tsv };
 
 // Rows are written out in pieces of about this size.
 constexpr std::size_t flush_size = 64 * 1024;
-
-struct folder_to_search {
-    item_id id;
-    std::string path;  // its item path, the names' bytes as stored
-};
 
 class found_rows {
 public:
@@ -39,7 +34,7 @@ public:
 
     void add(const volume_item& item, const std::string& name, const std::string& path) {
         if (format_ == found_format::tsv)
-            pending_ += std::to_string(item.id.low) + '\t' + kind_name(item.kind) + '\t' + attributes_text(item.mode) +
+            pending_ += item_id_text(item.id) + '\t' + kind_name(item.kind) + '\t' + attributes_text(item.mode) +
                         '\t' + std::to_string(item.size) + '\t' + std::to_string(item.mtime.seconds) + '\t' +
                         tsv_field(name) + '\t' + tsv_field(path) + '\n';
         else
@@ -58,35 +53,23 @@ private:
     std::string pending_;
 };
 
-// Searches every folder below the first, depth first in the volume's order;
-// one that cannot be read is reported and the rest still searched.
-void search(cli_session& session, mounted_volume& volume, folder_to_search first, const name_pattern& pattern,
-            found_rows& rows) {
-    std::vector<folder_to_search> pending{std::move(first)};
-    // A folder linked below itself on a damaged volume is searched once.
-    std::set<item_id> searched;
-    while (!pending.empty()) {
-        folder_to_search folder = std::move(pending.back());
-        pending.pop_back();
-        if (!searched.insert(folder.id).second) {
-            rows.flush();
-            session.report("Folder '" + listed_name(folder.path) + "' is met again below itself; not searched again");
-            continue;
-        }
-        std::vector<folder_to_search> below;
-        try {
-            volume.list(folder.id, [&](const volume_item& child) {
-                const std::string path = folder.path + '/' + child.name;
-                if (pattern.matches(child.name)) rows.add(child, child.name, path);
-                if (child.kind == item_kind::directory && !child.stray_dot) below.push_back({child.id, path});
-            });
-        } catch (const ext2fs::ext2fs_error& e) {
-            rows.flush();
-            session.report(error_while_text(e, "reading folder '" + listed_name(folder.path) + "'."));
-        }
-        // The first child folder is searched next.
-        pending.insert(pending.end(), std::make_move_iterator(below.rbegin()), std::make_move_iterator(below.rend()));
-    }
+// One that cannot be read is reported and the rest still searched.
+void search(cli_session& session, mounted_volume& volume, item_id first, const std::string& path,
+            const name_pattern& pattern, found_rows& rows) {
+    tree_search_events events;
+    events.found = [&](const volume_item& item, const std::string& folder) {
+        rows.add(item, item.name, folder + '/' + item.name);
+    };
+    events.unreadable = [&](const std::string& folder, const std::exception& e) {
+        rows.flush();
+        session.report(error_while_text(e, "reading folder '" + listed_name(folder) + "'."));
+    };
+    events.met_again = [&](const std::string& folder) {
+        rows.flush();
+        session.report("Folder '" + listed_name(folder) + "' is met again below itself; not searched again");
+    };
+    std::uint64_t searched = 0;
+    search_tree(volume, first, path, pattern, events, searched);
 }
 
 }  // namespace
@@ -116,7 +99,7 @@ int find_command(cli_session& session, const command_arguments& args) {
     const std::string path = entry->kind == item_kind::partition ? entry->name : entry->location + entry->name;
     found_rows rows(session, format);
     if (entry->kind != item_kind::partition && entry->kind != item_kind::directory) return exit_success;
-    search(session, volume, {entry->item.id, path}, pattern, rows);
+    search(session, volume, entry->item.id, path, pattern, rows);
     rows.flush();
     return session.error_reported() ? exit_error_reported : exit_success;
 }

@@ -12,6 +12,7 @@
 #include "cli/usage.h"
 #include "base/ext2fs_error.h"
 #include "disk/partition.h"
+#include "volume/item_id_text.h"
 #include "volume/mounted_volume.h"
 #include "views/attributes_text.h"
 #include "views/date_text.h"
@@ -101,7 +102,7 @@ public:
         const std::uint64_t size = item.size;
         const std::int64_t mtime = item.mtime.seconds;
         if (format_ == listing_format::tsv) {
-            pending_ += std::to_string(item.id.low) + '\t' + kind_name(kind) + '\t' +
+            pending_ += item_id_text(item.id) + '\t' + kind_name(kind) + '\t' +
                         attributes_text(item.mode) + '\t' + std::to_string(size) + '\t' +
                         std::to_string(mtime) + '\t' + tsv_field(name) + '\n';
             if (pending_.size() >= tsv_flush_size) write_pending();

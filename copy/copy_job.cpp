@@ -53,7 +53,7 @@ std::uint32_t copy_job::run() {
     std::unique_ptr<file_copy_state> state;
     try {
         state = std::make_unique<file_copy_state>(target_files_);
-        set_priority(thread_priority_below_normal);
+        set_priority(policy_->thread_priority());
         run_phases(*state);
         if (files_done_) policy_->files_done();
     } catch (const std::exception& failure) {

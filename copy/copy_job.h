@@ -23,6 +23,7 @@
 #include "copy/file_data_writer.h"
 #include "copy/guarded_dialog.h"
 #include "copy/manual_reset_event.h"
+#include "copy/settled_entries.h"
 #include "copy/skipped_kinds.h"
 #include "copy/target_file_system.h"
 #include "copy/target_policy.h"
@@ -134,8 +135,7 @@ private:
     target_tree targets_;
     skipped_kinds skipped_;
     copy_report report_;
-    std::vector<bool> settled_;
-    std::mutex settled_mutex_;
+    settled_entries settled_;
     copy_progress progress_{requests_};
     copy_counts counts_;
     // Phase 3 came to its end with no file left, rather than being stopped.

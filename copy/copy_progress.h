@@ -16,24 +16,27 @@ public:
     void begin(std::uint64_t total_bytes) { bytes_per_step_ = std::max<std::uint64_t>(total_bytes / progress_range, 1); }
 
     void add(std::uint64_t bytes) {
-        copied_bytes_.fetch_add(bytes, std::memory_order_relaxed);
+        const std::uint64_t copied = copied_bytes_.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+        const std::uint64_t step = std::max<std::uint64_t>(bytes_per_step_, 1);
+        // Most small files move the bar by less than a step: no lock for them.
+        if (copied / step <= position_.load(std::memory_order_relaxed)) return;
         // Writers give positions in the order they reach them, so the bar only grows.
         const std::lock_guard lock(mutex_);
-        const std::uint64_t position = copied_bytes() / std::max<std::uint64_t>(bytes_per_step_, 1);
-        if (position <= position_) return;
-        position_ = static_cast<std::uint32_t>(position);
-        requests_.set_progress(position_);
+        const std::uint64_t position = copied_bytes() / step;
+        if (position <= position_.load(std::memory_order_relaxed)) return;
+        position_.store(static_cast<std::uint32_t>(position), std::memory_order_relaxed);
+        requests_.set_progress(static_cast<std::uint32_t>(position));
     }
 
     // Safe from any thread while the job runs.
     std::uint64_t copied_bytes() const noexcept { return copied_bytes_.load(std::memory_order_relaxed); }
     std::uint64_t bytes_per_step() const noexcept { return bytes_per_step_; }
-    std::uint32_t position() const noexcept { return position_; }
+    std::uint32_t position() const noexcept { return position_.load(std::memory_order_relaxed); }
 
 private:
     guarded_dialog& requests_;
     std::atomic<std::uint64_t> copied_bytes_{0};
     std::uint64_t bytes_per_step_ = 0;
     std::mutex mutex_;
-    std::uint32_t position_ = 0;
+    std::atomic<std::uint32_t> position_{0};
 };

@@ -7,6 +7,7 @@
 
 #include "base/error_while_text.h"
 #include "base/ext2fs_error.h"
+#include "base/windows_case.h"
 #include "copy/link_target.h"
 #include "copy/target_name.h"
 #include "copy/tree_guard.h"
@@ -23,29 +24,6 @@ std::string left_out_reason(mounted_volume& volume, const dir_entry& entry) {
         case item_kind::block_device: return "a block device";
         default: return "an item of unknown kind";
     }
-}
-
-// A name as Windows compares names in a folder: ASCII and Latin-1 letters in
-// either case are one (the names are mapped already, so trailing dots and
-// spaces are no longer there to meet).
-std::string windows_folded(const std::string& name) {
-    std::string folded;
-    folded.reserve(name.size());
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c >= 'a' && c <= 'z') {
-            folded += static_cast<char>(c - 'a' + 'A');
-        } else if (c == 0xC3 && i + 1 < name.size()) {
-            // U+00E0..U+00FE (but U+00F7) are the small forms of U+00C0..U+00DE.
-            auto next = static_cast<unsigned char>(name[++i]);
-            if (next >= 0xA0 && next <= 0xBE && next != 0xB7) next = static_cast<unsigned char>(next - 0x20);
-            folded += static_cast<char>(c);
-            folded += static_cast<char>(next);
-        } else {
-            folded += static_cast<char>(c);
-        }
-    }
-    return folded;
 }
 
 class export_walk {
@@ -90,14 +68,15 @@ public:
 
 private:
     // Names that meet in one folder of the drop target would be one file there: the
-    // later ones are offered as the modern copy names them, " (2)" and on.
+    // later ones are offered as the modern copy names them, " (2)" and on. The names
+    // are mapped already, so only case is left to make two of them meet.
     std::string distinct_offered_name(const std::string& parent_path, const std::string& name, bool directory,
                                       const std::string& source_path) {
         std::set<std::string>& taken = offered_names_[parent_path];
-        if (taken.insert(windows_folded(name)).second) return name;
+        if (taken.insert(windows_upper_case(name)).second) return name;
         for (unsigned k = 2;; ++k) {
             const std::string candidate = distinct_name(name, k, directory);
-            if (!taken.insert(windows_folded(candidate)).second) continue;
+            if (!taken.insert(windows_upper_case(candidate)).second) continue;
             const std::string path = parent_path.empty() ? candidate : parent_path + "\\" + candidate;
             list_.report.add(report_outcome::renamed, source_path,
                              "offered as '" + path + "': its name meets '" +

@@ -42,4 +42,6 @@ public:
     std::size_t position = 0;
     // The file could not be read completely; its target is gone.
     bool abandoned = false;
+    // Its target is not made yet: the writer that copies the file makes it.
+    bool target_left_to_writer = false;
 };

@@ -22,9 +22,14 @@ bool copy_job::open_next_file(file_copy_state& state, std::size_t& position, boo
         state.mtime = item.mtime;
         state.position = position;
         state.abandoned = false;
+        state.target_left_to_writer = false;
         state.reader.reset();
         state.size = state.read_offset = state.written = 0;
         if (open_reader && !open_reader_of(state, position)) continue;
+        if (!open_reader && policy_->writer_makes_target(position)) {
+            state.target_left_to_writer = true;
+            return true;
+        }
         bool skipped = false;
         if (!policy_->create_target(state, position, skipped)) return false;
         if (!skipped) return true;
@@ -67,10 +72,7 @@ void copy_job::end_at_question(std::size_t position, const std::string& target_p
 }
 
 void copy_job::settle(std::size_t position) {
-    const std::lock_guard lock(settled_mutex_);
-    if (position >= settled_.size()) settled_.resize(list_.size());
-    if (position >= settled_.size() || settled_[position]) return;
-    settled_[position] = true;
+    if (!settled_.mark(position, list_.size())) return;
     const item_kind kind = list_[position].kind;
     if (kind == item_kind::regular_file || kind == item_kind::directory)
         counts_.items_done.fetch_add(1, std::memory_order_relaxed);
@@ -93,7 +95,7 @@ void copy_job::report_not_reached() {
     for (std::size_t i = 0; i < list_.size(); ++i) {
         const item_kind kind = list_[i].kind;
         if (kind != item_kind::regular_file && kind != item_kind::directory) continue;
-        if (i < settled_.size() && settled_[i]) continue;
+        if (settled_.marked(i)) continue;
         report_.add(report_outcome::not_reached, list_.path(i));
     }
 }

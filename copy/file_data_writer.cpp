@@ -11,6 +11,7 @@
 #include "base/trace_error.h"
 #include "base/win32_error.h"
 #include "copy/file_time.h"
+#include "copy/target_failure.h"
 
 namespace {
 
@@ -41,9 +42,27 @@ void file_data_writer::discard(pending_file& file) {
         trace_error("Can't delete partial target: ", win32::last_error());
 }
 
+bool file_data_writer::make_target(pending_file& file) {
+    const win32::handle_t made = parts_.files.create_file(file.target_file_path, creation_mode::create_new);
+    if (made != win32::invalid_handle_value) {
+        file.handle = target_file(parts_.files, made);
+        return true;
+    }
+    const std::uint32_t code = win32::last_error();
+    const win32::win32_error failure("Error occured while creating file", code);
+    const std::string text = error_while_text(failure, "creating file '" + file.target_file_path + "'.");
+    parts_.requests.report_error(text);
+    parts_.steps.fail(file.position, text);
+    // Only files below a folder this copy made come here, never one at the top.
+    if (creation_failure_ends_copy(code, false)) {
+        parts_.report.end_early(text);
+        pool_.end();
+    }
+    return false;
+}
+
 void file_data_writer::write_data(pending_file& file, std::uint8_t* buffer) {
     target_file_system& files = parts_.files;
-    const win32::handle_t handle = file.handle.get();
     // The target of a file that cannot be read goes: an empty file, or one with a gap
     // of zeros, would pass for its copy. The copy goes on with the next.
     const auto give_up = [&](const ext2fs::ext2fs_error& failure, const char* doing) {
@@ -60,7 +79,12 @@ void file_data_writer::write_data(pending_file& file, std::uint8_t* buffer) {
         give_up(failure, "opening");
         return;
     }
+    if (file.make_target && !make_target(file)) return;
+    const win32::handle_t handle = file.handle.get();
     std::uint64_t position = 0;
+    // The target is new, or emptied as it was opened: only a hole at the end
+    // leaves its end to be set.
+    bool ends_in_hole = false;
     // Holes are looked for until the target turns out unable to keep them.
     bool look_for_holes = file.reader->may_have_holes();
     bool sparse = false;
@@ -81,6 +105,7 @@ void file_data_writer::write_data(pending_file& file, std::uint8_t* buffer) {
                     if (sparse && files.set_position(handle, hole.end)) {
                         progress_.add(hole.end - position);
                         position = hole.end;
+                        ends_in_hole = true;
                         continue;
                     }
                     // Zeros, then, as the reader gives them for holes.
@@ -99,10 +124,11 @@ void file_data_writer::write_data(pending_file& file, std::uint8_t* buffer) {
             return;
         }
         position += n;
+        ends_in_hole = false;
         progress_.add(n);
     }
     // After holes the position is the size; the end makes a last hole part of the file.
-    if (!files.set_end_of_file(handle)) trace_error("Can't set end of file: ", win32::last_error());
+    if (ends_in_hole && !files.set_end_of_file(handle)) trace_error("Can't set end of file: ", win32::last_error());
     if (!files.set_last_write_time(handle, unix_to_filetime(file.mtime)))
         trace_error("Can't set file time: ", win32::last_error());
     file.handle.close();

@@ -21,6 +21,8 @@ public:
 
 private:
     void write_data(pending_file& file, std::uint8_t* buffer);
+    // The target as a new file; false, the failure reported, if it cannot be made.
+    bool make_target(pending_file& file);
     bool write_all(pending_file& file, const std::uint8_t* data, std::uint32_t n);
     // A failure that ends the copy, reported once.
     void end_copy(pending_file& file, const std::string& text);

@@ -27,6 +27,8 @@ struct pending_file {
     std::unique_ptr<volume_file> reader;
     target_file handle;
     std::int64_t mtime = 0;
+    // The writer makes the target, as a new file; until then there is no handle.
+    bool make_target = false;
 };
 
 // Files handed to a writer at once: one wake-up of a writer for several small

@@ -3,7 +3,7 @@
 #include "copy/copy_job.h"
 
 bool copy_job::copy_files_by_writers(file_copy_state& state, unsigned count) {
-    if (!writers_.start(count)) return false;
+    if (!writers_.start(count, policy_->thread_priority())) return false;
     std::size_t index = 0;
     while (!check_cancel() && !writers_.ending()) {
         if (!open_next_file(state, index, false)) break;
@@ -16,6 +16,7 @@ bool copy_job::copy_files_by_writers(file_copy_state& state, unsigned count) {
         file.source_name = state.source_name;
         file.handle = std::move(state.handle);
         file.mtime = state.mtime;
+        file.make_target = state.target_left_to_writer;
         // The state holds nothing the end of the run would delete.
         state.size = state.written = 0;
         if (!writers_.add(std::move(file), item.size)) break;

@@ -56,6 +56,7 @@ public:
         return files_->set_directory_time(path, filetime);
     }
     bool allow_holes(win32::handle_t file) override { return files_->allow_holes(file); }
+    bool names_are_exact() const override { return files_->names_are_exact(); }
     bool set_position(win32::handle_t file, std::uint64_t offset) override {
         return files_->set_position(file, offset);
     }

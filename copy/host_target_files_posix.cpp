@@ -71,6 +71,7 @@ public:
     // (FAT) the kernel writes the zeros itself.
     bool allow_holes(win32::handle_t) override { return true; }
     bool set_position(win32::handle_t file, std::uint64_t offset) override;
+    bool names_are_exact() const override { return true; }
     bool folder_exists(const std::string& folder) override;
 
 private:
@@ -137,7 +138,6 @@ win32::handle_t posix_target_files::create_file(const std::string& path, creatio
 bool posix_target_files::write_file(win32::handle_t file, const void* data, std::uint32_t length,
                                     std::uint32_t* written) {
     const int fd = descriptor(file);
-    const off_t start = ::lseek(fd, 0, SEEK_CUR);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::uint32_t done = 0;
     while (done < length) {
@@ -149,7 +149,9 @@ bool posix_target_files::write_file(win32::handle_t file, const void* data, std:
         if (put < 0 && errno == EINTR) continue;
         const int err = put < 0 ? errno : ENOSPC;
         // All or nothing, as on Windows, so that a retry writes the same bytes at the same place.
-        if (done > 0 && start >= 0) {
+        const off_t here = done > 0 ? ::lseek(fd, 0, SEEK_CUR) : -1;
+        if (here >= static_cast<off_t>(done)) {
+            const off_t start = here - static_cast<off_t>(done);
             if (::ftruncate(fd, start) == 0) ::lseek(fd, start, SEEK_SET);
         }
         *written = 0;

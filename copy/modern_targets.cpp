@@ -11,30 +11,10 @@
 #include "base/win32_error.h"
 #include "copy/file_time.h"
 #include "copy/link_target.h"
+#include "copy/target_failure.h"
 #include "copy/target_name.h"
 #include "copy/target_policies.h"
 #include "copy/worker_thread.h"
-#include "ext2/inode_fields.h"
-
-namespace {
-
-// Failures that no other name would mend: the target folder is gone, or the
-// target takes nothing more.
-bool ends_the_copy(std::uint32_t code, bool top_level) {
-    constexpr std::uint32_t error_write_protect = 19;
-    constexpr std::uint32_t error_not_ready = 21;
-    constexpr std::uint32_t error_handle_disk_full = 39;
-    switch (code) {
-        case win32::error_disk_full:
-        case error_handle_disk_full:
-        case error_write_protect:
-        case error_not_ready: return true;
-        case win32::error_path_not_found: return top_level;
-        default: return false;
-    }
-}
-
-}  // namespace
 
 std::string modern_target_policy::component(std::string_view volume_name) {
     return utf8_name(modern_component_name(volume_name),
@@ -90,7 +70,7 @@ bool modern_target_policy::make_directory(std::size_t position) {
     bool met_link = false;
     for (;;) {
         if (job_.files.create_directory(path)) {
-            targets.mark_made(position);
+            targets.mark_made_new(position);
             note_mapped_name(position);
             if (earlier) note_distinct_name(position, *earlier, met_link);
             job_.steps.settle(position);
@@ -189,6 +169,16 @@ bool modern_target_policy::create_target(file_copy_state& state, std::size_t pos
     }
 }
 
+// In a folder this copy made, where names meet only where their bytes do and
+// every name is its volume name, no target meets another: the writer makes it.
+bool modern_target_policy::writer_makes_target(std::size_t position) {
+    target_tree& targets = job_.targets;
+    if (!job_.files.names_are_exact() || !targets.parent_made_new(position)) return false;
+    if (!targets.contents_keep_names(job_.list[position].parent)) return false;
+    targets.mark_made(position);
+    return true;
+}
+
 void modern_target_policy::files_done() {
     // Writing a folder's contents changes its time, so folders come last.
     if (!job_.steps.check_cancel()) set_folder_times();
@@ -197,7 +187,7 @@ void modern_target_policy::files_done() {
 bool modern_target_policy::pass_over_target(std::size_t position, const std::string& text, std::uint32_t code) {
     job_.requests.report_error(text);
     job_.steps.fail(position, text);
-    if (ends_the_copy(code, job_.targets.top_level(position))) {
+    if (creation_failure_ends_copy(code, job_.targets.top_level(position))) {
         job_.report.end_early(text);
         return false;
     }

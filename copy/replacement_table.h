@@ -3,6 +3,8 @@
 // old file's place only once written completely (its time set), so a read that
 // fails, a cancel or a full disk leave the user's file as it was.
 #pragma once
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -39,7 +41,11 @@ public:
     bool take_dropped(const std::string& given);
 
 private:
+    bool none_open() const noexcept;
+
     std::mutex mutex_;
+    // The size of open_, so that the files of a copy that replaces nothing pass without the lock.
+    std::atomic<std::size_t> open_count_{0};
     std::map<win32::handle_t, replacement> open_;
     std::multiset<std::string> dropped_;
     std::uint64_t next_ = 0;

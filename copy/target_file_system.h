@@ -62,4 +62,9 @@ public:
     // Moves the file's position to offset (SetFilePointerEx from the start);
     // the bytes passed over and never written stay a hole.
     virtual bool set_position(win32::handle_t, std::uint64_t) { return false; }
+
+    // Names in the target meet exactly where their bytes are the same (no case
+    // folding, no short names), so a copy knows from its own names which of
+    // them meet in a folder it made.
+    virtual bool names_are_exact() const { return false; }
 };

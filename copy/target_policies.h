@@ -5,6 +5,7 @@
 #include <string>
 
 #include "copy/target_policy.h"
+#include "copy/worker_thread.h"
 
 class classic_target_policy final : public target_policy {
 public:
@@ -17,8 +18,11 @@ public:
     bool make_directory(std::size_t position) override;
     bool passed_over(std::size_t position) override;
     bool create_target(file_copy_state& state, std::size_t position, bool& skipped) override;
+    bool writer_makes_target(std::size_t) override { return false; }
     void files_done() override {}
     unsigned writer_count(const copy_options&) const override { return 0; }
+    // Below the user's work, as it always was.
+    int thread_priority() const override { return thread_priority_below_normal; }
 
 private:
     // Why the item may not replace what `path` names in the target, if it may not.
@@ -39,9 +43,13 @@ public:
     bool make_directory(std::size_t position) override;
     bool passed_over(std::size_t position) override;
     bool create_target(file_copy_state& state, std::size_t position, bool& skipped) override;
+    bool writer_makes_target(std::size_t position) override;
     void files_done() override;
     // Writers, one of them too (--jobs 1), so that holes are kept alike.
     unsigned writer_count(const copy_options& options) const override;
+    // As the user's other work: a machine is rarely idle while a copy runs,
+    // and below it a busy one would starve the copy.
+    int thread_priority() const override { return thread_priority_normal; }
 
 private:
     bool pass_over_target(std::size_t position, const std::string& text, std::uint32_t code);

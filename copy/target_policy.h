@@ -33,11 +33,17 @@ public:
     // Phase 3: the target of the file opened in state. False ends the copy;
     // skipped set: no target, the copy goes on with the next file.
     virtual bool create_target(file_copy_state& state, std::size_t position, bool& skipped) = 0;
+    // Phase 3 with writers: whether the writer that copies the file at
+    // position makes its target too, as a new file, since nothing decided in
+    // list order can come of it; the target then counts as made.
+    virtual bool writer_makes_target(std::size_t position) = 0;
     // Phase 3 came to its end with no file left.
     virtual void files_done() = 0;
     // Phase 3: how many writers copy the files' data; 0: the job's own thread
     // copies them one after another.
     virtual unsigned writer_count(const copy_options& options) const = 0;
+    // The Win32 priority (thread_priority_...) of the job's thread and its writers.
+    virtual int thread_priority() const = 0;
 };
 
 // The rules of the mode for the job's parts, which must outlive them.

@@ -73,6 +73,31 @@ void target_tree::mark_made(std::size_t i, const std::string& stored_name) {
     if (index_valid_ && indexed_parent_ == parent_of(i)) indexed_names_.insert(stored_name);
 }
 
+void target_tree::mark_made_new(std::size_t i) {
+    mark_made(i);
+    set_state(i, state::made_new);
+}
+
+bool target_tree::parent_made_new(std::size_t i) const {
+    const std::uint32_t parent = parent_of(i);
+    return parent != no_parent && state_of(parent) == state::made_new;
+}
+
+bool target_tree::contents_keep_names(std::size_t directory) {
+    const auto d = static_cast<std::uint32_t>(directory);
+    if (names_checked_ == d) return names_kept_;
+    names_checked_ = d;
+    names_kept_ = false;
+    const auto run = std::lower_bound(runs_.begin(), runs_.end(), d,
+                                      [](const child_run& r, std::uint32_t k) { return r.directory < k; });
+    if (run == runs_.end() || run->directory != d) return false;
+    for (std::uint32_t j = run->first; j < run->end; ++j) {
+        if (renamed(j) || mapped_component(j) != volume_component(j)) return false;
+    }
+    names_kept_ = true;
+    return true;
+}
+
 void target_tree::mark_skipped(std::size_t i) { set_state(i, state::skipped); }
 
 std::size_t target_tree::depth(std::size_t i) const {

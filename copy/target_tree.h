@@ -41,9 +41,15 @@ public:
     // when it took over an existing item, under the name that item had.
     void mark_made(std::size_t i);
     void mark_made(std::size_t i, const std::string& stored_name);
+    // A directory this copy made itself rather than found: it held nothing before.
+    void mark_made_new(std::size_t i);
+    bool parent_made_new(std::size_t i) const;
+    // No entry of the directory's contents is renamed, and each goes under its
+    // own volume name, so none of them meet where names are exact.
+    bool contents_keep_names(std::size_t directory);
     // The entry's target was not made; nothing below it is tried.
     void mark_skipped(std::size_t i);
-    bool made(std::size_t i) const { return state_of(i) == state::made; }
+    bool made(std::size_t i) const { return state_of(i) == state::made || state_of(i) == state::made_new; }
     bool parent_skipped(std::size_t i) const;
     bool top_level(std::size_t i) const { return parent_of(i) == no_parent; }
     // Levels below the selection: 0 for a top-level entry.
@@ -53,7 +59,7 @@ public:
 
 private:
     static constexpr std::uint32_t no_parent = copy_list::no_parent;
-    enum class state : std::uint8_t { pending, made, skipped };
+    enum class state : std::uint8_t { pending, made, made_new, skipped };
     struct child_run {
         std::uint32_t directory;
         std::uint32_t first;
@@ -89,4 +95,7 @@ private:
     // The last parent whose full path was asked, since files of one folder come together.
     std::uint32_t cached_parent_ = no_parent;
     std::string cached_parent_path_;
+    // The directory contents_keep_names answered for last, and its answer.
+    std::uint32_t names_checked_ = no_parent;
+    bool names_kept_ = false;
 };

@@ -7,19 +7,20 @@
 namespace {
 
 // A batch goes to the writers at this many files or bytes, whichever comes first.
-constexpr std::size_t files_per_batch = 16;
+constexpr std::size_t files_per_batch = 64;
 constexpr std::uint64_t bytes_per_batch = 1 << 20;
 
 }  // namespace
 
 class writer_pool::writer_thread final : public worker_thread {
 public:
-    writer_thread(file_writer& writer, file_queue& queue) : writer_(writer), queue_(queue) {}
+    writer_thread(file_writer& writer, file_queue& queue, int priority)
+        : writer_(writer), queue_(queue), priority_(priority) {}
     ~writer_thread() override { wait(0); }
 
 protected:
     std::uint32_t run() override {
-        set_priority(thread_priority_below_normal);
+        set_priority(priority_);
         file_batch files;
         while (queue_.pop(files)) {
             for (pending_file& file : files) {
@@ -35,6 +36,7 @@ protected:
 private:
     file_writer& writer_;
     file_queue& queue_;
+    int priority_;
     page_aligned_buffer buffer_{writer_chunk_size};
 };
 
@@ -45,9 +47,9 @@ writer_pool::~writer_pool() {
     threads_.clear();
 }
 
-bool writer_pool::start(unsigned count) {
+bool writer_pool::start(unsigned count, int priority) {
     for (unsigned i = 0; i < count; ++i) {
-        auto thread = std::make_unique<writer_thread>(writer_, queue_);
+        auto thread = std::make_unique<writer_thread>(writer_, queue_, priority);
         if (!thread->start()) break;
         threads_.push_back(std::move(thread));
     }

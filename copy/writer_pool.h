@@ -10,8 +10,8 @@
 
 #include "copy/file_queue.h"
 
-// Each writer reads and writes at most this many bytes at a time.
-inline constexpr std::uint32_t writer_chunk_size = 65536;
+// Each writer reads and writes at most this many bytes at a time, as cat does.
+inline constexpr std::uint32_t writer_chunk_size = 262144;
 
 // What a writer does with a file, on the writer's thread; neither may throw.
 class file_writer {
@@ -33,8 +33,8 @@ public:
     writer_pool(const writer_pool&) = delete;
     writer_pool& operator=(const writer_pool&) = delete;
 
-    // Starts up to count writers; false if none could be started.
-    bool start(unsigned count);
+    // Starts up to count writers at a Win32 thread priority; false if none could be started.
+    bool start(unsigned count, int priority);
     bool running() const noexcept { return !threads_.empty(); }
 
     // The file goes to the writers, with the next ones of its batch. False once

@@ -49,6 +49,7 @@ bool device_partition_bytes::read_sectors(std::int64_t offset, void* buffer, std
             return false;
         }
     } else {
+        const std::lock_guard lock(seek_mutex_);
         if (!api_.set_file_pointer(handle_, position)) {
             trace_error("Error", win32::last_error());
             return false;

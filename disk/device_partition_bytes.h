@@ -3,6 +3,7 @@
 // "\Device\Harddisk0\Partition1"), opened through a temporary DOS device name.
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "disk/device_api.h"
@@ -35,4 +36,6 @@ private:
     std::int64_t size_;
     std::uint32_t sector_size_;
     device_reads reads_;
+    // A seek and its read are one step for threads that share the handle.
+    std::mutex seek_mutex_;
 };

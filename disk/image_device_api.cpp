@@ -212,7 +212,7 @@ win32::handle_t image_device_api::open_partition(const std::string& target) {
 }
 
 image_device_api::open_device* image_device_api::find(win32::handle_t handle) {
-    const std::lock_guard lock(open_mutex_);
+    const std::shared_lock lock(open_mutex_);
     const auto found = open_.find(handle);
     if (found == open_.end()) {
         win32::set_last_error(win32::error_invalid_handle);

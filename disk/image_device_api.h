@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,8 @@ private:
     std::map<std::string, std::string> dos_devices_;
     // Guards the handles, not the devices: a device stays where it is until
     // its handle is closed, and its file reads at positions given with each call.
-    mutable std::mutex open_mutex_;
+    // Shared by the reads, which look their handle up on every call from many threads.
+    mutable std::shared_mutex open_mutex_;
     std::map<win32::handle_t, open_device> open_;
     win32::handle_t next_handle_ = 0x100;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,23 +48,38 @@ bool partition::read_blocks(block_number first, void* buffer, std::uint32_t leng
     if (caching == block_caching::off || !cache_) return read(offset, buffer, length);
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::uint32_t remaining = length;
-    // Held across the fill of a missed slot: no other reader may take the slot
-    // before it holds its block. Misses are index and directory blocks, few and small.
-    const std::lock_guard lock(cache_mutex_);
+    std::vector<std::uint8_t> part;  // the whole of a block only partly asked for
     for (block_number b = first; remaining > 0; ++b.value) {
-        const bool held = cache_->contains(b);
-        std::uint8_t* slot = cache_->get(b);
-        if (!held && !read(offset, slot, block_size_)) {
-            cache_->discard(b);
-            return false;
-        }
         const std::uint32_t chunk = remaining < block_size_ ? remaining : block_size_;
-        std::memcpy(out, slot, chunk);
+        if (!copy_cached(b, out, chunk)) {
+            // Read outside the lock, so that one miss holds up no reader of
+            // another block; two readers missing one block both read it.
+            std::uint8_t* block = out;
+            if (chunk < block_size_) {
+                part.resize(block_size_);
+                block = part.data();
+            }
+            if (!read(offset, block, block_size_)) return false;
+            if (block != out) std::memcpy(out, block, chunk);
+            keep_cached(b, block);
+        }
         offset += block_size_;
         out += chunk;
         remaining -= chunk;
     }
     return true;
+}
+
+bool partition::copy_cached(block_number b, std::uint8_t* out, std::uint32_t length) {
+    const std::lock_guard lock(cache_mutex_);
+    if (!cache_->contains(b)) return false;
+    std::memcpy(out, cache_->get(b), length);
+    return true;
+}
+
+void partition::keep_cached(block_number b, const std::uint8_t* block) {
+    const std::lock_guard lock(cache_mutex_);
+    std::memcpy(cache_->get(b), block, block_size_);
 }
 
 void partition::set_block_size(std::uint32_t block_size) {

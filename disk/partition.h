@@ -82,6 +82,10 @@ public:
     block_cache* cache() const noexcept { return cache_.get(); }
 
 private:
+    // Under the cache's lock: a cached block copied out (false if not held), a read one kept.
+    bool copy_cached(block_number b, std::uint8_t* out, std::uint32_t length);
+    void keep_cached(block_number b, const std::uint8_t* block);
+
     partition_labels labels_;
     std::string name_;
     std::string shown_type_;

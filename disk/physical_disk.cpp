@@ -32,6 +32,7 @@ constexpr std::uint32_t first_layout_ex_request =
     win32::layout_ex_header_size + 128 * win32::layout_ex_entry_size;  // a full GPT's entries
 constexpr std::uint8_t linux_native = 0x83;
 constexpr std::uint8_t luks_partition_type = 0xE8;  // the boot record's type for LUKS
+constexpr std::uint8_t lvm_partition_type = 0x8E;
 constexpr std::uint32_t ext2_probe_size = 4096;
 constexpr std::uint32_t ext2_magic_offset = 1080;  // the superblock's s_magic
 constexpr std::uint16_t ext2_magic = 0xEF53;
@@ -264,25 +265,39 @@ void physical_disk::add_partition(std::uint32_t number, std::int64_t length, std
     partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
 }
 
-::partition& physical_disk::add_logical_volume(const lvm_volume_plan& plan) {
+::partition* physical_disk::add_logical_volume(const lvm_volume_plan& plan) {
     std::uint32_t number = 1;
     for (const auto& p : partitions_) number = std::max(number, p->number() + 1);
+    taken_volumes_.insert(plan.key());
+    const std::string location = "/dev/" + plan.vg_name + "/" + plan.lv_name;
+    auto bytes = std::make_unique<lvm_volume_bytes>(api_, plan.map);
+    if (mode_ == program_mode::modern) {
+        if (const std::optional<luks_version> version = find_luks_header(*bytes)) {
+            partition_labels labels{linux_native, number,   drive_number_, luks_type_name(*version, false),
+                                    location,     plan.label, luks_type_name(*version, false)};
+            const std::shared_ptr<const lvm_extent_map> map = plan.map;
+            return take_luks_bytes(std::move(bytes), *version, std::move(labels),
+                                   [this, map] { return std::make_unique<lvm_volume_bytes>(api_, map); });
+        }
+    }
     // Typed as Linux partitions are, so that the scan lists its volume with theirs.
     partition_labels labels{linux_native,
                             number,
                             drive_number_,
                             "Linux LVM logical volume",
-                            "/dev/" + plan.vg_name + "/" + plan.lv_name,
+                            location,
                             plan.label,
                             mode_ == program_mode::modern ? "LVM logical volume" : ""};
-    auto bytes = std::make_unique<lvm_volume_bytes>(api_, plan.map);
     partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
-    return *partitions_.back();
+    return partitions_.back().get();
 }
 
 bool physical_disk::take_luks_volume(std::uint32_t number, std::int64_t starting_offset, std::int64_t length) {
     if (mode_ != program_mode::modern || starting_offset < 0 || length <= 0) return false;
-    auto raw = std::make_unique<drive_range_bytes>(api_, drive_number_, starting_offset, length, sector_size_);
+    const raw_bytes_source reopen = [this, starting_offset, length] {
+        return std::make_unique<drive_range_bytes>(api_, drive_number_, starting_offset, length, sector_size_);
+    };
+    std::unique_ptr<partition_bytes> raw = reopen();
     const std::optional<luks_version> version = find_luks_header(*raw);
     if (!version) return false;
     char location[64];
@@ -291,12 +306,18 @@ bool physical_disk::take_luks_volume(std::uint32_t number, std::int64_t starting
     // Shown with the file system inside once unlocked: "LUKS2 encrypted volume, ext4".
     partition_labels labels{linux_native, number, drive_number_, luks_type_name(*version, false), location, {},
                             luks_type_name(*version, false)};
+    take_luks_bytes(std::move(raw), *version, std::move(labels), reopen);
+    return true;
+}
+
+::partition* physical_disk::take_luks_bytes(std::unique_ptr<partition_bytes> raw, luks_version version,
+                                            partition_labels labels, raw_bytes_source reopen) {
     std::string refusal;
     try {
         const luks_header header = read_luks_header(*raw);
         const std::string name = partition_label_of(labels);
         std::optional<secure_bytes> key;
-        if (unlock_luks_) key = unlock_luks_({name, drive_number_.value, number, header, *raw});
+        if (unlock_luks_) key = unlock_luks_({name, drive_number_.value, labels.number, header, *raw});
         if (key) {
             auto bytes = std::make_unique<luks_volume_bytes>(std::move(raw), header.segment, *key);
             // An LVM2 PV inside shows its logical volumes, as one on the drive does.
@@ -306,31 +327,33 @@ bool physical_disk::take_luks_volume(std::uint32_t number, std::int64_t starting
                 pv = read_lvm_physical_volume(reader, static_cast<std::uint64_t>(bytes->size()));
             } catch (const lvm_error& e) {
                 lvm_refusals_.push_back(e);
-                return true;
+                return nullptr;
             }
             if (pv) {
                 const auto size = static_cast<std::uint64_t>(bytes->size());
-                physical_volumes_.push_back(
-                    {std::move(*pv), lvm_pv_place{drive_number_.value, 0, size, std::shared_ptr<partition_bytes>(std::move(bytes))}});
-                return true;
+                physical_volumes_.push_back({std::move(*pv), lvm_pv_place{drive_number_.value, 0, size,
+                                                                          std::shared_ptr<partition_bytes>(std::move(bytes))}});
+                return nullptr;
             }
             partitions_.push_back(std::make_unique<::partition>(std::move(labels), std::move(bytes), make_file_system_));
-            return true;
+            return partitions_.back().get();
         }
     } catch (const luks_error& e) {
         refusal = e.what();
     }
     // Locked, its row kept; typed apart from Linux partitions, which the scan mounts.
+    const partition_labels unlocked_labels = labels;
     labels.type = luks_partition_type;
-    labels.type_name = labels.layout_type = luks_type_name(*version, true);
-    const luks_version v = *version;
+    labels.type_name = labels.layout_type = luks_type_name(version, true);
     auto locked = std::make_unique<::partition>(std::move(labels), std::move(raw), [&](::partition& p) {
-        return std::make_unique<locked_luks_volume>(p, v, refusal);
+        return std::make_unique<locked_luks_volume>(p, version, refusal);
     });
-    if (!refusal.empty()) luks_refusals_.push_back(locked->name() + ": " + refusal);
-    else locked_places_.push_back({partition_count(), number, starting_offset, length});
+    if (!refusal.empty())
+        luks_refusals_.push_back(locked->name() + ": " + refusal);
+    else
+        locked_places_.push_back({partition_count(), version, unlocked_labels, std::move(reopen)});
     partitions_.push_back(std::move(locked));
-    return true;
+    return partitions_.back().get();
 }
 
 bool physical_disk::unlock_partition(std::int32_t index, const luks_unlocker& unlock) {
@@ -341,21 +364,33 @@ bool physical_disk::unlock_partition(std::int32_t index, const luks_unlocker& un
     const locked_place where = *place;
     const auto place_index = place - locked_places_.begin();
     const std::size_t partitions_before = partitions_.size();
-    const std::size_t volumes_before = physical_volumes_.size();
+    const std::size_t volumes_before = physical_volumes_.size() + lvm_refusals_.size();
     const std::size_t places_before = locked_places_.size();
     const luks_unlocker scan_unlock = std::exchange(unlock_luks_, unlock);
     try {
-        take_luks_volume(where.number, where.starting_offset, where.length);
+        take_luks_bytes(where.reopen(), where.version, where.labels, where.reopen);
     } catch (...) {
         unlock_luks_ = scan_unlock;
         throw;
     }
     unlock_luks_ = scan_unlock;
     locked_places_.resize(places_before);
-    if (partitions_.size() == partitions_before) return physical_volumes_.size() != volumes_before;
-    std::unique_ptr<::partition> made = std::move(partitions_.back());
-    partitions_.pop_back();
-    if (dynamic_cast<const locked_luks_volume*>(made->fs())) return false;
+    std::unique_ptr<::partition> made;
+    if (partitions_.size() != partitions_before) {
+        made = std::move(partitions_.back());
+        partitions_.pop_back();
+        if (dynamic_cast<const locked_luks_volume*>(made->fs())) return false;
+    } else if (physical_volumes_.size() + lvm_refusals_.size() != volumes_before) {
+        // An LVM2 PV (or one refused): its logical volumes are the volumes now,
+        // and the place shows what it holds.
+        partition_labels holder = where.labels;
+        holder.type = lvm_partition_type;
+        holder.type_name = holder.layout_type = luks_type_name(where.version, false) + ", LVM2 physical volume";
+        made = std::make_unique<::partition>(std::move(holder), where.reopen(),
+                                             [](::partition& p) { return std::make_unique<file_system>(p); });
+    } else {
+        return false;
+    }
     partitions_[static_cast<std::size_t>(index)] = std::move(made);
     locked_places_.erase(locked_places_.begin() + place_index);
     return true;

@@ -1,7 +1,9 @@
 // physical_disk: one local drive, its partition layout and its Linux native partitions.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,7 @@
 #include "disk/luks/luks_unlocker.h"
 #include "disk/lvm/lvm_volume_set.h"
 
-class partition;
+#include "disk/partition.h"
 
 class physical_disk {
 public:
@@ -54,12 +56,19 @@ public:
     const std::vector<std::string>& luks_refusals() const noexcept { return luks_refusals_; }
     // Asks unlock again for the locked LUKS volume at this partition index; once
     // it opens, the volume's content takes the partition's place and true comes
-    // back. False leaves it as it was (still locked, or not a locked volume).
+    // back. An LVM2 PV inside goes to physical_volumes() instead, and the place
+    // holds a partition that is neither locked nor Linux, so that the indices of
+    // the others stay. False leaves it as it was (still locked, or not a locked volume).
     bool unlock_partition(std::int32_t index, const luks_unlocker& unlock);
 
     // A logical volume that can be read (its plan has a map), as a partition
-    // after the drive's own, mounted as they are. Lets the mount's errors through.
-    ::partition& add_logical_volume(const lvm_volume_plan& plan);
+    // after the drive's own, mounted as they are; a LUKS volume in it is
+    // unlocked (or kept locked) as one in a partition is. Null when what it
+    // holds is an LVM2 PV, which goes to physical_volumes(). Lets the mount's
+    // errors through.
+    ::partition* add_logical_volume(const lvm_volume_plan& plan);
+    // Whether add_logical_volume took this plan's volume already.
+    bool took_logical_volume(const lvm_volume_plan& plan) const { return taken_volumes_.count(plan.key()) != 0; }
 
 private:
     bool read_layout();
@@ -71,6 +80,13 @@ private:
     // layout_type: what the layout says the partition is, empty for MBR.
     void add_partition(std::uint32_t number, std::int64_t length, std::string layout_type = {});
     bool take_luks_volume(std::uint32_t number, std::int64_t starting_offset, std::int64_t length);
+    // Makes a volume's raw bytes again, header first, to read it once more.
+    using raw_bytes_source = std::function<std::unique_ptr<partition_bytes>()>;
+    // The LUKS volume of these raw bytes, unlocked or locked, appended as a
+    // partition of these labels (as it shows unlocked); an LVM2 PV inside
+    // goes to physical_volumes_ instead, and null comes back.
+    ::partition* take_luks_bytes(std::unique_ptr<partition_bytes> raw, luks_version version, partition_labels labels,
+                                 raw_bytes_source reopen);
 
     device_api& api_;
     file_system_factory make_file_system_;
@@ -84,13 +100,14 @@ private:
     std::vector<lvm_error> lvm_refusals_;
     luks_unlocker unlock_luks_;
     std::vector<std::string> luks_refusals_;
-    // Where each locked volume lies, to read its header again when it is opened.
+    // Each locked volume, to read its header again when it is opened.
     struct locked_place {
         std::int32_t index;
-        std::uint32_t number;
-        std::int64_t starting_offset;
-        std::int64_t length;
+        luks_version version;
+        partition_labels labels;
+        raw_bytes_source reopen;
     };
     std::vector<locked_place> locked_places_;
+    std::set<std::string> taken_volumes_;
     std::int64_t drive_size_ = 0;
 };

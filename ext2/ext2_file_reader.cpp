@@ -75,7 +75,7 @@ ext2_file_reader::~ext2_file_reader() = default;
 bool ext2_file_reader::open(inode_number n) {
     if (n.value == 0) n = volume_.root_inode();
     std::vector<std::uint8_t> record;
-    if (!volume_.read_inode_record(n, record)) throw ext2fs::ext2fs_error("Can't read inode " + to_string(n));
+    if (!volume_.read_inode_record(n, record, caching_)) throw ext2fs::ext2fs_error("Can't read inode " + to_string(n));
     inode_image image{};
     std::memcpy(image.data(), record.data(), image.size());
     const inode_extra extra = volume_.extra_of(n, record.data());

@@ -59,7 +59,7 @@ void ext2_volume::load_geometry() {
     descriptor_faults_.clear();
     descriptor_block_numbers_.clear();
     descriptor_size_ = group_descriptor_size;
-    inode_block_number_ = no_inode_block;
+    for (inode_block_shard& shard : inode_blocks_) shard.number = no_inode_block;
     // A failed read may leave part of the image written; start again from zeros
     // so that the magic test, not stale bytes, decides.
     if (!owner_.read(superblock_offset, superblock_.data(), superblock_size)) superblock_.fill(0);
@@ -111,7 +111,8 @@ void ext2_volume::load_geometry() {
     check_superblock_geometry();
     if (capabilities_.group_bounds) check_modern_group_bounds();
     load_descriptor_blocks();
-    inode_block_buffer_.resize(static_cast<std::size_t>(inodes_per_block_) * inode_size_);
+    for (inode_block_shard& shard : inode_blocks_)
+        shard.buffer.resize(static_cast<std::size_t>(inodes_per_block_) * inode_size_);
 }
 
 ext2_volume::~ext2_volume() = default;
@@ -303,52 +304,58 @@ block_number ext2_volume::inode_table_block(inode_number number) const {
     return block_number{table + block_in_table};
 }
 
-bool ext2_volume::load_inode_block(inode_number n) {
-    const block_number b = inode_table_block(n);
-    if (b.value == 0) return false;
-    if (b != inode_block_number_) {
-        if (!read_block(b, inode_block_buffer_.data(), block_size_, block_caching::on)) {
-            // The buffer may no longer hold the block it held before.
-            inode_block_number_ = no_inode_block;
-            return false;
-        }
-        inode_block_number_ = b;
+ext2_volume::inode_block_shard& ext2_volume::shard_of(block_number b) noexcept {
+    return inode_blocks_[b.value % inode_block_shards];
+}
+
+bool ext2_volume::load_inode_block(inode_block_shard& shard, block_number b, block_caching caching) {
+    if (b == shard.number) return true;
+    if (!read_block(b, shard.buffer.data(), block_size_, caching)) {
+        // The buffer may no longer hold the block it held before.
+        shard.number = no_inode_block;
+        return false;
     }
+    shard.number = b;
     return true;
 }
 
 // The index inside the group, not the inode number, places the inode in its
 // block; the two agree whenever a group fills whole blocks.
-const std::uint8_t* ext2_volume::inode_slot(inode_number n) const noexcept {
+const std::uint8_t* ext2_volume::inode_slot(const inode_block_shard& shard, inode_number n) const noexcept {
     const std::uint32_t slot = ((n.value - 1) % inodes_per_group_) % inodes_per_block_;
-    return inode_block_buffer_.data() + static_cast<std::size_t>(slot) * inode_size_;
+    return shard.buffer.data() + static_cast<std::size_t>(slot) * inode_size_;
+}
+
+template <class Use>
+bool ext2_volume::with_inode_record(inode_number n, block_caching caching, Use&& use) {
+    const block_number b = inode_table_block(n);
+    if (b.value == 0) return false;
+    inode_block_shard& shard = shard_of(b);
+    const std::lock_guard lock(shard.mutex);
+    if (!load_inode_block(shard, b, caching)) return false;
+    const std::uint8_t* record = inode_slot(shard, n);
+    check_inode_record(n, b, record);
+    use(record);
+    return true;
 }
 
 bool ext2_volume::read_inode(inode_number n, std::uint8_t* destination, inode_extra* extra) {
-    const std::lock_guard lock(inode_block_mutex_);
-    if (!load_inode_block(n)) return false;
-    const std::uint8_t* record = inode_slot(n);
-    check_inode_record(n, record);
-    // Decoded first: a damaged record leaves the destination as it was.
-    if (extra) *extra = extra_of(n, record);
-    if (destination) std::memcpy(destination, record, inode_image_size);
-    return true;
+    return with_inode_record(n, block_caching::on, [&](const std::uint8_t* record) {
+        // Decoded first: a damaged record leaves the destination as it was.
+        if (extra) *extra = extra_of(n, record);
+        if (destination) std::memcpy(destination, record, inode_image_size);
+    });
 }
 
-bool ext2_volume::read_inode_record(inode_number n, std::vector<std::uint8_t>& record) {
-    const std::lock_guard lock(inode_block_mutex_);
-    if (!load_inode_block(n)) return false;
-    const std::uint8_t* slot = inode_slot(n);
-    check_inode_record(n, slot);
-    record.assign(slot, slot + inode_size_);
-    return true;
+bool ext2_volume::read_inode_record(inode_number n, std::vector<std::uint8_t>& record, block_caching caching) {
+    return with_inode_record(n, caching, [&](const std::uint8_t* slot) { record.assign(slot, slot + inode_size_); });
 }
 
-void ext2_volume::check_inode_record(inode_number n, const std::uint8_t* record) const {
+void ext2_volume::check_inode_record(inode_number n, block_number b, const std::uint8_t* record) const {
     if (!checksums_.inodes) return;
     const checksum_check check = check_inode_checksum(checksums_, n.value, record, inode_size_);
     if (!check.ok())
-        refuse("Inode " + to_string(n) + " (in block " + to_string(inode_block_number_) + ")" + check.text());
+        refuse("Inode " + to_string(n) + " (in block " + to_string(b) + ")" + check.text());
 }
 
 inode_extra ext2_volume::extra_of(inode_number n, const std::uint8_t* record) const {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <array>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -70,7 +71,10 @@ public:
     bool read_inode(inode_number n, std::uint8_t* destination, inode_extra* extra = nullptr);
 
     // The whole on-disk record of inode n, inode_size bytes, as read_inode reads it.
-    bool read_inode_record(inode_number n, std::vector<std::uint8_t>& record);
+    // caching off: the inode's table block does not go through the partition's
+    // cache either (a copy's readers, which read each block's inodes in turn).
+    bool read_inode_record(inode_number n, std::vector<std::uint8_t>& record,
+                           block_caching caching = block_caching::on);
 
     // The extra fields of a whole record read above: zeros on a classic volume.
     // Throws for a damaged i_extra_isize.
@@ -135,11 +139,17 @@ private:
     void for_each_descriptor(Visit&& visit);
     void check_descriptors();
     void check_root();
-    void check_inode_record(inode_number n, const std::uint8_t* record) const;
+    struct inode_block_shard;
+    void check_inode_record(inode_number n, block_number b, const std::uint8_t* record) const;
     void read_descriptor_block(std::uint64_t b, std::vector<std::uint8_t>& buffer);
     std::uint64_t inode_table_of(const std::uint8_t* descriptor) const noexcept;
-    const std::uint8_t* inode_slot(inode_number n) const noexcept;
-    bool load_inode_block(inode_number n);
+    // The shard that holds block b once loaded, locked by the caller.
+    inode_block_shard& shard_of(block_number b) noexcept;
+    const std::uint8_t* inode_slot(const inode_block_shard& shard, inode_number n) const noexcept;
+    bool load_inode_block(inode_block_shard& shard, block_number b, block_caching caching);
+    // Calls use(record) with inode n's record, checked, its shard locked; false if unreadable.
+    template <class Use>
+    bool with_inode_record(inode_number n, block_caching caching, Use&& use);
 
     volume_options options_;
     volume_capabilities capabilities_;
@@ -156,9 +166,16 @@ private:
     std::string mount_warning_;
     bool read_short_of_linux_ = false;
     superblock_image superblock_{};
-    // The inode table block read last, for the next inode in it.
-    std::mutex inode_block_mutex_;
-    std::vector<std::uint8_t> inode_block_buffer_;
+    // Inode table blocks read last, each for the next inodes in it, shared by
+    // block number so that threads reading inodes of other blocks (a copy's
+    // writers) neither wait for each other nor drop each other's block.
+    struct inode_block_shard {
+        std::mutex mutex;
+        std::vector<std::uint8_t> buffer;
+        block_number number{~std::uint64_t{0}};
+    };
+    static constexpr std::size_t inode_block_shards = 16;
+    std::array<inode_block_shard, inode_block_shards> inode_blocks_;
     // Per group, the first block of its inode table: all that reading keeps of
     // the descriptors, which are read and dropped block by block.
     std::vector<std::uint64_t> inode_tables_;
@@ -172,6 +189,5 @@ private:
     std::uint64_t blocks_count_ = 0;
     std::uint32_t inode_size_ = ext2_inode_size;
     std::uint32_t groups_count_ = 0;
-    block_number inode_block_number_ = no_inode_block;
     static constexpr block_number no_inode_block{~std::uint64_t{0}};
 };

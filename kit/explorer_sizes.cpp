@@ -18,10 +18,10 @@ std::wstring short_size_text(std::uint64_t bytes) {
     return text.data();
 }
 
-std::wstring byte_count_text(std::uint64_t bytes) { return grouped_number_text(bytes) + L" bytes"; }
+std::wstring byte_count_text(std::uint64_t bytes) { return count_text(bytes) + L" bytes"; }
 
-std::wstring grouped_number_text(std::uint64_t number) {
-    const std::wstring digits = std::to_wstring(number);
+std::wstring count_text(std::uint64_t count) {
+    const std::wstring digits = std::to_wstring(count);
     // No decimals; the rest (separator, grouping) as the user has them.
     NUMBERFMTW format{};
     wchar_t decimal[8] = {};

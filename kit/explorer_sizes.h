@@ -11,5 +11,5 @@ std::wstring kilobyte_size_text(std::uint64_t bytes);
 std::wstring short_size_text(std::uint64_t bytes);
 // Every byte, with thousands separators: "1,116,160 bytes".
 std::wstring byte_count_text(std::uint64_t bytes);
-// A count with the user's thousands separators: "20,000".
-std::wstring grouped_number_text(std::uint64_t number);
+// A count with thousands separators: "25,269".
+std::wstring count_text(std::uint64_t count);

@@ -11,6 +11,7 @@
 #define IDB_TREE_IMAGES 201
 #define IDB_LIST_SMALL_IMAGES 205
 #define IDB_LIST_LARGE_IMAGES 209
+#define IDB_HISTORY_BUTTONS 219
 #define IDC_SPLITTER_CURSOR 106
 #define IDR_COPY_ANIMATION 217
 
@@ -40,6 +41,10 @@
 #define ID_SAVE_AS 32842
 /* Modern mode's View > Refresh, inserted at run time. */
 #define ID_VIEW_REFRESH 32870
+/* Modern mode's Back and Forward buttons and a search row's command, added at run time. */
+#define ID_GO_BACK 32880
+#define ID_GO_FORWARD 32881
+#define ID_OPEN_CONTAINING_FOLDER 32882
 #define ID_APP_ABOUT 57664
 #define ID_APP_CLOSE 57665
 #define ID_VIEW_TOOLBAR 59393
@@ -63,6 +68,9 @@
 #define IDC_TOOLBAR 59394
 #define IDC_STATUS_BAR 59393
 #define IDC_FOLDER_BOX 61204
+/* Modern mode's search field and the folder box's typing field, made at run time. */
+#define IDC_SEARCH_BOX 61210
+#define IDC_ADDRESS_FIELD 61211
 
 /* Strings beyond the command texts. */
 #define IDS_IDLE_TEXT 57345

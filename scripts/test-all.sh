@@ -37,7 +37,10 @@ cd "$root"
 
 section() { printf '\n=== %s ===\n' "$*"; }
 
-configure() { cmake --preset "$1" >/dev/null; }
+# Every build makes its fixtures in one folder, build/test-tmp, and reads them
+# there: a fixture is made once for all the stages, while its stamp holds.
+test_tmp="$root/build/test-tmp"
+configure() { cmake --preset "$1" -DFENNROOK_TEST_TMP="$test_tmp" >/dev/null; }
 
 stage_native() {
   section "native build and tests"
@@ -66,10 +69,10 @@ stage_tsan() {
   configure tsan
   cmake --build build/tsan -j "$jobs" --target copy_test vm_disk_test
   ctest --test-dir build/tsan -R 'fixture_(copy|vm_disks)$' >/dev/null
-  (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$root/build/tsan/test-tmp" \
+  (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$test_tmp" \
     TSAN_OPTIONS=halt_on_error=1 tests/copy/copy_test \
     --gtest_filter='writers.*:answers/full_disk.*:holes.*:files/holes.*:pausing*:*cancel*:worker_thread*:manual_reset*')
-  (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$root/build/tsan/test-tmp" \
+  (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$test_tmp" \
     TSAN_OPTIONS=halt_on_error=1 tests/disk/vm_disk_test --gtest_filter='*several_threads*')
 }
 
@@ -92,8 +95,11 @@ stage_windows() {
   # shellcheck source=/dev/null
   source "$root/scripts/wine-env.sh" "$root/build/win"
   start_display
-  # Wine's own processes keep one server per prefix; tests share it.
-  ctest --test-dir build/win --output-on-failure -j "$jobs" || { stop_display; return 1; }
+  # Wine's own processes keep one server per prefix; the tests share this one,
+  # but for the window tests, each with a display and a server of its own
+  # (scripts/own-display.sh). Those mostly wait for the window to answer, so
+  # twice as many tests run as there are cores.
+  ctest --test-dir build/win --output-on-failure -j "$((jobs * 2))" || { stop_display; return 1; }
   stop_display
 }
 

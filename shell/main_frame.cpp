@@ -43,6 +43,8 @@ constexpr kit::update_entry update_entries[] = {
     {ID_VIEW_DETAILS, menu_and_toolbar},
     {ID_AUTO_ARRANGE, kit::ui_update_table::menu_popup_target},
     {ID_UP_ONE_LEVEL, kit::ui_update_table::toolbar_target},
+    {ID_GO_BACK, kit::ui_update_table::toolbar_target},
+    {ID_GO_FORWARD, kit::ui_update_table::toolbar_target},
     {ID_PROPERTIES, menu_and_toolbar},
 };
 
@@ -75,6 +77,10 @@ bool main_frame::create() noexcept {
 }
 
 bool main_frame::pre_translate_message(MSG& message) {
+    // A typing field (modern mode's search and folder path) keeps its own Ctrl+C, Ctrl+V and Ctrl+X.
+    char class_name[8] = {};
+    if (message.hwnd && GetClassNameA(message.hwnd, class_name, sizeof class_name) && lstrcmpiA(class_name, "Edit") == 0)
+        return false;
     return accelerators() && TranslateAcceleratorA(handle(), accelerators(), &message);
 }
 

@@ -1,7 +1,8 @@
 // modern_settings: one DWORD a field, the last folder as the bytes of its path
-// (names on a volume need not be text in any code page).
+// (names on a volume need not be text in any code page), each checked when read.
 #include "shell/modern_settings.h"
 
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -33,6 +34,20 @@ std::string read_bytes(HKEY key, const char* name) {
 
 constexpr const char* rect_names[] = {"window_left", "window_top", "window_right", "window_bottom"};
 
+// An item path as the tree makes it: names joined and ended by '/', none empty,
+// none "." or "..", no NUL. Anything else is no folder of ours, and is forgotten.
+std::string remembered_folder(std::string path) {
+    if (path.empty()) return path;
+    if (path.back() != '/' || path.find('\0') != std::string::npos) return {};
+    std::size_t start = 0;
+    for (std::size_t end = path.find('/'); end != std::string::npos; end = path.find('/', start)) {
+        const std::string_view name(path.data() + start, end - start);
+        if (name.empty() || name == "." || name == "..") return {};
+        start = end + 1;
+    }
+    return path;
+}
+
 }  // namespace
 
 modern_settings::modern_settings(const std::string& key_path) {
@@ -54,7 +69,8 @@ modern_settings::modern_settings(const std::string& key_path) {
     views.sort_column = static_cast<std::int32_t>(read_dword(k, "sort_column").value_or(~0u));
     views.sort_direction = read_dword(k, "sort_descending").value_or(0) == 1 ? -1 : 1;
     if (views.sort_column < -1 || views.sort_column > 7) views.sort_column = -1;
-    views.last_folder = read_bytes(k, "last_folder");
+    views.last_folder = remembered_folder(read_bytes(k, "last_folder"));
+    views.mark_copies = read_dword(k, "mark_copies").value_or(1) != 0;
     views.last_copy_target = read_bytes(k, "last_copy_target");
 }
 
@@ -69,6 +85,7 @@ modern_settings::~modern_settings() {
     write_dword(k, "sized_columns", views.sized_columns);
     write_dword(k, "sort_column", static_cast<std::uint32_t>(views.sort_column));
     write_dword(k, "sort_descending", views.sort_direction < 0 ? 1 : 0);
+    write_dword(k, "mark_copies", views.mark_copies ? 1 : 0);
     RegSetValueExA(k, "last_folder", 0, REG_BINARY, reinterpret_cast<const BYTE*>(views.last_folder.data()),
                    static_cast<DWORD>(views.last_folder.size()));
     RegSetValueExA(k, "last_copy_target", 0, REG_BINARY, reinterpret_cast<const BYTE*>(views.last_copy_target.data()),

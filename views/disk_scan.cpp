@@ -2,6 +2,9 @@
 // partitions into a volume_list.
 #include "views/disk_scan.h"
 
+#include <set>
+#include <stdexcept>
+
 #include "base/ext2fs_error.h"
 #include "disk/partition.h"
 #include "disk/refused_file_system.h"
@@ -43,32 +46,78 @@ void report_refused(const physical_disk& disk, const scan_reporter& report) {
 
 std::string volume_name(const lvm_volume_plan& plan) { return "logical volume " + plan.vg_name + "/" + plan.lv_name; }
 
-// The logical volumes of the PVs found on disks[first] and after, each
-// group's after the partitions of the first drive that holds one of its PVs.
-void add_volumes_of_groups(const disk_list& disks, std::size_t first, const scan_reporter& report) {
-    std::vector<lvm_found_pv> found;
-    for (std::size_t d = first; d < disks.size(); ++d) {
-        for (const lvm_error& e : disks[d].lvm_refusals())
-            report.failed(e, "scaning disks.", disks[d].drive_number().value, {});
-        const auto& pvs = disks[d].physical_volumes();
-        found.insert(found.end(), pvs.begin(), pvs.end());
+// How far each disk's lists of PVs and refused labels had been taken.
+struct lvm_marks {
+    std::vector<std::size_t> pvs;
+    std::vector<std::size_t> refusals;
+};
+
+lvm_marks marks_of(const disk_list& disks) {
+    lvm_marks marks;
+    for (std::size_t d = 0; d < disks.size(); ++d) {
+        marks.pvs.push_back(disks[d].physical_volumes().size());
+        marks.refusals.push_back(disks[d].lvm_refusals().size());
     }
-    for (const lvm_volume_plan& plan : plan_logical_volumes(found)) {
-        if (plan.refusal) {
-            report.failed(*plan.refusal, "scaning disks.", plan.device, volume_name(plan));
-            continue;
-        }
+    return marks;
+}
+
+// A LUKS volume in a logical volume may hold a PV of its own, and so on: no
+// more levels than this are read.
+constexpr int max_group_levels = 8;
+
+// The logical volumes of the groups of the PVs found on disks[first] and after
+// since `seen`, each group's after the partitions of the first drive that holds
+// one of its PVs; volumes added before are passed over. PVs that these volumes
+// give in turn (a LUKS volume in one, unlocked) add their groups too. Returns
+// the partitions added, by disk and partition index.
+std::vector<std::pair<std::size_t, std::int32_t>> add_volumes_of_groups(const disk_list& disks, std::size_t first,
+                                                                        lvm_marks seen, const scan_reporter& report) {
+    std::vector<std::pair<std::size_t, std::int32_t>> added;
+    seen.pvs.resize(disks.size(), 0);
+    seen.refusals.resize(disks.size(), 0);
+    for (int level = 0;; ++level) {
+        std::set<std::string> groups;
         for (std::size_t d = first; d < disks.size(); ++d) {
-            if (disks[d].drive_number().value != plan.device) continue;
-            try {
-                const partition& added = disks[d].add_logical_volume(plan);
-                if (const auto* refused = dynamic_cast<const refused_file_system*>(added.fs()))
-                    report.failed(refused->reason(), "scaning disks.", plan.device, volume_name(plan));
-            } catch (const ext2fs::ext2fs_error& e) {
-                report.failed(e, "scaning disks.", plan.device, volume_name(plan));
+            const auto& refusals = disks[d].lvm_refusals();
+            for (std::size_t r = seen.refusals[d]; r < refusals.size(); ++r)
+                report.failed(refusals[r], "scaning disks.", disks[d].drive_number().value, {});
+            const auto& pvs = disks[d].physical_volumes();
+            for (std::size_t v = seen.pvs[d]; v < pvs.size(); ++v)
+                if (pvs[v].pv.vg) groups.insert(pvs[v].pv.vg->uuid);
+        }
+        seen = marks_of(disks);
+        if (groups.empty()) break;
+        if (level == max_group_levels) {
+            report.failed(std::runtime_error("LVM2 groups nested more than 8 levels deep are not read"),
+                          "scaning disks.", disks[first].drive_number().value, {});
+            break;
+        }
+        std::vector<lvm_found_pv> found;
+        for (std::size_t d = first; d < disks.size(); ++d) {
+            const auto& pvs = disks[d].physical_volumes();
+            found.insert(found.end(), pvs.begin(), pvs.end());
+        }
+        for (const lvm_volume_plan& plan : plan_logical_volumes(found)) {
+            if (!groups.count(plan.vg_uuid)) continue;
+            if (plan.refusal) {
+                report.failed(*plan.refusal, "scaning disks.", plan.device, volume_name(plan));
+                continue;
+            }
+            for (std::size_t d = first; d < disks.size(); ++d) {
+                if (disks[d].drive_number().value != plan.device || disks[d].took_logical_volume(plan)) continue;
+                try {
+                    const partition* made = disks[d].add_logical_volume(plan);
+                    if (!made) continue;
+                    added.emplace_back(d, disks[d].partition_count() - 1);
+                    if (const auto* refused = dynamic_cast<const refused_file_system*>(made->fs()))
+                        report.failed(refused->reason(), "scaning disks.", plan.device, volume_name(plan));
+                } catch (const ext2fs::ext2fs_error& e) {
+                    report.failed(e, "scaning disks.", plan.device, volume_name(plan));
+                }
             }
         }
     }
+    return added;
 }
 
 enum class open_outcome { opened, missing, failed };
@@ -115,7 +164,7 @@ void scan_disks(device_api& api, const view_policy& policy, file_system_factory 
                 const error_report& report, const problem_report& problems, const luks_unlocker& unlock) {
     for (std::uint32_t n = 0; n < max_drive_count; ++n)
         if (open_disk(api, policy.reads, mount, disks, report, problems, true, unlock) != open_outcome::opened) break;
-    if (policy.volume_managers) add_volumes_of_groups(disks, 0, scan_reporter(report, problems));
+    if (policy.volume_managers) add_volumes_of_groups(disks, 0, {}, scan_reporter(report, problems));
 }
 
 bool add_disk(device_api& api, const view_policy& policy, file_system_factory mount, disk_list& disks,
@@ -129,7 +178,17 @@ bool add_disk(device_api& api, const view_policy& policy, file_system_factory mo
 
 void add_logical_volumes(const disk_list& disks, std::size_t first_disk, const problem_report& problems) {
     const error_report none;
-    add_volumes_of_groups(disks, first_disk, scan_reporter(none, problems));
+    add_volumes_of_groups(disks, first_disk, {}, scan_reporter(none, problems));
+}
+
+std::vector<std::pair<std::size_t, std::int32_t>> unlock_later(const disk_list& disks, std::size_t disk,
+                                                                std::int32_t index, const luks_unlocker& unlock,
+                                                                const problem_report& problems, bool& unlocked) {
+    const lvm_marks before = marks_of(disks);
+    unlocked = disks[disk].unlock_partition(index, unlock);
+    if (!unlocked) return {};
+    const error_report none;
+    return add_volumes_of_groups(disks, 0, before, scan_reporter(none, problems));
 }
 
 namespace {

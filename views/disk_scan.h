@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "disk/device_api.h"
 #include "disk/luks/luks_unlocker.h"
@@ -49,6 +51,12 @@ bool add_disk(device_api& api, const view_policy& policy, file_system_factory mo
 // The LVM2 logical volumes of the PVs on disks[first_disk] and after, as
 // partitions (modern mode's scan adds them over all drives).
 void add_logical_volumes(const disk_list& disks, std::size_t first_disk, const problem_report& problems);
+// Asks unlock for the locked LUKS volume disks[disk].partition(index), which
+// `unlocked` tells. An LVM2 group inside (or one it completes) adds its logical
+// volumes then, as the scan adds them; they come back by disk and partition index.
+std::vector<std::pair<std::size_t, std::int32_t>> unlock_later(const disk_list& disks, std::size_t disk,
+                                                                std::int32_t index, const luks_unlocker& unlock,
+                                                                const problem_report& problems, bool& unlocked);
 
 struct partition_scan_hooks {
     // After the volume at index has been appended: the window inserts its tree

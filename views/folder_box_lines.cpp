@@ -19,6 +19,14 @@ void folder_box_lines::add_line(item_kind kind, const std::string& text, tree_it
     box.insert_line(entries_.size() - 1, entries_.back().text);
 }
 
+void folder_box_lines::rename(tree_item_id item, const std::string& text, folder_box_control& box) {
+    const std::optional<std::size_t> line = find(item);
+    if (!line) return;
+    entries_[*line].text = text.substr(0, max_line_text);
+    box.delete_line(*line);
+    box.insert_line(*line, entries_[*line].text);
+}
+
 const folder_box_entry* folder_box_lines::entry_at(std::ptrdiff_t line) const noexcept {
     if (line < 0 || static_cast<std::size_t>(line) >= entries_.size()) return nullptr;
     return &entries_[static_cast<std::size_t>(line)];

@@ -62,6 +62,9 @@ public:
     // missing. Nothing for an item that does not lead up to the root.
     std::optional<folder_box_place> ensure_entry(tree_item_id item, const folder_tree& tree, folder_box_control& box);
 
+    // The line of `item` shows this text instead; nothing when it has no line.
+    void rename(tree_item_id item, const std::string& text, folder_box_control& box);
+
     const std::vector<folder_box_entry>& entries() const noexcept { return entries_; }
     // The entry of a line; none outside the lines.
     const folder_box_entry* entry_at(std::ptrdiff_t line) const noexcept;

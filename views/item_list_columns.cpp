@@ -21,10 +21,17 @@ constexpr list_column file_columns[] = {
     {"Modified", column_alignment::left}, {"Attributes", column_alignment::right},
 };
 
+constexpr list_column found_columns[] = {
+    {"Name", column_alignment::left},     {"Folder", column_alignment::left},
+    {"Size", column_alignment::right},    {"Type", column_alignment::left},
+    {"Modified", column_alignment::left}, {"Attributes", column_alignment::right},
+};
+
 }  // namespace
 
 std::span<const list_column> list_columns(list_layout layout) noexcept {
     if (layout == list_layout::partitions) return partition_columns;
+    if (layout == list_layout::found) return found_columns;
     return file_columns;
 }
 
@@ -34,11 +41,17 @@ const char* list_cell_texts::text(const list_row& row, list_layout layout, int c
             case 0: return row.name.c_str();
             case 1: {
                 const volume_entry* found = volumes.find(row.partition_index);
-                return found ? found->owner().shown_type().c_str() : "";
+                if (found) return found->owner().shown_type().c_str();
+                return row.locked ? row.locked->shown_type().c_str() : "";
             }
             case 2: return formatted(megabyte_text(row.size));
             default: return "";
         }
+    }
+    if (layout == list_layout::found) {
+        if (column == 1) return formatted(row.folder.empty() ? row.folder : row.folder.substr(0, row.folder.size() - 1));
+        // The other columns are a directory's, the folder's put aside.
+        if (column > 1) --column;
     }
     switch (column) {
         case 0: return row.name.c_str();

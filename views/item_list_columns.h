@@ -9,8 +9,9 @@
 
 class volume_list;
 
-// Which columns the list has: the three of the partitions or the five of a directory.
-enum class list_layout { partitions, files };
+// Which columns the list has: the three of the partitions, the five of a
+// directory, or a search's six (a directory's with the folder second).
+enum class list_layout { partitions, files, found };
 
 enum class column_alignment { left, right };
 

@@ -5,9 +5,9 @@
 #include "views/volume_list.h"
 #include "volume/mounted_volume.h"
 
-void fill_partition_rows(list_rows& rows, const volume_list& volumes) {
+void fill_partition_rows(list_rows& rows, const volume_list& volumes, const std::vector<const partition*>& locked) {
     rows.clear();
-    rows.reserve(volumes.size());
+    rows.reserve(volumes.size() + locked.size());
     for (std::size_t k = 0; k < volumes.size(); ++k) {
         list_row row;
         row.size = static_cast<std::uint64_t>(volumes[k].owner().size());
@@ -15,6 +15,15 @@ void fill_partition_rows(list_rows& rows, const volume_list& volumes) {
         row.kind = item_kind::partition;
         row.name = volumes[k].label;
         row.partition_index = static_cast<std::int32_t>(k);
+        rows.append(std::move(row));
+    }
+    for (const partition* drive : locked) {
+        list_row row;
+        row.size = static_cast<std::uint64_t>(drive->size());
+        row.kind = item_kind::partition;
+        row.name = drive->name();
+        row.partition_index = -1;
+        row.locked = drive;
         rows.append(std::move(row));
     }
 }

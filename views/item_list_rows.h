@@ -10,6 +10,7 @@
 #include "volume/item_id.h"
 
 class mounted_volume;
+class partition;
 class volume_list;
 
 struct list_row {
@@ -21,6 +22,11 @@ struct list_row {
     item_kind kind = item_kind::unknown;
     std::string name;
     std::int32_t partition_index = 0;
+    // A search's row: the item path of the folder that holds it ("LABEL/dir/");
+    // empty for a row of the folder the list shows.
+    std::string folder;
+    // A drive that waits for a passphrase, which no partition index names.
+    const partition* locked = nullptr;
 };
 
 // Row r is the row of the list item whose item value is r; the control keeps
@@ -46,8 +52,9 @@ private:
     std::vector<list_row> rows_;
 };
 
-// Empties rows, then one row per volume_list element, in order.
-void fill_partition_rows(list_rows& rows, const volume_list& volumes);
+// Empties rows, then one row per volume_list element, in order, then one per
+// locked drive (its partition index names no volume).
+void fill_partition_rows(list_rows& rows, const volume_list& volumes, const std::vector<const partition*>& locked = {});
 
 // Empties rows, then appends one row per child of folder (item_id{}: the
 // volume's root), in the volume's order, as the console tool lists them.

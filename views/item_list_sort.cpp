@@ -33,18 +33,31 @@ int by_type(const list_row& a, const list_row& b, name_order n) {
 }
 int by_mtime(const list_row& a, const list_row& b, name_order n) { return by_value(a.mtime, b.mtime, a, b, n); }
 int by_mode(const list_row& a, const list_row& b, name_order n) { return by_value(a.mode, b.mode, a, b, n); }
+// Folders from A to Z, each folder's rows by name.
+int by_folder(const list_row& a, const list_row& b, name_order names) {
+    const int order = names(a.folder, b.folder);
+    return order != 0 ? order : by_name(a, b, names);
+}
 
 using row_order = int (*)(const list_row&, const list_row&, name_order);
 
 // Indexed by column.
 constexpr row_order file_orders[] = {by_name, by_size, by_type, by_mtime, by_mode};
 constexpr row_order partition_orders[] = {by_name, by_type, by_size};
+constexpr row_order found_orders[] = {by_name, by_folder, by_size, by_type, by_mtime, by_mode};
+
+std::span<const row_order> orders_of(list_layout layout) noexcept {
+    switch (layout) {
+        case list_layout::files: return file_orders;
+        case list_layout::found: return found_orders;
+        default: return partition_orders;
+    }
+}
 
 }  // namespace
 
 int compare_rows(const list_row& a, const list_row& b, const sort_key& key) {
-    const std::span<const row_order> orders =
-        key.layout == list_layout::files ? std::span<const row_order>(file_orders) : partition_orders;
+    const std::span<const row_order> orders = orders_of(key.layout);
     if (key.column < 0 || static_cast<std::size_t>(key.column) >= orders.size()) return 0;
     if (key.folders_first) {
         const bool a_folder = a.kind == item_kind::directory;
@@ -65,6 +78,10 @@ void list_state::begin_showing(bool is_root) noexcept {
 void list_state::click_column(int column) noexcept { sort_by(column, column == sort_column ? -sort_direction : 1); }
 
 int arrange_column(arrange_by by, list_layout layout) noexcept {
+    if (layout == list_layout::found) {
+        constexpr int found_columns[] = {0, 3, 2, 4};
+        return found_columns[static_cast<int>(by)];
+    }
     const bool files = layout == list_layout::files;
     switch (by) {
         case arrange_by::name: return 0;

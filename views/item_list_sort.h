@@ -24,6 +24,8 @@ int compare_rows(const list_row& a, const list_row& b, const sort_key& key);
 // The list's state across fills, as the frame keeps it for the views.
 struct list_state {
     bool list_shows_files = true;
+    // A search's results are shown, with their folder column.
+    bool list_shows_found = false;
     int sort_column = 0;
     int sort_direction = 1;
     bool last_shown_root = true;
@@ -39,7 +41,10 @@ struct list_state {
     // A click on the column of the last sort reverses it; any other column starts at +1.
     void click_column(int column) noexcept;
 
-    list_layout layout() const noexcept { return list_shows_files ? list_layout::files : list_layout::partitions; }
+    list_layout layout() const noexcept {
+        if (list_shows_found) return list_layout::found;
+        return list_shows_files ? list_layout::files : list_layout::partitions;
+    }
     sort_key key() const noexcept { return {layout(), sort_column, sort_direction}; }
 };
 

@@ -6,6 +6,7 @@
 #include "views/date_text.h"
 #include "views/kind_names.h"
 #include "views/size_text.h"
+#include "volume/item_id_text.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ file_properties file_properties_of(const dir_entry& entry, const view_policy& po
         .modified = long_date_text(item.mtime.seconds, policy.times),
         .accessed = long_date_text(item.atime.seconds, policy.times),
         .attributes = attributes_text(item.mode),
-        .inode = std::to_string(item.id.low),
+        .inode = item_id_text(item.id),
     };
 }
 

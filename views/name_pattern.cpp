@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "ext2/casefold_name.h"
 
@@ -56,15 +57,17 @@ bool contains(const name_pattern::folded_text& name, const name_pattern::folded_
     return std::search(name.begin(), name.end(), word.begin(), word.end()) != name.end();
 }
 
-// The whole name against the word, the last * backed off to as needed.
-bool matches_whole(const name_pattern::folded_text& name, const name_pattern::folded_text& word) {
+// The whole name against the word, the last * backed off to as needed;
+// `run` tells a word's *, `one` whether a word's element takes a name's.
+template <typename Name, typename Word, typename Run, typename One>
+bool matches_whole(const Name& name, const Word& word, Run run, One one) {
     std::size_t n = 0, w = 0;
     std::size_t star = word.size(), resume = 0;
     while (n < name.size()) {
-        if (w < word.size() && word[w] == any_run) {
+        if (w < word.size() && run(word[w])) {
             star = w++;
             resume = n;
-        } else if (w < word.size() && (word[w] == any_one || word[w] == name[n])) {
+        } else if (w < word.size() && one(word[w], name[n])) {
             ++w;
             ++n;
         } else if (star != word.size()) {
@@ -74,8 +77,31 @@ bool matches_whole(const name_pattern::folded_text& name, const name_pattern::fo
             return false;
         }
     }
-    while (w < word.size() && word[w] == any_run) ++w;
+    while (w < word.size() && run(word[w])) ++w;
     return w == word.size();
+}
+
+bool matches_whole(const name_pattern::folded_text& name, const name_pattern::folded_text& word) {
+    return matches_whole(
+        name, word, [](const std::u32string& c) { return c == any_run; },
+        [](const std::u32string& w, const std::u32string& n) { return w == any_one || w == n; });
+}
+
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// On bytes: the word is lower case, its * and ? are wildcards.
+bool matches_whole_ascii(std::string_view name, std::string_view word) {
+    return matches_whole(
+        name, word, [](char c) { return c == '*'; }, [](char w, char n) { return w == '?' || w == ascii_lower(n); });
+}
+
+bool contains_ascii(std::string_view name, std::string_view word) {
+    return std::search(name.begin(), name.end(), word.begin(), word.end(),
+                       [](char n, char w) { return ascii_lower(n) == w; }) != name.end();
 }
 
 }  // namespace
@@ -94,15 +120,27 @@ void name_pattern::add_words(std::string_view text) {
         const std::size_t end = std::min(text.find_first_of(" \t", begin), text.size());
         const std::string_view piece = text.substr(begin, end - begin);
         const bool wildcard = piece.find_first_of("*?") != std::string_view::npos;
-        words_.push_back({wildcard ? folded_wildcard_word(piece) : folded(piece), wildcard});
+        word w{wildcard ? folded_wildcard_word(piece) : folded(piece), wildcard, {}};
+        if (is_ascii(piece))
+            std::transform(piece.begin(), piece.end(), std::back_inserter(w.ascii), ascii_lower);
+        else
+            ascii_words_ = false;
+        words_.push_back(std::move(w));
         at = end;
     }
 }
 
 bool name_pattern::matches(std::string_view name) const {
     if (words_.empty()) return true;
+    if (ascii_words_ && is_ascii(name)) return matches_ascii(name);
     const folded_text folded_name = folded(name);
     return std::all_of(words_.begin(), words_.end(), [&](const word& w) {
         return w.wildcard ? matches_whole(folded_name, w.characters) : contains(folded_name, w.characters);
+    });
+}
+
+bool name_pattern::matches_ascii(std::string_view name) const {
+    return std::all_of(words_.begin(), words_.end(), [&](const word& w) {
+        return w.wildcard ? matches_whole_ascii(name, w.ascii) : contains_ascii(name, w.ascii);
     });
 }

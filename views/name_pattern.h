@@ -29,8 +29,14 @@ private:
     struct word {
         folded_text characters;
         bool wildcard = false;
+        // The word in ASCII lower case, when it is ASCII.
+        std::string ascii;
     };
     void add_words(std::string_view text);
+    bool matches_ascii(std::string_view name) const;
 
     std::vector<word> words_;
+    // Every word is ASCII: an ASCII name is compared byte by byte, which folds
+    // and compares as the whole characters do, without making them.
+    bool ascii_words_ = true;
 };

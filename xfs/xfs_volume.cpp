@@ -62,9 +62,16 @@ xfs_inode xfs_volume::inode(std::uint64_t number) {
     const std::int64_t length = std::min(inode_cluster_bytes, size_ - cluster);
     if (offset + sb_.inode_size > cluster + length)
         throw xfs_error("XFS inode " + std::to_string(number) + ": number outside the volume");
-    container::shared_page_cache::page bytes = inode_clusters_.get(static_cast<std::uint64_t>(cluster), [&] {
-        return reader_.read(cluster, static_cast<std::uint32_t>(length));
-    });
+    container::shared_page_cache::page bytes;
+    try {
+        bytes = inode_clusters_.get(static_cast<std::uint64_t>(cluster), [&] {
+            return reader_.read(cluster, static_cast<std::uint32_t>(length));
+        });
+    } catch (const xfs_error&) {
+        // A bad sector elsewhere in the cluster must not cost this inode.
+        std::vector<std::uint8_t> alone = reader_.read(offset, sb_.inode_size);
+        return decode_inode(sb_, alone.data(), number, offset);
+    }
     return decode_inode(sb_, bytes->data() + (offset - cluster), number, offset);
 }
 

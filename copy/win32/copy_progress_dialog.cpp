@@ -124,8 +124,8 @@ void copy_progress_dialog::show_counts() {
     if (now.items_total == 0) return;  // the list is still being made
     rate_.add(std::chrono::steady_clock::now(), now);
     SendMessageW(progress_bar_, PBM_SETPOS, weighted_position(now, progress_range), 0);
-    std::wstring text = grouped_number_text(std::min(now.items_done, now.items_total)) + L" of " +
-                        grouped_number_text(now.items_total) + (now.items_total == 1 ? L" item, " : L" items, ") +
+    std::wstring text = count_text(std::min(now.items_done, now.items_total)) + L" of " +
+                        count_text(now.items_total) + (now.items_total == 1 ? L" item, " : L" items, ") +
                         short_size_text(std::min(now.bytes_done, now.bytes_total)) + L" of " +
                         short_size_text(now.bytes_total) + L"\n";
     const std::optional<double> speed = rate_.bytes_per_second();

@@ -67,6 +67,7 @@ std::vector<lvm_volume_plan> plan_logical_volumes(const std::vector<lvm_found_pv
         for (const lvm_text_lv& lv : g.vg->lvs) {
             if (!lv.visible && !is_snapshot(*g.vg, lv)) continue;
             lvm_volume_plan plan;
+            plan.vg_uuid = uuid;
             plan.vg_name = g.vg->name;
             plan.lv_name = lv.name;
             plan.label = lvm_mapper_name(g.vg->name, lv.name);

@@ -17,12 +17,16 @@ struct lvm_found_pv {
 };
 
 struct lvm_volume_plan {
+    std::string vg_uuid;
     std::string vg_name;
     std::string lv_name;
     std::string label;                          // the device-mapper name, "vg-lv"
     std::uint32_t device = 0;                   // the first drive that holds one of the group's PVs
     std::shared_ptr<const lvm_extent_map> map;  // none when refused
     std::optional<lvm_error> refusal;
+
+    // One volume of one group, whatever other groups are named.
+    std::string key() const { return vg_uuid + '/' + lv_name; }
 };
 
 // The name device-mapper gives the volume: dashes in either name doubled,

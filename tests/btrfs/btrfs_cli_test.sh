@@ -65,6 +65,15 @@ for members in "$one $two" "$one" "$two"; do
   python3 "$here/compare_copy.py" "$raid/raid1.manifest" "$raid/raid1.ref" "copy/$volume" ||
     fail "raid1 copy from [$members] differs from the mount"
 done
+# RAID6 with two of its four devices missing: rebuilt from P and Q.
+rm -rf copy && mkdir copy
+run -i "$(native_path "$raid/raid6.2.img")" -i "$(native_path "$raid/raid6.4.img")" copy "$(native_path "$work/copy")" "$volume" < /dev/null
+check_eq "raid6 copy without devices 1 and 3: exit code" 0 "$rc"
+for lost in 1 3; do
+  grep -q "device $lost of the Btrfs volume 'raid6' .* is missing" err || fail "device $lost is not named missing: $(cat err)"
+done
+python3 "$here/compare_copy.py" "$raid/raid6.manifest" "$raid/raid6.ref" "copy/$volume" ||
+  fail "raid6 copy without devices 1 and 3 differs from the mount"
 # Which tree blocks lie on the missing device depends on where the kernel put
 # them, so the listing may work; the striped file's data always spans both.
 rm -rf copy && mkdir copy

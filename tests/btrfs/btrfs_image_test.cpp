@@ -7,7 +7,7 @@
 #include "btrfs/btrfs_error.h"
 #include "btrfs/btrfs_file.h"
 #include "btrfs/btrfs_volume.h"
-#include "tests/btrfs/image_bytes.h"
+#include "tests/support/image_file_bytes.h"
 #include "tests/btrfs/volume_listing.h"
 #include "tests/support/test_env.h"
 
@@ -28,7 +28,7 @@ class btrfs_image : public testing::TestWithParam<const char*> {};
 
 TEST_P(btrfs_image, reads_as_the_kernel_shows_it) {
     std::string name = GetParam();
-    image_bytes device(fixture(name + ".img"));
+    image_file_bytes device(fixture(name + ".img"));
     btrfs::btrfs_volume volume({&device});
     EXPECT_TRUE(volume.warnings().empty());
     EXPECT_EQ(volume.super().label, name);
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(fixtures, btrfs_image,
                          testing::Values("rootdir", "single", "xxhash", "sha256", "blake2", "zstd", "zlib", "lzo"));
 
 TEST(btrfs_lookup, finds_each_listed_name_by_its_hash_and_no_other) {
-    image_bytes device(fixture("zstd.img"));
+    image_file_bytes device(fixture("zstd.img"));
     btrfs::btrfs_volume volume({&device});
     auto home = volume.lookup(volume.root(), "home");
     ASSERT_TRUE(home);
@@ -59,7 +59,7 @@ TEST(btrfs_lookup, finds_each_listed_name_by_its_hash_and_no_other) {
 }
 
 TEST(btrfs_subvolumes, the_default_is_named_by_its_path) {
-    image_bytes zstd(fixture("zstd.img")), plain(fixture("rootdir.img"));
+    image_file_bytes zstd(fixture("zstd.img")), plain(fixture("rootdir.img"));
     btrfs::btrfs_volume with_default({&zstd}), without({&plain});
     EXPECT_EQ(with_default.subvolume_path(with_default.default_subvolume()), "home/nested");
     EXPECT_EQ(without.default_subvolume(), btrfs::tree_id::top_subvolume);
@@ -67,7 +67,7 @@ TEST(btrfs_subvolumes, the_default_is_named_by_its_path) {
 }
 
 TEST(btrfs_holes, sparse_ranges_are_holes_and_data_is_not) {
-    image_bytes device(fixture("zstd.img"));
+    image_file_bytes device(fixture("zstd.img"));
     btrfs::btrfs_volume volume({&device});
     auto holes = volume.lookup(volume.root(), "holes");
     ASSERT_TRUE(holes);
@@ -80,7 +80,7 @@ TEST(btrfs_holes, sparse_ranges_are_holes_and_data_is_not) {
 }
 
 TEST(btrfs_superblock, a_damaged_primary_gives_way_to_its_copy) {
-    image_bytes device(fixture("rootdir.img"));
+    image_file_bytes device(fixture("rootdir.img"));
     const std::string intact = list_volume(btrfs::btrfs_volume({&device})).text;
     device.damage(0x10000 + 0x100, 0x01);  // inside the checksummed part
     btrfs::btrfs_volume volume({&device});
@@ -91,7 +91,7 @@ TEST(btrfs_superblock, a_damaged_primary_gives_way_to_its_copy) {
 }
 
 TEST(btrfs_log, a_log_left_in_place_is_named_in_a_warning) {
-    image_bytes device(fixture("log.img"));
+    image_file_bytes device(fixture("log.img"));
     btrfs::btrfs_volume volume({&device});
     ASSERT_EQ(volume.warnings().size(), 1u);
     EXPECT_NE(volume.warnings()[0].find("'logged'"), std::string::npos);

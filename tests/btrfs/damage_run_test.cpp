@@ -8,7 +8,7 @@
 #include "btrfs/btrfs_error.h"
 #include "btrfs/btrfs_file.h"
 #include "btrfs/btrfs_volume.h"
-#include "tests/btrfs/image_bytes.h"
+#include "tests/support/image_file_bytes.h"
 #include "tests/btrfs/volume_listing.h"
 #include "tests/support/test_env.h"
 
@@ -18,7 +18,7 @@ using byte_ranges = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
 
 // The listing and every file's bytes, as one text; the ranges read for files
 // without checksums (whose damage no reader can see) go to `unchecked`.
-std::string everything(image_bytes& device, byte_ranges* unchecked = nullptr) {
+std::string everything(image_file_bytes& device, byte_ranges* unchecked = nullptr) {
     btrfs::btrfs_volume volume({&device});
     volume_listing listing = list_volume(volume);
     std::string all = listing.text;
@@ -48,7 +48,7 @@ struct damage_case {
 class btrfs_damage : public testing::TestWithParam<damage_case> {};
 
 TEST_P(btrfs_damage, never_gives_other_output) {
-    image_bytes device(test_env::fixture_file("btrfs_images", std::string(GetParam().image) + ".img"));
+    image_file_bytes device(test_env::fixture_file("btrfs_images", std::string(GetParam().image) + ".img"));
     byte_ranges unchecked;
     const std::string intact = everything(device, &unchecked);
     auto touched = device.reads;

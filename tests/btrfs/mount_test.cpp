@@ -11,7 +11,7 @@
 #include "btrfs/btrfs_mount.h"
 #include "disk/partition.h"
 #include "disk/refused_file_system.h"
-#include "tests/btrfs/image_bytes.h"
+#include "tests/support/image_file_bytes.h"
 #include "tests/btrfs/volume_listing.h"
 #include "tests/support/test_env.h"
 #include "volume/mounted_volume.h"
@@ -23,7 +23,7 @@ std::unique_ptr<partition> partition_of(const std::string& path, const file_syst
     labels.type = 0x83;
     labels.number = 1;
     labels.drive = drive_number{drive};
-    return std::make_unique<partition>(labels, std::make_unique<image_bytes>(path), mount);
+    return std::make_unique<partition>(labels, std::make_unique<image_file_bytes>(path), mount);
 }
 
 std::string image(const std::string& fixture, const std::string& name) { return test_env::fixture_file(fixture, name); }
@@ -119,8 +119,8 @@ TEST(btrfs_mount, a_volume_of_two_devices_is_shown_once_and_read_from_both) {
 
 TEST(btrfs_mount, a_damaged_data_block_is_an_error_of_the_volume_family) {
     auto registration = btrfs_registration();
-    auto bytes = std::make_unique<image_bytes>(image("btrfs_images", "single.img"));
-    image_bytes* device = bytes.get();
+    auto bytes = std::make_unique<image_file_bytes>(image("btrfs_images", "single.img"));
+    image_file_bytes* device = bytes.get();
     partition_labels labels;
     labels.type = 0x83;
     labels.number = 1;

@@ -8,7 +8,7 @@
 #include "btrfs/btrfs_error.h"
 #include "btrfs/btrfs_file.h"
 #include "btrfs/btrfs_volume.h"
-#include "tests/btrfs/image_bytes.h"
+#include "tests/support/image_file_bytes.h"
 #include "tests/btrfs/volume_listing.h"
 #include "tests/support/test_env.h"
 
@@ -22,10 +22,10 @@ struct raid_case {
     bool survives_a_missing_member;
 };
 
-std::vector<std::unique_ptr<image_bytes>> members_of(const std::string& name, int devices) {
-    std::vector<std::unique_ptr<image_bytes>> all;
+std::vector<std::unique_ptr<image_file_bytes>> members_of(const std::string& name, int devices) {
+    std::vector<std::unique_ptr<image_file_bytes>> all;
     for (int i = 1; i <= devices; ++i)
-        all.push_back(std::make_unique<image_bytes>(fixture(name + "." + std::to_string(i) + ".img")));
+        all.push_back(std::make_unique<image_file_bytes>(fixture(name + "." + std::to_string(i) + ".img")));
     return all;
 }
 
@@ -44,7 +44,7 @@ void expect_as_mounted(const std::string& name, const std::vector<partition_byte
 
 class btrfs_raid : public testing::TestWithParam<raid_case> {
 protected:
-    std::vector<std::unique_ptr<image_bytes>> members() { return members_of(GetParam().name, GetParam().devices); }
+    std::vector<std::unique_ptr<image_file_bytes>> members() { return members_of(GetParam().name, GetParam().devices); }
     void expect_as_mounted(const std::vector<partition_bytes*>& given) { ::expect_as_mounted(GetParam().name, given); }
 };
 
@@ -102,10 +102,10 @@ TEST(btrfs_raid6, any_two_members_missing_are_rebuilt_from_p_and_q) {
 // metadata and data alike, are all mended and the output is always the undamaged one.
 TEST(btrfs_raid_damage, every_damage_on_one_member_is_mended_from_the_others) {
     for (auto [name, count] : {std::pair{"raid1", 2}, std::pair{"raid1z", 2}, std::pair{"raid5", 3}, std::pair{"raid6", 4}}) {
-        std::vector<std::unique_ptr<image_bytes>> members;
+        std::vector<std::unique_ptr<image_file_bytes>> members;
         std::vector<partition_bytes*> given;
         for (int i = 1; i <= count; ++i) {
-            members.push_back(std::make_unique<image_bytes>(fixture(std::string(name) + "." + std::to_string(i) + ".img")));
+            members.push_back(std::make_unique<image_file_bytes>(fixture(std::string(name) + "." + std::to_string(i) + ".img")));
             given.push_back(members.back().get());
         }
         auto everything = [&] { return listing_and_bytes(btrfs::btrfs_volume(given)); };

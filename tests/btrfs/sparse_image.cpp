@@ -1,20 +1,12 @@
 #include "tests/btrfs/sparse_image.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "base/crc32.h"
 #include "base/little_endian.h"
 #include "btrfs/btrfs_error.h"
 #include "btrfs/btrfs_file.h"
 #include "btrfs/btrfs_volume.h"
-
-sparse_image::sparse_image(const std::uint8_t* data, std::size_t size) {
-    for (std::size_t at = 0; size - at >= 4 + block; at += 4 + block) {
-        std::uint32_t number = load_le32(data + at);
-        if (std::int64_t{number} * block < device_size) blocks_[number].assign(data + at + 4, data + at + 4 + block);
-    }
-}
 
 void sparse_image::recompute_checksums() {
     auto super = blocks_.find(0x10000 / block);
@@ -26,27 +18,9 @@ void sparse_image::recompute_checksums() {
     std::vector<std::uint8_t> node(nodesize);
     for (auto& [number, bytes] : blocks_) {
         if (number == 0x10000 / block || (std::uint64_t{number} * block) % nodesize != 0) continue;
-        read(std::int64_t{number} * block, node.data(), nodesize);
+        if (!read(std::int64_t{number} * block, node.data(), nodesize)) continue;
         store_le32(bytes.data(), ~crc32c(~0u, node.data() + 32, nodesize - 32));
     }
-}
-
-bool sparse_image::read(std::int64_t offset, void* buffer, std::uint32_t length) {
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    while (length > 0) {
-        auto number = static_cast<std::uint32_t>(offset / block);
-        std::uint32_t within = static_cast<std::uint32_t>(offset % block);
-        std::uint32_t take = std::min(length, block - within);
-        auto found = blocks_.find(number);
-        if (found == blocks_.end())
-            std::memset(out, 0, take);
-        else
-            std::memcpy(out, found->second.data() + within, take);
-        out += take;
-        offset += take;
-        length -= take;
-    }
-    return true;
 }
 
 namespace {

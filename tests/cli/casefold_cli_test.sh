@@ -6,17 +6,9 @@
 # UTF-8. Each file holds its own stored name.
 # Usage: casefold_cli_test.sh CLI FIXTURE_DIR WORK_DIR [EMULATOR...]
 set -uo pipefail
-cli="$1"
-volumes="$2"
-work="$3"
-shift 3
-emulator=("$@")
-source "$(cd "$(dirname "$0")" && pwd)/../support/script_checks.sh"
-require_fixture "$volumes"
-export WINEDEBUG="${WINEDEBUG:--all}" TZ=UTC0 LC_ALL=C.UTF-8
-rm -rf "$work"
-mkdir -p "$work/target"
-cd "$work"
+source "$(cd "$(dirname "$0")" && pwd)/../support/cli_script.sh" 1 "$@"
+volumes="${fixtures[0]}"
+mkdir target
 
 # Its own run: the image first, stdout kept as it came.
 run() {  # IMAGE [--classic] ARGS...: stdout in out, stderr in err, code in rc

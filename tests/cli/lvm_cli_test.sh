@@ -5,18 +5,8 @@
 # as the ext4 image and tree that were written into them; the refusals.
 # Usage: lvm_cli_test.sh CLI FIXTURE_DIR WORK_DIR [EMULATOR...]   (EMULATOR: wine for the .exe)
 set -uo pipefail
-cli="$1"
-fixture="$2"
-work="$3"
-shift 3
-emulator=("$@")
-source "$(cd "$(dirname "$0")" && pwd)/../support/script_checks.sh"
-require_fixture "$fixture"
-export WINEDEBUG="${WINEDEBUG:--all}" LC_ALL=C.UTF-8
-
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+source "$(cd "$(dirname "$0")" && pwd)/../support/cli_script.sh" 1 "$@"
+fixture="${fixtures[0]}"
 
 img() { native_path "$fixture/$1"; }
 vg_of() { head -n 1 "$fixture/$1.vg"; }

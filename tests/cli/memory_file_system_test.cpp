@@ -76,7 +76,9 @@ console_run run_console(const std::vector<std::string>& command) {
 
 std::string tsv_line(const memory_node& node) {
     const volume_item& i = node.item;
-    return std::to_string(i.id.low) + "\t" + kind_name(i.kind) + "\t" + attributes_text(i.mode) + "\t" +
+    EXPECT_EQ(i.id.high, memory_volume::subvolume);
+    // Both halves, as a Btrfs item's subvolume and inode number.
+    return "5:" + std::to_string(i.id.low) + "\t" + kind_name(i.kind) + "\t" + attributes_text(i.mode) + "\t" +
            std::to_string(i.size) + "\t" + std::to_string(i.mtime.seconds) + "\t" + i.name + "\n";
 }
 
@@ -150,7 +152,7 @@ TEST(memory_file_system, the_views_model_finds_lists_and_describes_its_items) {
     EXPECT_EQ(readme.location, label + "/docs/");
     const file_properties page = file_properties_of(readme, view_policy_for(program_mode::modern));
     EXPECT_EQ(page.size, "300");
-    EXPECT_EQ(page.inode, "261");
+    EXPECT_EQ(page.inode, "5:261");
     EXPECT_THROW(resolve_item_path(volumes, label + "/notes.txt/x"), item_path_error);
 
     list_rows rows;

@@ -4,17 +4,8 @@
 # a broken container or chain is refused with its reason.
 # Usage: vm_disks_test.sh CLI FIXTURE_DIR WORK_DIR [EMULATOR...]
 set -uo pipefail
-cli="$1"
-disks="$2"
-work="$3"
-shift 3
-emulator=("$@")
-source "$(cd "$(dirname "$0")" && pwd)/../support/script_checks.sh"
-require_fixture "$disks"
-export WINEDEBUG="${WINEDEBUG:--all}" TZ=UTC0 LC_ALL=C.UTF-8
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+source "$(cd "$(dirname "$0")" && pwd)/../support/cli_script.sh" 1 "$@"
+disks="${fixtures[0]}"
 
 
 # The parent outside its folder that an image may name, allowed for its run.

@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "base/windows_case.h"
 #include "copy/export_list.h"
 #include "tests/copy/copy_test_support.h"
 
@@ -117,6 +118,36 @@ TEST(export_list, names_that_meet_on_windows_are_offered_renamed_as_a_copy_names
     EXPECT_EQ(renamed[1], "names\\a_b (2)");
     for (const std::string& path : renamed)
         EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path << " is not what is offered";
+}
+
+// Windows takes two names for one when each UTF-16 unit has the same upper case,
+// in every script, not only ASCII and Latin-1; it expands nothing, normalizes
+// nothing and leaves characters beyond the BMP as they are.
+TEST(export_list, names_meet_as_windows_folds_their_case) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool meet;
+    } cases[] = {
+        {"Readme.txt", "README.TXT", true},
+        {"\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", true},                                                // été, ÉTÉ
+        {"\xc3\xbf", "\xc5\xb8", true},                                                                  // ÿ, Ÿ
+        {"\xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82", "\xce\x9b\xce\x8c\xce\x93\xce\x9f\xce\xa3", true},  // λόγος, ΛΌΓΟΣ
+        {"\xd0\xb4\xd0\xbe\xd0\xba.txt", "\xd0\x94\xd0\x9e\xd0\x9a.TXT", true},  // док.txt, ДОК.TXT
+        {"\xc4\x9f\xc5\xbe", "\xc4\x9e\xc5\xbd", true},                          // ğž, ĞŽ
+        {"\xc7\x86", "\xc7\x85", true},                                          // dž, Dž
+        {"\xd5\xa1", "\xd4\xb1", true},                                          // Armenian ա, Ա
+        {"\xef\xbd\x81", "\xef\xbc\xa1", true},                                  // fullwidth ａ, Ａ
+        {"ma\xc3\x9f", "MASS", false},                                           // maß is not MASS
+        {"e\xcc\x81", "\xc3\xa9", false},                                        // e + U+0301 is not é
+        {"\xf0\x90\x90\xa8", "\xf0\x90\x90\x80", false},                         // Deseret, beyond the BMP
+        {"a\xff", "A\xff", true},                                                // a byte that is no UTF-8
+        {"\xce\xb1", "a", false},                                                // α is not a
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(windows_upper_case(c.a) == windows_upper_case(c.b), c.meet);
+    }
 }
 
 TEST(export_list, a_partition_is_offered_as_a_folder_of_its_label) {

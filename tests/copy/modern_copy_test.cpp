@@ -268,6 +268,19 @@ INSTANTIATE_TEST_SUITE_P(answers, names_that_meet, testing::ValuesIn(meeting_cas
                              return std::string(info.param.description);
                          });
 
+// A folder the copy makes holds two names that map to one: whichever writer
+// comes first, the first in list order keeps the name and the second takes a
+// distinct one. (The folder's longest pair has no room for a distinct name,
+// and fails on its own.)
+TEST(names_that_meet_in_a_tree, mapped_names_in_a_folder_the_copy_made_get_distinct_names) {
+    const std::string folder = fresh_target_folder("meet_mapped_tree");
+    copy_run run;
+    copy_items(run, {"mapped"}, folder, program_mode::modern);
+    for (const std::string& error : run.dialog.errors) EXPECT_EQ(error.find("a_b"), std::string::npos) << error;
+    EXPECT_EQ(read_file(folder + "/mapped/a_b.txt"), first_mapped);
+    EXPECT_EQ(read_file(folder + "/mapped/a_b (2).txt"), second_mapped);
+}
+
 TEST(names_that_meet_in_a_tree, folders_and_files_of_one_folder_get_distinct_names) {
     const std::string folder = fresh_target_folder("meet_tree");
     copy_run run;

@@ -113,6 +113,7 @@ public:
     bool set_position(win32::handle_t file, std::uint64_t offset) override {
         return host_.set_position(file, offset);
     }
+    bool names_are_exact() const override { return !ignore_case_ && host_.names_are_exact(); }
     // Files cannot keep holes, as on FAT: holes are written as zeros.
     void refuse_holes() { holes_ = false; }
 

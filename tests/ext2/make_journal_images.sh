@@ -186,38 +186,50 @@ finish_case bad_superblock asis
 
 # The kernel's own journal, its log across the end: a 1 MiB journal on
 # 1 KiB blocks, written in batches until the live log wraps, then shut down.
-mke2fs -q -F -t ext4 -b 1024 -J size=1 -d tree kernel_wrapped.img 16M >/dev/null 2>&1
-mkdir -p mnt
+# A busy kernel may checkpoint the log away before the shutdown, leaving no
+# commit or a log that no longer wraps: the volume is then made again.
+make_kernel_wrapped() {
+  mke2fs -q -F -t ext4 -b 1024 -J size=1 -d tree kernel_wrapped.img 16M >/dev/null 2>&1 || return 1
+  mkdir -p mnt
+  # Other fixtures set up loop devices at the same time: a lost race is tried again.
+  local attempt batch i found first last wrapped=
+  for attempt in 1 2 3 4 5; do mount -o loop kernel_wrapped.img mnt && break; sleep 1; done
+  mountpoint -q mnt || return 1
+  for batch in $(seq 1 200); do
+    mkdir -p "mnt/batch_$batch"
+    for i in $(seq 1 20); do pattern $((batch * 37 + i)) "$i" > "mnt/batch_$batch/f$i"; done
+    sync
+    # Read while mounted, the log may be caught mid-write: no answer is no answer yet.
+    found=$(debugfs -c -R logdump kernel_wrapped.img 2>/dev/null || true)
+    first=$(sed -n 's/^Journal starts at block \([0-9]*\).*/\1/p' <<< "$found")
+    last=$(grep 'Found expected' <<< "$found" | tail -1 | awk '{ print $NF }' || true)
+    # Wrapped, and the next batch's writes start beyond the end.
+    if [ -n "$last" ] && [ "$last" -lt "$first" ]; then wrapped=yes; fi
+    if [ -n "$wrapped" ] && [ "$batch" -ge 3 ]; then break; fi
+  done
+  [ -n "$wrapped" ] || { umount mnt; return 1; }
+  pattern 3000 11 > mnt/after_the_last_sync
+  xfs_io -x -c "shutdown -f" mnt
+  umount mnt || return 1
+  dumpe2fs -h kernel_wrapped.img 2>/dev/null | grep -q needs_recovery || return 1
+  debugfs -R logdump kernel_wrapped.img 2>/dev/null > kernel_wrapped.logdump
+  grep -c 'type 2 (commit block)' kernel_wrapped.logdump > kernel_wrapped.commits || return 1
+  # The log as the shutdown left it still runs across the end.
+  last=$(grep 'Found expected' kernel_wrapped.logdump | tail -1 | awk '{ print $NF }')
+  first=$(sed -n 's/^Journal starts at block \([0-9]*\).*/\1/p' kernel_wrapped.logdump)
+  [ -n "$last" ] && [ -n "$first" ] && [ "$last" -lt "$first" ] || return 1
+  rm kernel_wrapped.logdump
+}
 trap 'umount "$out/mnt" 2>/dev/null || true' EXIT
 trap 'exit 1' INT TERM
-# Other fixtures set up loop devices at the same time: a lost race is tried again.
-for attempt in 1 2 3 4 5; do mount -o loop kernel_wrapped.img mnt && break; sleep 1; done
-mountpoint -q mnt
-wrapped=
-for batch in $(seq 1 200); do
-  mkdir -p "mnt/batch_$batch"
-  for i in $(seq 1 20); do pattern $((batch * 37 + i)) "$i" > "mnt/batch_$batch/f$i"; done
-  sync
-  # Read while mounted, the log may be caught mid-write: no answer is no answer yet.
-  found=$(debugfs -c -R logdump kernel_wrapped.img 2>/dev/null || true)
-  first=$(sed -n 's/^Journal starts at block \([0-9]*\).*/\1/p' <<< "$found")
-  last=$(grep 'Found expected' <<< "$found" | tail -1 | awk '{ print $NF }' || true)
-  # Wrapped, and the next batch's writes start beyond the end.
-  if [ -n "$last" ] && [ "$last" -lt "$first" ]; then wrapped=yes; fi
-  if [ -n "$wrapped" ] && [ "$batch" -ge 3 ]; then break; fi
+made=
+for attempt in 1 2 3 4 5; do
+  if make_kernel_wrapped; then made=yes; break; fi
+  echo "kernel_wrapped: the kernel left no wrapped log with commits (attempt $attempt); made again" >&2
+  umount mnt 2>/dev/null || true
 done
-[ -n "$wrapped" ]
-pattern 3000 11 > mnt/after_the_last_sync
-xfs_io -x -c "shutdown -f" mnt
-umount mnt
+[ -n "$made" ]
 trap - EXIT INT TERM
-dumpe2fs -h kernel_wrapped.img 2>/dev/null | grep -q needs_recovery
-debugfs -R logdump kernel_wrapped.img 2>/dev/null > kernel_wrapped.logdump
-grep -c 'type 2 (commit block)' kernel_wrapped.logdump > kernel_wrapped.commits
-# The log as the shutdown left it still runs across the end.
-[ "$(grep 'Found expected' kernel_wrapped.logdump | tail -1 | awk '{ print $NF }')" -lt \
-  "$(sed -n 's/^Journal starts at block \([0-9]*\).*/\1/p' kernel_wrapped.logdump)" ]
-rm kernel_wrapped.logdump
 finish_case kernel_wrapped
 # The same log with its first log block (s_first) damaged: where the log wraps,
 # e2fsck goes on there, and what it finds there ends the log.

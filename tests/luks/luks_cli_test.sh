@@ -5,17 +5,8 @@
 # headers that are refused give their messages; classic never looks inside.
 # Usage: luks_cli_test.sh CLI FIXTURE_DIR WORK_DIR [EMULATOR...]   (EMULATOR: wine for the .exe)
 set -uo pipefail
-cli="$1"
-fixture="$2"
-work="$3"
-shift 3
-emulator=("$@")
-source "$(cd "$(dirname "$0")" && pwd)/../support/script_checks.sh"
-export WINEDEBUG="${WINEDEBUG:--all}" LC_ALL=C.UTF-8
-
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+source "$(cd "$(dirname "$0")" && pwd)/../support/cli_script.sh" 1 "$@"
+fixture="${fixtures[0]}"
 
 f() { native_path "$fixture/$1"; }
 pass=(--passphrase-file "$(f pass.txt)")
@@ -104,6 +95,32 @@ Harddisk0_Partition1: no key slot opens with this passphrase
 Harddisk0_Partition1  LUKS2 encrypted volume, locked  10 MB" "$shown"
 fi
 
+# The same under Wine: run from a pseudo-terminal, Wine gives the .exe a real
+# console (its conhost), where the prompt turns the echo off. Each line is typed
+# once the prompt is up, ending as a console's Enter does; the console's own
+# escapes, line-end spaces and script's own lines are dropped from what it showed.
+if [ ${#emulator[@]} -gt 0 ] && command -v script >/dev/null; then
+  at_console() {  # TYPED ARGS...: what the console showed, in shown
+    local typed="$1"
+    shift
+    rm -f console.raw ended
+    {
+      for _ in $(seq 1200); do grep -q "Passphrase for" console.raw 2>/dev/null && break; sleep 0.1; done
+      sleep 0.5
+      printf '%s\r' "$typed"
+      for _ in $(seq 1200); do [ -e ended ] && break; sleep 0.1; done
+    } | { script -qefc "$(printf '%q ' "${emulator[@]}" "$cli" "$@")" console.raw >/dev/null; touch ended; }
+    shown=$(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' console.raw | tr -d '\r' | sed 's/ *$//' | grep -v -e '^$' -e '^Script started' -e '^Script done')
+  }
+  at_console "correct horse battery" -i "$(f luks2-argon2id.img)" cat Harddisk0_Partition1/etc/hostname
+  check_eq "console: the prompt, nothing typed shown, the file read" "Passphrase for Harddisk0_Partition1 (LUKS2):
+argon2id" "$shown"
+  at_console "not it" -i "$(f luks2-argon2id.img)" ls
+  check_eq "console: a wrong passphrase" "Passphrase for Harddisk0_Partition1 (LUKS2):
+Harddisk0_Partition1: no key slot opens with this passphrase
+Harddisk0_Partition1  LUKS2 encrypted volume, locked  10 MB" "$shown"
+fi
+
 # Refused by name, the volume kept as a locked row; the scan goes on.
 while read -r image reason; do
   run -i "$(f "$image")" "${pass[@]}" ls --tsv
@@ -129,7 +146,7 @@ check_eq "gpt: the listing" "Harddisk0_Partition2	Linux filesystem, ext4
 Harddisk0_Partition3	LUKS2 encrypted volume, ext4" "$(cut -f1,2 out)"
 check_volume gpt gpt.img Harddisk0_Partition3 tree-argon2id "${pass[@]}"
 check_volume "gpt /boot" gpt.img Harddisk0_Partition2 tree-boot "${pass[@]}"
-for container in qcow2 vhdx; do
+for container in qcow2 vhdx vmdk vdi vhd; do
   check_volume "gpt in $container" "gpt.$container" Harddisk0_Partition3 tree-argon2id "${pass[@]}"
 done
 run -i "$(f mbr.img)" -i "$(f luks2-argon2id.img)" ls --tsv
@@ -152,6 +169,23 @@ check_volume "ubuntu /boot" ubuntu.img Harddisk0_Partition2 tree-boot "${pass[@]
 run -i "$(f ubuntu.img)" ls --tsv
 check_eq "ubuntu, no key: locked" "Harddisk0_Partition2	Linux filesystem, ext4
 Harddisk0_Partition3	LUKS2 encrypted volume, locked" "$(cut -f1,2 out)"
+
+# LUKS in logical volumes: the LUKS1 volume in two segments, and the LUKS2
+# volume holding the Ubuntu group, whose volumes come in the same run.
+vault="$(sed 's/-/--/g' "$fixture/vault.vg")"
+vault_path="/dev/$(cat "$fixture/vault.vg")"
+run -i "$(f lvm-luks.img)" ls --tsv
+check_eq "luks in lvm, no key: locked" "$vault-crypt	LUKS1 encrypted volume, locked	10485760	$vault_path/crypt
+$vault-nested	LUKS2 encrypted volume, locked	23068672	$vault_path/nested" "$(cat out)"
+run -i "$(f lvm-luks.img)" "${pass[@]}" ls --tsv
+check_eq "luks in lvm: the volumes of both levels" "$vault-crypt	LUKS1 encrypted volume, ext4
+$root	LVM logical volume, ext4" "$(cut -f1,2 out)"
+check_volume "luks1 in lvm" lvm-luks.img "$vault-crypt" tree-xts "${pass[@]}"
+check_volume "lvm in luks2 in lvm" lvm-luks.img "$root" tree-root "${pass[@]}"
+run -i "$(f lvm-luks.img)" cat "$vault-crypt/etc/hostname"
+check_eq "luks in lvm: an ITEM on the locked volume" \
+  "$vault-crypt is a locked LUKS1 volume: unlock it with --passphrase-file FILE or --key-file FILE" "$(cat err)"
+check_eq "luks in lvm: exit code of the locked ITEM" 1 "$rc"
 
 # Classic mode reads no LUKS header: the volume is no Linux volume to it.
 run --classic -i "$(f gpt.img)" "${pass[@]}" ls --tsv

@@ -139,6 +139,9 @@ dd if=luks2-argon2id.img of=gpt.img bs=512 seek=12288 conv=notrunc status=none
 # The GPT disk inside virtual machine disks, as qemu-img converts it.
 qemu-img convert -f raw -O qcow2 gpt.img gpt.qcow2
 qemu-img convert -f raw -O vhdx gpt.img gpt.vhdx
+qemu-img convert -f raw -O vmdk gpt.img gpt.vmdk
+qemu-img convert -f raw -O vdi gpt.img gpt.vdi
+qemu-img convert -f raw -O vpc -o subformat=dynamic gpt.img gpt.vhd
 
 # MBR: the qemu-img LUKS1 volume in a type-83 partition, after an ext4 one.
 truncate -s 24M mbr.img
@@ -149,12 +152,10 @@ start=10240, size=20480, type=83
 TABLE
 dd if=boot.img of=mbr.img bs=512 seek=2048 conv=notrunc status=none
 dd if=luks1-xts.img of=mbr.img bs=512 seek=10240 conv=notrunc status=none
-# ------------------------------------------------------------ an encrypted Ubuntu install
-# GPT: EFI, ext4 /boot, then LUKS2 holding an LVM2 PV whose group holds root
-# (ext4) and swap. pvcreate and vgcreate write the PV on a loop device over the
-# plain bytes, vgcfgrestore the volumes (lvcreate would need device-mapper).
-vg="ubuntu-vg$$x$(date +%s)"  # unique on a shared machine
-loop=""
+# ------------------------------------------------------------ LVM2 groups by lvm2
+# pvcreate and vgcreate write the PV on a loop device over a plain file,
+# vgcfgrestore the volumes (lvcreate would need device-mapper).
+vg="" loop=""
 cleanup() {
   local -
   set +e
@@ -167,34 +168,63 @@ lvm_run() {
                  backup { backup = 0 archive = 0 }" \
     2> >(grep -v -e 'leaked on' -e 'NOT backed up' -e 'device-mapper' -e 'devmapper' -e 'mapper/control' -e 'check for active' >&2)
 }
-truncate -s 20M lvm-plain.img
-loop=$(losetup -f --show lvm-plain.img)
-lvm_run pvcreate -q "$loop" >/dev/null
-lvm_run vgcreate -q -s 1M "$vg" "$loop" >/dev/null
-lvm_run vgcfgbackup -q -f vg.txt "$vg" >/dev/null
-python3 - vg.txt <<'PY'
+# lvm_group FILE MIB VG LV=PE:COUNT[,PE:COUNT...]...: FILE a PV whose group VG
+# (1 MiB extents) holds these volumes, each segment COUNT extents from the
+# PV's extent PE; $pe_start is where the extents begin.
+lvm_group() {
+  local file="$1" size="$2"
+  vg="$3"
+  shift 3
+  truncate -s "${size}M" "$file"
+  loop=$(losetup -f --show "$file")
+  lvm_run pvcreate -q "$loop" >/dev/null
+  lvm_run vgcreate -q -s 1M "$vg" "$loop" >/dev/null
+  lvm_run vgcfgbackup -q -f vg.txt "$vg" >/dev/null
+  python3 - vg.txt "$@" <<'PY'
 import sys
-path = sys.argv[1]
-def lv(name, first, count):
+path, specs = sys.argv[1], sys.argv[2:]
+def lv(spec):
+    name, pieces = spec.split("=")
+    pieces = [tuple(map(int, p.split(":"))) for p in pieces.split(",")]
+    segments, start = "", 0
+    for i, (first, count) in enumerate(pieces, 1):
+        segments += (f'segment{i} {{\nstart_extent = {start}\nextent_count = {count}\n'
+                     f'type = "striped"\nstripe_count = 1\nstripes = ["pv0", {first}]\n}}\n')
+        start += count
     return (f'{name} {{\nid = "{name[:6]:0<6}-0000-0000-0000-0000-0000-000000"\nstatus = ["READ", "WRITE", "VISIBLE"]\n'
-            f'flags = []\nsegment_count = 1\nsegment1 {{\nstart_extent = 0\nextent_count = {count}\n'
-            f'type = "striped"\nstripe_count = 1\nstripes = ["pv0", {first}]\n}}\n}}\n')
+            f'flags = []\nsegment_count = {len(pieces)}\n{segments}}}\n')
 text = open(path).read()
-text = text.replace("\n}\n", "\nlogical_volumes {\n" + lv("root", 0, 12) + lv("swap", 12, 2) + "}\n}\n", 1)
+text = text.replace("\n}\n", "\nlogical_volumes {\n" + "".join(lv(s) for s in specs) + "}\n}\n", 1)
 open(path, "w").write(text)
 PY
-lvm_run vgcfgrestore -q --force -f vg.txt "$vg" >/dev/null
-pe_start=$(lvm_run pvs --noheadings --units b --nosuffix -o pe_start "$loop" | tr -d ' ')
-# Taken before vgremove writes its own metadata over it.
-cp lvm-plain.img lvm-volumes.img
-cleanup
-mv lvm-volumes.img lvm-plain.img
+  lvm_run vgcfgrestore -q --force -f vg.txt "$vg" >/dev/null
+  pe_start=$(lvm_run pvs --noheadings --units b --nosuffix -o pe_start "$loop" | tr -d ' ')
+  # Taken before vgremove writes its own metadata over it.
+  cp "$file" lvm-group.img
+  cleanup
+  mv lvm-group.img "$file"
+  rm vg.txt
+}
+# put_extents FILE SOURCE PE:COUNT[,PE:COUNT...]: SOURCE's bytes in those extents of FILE, in order.
+put_extents() {
+  local skip=0 piece
+  for piece in ${3//,/ }; do
+    dd if="$2" of="$1" bs=1M skip="$skip" seek=$((pe_start / 1048576 + ${piece%:*})) count="${piece#*:}" \
+      conv=notrunc status=none
+    skip=$((skip + ${piece#*:}))
+  done
+}
+
+# ------------------------------------------------------------ an encrypted Ubuntu install
+# GPT: EFI, ext4 /boot, then LUKS2 holding an LVM2 PV whose group holds root
+# (ext4) and swap.
+lvm_group lvm-plain.img 20 "ubuntu-vg$$x$(date +%s)" root=0:12 swap=12:2  # unique on a shared machine
+printf '%s\n' "$vg" > ubuntu.vg
 make_tree tree-root root
 mke2fs -q -F -t ext4 -L root -d tree-root ext4-root.img 12M >/dev/null
 truncate -s 2M swap.img && mkswap -q swap.img >/dev/null
-dd if=ext4-root.img of=lvm-plain.img bs=1M seek=$((pe_start / 1048576)) conv=notrunc status=none
-dd if=swap.img of=lvm-plain.img bs=1M seek=$((pe_start / 1048576 + 12)) conv=notrunc status=none
-printf '%s\n' "$vg" > ubuntu.vg
+put_extents lvm-plain.img ext4-root.img 0:12
+put_extents lvm-plain.img swap.img 12:2
 truncate -s 22M luks2-lvm.img
 cryptsetup luksFormat --type luks2 --batch-mode --key-file pass.txt "${argon2[@]}" --sector-size 512 \
   --luks2-metadata-size 16k --luks2-keyslots-size 1m --offset 4096 luks2-lvm.img 2>/dev/null
@@ -209,5 +239,13 @@ start=12288, size=45056, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4
 TABLE
 dd if=boot.img of=ubuntu.img bs=512 seek=4096 conv=notrunc status=none
 dd if=luks2-lvm.img of=ubuntu.img bs=512 seek=12288 conv=notrunc status=none
-rm lvm-plain.img luks2-lvm.img swap.img vg.txt
+
+# ------------------------------------------------------------ LUKS inside logical volumes
+# A plain PV whose group holds the qemu-img LUKS1 volume in two segments out of
+# order, and the Ubuntu LUKS2 volume (its own LVM2 group inside).
+lvm_group lvm-luks.img 36 "vault$$x$(date +%s)" crypt=5:5,0:5 nested=10:22
+printf '%s\n' "$vg" > vault.vg
+put_extents lvm-luks.img luks1-xts.img 5:5,0:5
+put_extents lvm-luks.img luks2-lvm.img 10:22
+rm lvm-plain.img luks2-lvm.img swap.img
 echo "luks fixtures made"

@@ -3,8 +3,10 @@
 # the passphrase dialog comes up at the start; a wrong passphrase keeps it up
 # (it asks again), the right one closes it and the volume's folders show;
 # Cancel leaves the volume locked, a drive in the tree that asks again when it
-# is selected, and opens with the right passphrase then. Screenshots of each
-# step go to WORK_DIR.
+# is selected, and opens with the right passphrase then. On an image whose
+# LVM2 group holds two LUKS volumes (one holding a group of its own), both
+# left locked are rows of My Computer, and Enter on each asks and opens it in
+# place, the inner group's volume at once. Screenshots of each step go to WORK_DIR.
 # Usage: passphrase_window_test.sh EXE FIXTURE_DIR WORK_DIR
 set -uo pipefail
 exe="$1"
@@ -17,6 +19,7 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 cp "$fixture/luks2-argon2id.img" laptop.img
+cp "$fixture/lvm-luks.img" vault.img
 
 dialog_title="Unlock encrypted volume"
 # wait_for PRESENT|GONE: polls for the dialog until it is in that state; false after 120 s.
@@ -41,8 +44,8 @@ type_in_dialog() {  # TEXT KEY
   xdotool key "$2"
 }
 
-start() {
-  wine "$exe" "$(native_path "$work/laptop.img")" > wine.log 2>&1 &
+start() {  # [IMAGE]
+  wine "$exe" "$(native_path "$work/${1:-laptop.img}")" > wine.log 2>&1 &
   app=$!
 }
 stop() { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; }
@@ -104,6 +107,72 @@ case "$(shown_folder)" in
   Harddisk*/?*) ;;
   *) fail "the unlocked drive shows no folder in the tree: '$(shown_folder)'" ;;
 esac
+stop
+
+# LUKS in logical volumes: each asked for at the start, in the group's order.
+vault="$(sed 's/-/--/g' "$fixture/vault.vg")"
+inner_root="$(sed 's/-/--/g' "$fixture/ubuntu.vg")-root"
+dialog_shown() { xdotool search --name "$dialog_title" 2>/dev/null | head -n 1; }
+start vault.img
+wait_for PRESENT || fail "the dialog did not come up for the first logical volume"
+shot asking-logical-volume
+first=$(dialog_shown)
+type_in_dialog "" Escape
+for _ in $(seq 240); do
+  next=$(dialog_shown)
+  [ -n "$next" ] && [ "$next" != "$first" ] && break
+  sleep 0.5
+done
+[ -n "$next" ] && [ "$next" != "$first" ] || fail "the dialog did not come up for the second logical volume"
+type_in_dialog "" Escape
+wait_for GONE || fail "Cancel left the second dialog up"
+sleep 2
+# My Computer in Details: the locked rows with their types (the View menu's fourth view).
+press_in_main alt+v
+sleep 0.5
+press_in_main Down Down Down Down Down Return
+sleep 1
+shot my-computer-locked
+[ "$(shown_folder)" = "My Computer" ] || fail "My Computer is not shown after both were cancelled: '$(shown_folder)'"
+# Enter on the first row, in the list.
+press_in_main Tab
+sleep 0.5
+press_in_main Home Return
+wait_for PRESENT || fail "Enter on a locked row of My Computer did not ask for its passphrase"
+type_in_dialog "" Escape
+wait_for GONE || fail "Cancel left the dialog up for the locked row"
+sleep 1
+# The tree selects that drive now; Enter on its row asks again all the same.
+press_in_main Return
+wait_for PRESENT || fail "Enter on the locked row did not ask again after Cancel"
+type_in_dialog "correct horse battery" Return
+wait_for GONE || fail "the right passphrase left the dialog up for the locked row"
+sleep 2
+check_eq "the unlocked logical volume's folder" "$vault-crypt" "$(shown_folder)"
+press_in_main BackSpace
+sleep 2
+press_in_main Tab
+sleep 0.5
+press_in_main End Return
+wait_for PRESENT || fail "Enter on the second locked row did not ask for its passphrase"
+type_in_dialog "correct horse battery" Return
+wait_for GONE || fail "the right passphrase left the dialog up for the second row"
+# The inner group's swap is no file system that is read: said in a box.
+for _ in $(seq 60); do
+  told=$(xdotool search --name '^Fennrook$' 2>/dev/null | head -n 1)
+  [ -n "$told" ] && break
+  sleep 0.5
+done
+shot inner-group-told
+if [ -n "$told" ]; then
+  xdotool windowfocus --sync "$told" 2>/dev/null
+  xdotool key Return
+else
+  fail "no box told of the inner group's swap volume"
+fi
+sleep 2
+shot inner-group-unlocked
+check_eq "the inner group's volume shown at once" "$inner_root" "$(shown_folder)"
 stop
 
 [ "$failures" -eq 0 ] && echo "all passphrase dialog checks passed"

@@ -11,6 +11,7 @@
 
 #include "shell/app_settings.h"
 #include "shell/mode_setting.h"
+#include "shell/modern_settings.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace {
@@ -194,6 +195,59 @@ TEST(settings, widths_past_every_screen_are_cut_to_it_and_written_back_so) {
         app_settings settings(key.path());
         settings.use_modern_ranges();
         EXPECT_EQ(settings.view_type, static_cast<std::int32_t>(view));
+    }
+}
+
+std::string binary_value(const std::string& key, const char* name) {
+    char data[256] = {};
+    DWORD size = sizeof data;
+    if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_BINARY, nullptr, data, &size) != ERROR_SUCCESS)
+        return "<missing>";
+    return std::string(data, size);
+}
+
+// The last folder is shown again only when it reads as a folder the tree could
+// have named; anything else is forgotten, and written back empty.
+TEST(modern_settings, a_last_folder_the_tree_could_not_have_named_is_forgotten) {
+    const struct {
+        const char* name;
+        std::string stored;
+        std::string kept;
+    } cases[] = {
+        {"a_folder", "Harddisk0_Partition1/etc/", "Harddisk0_Partition1/etc/"},
+        {"a_partition", "data/", "data/"},
+        {"my_computer", "", ""},
+        {"no_closing_slash", "data/etc", ""},
+        {"an_empty_name", "data//etc/", ""},
+        {"from_the_top", "/etc/", ""},
+        {"dot_dot", "data/../../", ""},
+        {"dot", "data/./", ""},
+        {"a_nul", std::string("data/e\0tc/", 10), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell_test::scratch_key key(std::string("modern_last_folder_") + c.name);
+        key.set_raw("Modern", "last_folder", REG_BINARY, c.stored.data(), static_cast<DWORD>(c.stored.size()));
+        {
+            modern_settings settings(key.path());
+            EXPECT_EQ(settings.views.last_folder, c.kept);
+        }
+        EXPECT_EQ(binary_value(key.path() + "\\Modern", "last_folder"), c.kept);
+    }
+}
+
+// Copies are marked as from another computer unless the value is a DWORD of 0.
+TEST(modern_settings, only_a_mark_copies_of_0_leaves_copies_unmarked) {
+    shell_test::scratch_key key("modern_mark_copies");
+    {
+        modern_settings settings(key.path());
+        EXPECT_TRUE(settings.views.mark_copies);
+    }
+    EXPECT_EQ(key.dword("Modern", "mark_copies"), 1u);
+    for (const DWORD value : {0u, 1u, 7u}) {
+        key.set_dword("Modern", "mark_copies", value);
+        modern_settings settings(key.path());
+        EXPECT_EQ(settings.views.mark_copies, value != 0) << value;
     }
 }
 

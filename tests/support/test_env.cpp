@@ -44,10 +44,13 @@ void require_fixtures(const std::string& tmp) {
         std::error_code ignored;
         if (name.empty() || std::filesystem::exists(tmp + "/" + name + "/.fixture-stamp", ignored)) continue;
         const char* host_tmp = std::getenv("FENNROOK_TEST_TMP");
+        // The folder may be shared by several builds; CTest names the one running.
+        const char* build = std::getenv("FENNROOK_TEST_BUILD");
+        const std::string build_dir = build ? std::string(build) : std::string(host_tmp) + "/..";
         std::fprintf(stderr,
                      "The fixture '%s' is missing: %s/%s holds no stamp. Make it with\n"
-                     "  ctest --test-dir %s/.. -R '^fixture_%s$'\n",
-                     name.c_str(), host_tmp, name.c_str(), host_tmp, name.c_str());
+                     "  ctest --test-dir %s -R '^fixture_%s$'\n",
+                     name.c_str(), host_tmp, name.c_str(), build_dir.c_str(), name.c_str());
         std::abort();
     }
 }

@@ -19,6 +19,13 @@ numbered_pattern 70000 deep > "$t/drag/sub/deeper/deep.bin"
 printf 'colon\n' > "$t/drag/co:lon.txt"
 ln -s readme.txt "$t/drag/link_to_readme"
 mkfifo "$t/drag/fifo"
+# Names that only case tells apart, in Greek and Cyrillic: one file each on Linux,
+# the same name to Windows.
+mkdir -p "$t/cases"
+printf 'small logos\n' > "$t/cases/"$'\xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82'".txt"
+printf 'capital logos\n' > "$t/cases/"$'\xce\x9b\xce\x8c\xce\x93\xce\x9f\xce\xa3'".TXT"
+printf 'small dok\n' > "$t/cases/"$'\xd0\xb4\xd0\xbe\xd0\xba'
+printf 'capital dok\n' > "$t/cases/"$'\xd0\x94\xd0\x9e\xd0\x9a'
 printf 'Notes kept on the volume.\r\nSecond line.\r\n' > "$t/open/notes.txt"
 numbered_pattern 5000 saved > "$t/open/report.dat"
 # More than Open copies without asking, held as a hole.

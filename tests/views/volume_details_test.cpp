@@ -1,14 +1,20 @@
-// The partition page's facts from the superblocks of volumes mke2fs made, one of
-// each kind (the ext4 one's label fills its 16 bytes, with no NUL after it),
-// against what dumpe2fs says of them.
+// The partition page's facts, as the scan's mounted volume gives them, for
+// volumes mke2fs made, one of each kind (the ext4 one's label fills its 16
+// bytes, with no NUL after it), against what dumpe2fs says of them.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "disk/image_device_api.h"
 #include "tests/support/test_env.h"
-#include "views/volume_details.h"
+#include "views/disk_scan.h"
+#include "views/file_system_mounts.h"
+#include "views/view_policy.h"
+#include "views/volume_list.h"
+#include "volume/mounted_volume.h"
 
 namespace {
 
@@ -24,13 +30,20 @@ std::map<std::string, std::string> facts_of(const std::string& kind) {
     return facts;
 }
 
-superblock_image superblock_of(const std::string& image) {
-    superblock_image superblock{};
-    std::ifstream in(fixture(image), std::ios::binary);
-    in.seekg(superblock_offset);
-    in.read(reinterpret_cast<char*>(superblock.data()), superblock.size());
-    EXPECT_TRUE(in) << image;
-    return superblock;
+// The facts of the one volume on the image, as the property page asks for them.
+volume_facts page_facts_of(const std::string& image) {
+    image_device_api api({fixture(image)}, program_mode::modern);
+    const mount_registry mounts = file_system_mounts(program_mode::modern);
+    disk_list disks;
+    volume_list volumes;
+    std::vector<std::string> reports;
+    const error_report report = [&](const std::string& text) { reports.push_back(text); };
+    scan_disks(api, view_policy_for(program_mode::modern), mounts.factory(), disks, report);
+    scan_partitions(disks, volumes, report);
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_EQ(volumes.size(), 1u) << image;
+    if (volumes.size() != 1) return {};
+    return volumes[0].volume->facts();
 }
 
 TEST(volume_details, name_the_kind_and_read_what_dumpe2fs_reads) {
@@ -38,8 +51,8 @@ TEST(volume_details, name_the_kind_and_read_what_dumpe2fs_reads) {
         SCOPED_TRACE(kind);
         const auto facts = facts_of(kind);
         ASSERT_EQ(facts.size(), 5u);
-        const volume_details details = volume_details_of(superblock_of(std::string(kind) + ".img"));
-        EXPECT_EQ(details.file_system, kind);
+        const volume_facts details = page_facts_of(std::string(kind) + ".img");
+        EXPECT_EQ(details.kind, kind);
         EXPECT_EQ(details.label, facts.at("label"));
         EXPECT_EQ(details.uuid, facts.at("uuid"));
         EXPECT_EQ(details.block_size, std::stoul(facts.at("block_size")));

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/xfs/image_bytes.h"
+#include "tests/xfs/memory_partition_bytes.h"
 #include "tests/xfs/tree_listing.h"
 #include "tests/xfs/xfs_helpers.h"
 #include "xfs/xfs_error.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/test_env.h"
-#include "tests/xfs/image_bytes.h"
+#include "tests/support/image_file_bytes.h"
 #include "tests/xfs/tree_listing.h"
 #include "xfs/xfs_volume.h"
 
@@ -28,7 +28,7 @@ class image_compare : public testing::TestWithParam<const char*> {};
 
 TEST_P(image_compare, lists_and_reads_as_the_kernel_mount) {
     std::string name = GetParam();
-    file_partition_bytes bytes(test_env::fixture_file("xfs_images", name + ".img"));
+    image_file_bytes bytes(test_env::fixture_file("xfs_images", name + ".img"));
     xfs_volume volume(bytes, name);
     std::string expected = file_text(test_env::fixture_file("xfs_images", name + ".listing"));
     ASSERT_FALSE(expected.empty());
@@ -40,7 +40,7 @@ TEST_P(image_compare, lists_and_reads_as_the_kernel_mount) {
 // names that are not there (a near miss, one of the same hash length) not found.
 TEST_P(image_compare, every_name_is_found_through_the_hash_index) {
     std::string name = GetParam();
-    file_partition_bytes bytes(test_env::fixture_file("xfs_images", name + ".img"));
+    image_file_bytes bytes(test_env::fixture_file("xfs_images", name + ".img"));
     xfs_volume volume(bytes, name);
     xfs_inode root = volume.root();
     if (!volume.find(root, "forms")) GTEST_SKIP() << "no forms folder";
@@ -84,7 +84,7 @@ std::vector<std::string> content_lines(const std::string& listing) {
 }
 
 TEST(image_compare, version_4_volume_holds_the_tree_it_was_made_from) {
-    file_partition_bytes bytes(test_env::fixture_file("xfs_images", "v4.img"));
+    image_file_bytes bytes(test_env::fixture_file("xfs_images", "v4.img"));
     xfs_volume volume(bytes, "v4");
     EXPECT_EQ(volume.superblock().version, 4);
     EXPECT_FALSE(volume.superblock().has_crc);

@@ -82,8 +82,9 @@ fill_tree() {  # dir [attributes: on an XFS mount, with attribute forks]
   ln -s size_1 "$t/short link"
   ln -s "$(printf 'a/long/symlink/target/%.0s' $(seq 40))" "$t/long link"
   # Attribute forks of each form beside the data forks: SELinux labels (short
-  # form), a leaf and a node of names, values in blocks of their own; on a
-  # short-form directory and a local symlink, whose data forks they shrink.
+  # form), a leaf and a node of names, values in blocks of their own, a B+tree
+  # fork; on a short-form directory and a local symlink, whose data forks they
+  # shrink.
   python3 - "$t/attrs" "${2:-}" <<'PY'
 import os, sys
 d, with_attributes = sys.argv[1], sys.argv[2] == "attributes"
@@ -111,6 +112,15 @@ for i in range(1500):
 remote = made("remote values", "values in blocks of their own\n")
 for i in range(3):
     attribute(remote, f"user.big_{i}", bytes([65 + i]) * 30000)
+# Values written between the blocks of files beside it (so in its allocation
+# group) scatter the fork: a B+tree of them.
+scattered = made("scattered", "attributes in a B+tree fork\n")
+for i in range(60):
+    attribute(scattered, f"user.scattered_{i:02}", bytes([i]) * 5000)
+    gap = os.open(f"{d}/gap_{i:02}", os.O_WRONLY | os.O_CREAT)
+    os.write(gap, b"g" * 8192)
+    os.fsync(gap)
+    os.close(gap)
 PY
   mkfifo "$t/kinds/fifo"
   mknod "$t/kinds/chardev" c 4 64

@@ -10,7 +10,7 @@
 
 #include "base/ext2fs_error.h"
 #include "disk/partition.h"
-#include "tests/xfs/image_bytes.h"
+#include "tests/support/image_file_bytes.h"
 #include "tests/xfs/xfs_helpers.h"
 #include "views/file_system_mounts.h"
 #include "volume/mounted_volume.h"
@@ -23,7 +23,7 @@ struct mounted_image {
         labels.type = 0x83;
         labels.number = 1;
         part = std::make_unique<partition>(
-            labels, std::make_unique<file_partition_bytes>(test_env::fixture_file("xfs_images", name)),
+            labels, std::make_unique<image_file_bytes>(test_env::fixture_file("xfs_images", name)),
             file_system_mounts(mode).factory());
     }
     std::unique_ptr<partition> part;

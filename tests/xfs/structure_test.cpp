@@ -1,13 +1,14 @@
 // The pieces below the volume: extent records, the name hash against xfs_db's,
 // and trees that point back into themselves.
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "tests/xfs/image_bytes.h"
+#include "tests/xfs/memory_partition_bytes.h"
 #include "tests/xfs/tree_listing.h"
 #include "tests/xfs/xfs_helpers.h"
 #include "xfs/big_endian.h"
@@ -132,6 +133,37 @@ TEST(loops, a_directory_node_pointing_at_itself_is_refused) {
     }
     // Listing reads the data blocks only, and still lists every name.
     EXPECT_EQ(again.entries(d).size(), 3000u);
+}
+
+// Inodes are read a cluster at a time: an unreadable sector beside an inode
+// costs the inode it holds, not its neighbours.
+class bad_sector_bytes final : public partition_bytes {
+public:
+    bad_sector_bytes(partition_bytes& inner, std::int64_t bad) : inner_(inner), bad_(bad) {}
+    bool read(std::int64_t offset, void* buffer, std::uint32_t length) override {
+        return (offset + length <= bad_ || offset >= bad_ + 512) && inner_.read(offset, buffer, length);
+    }
+    std::int64_t size() const override { return inner_.size(); }
+    std::uint32_t sector_size() const override { return 512; }
+
+private:
+    partition_bytes& inner_;
+    std::int64_t bad_;
+};
+
+TEST(bad_sectors, one_beside_an_inode_costs_only_the_inode_it_holds) {
+    std::vector<std::uint8_t> image = fixture_bytes("default.img");
+    found_inode sub = find_path(image, {"sub"});
+    memory_partition_bytes good(image);
+    // 512-byte inodes: the other inode of the same 1 KiB.
+    bad_sector_bytes bytes(good, sub.offset ^ 512);
+    xfs_volume volume(bytes, "bad sector");
+    std::optional<xfs_dir_entry> found = volume.find(volume.root(), "sub");
+    ASSERT_TRUE(found);
+    xfs_inode read = volume.inode(found->inode);
+    EXPECT_EQ(read.number, sub.inode.number);
+    EXPECT_EQ(volume.entries(read).size(), volume.entries(sub.inode).size());
+    EXPECT_THROW(volume.inode(sub.inode.number ^ 1), xfs_error);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/xfs/image_bytes.h"
+#include "tests/support/image_file_bytes.h"
+#include "tests/xfs/memory_partition_bytes.h"
 #include "tests/xfs/xfs_helpers.h"
 #include "xfs/superblock.h"
 #include "xfs/xfs_error.h"
@@ -76,7 +77,7 @@ TEST(superblock, a_volume_larger_than_its_partition_is_refused) {
 }
 
 TEST(superblock, facts_of_the_property_page) {
-    file_partition_bytes bytes(test_env::fixture_file("xfs_images", "features.img"));
+    image_file_bytes bytes(test_env::fixture_file("xfs_images", "features.img"));
     xfs_volume volume(bytes, "features");
     const xfs_superblock& sb = volume.superblock();
     EXPECT_EQ(sb.label, "Rocky root");

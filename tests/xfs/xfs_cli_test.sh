@@ -7,18 +7,8 @@
 # holes); classic mode does not read it.
 # Usage: xfs_cli_test.sh CLI FIXTURE_DIR WORK_DIR [EMULATOR...]   (EMULATOR: wine for the .exe)
 set -uo pipefail
-cli="$1"
-fixture="$2"
-work="$3"
-shift 3
-emulator=("$@")
-source "$(cd "$(dirname "$0")" && pwd)/../support/script_checks.sh"
-require_fixture "$fixture"
-export WINEDEBUG="${WINEDEBUG:--all}" LC_ALL=C.UTF-8
-
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+source "$(cd "$(dirname "$0")" && pwd)/../support/cli_script.sh" 1 "$@"
+fixture="${fixtures[0]}"
 tree="$fixture/features.tree"
 P=Harddisk0_Partition1
 

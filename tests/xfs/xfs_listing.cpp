@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "tests/xfs/image_bytes.h"
+#include "tests/support/image_file_bytes.h"
 #include "tests/xfs/tree_listing.h"
 #include "xfs/xfs_volume.h"
 
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        file_partition_bytes bytes(argv[1]);
+        image_file_bytes bytes(argv[1]);
         xfs_volume volume(bytes, argv[1]);
         for (const auto& w : volume.warnings()) std::fprintf(stderr, "warning: %s\n", w.c_str());
         std::string text = tree_listing(volume);

@@ -23,6 +23,7 @@ def build():
         raise SystemExit("the copy clip needs more than 256 colours")
     return {
         "toolbar.bmp": formats.bmp24(strip(pictures.toolbar_images())),
+        "history_buttons.bmp": formats.bmp24(strip(pictures.history_images())),
         "tree_images.bmp": formats.bmp24(strip(pictures.tree_images())),
         "list_small.bmp": formats.bmp24(strip(pictures.list_images(16))),
         "list_large.bmp": formats.bmp24(strip(pictures.list_images(32))),

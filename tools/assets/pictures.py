@@ -219,6 +219,20 @@ def about():
     return c
 
 
+def _arrow(pointing_left):
+    """A green arrow with a dark edge, as the shell's Back and Forward."""
+    c = _button()
+    def flip(points):
+        return [(15 - x, y) for x, y in points] if not pointing_left else points
+    c.polygon(flip([(0, 7.5), (7, 0.5), (7, 4), (15, 4), (15, 11), (7, 11), (7, 14.5)]), BLACK)
+    c.polygon(flip([(1.5, 7.5), (6, 3), (6, 5), (14, 5), (14, 10), (6, 10), (6, 12)]), GREEN)
+    return c
+
+
+def history_images():
+    return [_arrow(True), _arrow(False)]
+
+
 def toolbar_images():
     return [up_one_level(), properties(), large_icons(), small_icons(), list_view(), details(), about()]
 

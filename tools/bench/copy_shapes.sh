@@ -1,5 +1,6 @@
 # Sourced by the copy benchmarks: the source trees and their ext4 images, each
-# made once in the work folder and kept for later runs.
+# made once in the work folder and kept for later runs, and what counts as a
+# run that copied what it was asked to.
 #   tiny N: N files of 1 to 256 bytes, 1,000 to a folder.
 #   usr:    a realistic tree of about 55,000 entries from this machine's /usr
 #           (headers, documentation, manual pages, icons, Perl and Python).
@@ -47,3 +48,15 @@ PY
 }
 
 # Shapes are named 10k, 100k, 1m for tiny files, and usr.
+
+# copied_as_asked TOOL: a run that failed only on what the tools leave out by
+# design: a fennrook-cli copy whose exit 1 stands for its report alone (links
+# left out, names mapped), or 7zz refusing links that lead out of their folder.
+copied_as_asked() {
+  case "$1" in
+    writers | one_writer | fennrook)
+      grep -q '^Copy report:' "$1.err" && ! grep -q -e '^Failed' -e '^Not reached' -e '^The copy ended early' "$1.err" ;;
+    sevenzip) grep -q '^ERROR: Dangerous link' "$1.err" && ! grep '^ERROR' "$1.err" | grep -qv 'Dangerous link' ;;
+    *) return 1 ;;
+  esac
+}

@@ -69,7 +69,7 @@ run() {
   command_for "$1" "$2"
   local start end
   start=$(date +%s%N)
-  taskset -c "$3" "${cmd[@]}" < /dev/null > /dev/null 2> "$1.err" || { echo "$1 failed on $2:" >&2; cat "$1.err" >&2; exit 1; }
+  taskset -c "$3" "${cmd[@]}" < /dev/null > /dev/null 2> "$1.err" || copied_as_asked "$1" || { echo "$1 failed on $2:" >&2; cat "$1.err" >&2; exit 1; }
   end=$(date +%s%N)
   awk -v ns="$((end - start))" 'BEGIN { printf "%.3f\n", ns / 1e9 }' >> "$4_$1.times"
 }

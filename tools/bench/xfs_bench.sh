@@ -55,20 +55,33 @@ for kind in xfs ext4; do
 done
 P=Harddisk0_Partition1
 
+# The two kinds take turns run by run, so that a burst of load on the machine
+# falls on both alike; each keeps its best.
 declare -A t_list t_cat t_copy
-for kind in xfs ext4; do
-  t_list[$kind]=$(best_of "$cli" -i "$kind.img" ls --tsv "$P/small")
-  t_cat[$kind]=$(best_of "$cli" -i "$kind.img" cat "$P/big/file1.bin")
-  best=""
-  for _ in $(seq "$runs"); do
+keep_best() {  # array kind nanoseconds
+  local -n best_of_kind="$1"
+  if [ -z "${best_of_kind[$2]:-}" ] || [ "$3" -lt "${best_of_kind[$2]}" ]; then best_of_kind[$2]=$3; fi
+}
+took() {  # command...: its wall time in nanoseconds
+  local start
+  start=$(date +%s%N)
+  "$@" > /dev/null 2>&1 || true
+  echo $(( $(date +%s%N) - start ))
+}
+for _ in $(seq "$runs"); do
+  for kind in xfs ext4; do
+    keep_best t_list "$kind" "$(took "$cli" -i "$kind.img" ls --tsv "$P/small")"
+    keep_best t_cat "$kind" "$(took "$cli" -i "$kind.img" cat "$P/big/file1.bin")"
     rm -rf out && mkdir out
-    start=$(date +%s%N)
-    "$cli" -i "$kind.img" copy out "$P/big" "$P/medium" "$P/small" > /dev/null 2>&1
-    t=$(( $(date +%s%N) - start ))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+    keep_best t_copy "$kind" "$(took "$cli" -i "$kind.img" copy out "$P/big" "$P/medium" "$P/small")"
+    diff -r tree out > /dev/null || { echo "the copy from $kind differs from the tree" >&2; exit 1; }
   done
-  t_copy[$kind]=$(awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }')
-  diff -r tree out > /dev/null || { echo "the copy from $kind differs from the tree" >&2; exit 1; }
+done
+seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
+for kind in xfs ext4; do
+  t_list[$kind]=$(seconds "${t_list[$kind]}")
+  t_cat[$kind]=$(seconds "${t_cat[$kind]}")
+  t_copy[$kind]=$(seconds "${t_copy[$kind]}")
 done
 
 losetup_dev=$(losetup -f --show -o 1048576 xfs.img)

@@ -118,8 +118,14 @@ bool explorer_views::on_key(HWND pane, WPARAM key, bool alt) {
         PostMessageA(frame_->frame, WM_COMMAND, ID_COPY_TO, 0);
         return true;
     }
+    if (field_key(key, alt)) return true;
     const bool in_list = pane == frame_->item_list;
     if (!in_list && pane != frame_->navigation_tree) return false;
+    if (plain && key == VK_ESCAPE && search_running()) {
+        search_given_up();
+        if (search_box_) search_box_->set_text(L"");
+        return true;
+    }
     if ((plain && key == VK_BACK) || (alt && !ctrl && !shift && key == VK_UP)) {
         go_up();
         return true;
@@ -154,6 +160,21 @@ bool explorer_views::on_key(HWND pane, WPARAM key, bool alt) {
     return false;
 }
 
+bool explorer_views::field_key(WPARAM key, bool alt) {
+    const bool ctrl = key_down(VK_CONTROL);
+    const bool shift = key_down(VK_SHIFT);
+    const bool plain = !alt && !ctrl && !shift;
+    if ((ctrl && !alt && !shift && (key == 'F' || key == 'E')) || (plain && key == VK_F3)) {
+        focus_search_box();
+        return true;
+    }
+    if ((alt && !ctrl && !shift && key == 'D') || (plain && key == VK_F4)) {
+        focus_address_field();
+        return true;
+    }
+    return false;
+}
+
 void explorer_views::go_up() {
     HTREEITEM came_from = current_item_;
     HTREEITEM parent = came_from ? tree_->parent(came_from) : nullptr;
@@ -166,7 +187,7 @@ void explorer_views::go_up() {
 void explorer_views::go_back() {
     int steps = 0;
     for (; const auto place = history_.back(); ++steps)
-        if (show_place(*place)) return;
+        if (show_place(*place)) return update_history_buttons();
     // Nothing before is there any longer: the history stays where it was.
     for (; steps > 0; --steps) history_.forward();
 }
@@ -174,8 +195,14 @@ void explorer_views::go_back() {
 void explorer_views::go_forward() {
     int steps = 0;
     for (; const auto place = history_.forward(); ++steps)
-        if (show_place(*place)) return;
+        if (show_place(*place)) return update_history_buttons();
     for (; steps > 0; --steps) history_.back();
+}
+
+void explorer_views::update_history_buttons() {
+    if (!policy_.explorer_navigation || !frame_) return;
+    frame_->update_table.set_enabled(ID_GO_BACK, history_.can_go_back());
+    frame_->update_table.set_enabled(ID_GO_FORWARD, history_.can_go_forward());
 }
 
 void explorer_views::show_context_menu_at_focus(HWND pane) {
@@ -194,6 +221,11 @@ void explorer_views::show_context_menu_at_focus(HWND pane) {
 
 void explorer_views::read_folder_again() {
     if (!current_item_) return;
+    // A search's results: the search runs again.
+    if (search_ && list_->shows_found()) {
+        const std::string words = search_->words;
+        return start_search(list_->container(), words);
+    }
     // The rows selected and focused before are again after, by their names.
     std::vector<std::string> selected;
     std::string focused;
@@ -239,7 +271,8 @@ void explorer_views::copy_selected_paths(HWND pane) {
             item.iItem = i;
             if (!SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) continue;
             // Partition rows are the root's; their path is their label.
-            if (const list_row* row = list_->rows().find(item.lParam)) paths.push_back(folder + row->name);
+            if (const list_row* row = list_->rows().find(item.lParam))
+                paths.push_back((row->folder.empty() ? folder : row->folder) + row->name);
         }
     } else if (current_item_ && current_item_ != tree_->root()) {
         paths.push_back(without_last_slash(tree_->item_path(current_item_)));

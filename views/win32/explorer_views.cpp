@@ -17,6 +17,7 @@
 #include "disk/refused_file_system.h"
 #include "volume/mounted_volume.h"
 #include "resources/resource_ids.h"
+#include "views/background_search.h"
 #include "views/disk_scan.h"
 #include "views/file_system_mounts.h"
 #include "views/kind_names.h"
@@ -75,8 +76,11 @@ void explorer_views::attach(const frame_context& frame) {
     if (policy_.plain_notices) selection_->set_notice(notice_);
     if (policy_.shell_transfers) {
         transfer_ = std::make_unique<shell_transfer>(*frame_, *selection_, *list_, volumes_alive_, report_);
-        selection_->set_list_menu_extras(transfer_.get());
+        list_menu_extras& extras = *this;
+        selection_->set_list_menu_extras(&extras);
     }
+    if (policy_.explorer_navigation)
+        if (HWND toolbar = GetParent(frame.folder_box)) add_toolbar_fields(toolbar);
     // The frame focuses the tree while it builds its windows, before it attaches us.
     if (early_focus_) selection_->pane_focused(early_focus_);
     if (images_ && policy_.shell_transfers)
@@ -233,23 +237,55 @@ bool explorer_views::unlock_drive(HTREEITEM item) {
     const auto locked = locked_drives_.find(item);
     if (locked == locked_drives_.end()) return false;
     const auto [d, p] = locked->second;
-    if (!disks_[d].unlock_partition(p, window_unlocker(frame_ ? frame_->frame : nullptr))) return false;
+    std::vector<scan_problem> problems;
+    bool unlocked = false;
+    const std::vector<std::pair<std::size_t, std::int32_t>> added =
+        unlock_later(disks_, d, p, window_unlocker(frame_ ? frame_->frame : nullptr),
+                     [&problems](const scan_problem& problem) { problems.push_back(problem); }, unlocked);
+    if (!unlocked) return false;
+    locked_drives_.erase(locked);
     partition& part = disks_[d].partition(p);
     mounted_volume* volume = volume_of(part);
-    if (!volume) {
-        // An LVM2 group or a file system that is not read stays as it is, said once.
-        if (const auto* refused = dynamic_cast<const refused_file_system*>(part.fs()))
-            notice(part.name() + ": " + reason_of(refused->reason()));
-        else if (waits_for_passphrase(part))
-            notice(part.name() + ": the LVM2 volume group inside shows when the image is opened again");
-        locked_drives_.erase(locked);
-        return false;
+    // An LVM2 group inside: the drive's item becomes its first volume's, the others follow.
+    HTREEITEM reused = volume ? nullptr : item;
+    for (const auto& [disk, index] : added) {
+        partition& made = disks_[disk].partition(index);
+        if (mounted_volume* shown = volume_of(made)) {
+            const std::size_t k = volumes_.append({shown, made.name()});
+            if (reused) {
+                tree_->rename(reused, made.name());
+                folder_box_->rename_line(reused, made.name());
+                tree_->unlock_partition_item(reused, k);
+                child_counts_.erase(reused);
+                reused = nullptr;
+            } else {
+                folder_box_->add_line(item_kind::partition, made.name(),
+                                      tree_->insert_partition(tree_->root(), made.name(), k), 1);
+            }
+        } else if (waits_for_passphrase(made)) {
+            HTREEITEM drive = tree_->insert_locked_partition(tree_->root(), made.name());
+            locked_drives_[drive] = {disk, index};
+            folder_box_->add_line(item_kind::partition, made.name(), drive, 1);
+        }
     }
-    locked_drives_.erase(locked);
-    const std::size_t k = volumes_.append({volume, part.name()});
-    child_counts_.erase(item);
-    tree_->unlock_partition_item(item, k);
-    return true;
+    const int shown = static_cast<int>(volumes_.size() + locked_drives_.size());
+    child_counts_[tree_->root()] = shown;
+    tree_->set_child_count(tree_->root(), shown);
+    // What could not be read of the group inside, one line each.
+    std::string told;
+    for (const scan_problem& problem : problems)
+        told += (told.empty() ? "" : "\n") + subject_of(problem) + ": " + problem.reason;
+    if (!told.empty()) notice(told);
+    if (volume) {
+        const std::size_t k = volumes_.append({volume, part.name()});
+        child_counts_.erase(item);
+        tree_->unlock_partition_item(item, k);
+        return true;
+    }
+    // A file system that is not read stays as it is, said once.
+    if (const auto* refused = dynamic_cast<const refused_file_system*>(part.fs()))
+        notice(part.name() + ": " + reason_of(refused->reason()));
+    return !reused;
 }
 
 LRESULT explorer_views::on_tree_expanding(NMHDR& header) {
@@ -329,6 +365,13 @@ void explorer_views::start_scan() {
 
 bool explorer_views::notify(NMHDR& header, LRESULT& result) {
     if (disks_deleted_ || !tree_) return false;
+    const bool taken = notify_views(header, result);
+    // A selection's count takes the status bar's first field, which a search's sentence holds.
+    if (search_ && header.hwndFrom == frame_->item_list) show_search_status();
+    return taken;
+}
+
+bool explorer_views::notify_views(NMHDR& header, LRESULT& result) {
     if (transfer_ && transfer_->notify(header, result)) return true;
     if (selection_->notify(header, result)) return true;
     if (header.hwndFrom == tree_->handle() || header.idFrom == tree_control)
@@ -345,11 +388,15 @@ void explorer_views::command(const kit::command& c) {
     if (disks_deleted_ || !tree_) return;
     if (transfer_ && transfer_->command(c)) return;
     if (c.id == ID_VIEW_REFRESH) return read_folder_again();
+    if (c.id == ID_OPEN_CONTAINING_FOLDER) return open_containing_folder();
+    if (c.id == ID_GO_BACK) return go_back();
+    if (c.id == ID_GO_FORWARD) return go_forward();
     if (!selection_->command(c)) kit::dispatch_command<explorer_views>(*this, command_table, c);
 }
 
 bool explorer_views::takes_command(WORD id) const {
-    if (id == ID_VIEW_REFRESH) return policy_.explorer_navigation;
+    if (id == ID_VIEW_REFRESH || id == ID_OPEN_CONTAINING_FOLDER || id == ID_GO_BACK || id == ID_GO_FORWARD)
+        return policy_.explorer_navigation;
     return transfer_ && shell_transfer::takes_command(id);
 }
 
@@ -364,6 +411,7 @@ void explorer_views::delete_disks() {
     // The loop it filters goes before the views do.
     opener_.reset();
     if (transfer_) transfer_->drives_gone();
+    if (search_) search_->thread.reset();
     volumes_alive_.reset();
     disks_deleted_ = true;
     disks_.clear();
@@ -411,13 +459,15 @@ int explorer_views::scan_partitions() {
         HTREEITEM item = tree_->insert_partition(tree_->root(), entry.label, k);
         folder_box_->add_line(item_kind::partition, entry.label, item, 1);
     };
-    hooks.volumes_listed = [&] { show_contents(tree_->root(), 0, 0); };
     if (policy_.volume_managers) {
         const std::size_t added = ::add_partitions(
             disks_, 0, volumes_, [this](const scan_problem& p) { scan_problems_.push_back(p); }, hooks);
         add_locked_drives(0);
+        // My Computer lists the locked drives too.
+        show_contents(tree_->root(), 0, 0);
         return static_cast<int>(added + locked_drives_.size());
     }
+    hooks.volumes_listed = [&] { show_contents(tree_->root(), 0, 0); };
     return static_cast<int>(::scan_partitions(
         disks_, volumes_, [&](const std::string& text) { report_error(text); }, hooks));
 }
@@ -453,8 +503,14 @@ int explorer_views::scan_subdirectories(HTREEITEM parent, std::size_t volume_ind
 LRESULT explorer_views::on_tree_selection_changed(NMHDR& header) {
     const auto& change = reinterpret_cast<const NMTREEVIEWA&>(header);
     current_item_ = change.itemNew.hItem;
-    if (policy_.explorer_navigation && current_item_ && !walking_history_)
+    if (search_ || list_->shows_found()) {
+        drop_search();
+        if (search_box_) search_box_->set_text(L"");
+    }
+    if (policy_.explorer_navigation && current_item_ && !walking_history_) {
         history_.visit(current_item_ == tree_->root() ? std::string() : tree_->item_path(current_item_));
+        update_history_buttons();
+    }
     selection_->clear_context_item();
     show_item(current_item_);
     return 0;
@@ -512,6 +568,11 @@ std::string explorer_views::item_path(HTREEITEM item) const { return tree_ ? tre
 
 void explorer_views::sync_folder_box(HTREEITEM item) {
     if (folder_box_ && tree_) folder_box_->sync(item, *tree_);
+    if (address_ && tree_) {
+        std::string path = item == tree_->root() ? std::string(my_computer_text) : tree_->item_path(item);
+        if (path.size() > 1 && path.back() == '/') path.pop_back();
+        address_->show(wide_path_text(path));
+    }
 }
 
 void explorer_views::open_child(HTREEITEM container, const std::string& text) {
@@ -519,5 +580,20 @@ void explorer_views::open_child(HTREEITEM container, const std::string& text) {
     // box) has not been asked for its children yet.
     if (!container) return;
     ensure_children(container);
-    if (HTREEITEM child = tree_->child_with_text(container, text)) tree_->select(child);
+    HTREEITEM child = tree_->child_with_text(container, text);
+    if (!child) return;
+    // A locked drive the tree selects already (its unlock was cancelled) asks again.
+    if (locked_drives_.count(child) && child == TreeView_GetSelection(tree_->handle()))
+        show_item(child);
+    else
+        tree_->select(child);
+}
+
+std::vector<const partition*> explorer_views::locked_partitions() const {
+    std::vector<std::pair<std::size_t, std::int32_t>> places;
+    for (const auto& [item, place] : locked_drives_) places.push_back(place);
+    std::sort(places.begin(), places.end());
+    std::vector<const partition*> drives;
+    for (const auto& [d, p] : places) drives.push_back(&disks_[d].partition(p));
+    return drives;
 }

@@ -31,6 +31,10 @@
 #include "views/win32/os_version.h"
 #include "views/win32/selection_commands.h"
 #include "views/win32/shell_transfer.h"
+#include "views/win32/search_box.h"
+#include "views/win32/address_field.h"
+
+class background_search;
 
 // Shows a message owned by a window: the error box in the program, a record in tests.
 using owned_error_report = kit::error_box_call;
@@ -44,7 +48,11 @@ class image_opener;
 inline constexpr const char* copy_to_menu_text = "Cop&y to...\tCtrl+Shift+T";
 inline constexpr const char* refresh_menu_text = "&Refresh\tF5";
 
-class explorer_views final : public frame_views, private list_view_host {
+class explorer_views final : public frame_views,
+                             private list_view_host,
+                             private search_events,
+                             private address_events,
+                             private list_menu_extras {
 public:
     // `drives` is the drive seam the front end chose; `mode` is what the volumes
     // are read as. The views own the disks they open.
@@ -67,6 +75,7 @@ public:
     void attach(const frame_context& frame) override;
     void start_scan() override;
     bool notify(NMHDR& header, LRESULT& result) override;
+    bool notify_views(NMHDR& header, LRESULT& result);
     void draw_folder_box_item(const DRAWITEMSTRUCT& item) override;
     void command(const kit::command& c) override;
     bool takes_command(WORD id) const override;
@@ -85,6 +94,10 @@ public:
     const selection_commands* selection() const noexcept { return selection_.get(); }
     // Modern mode's Open, Save as, drag and Copy; null in classic mode.
     const shell_transfer* transfer() const noexcept { return transfer_.get(); }
+    // Modern mode's search field; null in classic mode.
+    const search_box* search_field() const noexcept { return search_box_.get(); }
+    // A search is under way: its results still come.
+    bool search_running() const noexcept;
 
 private:
     // The tree's children request, for the root and for the other items.
@@ -125,8 +138,46 @@ private:
     // place no longer there is passed over.
     void go_back();
     void go_forward();
-    // Shows the folder of that item path ("" for My Computer); false when it is not there.
+    // Shows the folder of that item path ("" for My Computer), or the search the
+    // history kept; false when it is not there.
     bool show_place(const std::string& place);
+    // The tree item of an item path ("" for My Computer); null when it is not there.
+    HTREEITEM place_item(const std::string& place);
+
+    // Modern mode's search (explorer_search.cpp).
+    struct searched {
+        std::string scope;
+        std::string words;
+    };
+    static std::optional<searched> searched_place(const std::string& place);
+    bool show_searched_place(const searched& search);
+    void focus_search_box();
+    void search_asked(const std::wstring& text) override;
+    void search_given_up() override;
+    void search_results_waiting() override;
+    void start_search(HTREEITEM scope, const std::string& words);
+    void search_next_volume();
+    void show_search_status();
+    // Stops the search, if any, and gives the status bar and the view back.
+    void drop_search();
+    const list_row* selected_found_row() const;
+    void open_containing_folder();
+    void open_path(const std::string& path) override;
+    // list_menu_extras: the transfer's items, and a search row's own.
+    void add_items(HMENU menu) override;
+    void remove_items(HMENU menu) override;
+    // Back and Forward enabled as the history allows.
+    void update_history_buttons();
+
+    // Modern mode's typed paths and toolbar fields (explorer_address.cpp).
+    void add_toolbar_fields(HWND toolbar);
+    void focus_address_field();
+    // The volume's item in the tree that a typed name names; null for none.
+    HTREEITEM volume_item_named(const std::string& name);
+    void address_typed(const std::wstring& text) override;
+    bool field_key(WPARAM key, bool alt) override;
+    // Shows a place's tree item; the one shown already is shown again when a search's results stand in for it.
+    void select_place_item(HTREEITEM item);
     void show_context_menu_at_focus(HWND pane);
     void read_folder_again();
     void copy_selected_paths(HWND pane);
@@ -160,6 +211,7 @@ private:
     std::optional<std::string> problems_text(std::vector<start_problem> problems) const;
     void scan_modern();
     void open_item(const list_row& row) override;
+    std::vector<const partition*> locked_partitions() const override;
 
     device_api& drives_;
     // What the scan and the mount read.
@@ -210,4 +262,31 @@ private:
     // Modern mode: the folders shown, by item path; a step of Back or Forward is not a visit.
     place_history history_;
     bool walking_history_ = false;
+
+    struct search_scope {
+        std::size_t volume;
+        item_id folder;
+        std::string path;
+    };
+    struct search_run {
+        std::string words;
+        // The volumes still to search (all of them from My Computer).
+        std::vector<search_scope> pending;
+        std::unique_ptr<background_search> thread;
+        std::int32_t partition_index = 0;
+        std::uint64_t found = 0;
+        std::uint64_t searched_before = 0;
+        std::uint64_t searched_now = 0;
+        // The first folder that could not be read, and how many could not.
+        std::string unreadable;
+        std::uint64_t unreadable_count = 0;
+        bool finished = false;
+        WORD view_before = 0;
+        std::array<int, 2> parts_before{};
+        bool had_parts = false;
+    };
+    std::unique_ptr<search_box> search_box_;
+    std::unique_ptr<address_field> address_;
+    std::optional<search_run> search_;
+    bool containing_item_added_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include <shldisp.h>
 #include <shlobj.h>
+#include <urlmon.h>
 
 #include <atomic>
 #include <cstring>
@@ -46,9 +47,12 @@ struct offered_item {
 
 class file_data_object final : public kit::com_object<IDataObject, IDataObjectAsyncCapability> {
 public:
-    file_data_object(std::vector<offered_item> items, volume_watch volumes, std::shared_ptr<drag_reading> reading)
+    file_data_object(std::vector<offered_item> items, volume_watch volumes, zone_mark mark,
+                     std::shared_ptr<drag_reading> reading)
         : items_(std::move(items)), volumes_(std::move(volumes)), reading_(std::move(reading)) {
         descriptor_format_ = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_FILEDESCRIPTORW));
+        if (mark == zone_mark::internet)
+            zone_format_ = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_ZONEIDENTIFIER));
         contents_format_ = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_FILECONTENTS));
         effect_format_ = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_PREFERREDDROPEFFECT));
     }
@@ -66,6 +70,11 @@ public:
             const DWORD effect = DROPEFFECT_COPY;
             return hand_out(kit::global_memory::copy_of(&effect, sizeof effect), medium);
         }
+        if (zone_format_ && format->cfFormat == zone_format_) {
+            if (!(format->tymed & TYMED_HGLOBAL)) return DV_E_TYMED;
+            const DWORD zone = URLZONE_INTERNET;
+            return hand_out(kit::global_memory::copy_of(&zone, sizeof zone), medium);
+        }
         if (format->cfFormat == contents_format_) return contents(*format, medium);
         return DV_E_FORMATETC;
     }
@@ -75,7 +84,8 @@ public:
     STDMETHODIMP QueryGetData(FORMATETC* format) override {
         if (!format) return E_INVALIDARG;
         if (format->dwAspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
-        if (format->cfFormat == descriptor_format_ || format->cfFormat == effect_format_)
+        if (format->cfFormat == descriptor_format_ || format->cfFormat == effect_format_ ||
+            (zone_format_ && format->cfFormat == zone_format_))
             return (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_TYMED;
         if (format->cfFormat == contents_format_)
             return (format->tymed & (TYMED_ISTREAM | TYMED_HGLOBAL)) ? S_OK : DV_E_TYMED;
@@ -98,8 +108,10 @@ public:
             {descriptor_format_, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
             {contents_format_, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM | TYMED_HGLOBAL},
             {effect_format_, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
+            {zone_format_, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
         };
-        return SHCreateStdEnumFmtEtc(static_cast<UINT>(std::size(offered)), offered, formats);
+        const UINT count = static_cast<UINT>(std::size(offered)) - (zone_format_ ? 0 : 1);
+        return SHCreateStdEnumFmtEtc(count, offered, formats);
     }
 
     STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
@@ -186,11 +198,13 @@ private:
     CLIPFORMAT descriptor_format_ = 0;
     CLIPFORMAT contents_format_ = 0;
     CLIPFORMAT effect_format_ = 0;
+    // The zone Explorer gives the files it writes from the contents; 0 when none is offered.
+    CLIPFORMAT zone_format_ = 0;
 };
 
 }  // namespace
 
-file_data make_file_data_object(export_list list, volume_watch volumes, HWND drag_frame) {
+file_data make_file_data_object(export_list list, volume_watch volumes, zone_mark mark, HWND drag_frame) {
     file_data data;
     data.report = std::move(list.report);
     std::vector<offered_item> items;
@@ -215,6 +229,7 @@ file_data make_file_data_object(export_list list, volume_watch volumes, HWND dra
         }
         data.reading = std::make_shared<drag_reading>(drag_frame, bytes, files);
     }
-    data.object = kit::make_com<file_data_object, IDataObject>(std::move(items), std::move(volumes), data.reading);
+    data.object = kit::make_com<file_data_object, IDataObject>(std::move(items), std::move(volumes), mark,
+                                                                data.reading);
     return data;
 }

@@ -45,6 +45,8 @@ void folder_box::add_line(item_kind kind, const std::string& text, HTREEITEM ite
     lines_.add_line(kind, text, id_of(item), level, *this);
 }
 
+void folder_box::rename_line(HTREEITEM item, const std::string& text) { lines_.rename(id_of(item), text, *this); }
+
 void folder_box::sync(HTREEITEM item, const folder_tree& tree) { lines_.sync(id_of(item), tree, *this); }
 
 HTREEITEM folder_box::chosen_item() const {

@@ -18,6 +18,7 @@ public:
 
     void add_line(item_kind kind, const std::string& text, HTREEITEM item, int level);
     void sync(HTREEITEM item, const folder_tree& tree);
+    void rename_line(HTREEITEM item, const std::string& text);
 
     // The tree item of the line chosen in the box; null when no line is.
     HTREEITEM chosen_item() const;

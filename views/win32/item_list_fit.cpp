@@ -30,12 +30,12 @@ bool in_details_view(HWND list) { return (GetWindowLongPtrW(list, GWL_STYLE) & L
 }  // namespace
 
 std::uint32_t sized_column_bit(list_layout layout, int column) noexcept {
-    if (column < 0 || column >= 8) return 0;
+    if (column < 0 || column >= 8 || layout == list_layout::found) return 0;
     return std::uint32_t{1} << (layout == list_layout::files ? column : 8 + column);
 }
 
 bool item_list_view::is_size_column(int column) const noexcept {
-    return column == (state_.list_shows_files ? 1 : 2);
+    return column == (state_.layout() == list_layout::files ? 1 : 2);
 }
 
 std::wstring item_list_view::modern_size_text(const list_row& row) const {

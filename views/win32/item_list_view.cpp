@@ -80,12 +80,13 @@ int CALLBACK compare_items(LPARAM a, LPARAM b, LPARAM sort) noexcept {
 
 }  // namespace
 
-const std::array<kit::notify_entry<item_list_view>, 5> item_list_view::list_notifications = {{
+const std::array<kit::notify_entry<item_list_view>, 6> item_list_view::list_notifications = {{
     {IDC_ITEM_LIST, LVN_GETDISPINFOA, &item_list_view::on_display_info},
     {IDC_ITEM_LIST, LVN_GETDISPINFOW, &item_list_view::on_wide_display_info},
     {IDC_ITEM_LIST, LVN_COLUMNCLICK, &item_list_view::on_column_click},
     {IDC_ITEM_LIST, LVN_ITEMACTIVATE, &item_list_view::on_item_activate},
     {IDC_ITEM_LIST, LVN_DELETEALLITEMS, &item_list_view::on_delete_all_items},
+    {IDC_ITEM_LIST, NM_CUSTOMDRAW, &item_list_view::on_custom_draw},
 }};
 
 // Every way a column's width ends up changed by the user. Windows' list view
@@ -110,6 +111,7 @@ item_list_view::item_list_view(const frame_context& frame, const volume_list& vo
 
 void item_list_view::show_contents(HTREEITEM item, std::size_t volume_index, item_id folder) {
     const bool is_root = item == host_.root_item();
+    if (state_.list_shows_found) state_.sort_by(folder_sort_.first, folder_sort_.second);
     state_.begin_showing(is_root);
     container_ = item;
     frame_.update_table.set_enabled(ID_UP_ONE_LEVEL, !is_root);
@@ -141,7 +143,7 @@ void item_list_view::sort_items() {
                  reinterpret_cast<LPARAM>(&compare_items));
     if (!policy_.explorer_sorting) return;
     show_sort_arrow();
-    if (state_.list_shows_files && frame_.settings.modern) {
+    if (state_.list_shows_files && !state_.list_shows_found && frame_.settings.modern) {
         frame_.settings.modern->sort_column = state_.sort_column;
         frame_.settings.modern->sort_direction = state_.sort_direction;
     }
@@ -152,7 +154,7 @@ void item_list_view::fill_partition_list() {
     use_layout(list_layout::partitions);
     host_.sync_folder_box(host_.root_item());
     set_display_text(frame_.list_title, contents_title(my_computer_text), policy_);
-    fill_partition_rows(rows_, volumes_);
+    fill_partition_rows(rows_, volumes_, host_.locked_partitions());
     insert_rows();
 }
 
@@ -185,7 +187,12 @@ void item_list_view::use_layout(list_layout layout) {
     SendMessageA(list, LVM_GETCOLUMNA, 0, reinterpret_cast<LPARAM>(&first));
     if (state_.layout() != layout || first.cx == -1) {
         while (SendMessageA(list, LVM_DELETECOLUMN, 0, 0)) {}
-        const auto& widths = layout == list_layout::files ? frame_.settings.file_widths : frame_.settings.parts_widths;
+        // A search's columns are fitted each time, never remembered.
+        std::array<std::int32_t, 8> unsized;
+        unsized.fill(-1);
+        const auto& widths = layout == list_layout::files        ? frame_.settings.file_widths
+                             : layout == list_layout::partitions ? frame_.settings.parts_widths
+                                                                 : unsized;
         const auto columns = list_columns(layout);
         for (std::size_t c = 0; c < columns.size(); ++c) {
             LVCOLUMNA column{};
@@ -199,7 +206,8 @@ void item_list_view::use_layout(list_layout layout) {
             SendMessageA(list, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
         }
     }
-    state_.list_shows_files = layout == list_layout::files;
+    state_.list_shows_files = layout != list_layout::partitions;
+    state_.list_shows_found = layout == list_layout::found;
 }
 
 void item_list_view::insert_rows() {
@@ -207,21 +215,26 @@ void item_list_view::insert_rows() {
     const redraw_paused paused(list);
     SendMessageA(list, LVM_SETITEMCOUNT, rows_.size(), 0);
     const int columns = static_cast<int>(list_columns(state_.layout()).size());
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
-        LVITEMA item{};
-        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-        item.iItem = static_cast<int>(r);
-        item.pszText = LPSTR_TEXTCALLBACKA;
-        item.iImage = I_IMAGECALLBACK;
-        item.lParam = static_cast<LPARAM>(r);
-        const auto index = SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-        if (index < 0) continue;
-        for (int c = 1; c < columns; ++c) {
-            LVITEMA cell{};
-            cell.iSubItem = c;
-            cell.pszText = LPSTR_TEXTCALLBACKA;
-            SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&cell));
-        }
+    for (std::size_t r = 0; r < rows_.size(); ++r) insert_row(r, columns);
+}
+
+void item_list_view::insert_row(std::size_t r, int columns) {
+    HWND list = frame_.item_list;
+    LVITEMA item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    item.iItem = static_cast<int>(r);
+    item.pszText = LPSTR_TEXTCALLBACKA;
+    item.iImage = I_IMAGECALLBACK;
+    item.lParam = static_cast<LPARAM>(r);
+    const auto index = SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    if (index < 0) return;
+    // A locked drive looks as it does in the tree: ghosted.
+    if (rows_[r].locked) ListView_SetItemState(list, static_cast<int>(index), LVIS_CUT, LVIS_CUT);
+    for (int c = 1; c < columns; ++c) {
+        LVITEMA cell{};
+        cell.iSubItem = c;
+        cell.pszText = LPSTR_TEXTCALLBACKA;
+        SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&cell));
     }
 }
 
@@ -299,6 +312,11 @@ LRESULT item_list_view::on_item_activate(NMHDR&) {
         if (policy_.opens_files) host_.open_item(*row);
         return 0;
     }
+    // A search's folder is shown where it lies.
+    if (!row->folder.empty()) {
+        host_.open_path(row->folder + row->name);
+        return 0;
+    }
     // The row's own name is the item's text, whole: no text buffer can cut it short.
     host_.open_child(container_, row->name);
     return 0;
@@ -322,6 +340,15 @@ bool item_list_view::select_row_named(const std::string& name) {
     return false;
 }
 
+LRESULT item_list_view::on_custom_draw(NMHDR& header) {
+    auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(header);
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+    const list_row* row = rows_.find(static_cast<std::intptr_t>(draw.nmcd.lItemlParam));
+    if (row && row->locked) draw.clrText = GetSysColor(COLOR_GRAYTEXT);
+    return CDRF_DODEFAULT;
+}
+
 LRESULT item_list_view::on_delete_all_items(NMHDR&) {
     // No notification per item: nothing is kept per item beyond the rows.
     return TRUE;
@@ -331,8 +358,8 @@ LRESULT item_list_view::on_column_width_changed(NMHDR& header) {
     // The A and W forms differ only in their texts, which are not read here.
     const auto& change = reinterpret_cast<NMHEADERA&>(header);
     const int column = change.iItem;
-    // The views' own fitting is not the user's sizing.
-    if (fitting_ || column < 0 || column >= saved_width_slots) return 0;
+    // The views' own fitting is not the user's sizing; a search's columns are not kept.
+    if (fitting_ || column < 0 || column >= saved_width_slots || state_.list_shows_found) return 0;
     int width = 0;
     const bool drag_end = header.code == HDN_ENDTRACKA || header.code == HDN_ENDTRACKW;
     if (drag_end && change.pitem && (change.pitem->mask & HDI_WIDTH)) {

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "views/view_policy.h"
 #include "kit/message_map.h"
@@ -19,6 +21,7 @@
 #include "views/win32/list_view_host.h"
 
 class volume_list;
+struct found_item;
 
 class item_list_view {
 public:
@@ -43,6 +46,14 @@ public:
     // Selects and focuses the first row of this name, alone; false when there is none.
     bool select_row_named(const std::string& name);
 
+    // A search's results (found_list.cpp): the list empties into the search's
+    // columns, titled for the folder searched, and the rows come as they are found.
+    void show_found_start(HTREEITEM scope, const std::string& title);
+    void add_found(const std::vector<found_item>& found, std::int32_t partition_index);
+    // The search ended: the rows take the list's sort and the columns their widths.
+    void found_finished();
+    bool shows_found() const noexcept { return state_.list_shows_found; }
+
     const list_state& state() const noexcept { return state_; }
     const list_rows& rows() const noexcept { return rows_; }
     // The tree item whose contents are shown; null before the first fill.
@@ -54,6 +65,7 @@ private:
     void sort_items();
     void use_layout(list_layout layout);
     void insert_rows();
+    void insert_row(std::size_t r, int columns);
     void attach_arrange_menu(int menu_id);
     void arrange();
 
@@ -70,8 +82,10 @@ private:
     LRESULT on_column_click(NMHDR& header);
     LRESULT on_item_activate(NMHDR& header);
     LRESULT on_delete_all_items(NMHDR& header);
+    // A locked drive's row in grey text: the list under Wine draws no ghosted icon.
+    LRESULT on_custom_draw(NMHDR& header);
     LRESULT on_column_width_changed(NMHDR& header);
-    static const std::array<kit::notify_entry<item_list_view>, 5> list_notifications;
+    static const std::array<kit::notify_entry<item_list_view>, 6> list_notifications;
     static const std::array<kit::notify_entry<item_list_view>, 6> header_notifications;
 
     frame_context frame_;
@@ -85,6 +99,8 @@ private:
     HTREEITEM container_ = nullptr;
     // The widths being set are the views' own, not the user's.
     bool fitting_ = false;
+    // The folders' sort while a search's results are shown.
+    std::pair<int, int> folder_sort_{0, 1};
 };
 
 // The bit of modern_view_settings::sized_columns for a column of a layout.

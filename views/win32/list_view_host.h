@@ -4,8 +4,11 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 #include "views/item_list_rows.h"
+
+class partition;
 
 // The root item's text, in the tree, the folder box and the list's title strip.
 inline constexpr const char* my_computer_text = "My Computer";
@@ -21,6 +24,8 @@ public:
     // Opens a directory or partition row: selects the first direct child of
     // `container` whose text equals `text` byte for byte; nothing if there is none.
     virtual void open_child(HTREEITEM container, const std::string& text) = 0;
+    // Opens the folder of an item path ("LABEL/dir/sub"), as a search's row does.
+    virtual void open_path(const std::string& path) = 0;
     // Shows a message in the error box, owned by the frame.
     virtual void report_error(const std::string& text) = 0;
     // Modern mode: the folder was read part way (the reader's reason); the rows
@@ -29,6 +34,8 @@ public:
     // Modern mode: a row that is not a directory or partition was opened (Enter or
     // a double-click); a link to a directory of the volume opens that directory.
     virtual void open_item(const list_row& row) = 0;
+    // Modern mode: the drives that wait for a passphrase, listed after the volumes.
+    virtual std::vector<const partition*> locked_partitions() const = 0;
 
 protected:
     ~list_view_host() = default;

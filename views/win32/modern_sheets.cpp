@@ -10,7 +10,6 @@
 #include "volume/mounted_volume.h"
 #include "kit/dialog.h"
 #include "resources/resource_ids.h"
-#include "views/volume_details.h"
 #include "views/volume_list.h"
 #include "views/win32/details_page.h"
 #include "views/win32/display_text.h"

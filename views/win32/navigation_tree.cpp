@@ -94,6 +94,25 @@ void navigation_tree::unlock_partition_item(HTREEITEM item, std::size_t volume_i
     SendMessageA(tree_, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&set));
 }
 
+void navigation_tree::rename(HTREEITEM item, const std::string& label) {
+    byte_names_.erase(item);
+    if (!policy_.unicode_names) {
+        TVITEMA set{};
+        set.mask = TVIF_TEXT | TVIF_HANDLE;
+        set.hItem = item;
+        set.pszText = const_cast<char*>(label.c_str());
+        SendMessageA(tree_, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&set));
+        return;
+    }
+    std::wstring wide = shown_name(label);
+    TVITEMW set{};
+    set.mask = TVIF_TEXT | TVIF_HANDLE;
+    set.hItem = item;
+    set.pszText = wide.data();
+    SendMessageW(tree_, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set));
+    if (!is_utf8(label) || wide != wide_name(label)) byte_names_[item] = label;
+}
+
 HTREEITEM navigation_tree::insert_directory(HTREEITEM parent, const std::string& name, item_id folder,
                                             HTREEITEM previous) {
     HTREEITEM item = insert(parent, name, tree_image::directory, tree_image::open_directory,

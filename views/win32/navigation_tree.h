@@ -41,6 +41,8 @@ public:
     HTREEITEM insert_locked_partition(HTREEITEM root, const std::string& label);
     // The locked drive item made the partition item of this volume, its children still to be read.
     void unlock_partition_item(HTREEITEM item, std::size_t volume_index);
+    // The item's text, as insert gives it.
+    void rename(HTREEITEM item, const std::string& label);
     // After `previous`, a child of the same parent; at the end for none.
     HTREEITEM insert_directory(HTREEITEM parent, const std::string& name, item_id folder,
                                HTREEITEM previous = nullptr);

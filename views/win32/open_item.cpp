@@ -137,7 +137,8 @@ void explorer_views::open_link(const list_row& link) {
 
     // The folders from the link's own up to its partition item.
     std::vector<HTREEITEM> folders;
-    for (HTREEITEM at = list_->container(); at && at != tree_->root(); at = tree_->parent(at)) folders.push_back(at);
+    HTREEITEM own = link.folder.empty() ? list_->container() : place_item(link.folder);
+    for (HTREEITEM at = own; at && at != tree_->root(); at = tree_->parent(at)) folders.push_back(at);
     if (folders.empty()) return open_file(link);
     HTREEITEM partition = folders.back();
     std::vector<std::string> names;
@@ -185,18 +186,21 @@ void explorer_views::show_last_folder() {
     }
 }
 
+HTREEITEM explorer_views::place_item(const std::string& place) {
+    if (place.empty()) return tree_->root();
+    std::vector<std::string> names = split_path(place);
+    HTREEITEM partition = names.empty() ? nullptr : tree_->child_with_text(tree_->root(), names.front());
+    if (!partition) return nullptr;
+    names.erase(names.begin());
+    return folder_item(partition, names);
+}
+
 bool explorer_views::show_place(const std::string& place) {
-    HTREEITEM item = tree_->root();
-    if (!place.empty()) {
-        std::vector<std::string> names = split_path(place);
-        HTREEITEM partition = names.empty() ? nullptr : tree_->child_with_text(tree_->root(), names.front());
-        if (!partition) return false;
-        names.erase(names.begin());
-        item = folder_item(partition, names);
-        if (!item) return false;
-    }
+    if (const auto search = searched_place(place)) return show_searched_place(*search);
+    HTREEITEM item = place_item(place);
+    if (!item) return false;
     walking_history_ = true;
-    tree_->select(item);
+    select_place_item(item);
     walking_history_ = false;
     return true;
 }

@@ -18,6 +18,7 @@
 #include "disk/partition.h"
 #include "views/volume_list.h"
 #include "kit/explorer_sizes.h"
+#include "views/win32/copy_zone.h"
 #include "views/win32/folder_browser.h"
 #include "views/win32/modern_folder_picker.h"
 #include "views/win32/item_list_view.h"
@@ -247,10 +248,12 @@ bool selection_commands::entry_from_row(const list_row& row, dir_entry& entry) {
         try {
             read_inode(static_cast<std::size_t>(row.partition_index), row.id, entry);
         } catch (const ext2fs::ext2fs_error& e) {
-            report_unreadable(e, "retrying '" + row.name + "'.", tree_.item_path(list_.container()) + row.name);
+            report_unreadable(e, "retrying '" + row.name + "'.", folder_of(row) + row.name);
             return false;
         }
     } else {
+        // A locked drive has nothing to copy or show until it is unlocked.
+        if (row.locked) return false;
         // Neither the partition page nor the copy reads them for a partition.
         entry.item = {};
     }
@@ -258,8 +261,12 @@ bool selection_commands::entry_from_row(const list_row& row, dir_entry& entry) {
     entry.name = row.name;
     entry.kind = row.kind;
     entry.type_name = kind_name(row.kind);
-    entry.location = tree_.item_path(list_.container());
+    entry.location = folder_of(row);
     return true;
+}
+
+std::string selection_commands::folder_of(const list_row& row) const {
+    return row.folder.empty() ? tree_.item_path(list_.container()) : row.folder;
 }
 
 bool selection_commands::collect_selection(std::vector<dir_entry>& entries) {
@@ -294,7 +301,11 @@ void selection_commands::show_properties(const kit::command& c) {
                 rows.push_back(*row);
         }
         context_item_ = nullptr;
-        show_selection_sheet(frame_.frame, rows, tree_.item_path(list_.container()));
+        // A search's rows from several folders are in the folder searched.
+        std::string location = rows.empty() ? std::string() : folder_of(rows.front());
+        for (const list_row& row : rows)
+            if (folder_of(row) != location) location = tree_.item_path(list_.container());
+        show_selection_sheet(frame_.frame, rows, location);
         return;
     }
     bool filled = false;
@@ -344,7 +355,10 @@ void selection_commands::copy_to(const kit::command&) {
     if (!folder) return;
     const std::string target = *folder;
     const volume_list& volumes = volumes_;
-    host_target_files target_files(policy_.reads);
+    // Files from a disk nobody here made are marked as from another computer, as a download is.
+    const zone_mark mark =
+        policy_.shell_transfers ? zone_mark_of_copies(frame_.settings.modern, target) : zone_mark::none;
+    host_target_files target_files(policy_.reads, mark);
     copy_progress_dialog dialog(
         entries, target, [&volumes](std::int32_t index) -> mounted_volume& { return volumes.volume_at(index); },
         target_files, error_box_, copy_options{policy_.reads});

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "views/view_policy.h"
@@ -62,6 +63,8 @@ public:
     bool entry_from_tree_item(HTREEITEM item, dir_entry& entry);
     // The entry of a list row; false, with a message, when its inode cannot be read.
     bool entry_from_row(const list_row& row, dir_entry& entry);
+    // The item path of the folder that holds a row: the list's, or a search row's own.
+    std::string folder_of(const list_row& row) const;
     // The selection of the focused pane; false when the tree's item has no entry.
     bool collect_selection(std::vector<dir_entry>& entries);
     void show_properties(const kit::command& c);

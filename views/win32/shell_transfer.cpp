@@ -19,6 +19,7 @@
 #include "copy/win32/copy_report_window.h"
 #include "volume/mounted_volume.h"
 #include "resources/resource_ids.h"
+#include "views/win32/copy_zone.h"
 #include "views/win32/drop_source.h"
 #include "views/win32/display_text.h"
 #include "views/win32/item_list_view.h"
@@ -174,7 +175,8 @@ file_data shell_transfer::data_of_selection(HWND drag_frame) {
         export_list list = list_exports(
             entries, [&volumes](std::int32_t index) -> mounted_volume& { return volumes->volume_at(index); },
             [](const std::string& ansi) { return utf8_of_ansi(ansi); });
-        return make_file_data_object(std::move(list), volumes_, drag_frame);
+        return make_file_data_object(std::move(list), volumes_, zone_mark_of_offers(frame_.settings.modern),
+                                     drag_frame);
     } catch (const std::exception&) {
         return {};
     }

@@ -316,6 +316,29 @@ TEST_F(selection_window, copy_to_from_the_list_copies_the_selected_rows) {
     expect_same_files(target, view);
 }
 
+// Modern Copy to marks its files as from another computer only where the volume
+// keeps named streams. Wine's folders keep none: a stream written there would be
+// a file of its own ("x.txt:Zone.Identifier") beside each copy.
+TEST_F(selection_window, a_modern_copy_to_a_volume_without_streams_writes_only_the_files) {
+    mode = program_mode::modern;
+    open_selection_image();
+    show_folder({selection_label, "copy"});
+    focus(frame->item_list());
+    const std::vector<std::string> chosen{"x.txt", "sub"};
+    for (const std::string& name : chosen) set_row_selected(name, true);
+    const std::string target = fresh_c_folder("modern_copy_without_streams");
+    post_command(ID_COPY_TO);
+    while_serving([&] {
+        choose_folder(target);
+        copy_runs_to_its_end();
+    });
+    EXPECT_EQ(reports, std::vector<std::string>{});
+    const auto view = debugfs_view(chosen);
+    ASSERT_FALSE(view.empty());
+    EXPECT_EQ(copy_test::list_tree(target), view);
+    expect_same_files(target, view);
+}
+
 TEST_F(selection_window, copy_to_from_the_tree_menu_copies_that_directory_not_the_selected_one) {
     open_selection_image();
     show_folder({selection_label, "props"});

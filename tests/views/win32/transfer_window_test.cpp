@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -252,11 +253,11 @@ void expect_left_out_named(const std::string& report) {
 }
 
 // From a script thread: the copy report window's source paths, in its order, once it is up; then it is closed.
-std::optional<std::vector<std::string>> read_and_close_copy_report(int timeout_ms = 15000) {
+std::optional<std::vector<std::string>> read_and_close_copy_report(const std::string& picture, int timeout_ms = 15000) {
     HWND window = shell_test::wait_for_window(copy_report_caption, shell_test::caption_match::exact, timeout_ms);
     if (!window) return std::nullopt;
     Sleep(300);
-    shell_test::save_window_picture(window, shell_test::output_folder("transfer-pictures") + "\\drag_report.bmp");
+    shell_test::save_window_picture(window, shell_test::output_folder("transfer-pictures") + "\\" + picture);
     HWND list = GetDlgItem(window, copy_report_list);
     std::vector<std::string> sources;
     const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
@@ -395,6 +396,43 @@ protected:
         return ListView_GetItemState(frame->item_list(), list_index_of(row), LVIS_SELECTED) != 0;
     }
 
+    struct dropped {
+        bool moved = false;
+        bool released = false;
+        int enters = 0;
+        int drops = 0;
+        std::string drop_error;
+        // The copy report's source paths, when one came.
+        std::optional<std::vector<std::string>> report;
+    };
+
+    // The root folder's row dragged with the mouse (xdotool) onto a drop target
+    // that writes into `received`, and let go there; pictures of the way, their
+    // names begun with `pictures`.
+    dropped drag_root_row(const std::string& row, const std::wstring& received, const std::string& pictures) {
+        dropped drop;
+        select_row_in({}, row);
+        test_drop_target target(received, RECT{820, 120, 1180, 360});
+        EXPECT_TRUE(target.registered());
+        if (!target.registered()) return drop;
+        run_until_idle();
+        const POINT from = row_point(row);
+        const POINT to{1000, 240};
+        while_serving([&] {
+            drop.moved = run_host_script(press_and_drag(from, to));
+            if (wait_until([&] { return target.enters() > 0; })) save_screen(pictures + "drag_over_target.bmp");
+            drop.released = run_host_script("xdotool mouseup 1");
+            wait_until([&] { return target.drops() > 0; });
+            Sleep(300);
+            save_screen(pictures + "after_drop.bmp");
+            drop.report = read_and_close_copy_report(pictures + "drag_report.bmp");
+        });
+        drop.enters = target.enters();
+        drop.drops = target.drops();
+        drop.drop_error = target.drop_error();
+        return drop;
+    }
+
     void save_screen(const std::string& name) const {
         shell_test::save_window_picture(GetDesktopWindow(), shell_test::output_folder("transfer-pictures") + "\\" + name);
     }
@@ -404,35 +442,49 @@ protected:
 
 TEST_F(transfer_window, a_folder_dragged_with_the_mouse_onto_a_drop_target_arrives_as_debugfs_dumps_it) {
     open_transfer_image();
-    select_row_in({}, "drag");
     const std::wstring received = fresh_folder("drag");
-    test_drop_target target(received, RECT{820, 120, 1180, 360});
-    ASSERT_TRUE(target.registered());
-    run_until_idle();
-
-    const POINT from = row_point("drag");
-    const POINT to{1000, 240};
-    bool moved = false;
-    bool released = false;
-    std::optional<std::vector<std::string>> report;
-    while_serving([&] {
-        moved = run_host_script(press_and_drag(from, to));
-        if (wait_until([&] { return target.enters() > 0; })) save_screen("drag_over_target.bmp");
-        released = run_host_script("xdotool mouseup 1");
-        wait_until([&] { return target.drops() > 0; });
-        Sleep(300);
-        save_screen("after_drop.bmp");
-        report = read_and_close_copy_report();
-    });
-    ASSERT_TRUE(moved);
-    ASSERT_TRUE(released);
-    ASSERT_GT(target.enters(), 0) << "the drag never came over the target";
-    ASSERT_EQ(target.drops(), 1);
-    EXPECT_EQ(target.drop_error(), "");
+    const dropped drop = drag_root_row("drag", received, "");
+    ASSERT_TRUE(drop.moved);
+    ASSERT_TRUE(drop.released);
+    ASSERT_GT(drop.enters, 0) << "the drag never came over the target";
+    ASSERT_EQ(drop.drops, 1);
+    EXPECT_EQ(drop.drop_error, "");
     expect_drag_folder_received(received);
-    ASSERT_TRUE(report) << "no copy report named what was left out";
-    std::sort(report->begin(), report->end());
-    EXPECT_EQ(*report, (std::vector<std::string>{"drag\\co:lon.txt", "drag\\fifo", "drag\\link_to_readme"}));
+    ASSERT_TRUE(drop.report) << "no copy report named what was left out";
+    std::vector<std::string> report = *drop.report;
+    std::sort(report.begin(), report.end());
+    EXPECT_EQ(report, (std::vector<std::string>{"drag\\co:lon.txt", "drag\\fifo", "drag\\link_to_readme"}));
+}
+
+// Greek and Cyrillic names that differ only in case are two files on the volume
+// and one name to Windows: the drop gets both, one renamed as a copy renames it,
+// and the report says which.
+TEST_F(transfer_window, names_that_only_case_tells_apart_in_any_script_arrive_as_two_files) {
+    open_transfer_image();
+    const std::wstring received = fresh_folder("cases");
+    const dropped drop = drag_root_row("cases", received, "cases_");
+    ASSERT_TRUE(drop.moved);
+    ASSERT_TRUE(drop.released);
+    ASSERT_EQ(drop.drops, 1);
+    EXPECT_EQ(drop.drop_error, "");
+    std::map<std::wstring, bool> got;
+    list_tree(received, L"", got);
+    std::multiset<std::string> contents;
+    int renamed_files = 0;
+    for (const auto& [path, directory] : got) {
+        if (directory) continue;
+        contents.insert(bytes_of_file(received + L"\\" + path));
+        if (path.find(L" (2)") != std::wstring::npos) ++renamed_files;
+    }
+    EXPECT_EQ(renamed_files, 2);
+    EXPECT_EQ(contents,
+              (std::multiset<std::string>{"small logos\n", "capital logos\n", "small dok\n", "capital dok\n"}));
+    ASSERT_TRUE(drop.report) << "no copy report named the renamed files";
+    EXPECT_EQ(drop.report->size(), 2u);
+    for (const std::string& source : *drop.report) {
+        const std::wstring renamed = L"\\" + wide_of(source, CP_UTF8);
+        EXPECT_TRUE(renamed.find(L"\\cases\\") == 0) << source;
+    }
 }
 
 // Explorer takes the data object's async offer and reads on a thread of its
@@ -560,7 +612,7 @@ TEST_F(transfer_window, copy_to_picks_its_folder_in_the_systems_dialog_and_a_can
                               shell_test::save_window_picture(
                                   progress, shell_test::output_folder("transfer-pictures") + "\\copy_progress.bmp");
                           }).has_value();
-        read_and_close_copy_report();
+        read_and_close_copy_report("copy_to_report.bmp");
         wait_until([&] { return !IsWindow(progress); });
         Sleep(500);
         run_host_script(click_at(other));
@@ -647,6 +699,52 @@ TEST_F(transfer_window, copy_puts_the_same_files_on_the_clipboard_and_they_are_r
     kit::com_ptr<IDataObject> after;
     if (OleGetClipboard(after.put()) == S_OK) {
         EXPECT_NE(after->QueryGetData(&asked), S_OK) << "the clipboard still offers files of closed drives";
+    }
+}
+
+// Whether the formats of a data object include this one.
+bool enumerates(IDataObject* data, CLIPFORMAT wanted) {
+    kit::com_ptr<IEnumFORMATETC> formats;
+    if (FAILED(data->EnumFormatEtc(DATADIR_GET, formats.put())) || !formats) return false;
+    FORMATETC format{};
+    while (formats->Next(1, &format, nullptr) == S_OK)
+        if (format.cfFormat == wanted) return true;
+    return false;
+}
+
+// What Copy puts on the clipboard (and a drag offers: the same object) names the
+// Internet zone, which Explorer writes as the Zone.Identifier of each file it
+// makes from it; the setting for copies turns that off.
+TEST_F(transfer_window, copy_offers_the_zone_of_another_computer_unless_copies_are_not_marked) {
+    const auto zone_format = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_ZONEIDENTIFIER));
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "copies marked" : "copies not marked");
+        modern_settings kept(key.path());
+        kept.views.mark_copies = marked;
+        remembered = &kept;
+        open_transfer_image();
+        select_row_in({"open"}, "notes.txt");
+        post_command(ID_EDIT_COPY);
+        run_until_idle();
+        kit::com_ptr<IDataObject> pasted;
+        ASSERT_EQ(OleGetClipboard(pasted.put()), S_OK);
+        FORMATETC asked{zone_format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        if (marked) {
+            kit::storage_medium zone;
+            ASSERT_EQ(pasted->GetData(&asked, zone.put()), S_OK);
+            kit::global_lock lock(zone.get().hGlobal);
+            ASSERT_NE(lock.data(), nullptr);
+            EXPECT_EQ(*static_cast<const DWORD*>(lock.data()), 3u) << "the Internet zone";
+        } else {
+            EXPECT_NE(pasted->QueryGetData(&asked), S_OK);
+        }
+        EXPECT_EQ(enumerates(pasted.get(), zone_format), marked);
+        const std::wstring received = fresh_folder(marked ? "zone_marked" : "zone_unmarked");
+        EXPECT_EQ(write_offered_files(pasted.get(), received), "");
+        EXPECT_EQ(bytes_of_file(received + L"\\notes.txt").size(), 41u);
+        pasted.reset();
+        close();
+        remembered = nullptr;
     }
 }
 
@@ -813,7 +911,12 @@ TEST_F(transfer_window, open_starts_no_program_from_the_disk_and_says_why) {
 
 // Show in folder (No at the box) copies the program into the run folder, marked as
 // from another computer, and starts it no more than Open did.
+// With copies left unmarked by the setting too: it never reaches what Open and
+// Show in folder write.
 TEST_F(transfer_window, show_in_folder_copies_the_program_with_the_zone_of_another_computer) {
+    modern_settings kept(key.path());
+    kept.views.mark_copies = false;
+    remembered = &kept;
     open_transfer_image();
     const std::wstring marker = wide_of(transfer_file("program-ran.txt"), CP_UTF8);
     DeleteFileW(marker.c_str());
@@ -832,6 +935,8 @@ TEST_F(transfer_window, show_in_folder_copies_the_program_with_the_zone_of_anoth
     EXPECT_EQ(zone_of(copied), "[ZoneTransfer]\r\nZoneId=3\r\n");
     Sleep(1500);
     EXPECT_FALSE(exists(marker)) << "a script from the disk ran";
+    close();
+    remembered = nullptr;
 }
 
 TEST_F(transfer_window, open_asks_first_for_a_file_above_256_mib_and_no_copies_nothing) {

@@ -1,5 +1,5 @@
-// image_bytes: a Btrfs image file as one device, with a byte of it changed on
-// demand and the ranges read recorded.
+// image_file_bytes: an image file as one device (512-byte sectors), with a byte
+// of it changed on demand and the ranges read recorded.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -10,9 +10,10 @@
 #include "disk/host_file.h"
 #include "disk/partition_bytes.h"
 
-class image_bytes final : public partition_bytes {
+class image_file_bytes final : public partition_bytes {
 public:
-    explicit image_bytes(const std::string& path);
+    // Throws std::runtime_error when the file cannot be opened.
+    explicit image_file_bytes(const std::string& path);
 
     bool read(std::int64_t offset, void* buffer, std::uint32_t length) override;
     std::int64_t size() const override { return static_cast<std::int64_t>(file_->size()); }
