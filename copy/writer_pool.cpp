@@ -6,8 +6,12 @@
 
 namespace {
 
-// A batch goes to the writers at this many files or bytes, whichever comes first.
+// A batch goes to the writers at this many files, files with their targets
+// open, or bytes, whichever comes first: the open ones bound the handles a
+// copy holds (the queue's batches and those the writers hold), the others
+// the wake-ups of writers that make their targets themselves.
 constexpr std::size_t files_per_batch = 64;
+constexpr std::size_t open_targets_per_batch = 16;
 constexpr std::uint64_t bytes_per_batch = 1 << 20;
 
 }  // namespace
@@ -58,13 +62,17 @@ bool writer_pool::start(unsigned count, int priority) {
 
 bool writer_pool::add(pending_file file, std::uint64_t size) {
     batch_bytes_ += size;
+    if (file.handle.is_open()) ++batch_open_targets_;
     batch_.push_back(std::move(file));
-    if (batch_.size() < files_per_batch && batch_bytes_ < bytes_per_batch) return true;
+    if (batch_.size() < files_per_batch && batch_open_targets_ < open_targets_per_batch &&
+        batch_bytes_ < bytes_per_batch)
+        return true;
     return hand_over_batch();
 }
 
 bool writer_pool::hand_over_batch() {
     batch_bytes_ = 0;
+    batch_open_targets_ = 0;
     if (batch_.empty()) return true;
     // The copy ends: what would go to the writers is not reached.
     if (ending() || !queue_.push(batch_)) {

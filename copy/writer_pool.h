@@ -64,5 +64,6 @@ private:
     // The job's thread only: the files not yet handed over, and the writers.
     file_batch batch_;
     std::uint64_t batch_bytes_ = 0;
+    std::size_t batch_open_targets_ = 0;
     std::vector<std::unique_ptr<writer_thread>> threads_;
 };

@@ -13,9 +13,10 @@
 # heavy data cases as a small table (FENNROOK_TEST_QUICK). It is not one of the
 # stages run by default.
 #
-# tsan builds only the copy tests and the disk-image tests, under
+# tsan builds only the copy tests, the disk-image tests and the search's, under
 # ThreadSanitizer, and runs those of the copy's writers, pausing and cancelling,
-# and of image readers on several threads (about a minute once built).
+# of image readers on several threads and of the window's search thread (about
+# a minute once built).
 #
 # The builds are the CMake presets of the same names (CMakePresets.json), in
 # build/native, build/asan, build/fuzz and build/win.
@@ -40,7 +41,11 @@ section() { printf '\n=== %s ===\n' "$*"; }
 # Every build makes its fixtures in one folder, build/test-tmp, and reads them
 # there: a fixture is made once for all the stages, while its stamp holds.
 test_tmp="$root/build/test-tmp"
-configure() { cmake --preset "$1" -DFENNROOK_TEST_TMP="$test_tmp" >/dev/null; }
+# Debug information as line tables only (-g1): enough for the sanitizers' and
+# a crash's stack, file and line, and a third less compile time for the tests.
+line_tables=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+configure() { cmake --preset "$1" -DFENNROOK_TEST_TMP="$test_tmp" "${line_tables[@]}" >/dev/null; }
 
 stage_native() {
   section "native build and tests"
@@ -67,13 +72,15 @@ stage_asan() {
 stage_tsan() {
   section "copy tests and shared image readers under ThreadSanitizer"
   configure tsan
-  cmake --build build/tsan -j "$jobs" --target copy_test vm_disk_test
-  ctest --test-dir build/tsan -R 'fixture_(copy|vm_disks)$' >/dev/null
+  cmake --build build/tsan -j "$jobs" --target copy_test vm_disk_test views_search_test
+  ctest --test-dir build/tsan -R 'fixture_(copy|vm_disks|views_search|casefold_volumes)$' >/dev/null
   (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$test_tmp" \
     TSAN_OPTIONS=halt_on_error=1 tests/copy/copy_test \
     --gtest_filter='writers.*:answers/full_disk.*:holes.*:files/holes.*:pausing*:*cancel*:worker_thread*:manual_reset*')
   (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$test_tmp" \
     TSAN_OPTIONS=halt_on_error=1 tests/disk/vm_disk_test --gtest_filter='*several_threads*')
+  (cd build/tsan && FENNROOK_TEST_DATA="$root/tests/data" FENNROOK_TEST_TMP="$test_tmp" \
+    TSAN_OPTIONS=halt_on_error=1 tests/views/views_search_test --gtest_filter='background_search.*')
 }
 
 stage_fuzz() {

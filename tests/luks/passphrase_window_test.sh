@@ -151,10 +151,9 @@ sleep 2
 check_eq "the unlocked logical volume's folder" "$vault-crypt" "$(shown_folder)"
 press_in_main BackSpace
 sleep 2
-press_in_main Tab
-sleep 0.5
-press_in_main End Return
-wait_for PRESENT || fail "Enter on the second locked row did not ask for its passphrase"
+# A double-click on the second row (Details, sorted by name): where it lies on the screen.
+xdotool mousemove 313 136 click --repeat 2 --delay 100 1
+wait_for PRESENT || fail "a double-click on the second locked row did not ask for its passphrase"
 type_in_dialog "correct horse battery" Return
 wait_for GONE || fail "the right passphrase left the dialog up for the second row"
 # The inner group's swap is no file system that is read: said in a box.

@@ -14,18 +14,11 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-build="$(realpath "${1:-$root/build/native}")"
-work="$(realpath -m "${2:-/dev/shm/fennrook-small-files}")"
-cli="$build/cli/fennrook-cli"
-shapes=(${SHAPES:-1m usr})
-[ -x "$cli" ] || { echo "no fennrook-cli in $build (build it first)" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 1; }
-command -v 7zz > /dev/null || { echo "needs 7zz (Debian package 7zip)" >&2; exit 1; }
-mkdir -p "$work"
-cd "$work"
-export DEBUGFS_PAGER=__none__ PAGER=__none__
 # shellcheck source=tools/bench/copy_shapes.sh
 source "$here/copy_shapes.sh"
+copy_bench_setup "${1:-}" "${2:-}"
+shapes=(${SHAPES:-1m usr})
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 1; }
 trap 'rm -rf "$work/out"' EXIT
 
 label=Harddisk0_Partition1

@@ -4,6 +4,20 @@
 #   tiny N: N files of 1 to 256 bytes, 1,000 to a folder.
 #   usr:    a realistic tree of about 55,000 entries from this machine's /usr
 #           (headers, documentation, manual pages, icons, Perl and Python).
+# copy_bench_setup [BUILD_DIR] [WORK_DIR]: build (default build/native below
+# $root), work (default /dev/shm/fennrook-small-files) and cli set, the tools
+# checked, the work folder made and entered.
+copy_bench_setup() {
+  build="$(realpath "${1:-$root/build/native}")"
+  work="$(realpath -m "${2:-/dev/shm/fennrook-small-files}")"
+  cli="$build/cli/fennrook-cli"
+  [ -x "$cli" ] || { echo "no fennrook-cli in $build (build it first)" >&2; exit 1; }
+  command -v 7zz > /dev/null || { echo "needs 7zz (Debian package 7zip)" >&2; exit 1; }
+  mkdir -p "$work"
+  cd "$work"
+  export DEBUGFS_PAGER=__none__ PAGER=__none__
+}
+
 # shape_image SHAPE: makes image_SHAPE.img if it is not there, and prints its name.
 shape_image() {
   local shape=$1 image="image_$1.img"

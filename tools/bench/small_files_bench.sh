@@ -19,20 +19,13 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-build="$(realpath "${1:-$root/build/native}")"
-work="$(realpath -m "${2:-/dev/shm/fennrook-small-files}")"
-cli="$build/cli/fennrook-cli"
+# shellcheck source=tools/bench/copy_shapes.sh
+source "$here/copy_shapes.sh"
+copy_bench_setup "${1:-}" "${2:-}"
 runs="${RUNS:-3}"
 shapes=(${SHAPES:-10k 100k usr})
 core_sets=(${CORE_SETS:-0,1 0-7})
 loads=(${LOADS:-quiet busy})
-[ -x "$cli" ] || { echo "no fennrook-cli in $build (build it first)" >&2; exit 1; }
-command -v 7zz > /dev/null || { echo "needs 7zz (Debian package 7zip)" >&2; exit 1; }
-mkdir -p "$work"
-cd "$work"
-export DEBUGFS_PAGER=__none__ PAGER=__none__
-# shellcheck source=tools/bench/copy_shapes.sh
-source "$here/copy_shapes.sh"
 
 load_pids=()
 stop_load() {

@@ -15,7 +15,8 @@ void item_list_view::show_found_start(HTREEITEM scope, const std::string& title)
     container_ = scope;
     attach_arrange_menu(IDR_ARRANGE_FILES_MENU);
     use_layout(list_layout::found);
-    state_.sort_by(0, 1);
+    // In the order found, no column's arrow, until the search ends or a column is clicked.
+    state_.sort_by(-1, 1);
     set_display_text(frame_.list_title, title, policy_);
     // Room for what comes; the columns fit their texts once the search ends.
     constexpr int start_widths[] = {180, 280, 70, 90, 130, 80};
@@ -50,6 +51,12 @@ void item_list_view::add_found(const std::vector<found_item>& found, std::int32_
 }
 
 void item_list_view::found_finished() {
+    // A result this large stays in the order found, in the columns it came in:
+    // sorting and measuring it would hold the window for seconds; a click on a
+    // column sorts it all the same.
+    constexpr std::size_t sorted_at_most = 20000;
+    if (rows_.size() > sorted_at_most) return;
+    if (state_.sort_column < 0) state_.sort_by(0, 1);
     sort_items();
     fit_columns();
 }

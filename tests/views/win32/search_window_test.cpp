@@ -61,22 +61,6 @@ bool run_host_script(const std::string& script) {
     return false;
 }
 
-std::string cell_text(HWND list, int row, int column) {
-    wchar_t text[512] = {};
-    LVITEMW cell{};
-    cell.iSubItem = column;
-    cell.pszText = text;
-    cell.cchTextMax = 512;
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
-    return utf8_of(text);
-}
-
-std::string window_text(HWND window) {
-    wchar_t text[512] = {};
-    GetWindowTextW(window, text, 512);
-    return utf8_of(text);
-}
-
 class search_window : public selection_fixture {
 protected:
     search_window() { mode = program_mode::modern; }
@@ -127,10 +111,10 @@ protected:
         std::vector<std::string> paths;
         HWND list = frame->item_list();
         for (int i = 0; i < ListView_GetItemCount(list); ++i) {
-            std::string path = cell_text(list, i, 1);
+            std::string path = copy_ui_test::list_cell_text(list, i, 1);
             EXPECT_EQ(path.rfind(label_, 0), 0u) << path;
             path = path.size() > label_.size() ? path.substr(label_.size() + 1) + "/" : std::string();
-            paths.push_back(path + cell_text(list, i, 0));
+            paths.push_back(path + copy_ui_test::list_cell_text(list, i, 0));
         }
         std::sort(paths.begin(), paths.end());
         return paths;
@@ -171,13 +155,24 @@ TEST_F(search_window, ctrl_f_and_words_list_what_find_iname_lists_and_esc_goes_b
         if (std::string(r.words) == "report") save_screen("search_finished.bmp");
         focus(tree());
     }
+    // From My Computer every volume is searched.
+    select(root());
+    focus(tree());
+    search_for("report");
+    wait_for_search_end();
+    EXPECT_EQ(found_paths(), lines_of("report_found.txt"));
+    EXPECT_EQ(status_part(0), std::to_string(lines_of("report_found.txt").size()) + " items found in " +
+                                  lines_of("search_count.txt").at(0) + " searched");
+    select(volume_);
+    focus(tree());
+
     // Esc in the box: the folder is shown again, in its own columns.
     keys("key F3");
     keys("key Escape");
     run_until_idle();
     EXPECT_EQ(current_path(), label_);
     EXPECT_EQ(list_names().size(), 5u) << "the volume's root: etc, home, lost+found, srv, var";
-    EXPECT_EQ(window_text(views->search_field()->handle()), "");
+    EXPECT_EQ(shell_test::window_text(views->search_field()->handle()), "");
     EXPECT_EQ(reports, std::vector<std::string>{});
 }
 
@@ -327,7 +322,7 @@ TEST_F(search_window, a_typed_path_goes_there_and_a_wrong_one_names_the_part_not
     open_search_image();
     HWND field = GetDlgItem(GetParent(combo()), IDC_ADDRESS_FIELD);
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(window_text(field), label_);
+    EXPECT_EQ(shell_test::window_text(field), label_);
     struct row {
         std::string typed;
         const char* shown;  // the folder then shown
@@ -350,10 +345,10 @@ TEST_F(search_window, a_typed_path_goes_there_and_a_wrong_one_names_the_part_not
         EXPECT_EQ(current_path(), r.shown);
         if (r.notice.empty()) {
             EXPECT_EQ(notices, std::vector<std::string>{});
-            EXPECT_EQ(views->tree()->item_path(views->current_item()), window_text(field) + "/");
+            EXPECT_EQ(views->tree()->item_path(views->current_item()), shell_test::window_text(field) + "/");
         } else {
             EXPECT_EQ(notices, std::vector<std::string>{r.notice});
-            EXPECT_EQ(window_text(field), r.typed) << "the typed text is kept";
+            EXPECT_EQ(shell_test::window_text(field), r.typed) << "the typed text is kept";
         }
     }
     save_screen("typed_path.bmp");
