@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "copy/copy_counts.h"
 #include "copy/copy_dialog.h"
 #include "copy/copy_list.h"
 #include "copy/copy_options.h"
@@ -72,6 +73,8 @@ public:
     std::uint64_t copied_bytes() const noexcept { return progress_.copied_bytes(); }
     std::uint64_t bytes_per_step() const noexcept { return progress_.bytes_per_step(); }
     std::uint32_t progress_pos() const noexcept { return progress_.position(); }
+    // Items and bytes done of the whole, safe from any thread while the job runs.
+    const copy_counts& counts() const noexcept { return counts_; }
     // Regular files not copied because their target existed and was kept.
     std::uint64_t existing_files_kept() const noexcept { return existing_files_kept_; }
     // Modern mode: what phase 1 left out.
@@ -134,6 +137,7 @@ private:
     copy_report report_;
     settled_entries settled_;
     copy_progress progress_{requests_};
+    copy_counts counts_;
     // Phase 3 came to its end with no file left, rather than being stopped.
     bool files_done_ = false;
     // The directories expanded so far: one met again is part of a cycle on a

@@ -72,7 +72,10 @@ void copy_job::end_at_question(std::size_t position, const std::string& target_p
 }
 
 void copy_job::settle(std::size_t position) {
-    settled_.mark(position, list_.size());
+    if (!settled_.mark(position, list_.size())) return;
+    const item_kind kind = list_[position].kind;
+    if (kind == item_kind::regular_file || kind == item_kind::directory)
+        counts_.items_done.fetch_add(1, std::memory_order_relaxed);
 }
 
 void copy_job::fail(std::size_t position, const std::string& text) {

@@ -24,6 +24,11 @@ bool copy_job::prepare_file_list() {
         }
     }
     policy_->list_done();
+    std::uint64_t items = 0;
+    for (std::size_t i = 0; i < list_.size(); ++i)
+        if (list_[i].kind == item_kind::regular_file || list_[i].kind == item_kind::directory) ++items;
+    counts_.items_total.store(items, std::memory_order_relaxed);
+    counts_.bytes_total.store(total_bytes_, std::memory_order_relaxed);
     return true;
 }
 

@@ -16,9 +16,12 @@ public:
     }
 
     // Past the count, only before the writers run: the set grows to count.
-    void mark(std::size_t i, std::size_t count) {
+    // True when the entry was not marked before.
+    bool mark(std::size_t i, std::size_t count) {
         if (i >= count_) grow(count);
-        if (i < count_) words_[i / 64].fetch_or(std::uint64_t{1} << (i % 64), std::memory_order_relaxed);
+        if (i >= count_) return false;
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        return (words_[i / 64].fetch_or(bit, std::memory_order_relaxed) & bit) == 0;
     }
 
     bool marked(std::size_t i) const {

@@ -2,6 +2,8 @@
 #include "copy/target_tree.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 target_tree::target_tree(const copy_list& list, const std::string& target_folder, target_naming& naming)
     : list_(list), target_folder_(target_folder), naming_(naming) {}
@@ -91,8 +93,12 @@ bool target_tree::contents_keep_names(std::size_t directory) {
     const auto run = std::lower_bound(runs_.begin(), runs_.end(), d,
                                       [](const child_run& r, std::uint32_t k) { return r.directory < k; });
     if (run == runs_.end() || run->directory != d) return false;
+    // A damaged folder may hold one name twice.
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(run->end - run->first);
     for (std::uint32_t j = run->first; j < run->end; ++j) {
         if (renamed(j) || mapped_component(j) != volume_component(j)) return false;
+        if (!seen.insert(volume_component(j)).second) return false;
     }
     names_kept_ = true;
     return true;

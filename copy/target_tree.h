@@ -44,8 +44,9 @@ public:
     // A directory this copy made itself rather than found: it held nothing before.
     void mark_made_new(std::size_t i);
     bool parent_made_new(std::size_t i) const;
-    // No entry of the directory's contents is renamed, and each goes under its
-    // own volume name, so none of them meet where names are exact.
+    // No entry of the directory's contents is renamed, each goes under its own
+    // volume name, and no name is there twice, so none of them meet where
+    // names are exact.
     bool contents_keep_names(std::size_t directory);
     // The entry's target was not made; nothing below it is tried.
     void mark_skipped(std::size_t i);

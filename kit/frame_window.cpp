@@ -7,6 +7,7 @@
 
 #include "kit/module.h"
 #include "kit/strings.h"
+#include "kit/dpi.h"
 #include "kit/toolbar.h"
 
 namespace kit {
@@ -62,8 +63,13 @@ bool frame_window::create_frame(const char* class_name, UINT resource_id, DWORD 
 }
 
 bool frame_window::create_toolbar(UINT toolbar_id, DWORD style, int control_id) {
-    toolbar_ = kit::create_toolbar(handle(), toolbar_id, style, control_id, toolbar_images_);
+    toolbar_id_ = toolbar_id;
+    toolbar_ = kit::create_toolbar(handle(), toolbar_id, style, control_id, toolbar_images_, dpi_of(handle()));
     return toolbar_ != nullptr;
+}
+
+void frame_window::rescale_toolbar(UINT from_dpi, UINT to_dpi) {
+    kit::rescale_toolbar(toolbar_, toolbar_id_, toolbar_images_.get(), from_dpi, to_dpi);
 }
 
 bool frame_window::create_status_bar(const std::string& idle_text, DWORD style, int control_id) {

@@ -27,7 +27,9 @@ protected:
     // exists) accelerators all of number `resource_id`.
     bool create_frame(const char* class_name, UINT resource_id, DWORD style, DWORD ex_style) noexcept;
 
+    // The toolbar at the window's DPI; rescale_toolbar follows a change of it.
     bool create_toolbar(UINT toolbar_id, DWORD style, int control_id);
+    void rescale_toolbar(UINT from_dpi, UINT to_dpi);
     bool create_status_bar(const std::string& idle_text, DWORD style, int control_id);
 
     // The derived frame's maps, in the order they see messages; the base comes last.
@@ -44,6 +46,7 @@ private:
     HWND status_bar_ = nullptr;
     HACCEL accelerators_ = nullptr;
     image_list_handle toolbar_images_;
+    UINT toolbar_id_ = 0;
     std::vector<message_map*> chain_;
 };
 

@@ -10,7 +10,7 @@
 #include "shell/modern_settings.h"
 #include "views/win32/frame_views.h"
 
-const std::array<kit::message_entry<main_frame>, 14> main_frame::message_table{{
+const std::array<kit::message_entry<main_frame>, 15> main_frame::message_table{{
     {WM_CREATE, &main_frame::on_create},
     {WM_SIZE, &main_frame::on_size},
     {WM_SETCURSOR, &main_frame::on_set_cursor},
@@ -25,6 +25,7 @@ const std::array<kit::message_entry<main_frame>, 14> main_frame::message_table{{
     {WM_SETFOCUS, &main_frame::on_set_focus},
     {WM_DRAWITEM, &main_frame::on_draw_item},
     {WM_COMMAND, &main_frame::on_command},
+    {WM_DPICHANGED, &main_frame::on_dpi_changed},
 }};
 
 namespace {

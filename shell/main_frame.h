@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <vector>
 
 #include "kit/frame_window.h"
 #include "kit/handles.h"
@@ -26,6 +27,8 @@ class main_frame final : public kit::frame_window,
 public:
     static constexpr UINT start_message = WM_USER + 1;
     static constexpr const char* class_name = "Fennrook_main_frame";
+    // Where the status bar's first field ends, at 96 DPI.
+    static constexpr int status_first_part_end = 145;
 
     main_frame(app_settings& settings, frame_views& views);
     ~main_frame() override;
@@ -58,6 +61,8 @@ public:
     HIMAGELIST small_list_images() const noexcept { return small_list_images_.get(); }
     HIMAGELIST large_list_images() const noexcept { return large_list_images_.get(); }
     int title_strip_height() const noexcept { return title_strip_height_; }
+    // The DPI the frame's own sizes are drawn for: its screen's, followed on WM_DPICHANGED.
+    UINT dpi() const noexcept { return dpi_; }
     const pane_splitter& splitter() const noexcept { return splitter_; }
     kit::ui_update_table& update_table() noexcept { return update_table_; }
     app_settings& settings() noexcept { return settings_; }
@@ -87,7 +92,8 @@ private:
     LRESULT on_set_focus(kit::message& m);
     LRESULT on_draw_item(kit::message& m);
     LRESULT on_command(kit::message& m);
-    static const std::array<kit::message_entry<main_frame>, 14> message_table;
+    LRESULT on_dpi_changed(kit::message& m);
+    static const std::array<kit::message_entry<main_frame>, 15> message_table;
 
     // The command table.
     void on_close(const kit::command& c);
@@ -104,6 +110,12 @@ private:
     bool create_folder_box();
     bool create_panes();
     HWND create_title_strip(const char* text, HWND font_source);
+    // The folder box over its separators of the toolbar (dropped down), and its line height.
+    RECT folder_box_place() const;
+    void place_folder_box();
+    void measure_title_strip();
+    // Fonts, images, bars, columns and the splitter from one DPI to another.
+    void rescale(UINT from_dpi, UINT to_dpi);
     void subclass_panes();
 
     bool pre_translate_message(MSG& message) override;
@@ -116,6 +128,9 @@ private:
     frame_splitter splitter_;
     kit::ui_update_table update_table_;
     int title_strip_height_ = 20;
+    UINT dpi_ = 96;
+    // The panes' fonts made for a DPI other than the one they started at.
+    std::vector<kit::font_handle> scaled_fonts_;
     HWND status_ = nullptr;
     HWND folder_box_ = nullptr;
     HWND item_list_ = nullptr;

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "kit/dpi.h"
 #include "kit/image_list.h"
 #include "kit/module.h"
 #include "kit/strings.h"
@@ -14,9 +15,9 @@
 namespace {
 
 constexpr int folder_box_separators = 25;
+constexpr int folder_box_separator_width = 8;
 constexpr int folder_box_drop_height = 180;
 constexpr int folder_box_field_height = 16;
-constexpr int status_first_part_end = 145;
 
 constexpr DWORD bar_style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
 
@@ -32,10 +33,12 @@ void copy_font(HWND from, HWND to) { SendMessageA(to, WM_SETFONT, SendMessageA(f
 }  // namespace
 
 LRESULT main_frame::on_create(kit::message&) {
+    dpi_ = kit::dpi_of(handle());
+    splitter_.set_dpi(dpi_, false);
     create_toolbar(IDR_MAIN_FRAME, bar_style | TBSTYLE_TOOLTIPS, IDC_TOOLBAR);
 
     create_status_bar(kit::load_string(IDS_IDLE_TEXT), bar_style | SBARS_SIZEGRIP, IDC_STATUS_BAR);
-    const int parts[] = {status_first_part_end, -1};
+    const int parts[] = {kit::scaled(status_first_part_end, dpi_), -1};
     SendMessageA(status_bar(), SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
     status_ = status_bar();
 
@@ -90,21 +93,20 @@ bool main_frame::create_folder_box() {
     TBBUTTON separator{};
     separator.idCommand = IDC_FOLDER_BOX;
     separator.fsStyle = BTNS_SEP;
+    // The toolbar's own width of a separator is for 96 DPI.
+    if (dpi_ != kit::base_dpi) separator.iBitmap = kit::scaled(folder_box_separator_width, dpi_);
     for (int i = 0; i < folder_box_separators; ++i)
         SendMessageA(bar, TB_INSERTBUTTONA, 0, reinterpret_cast<LPARAM>(&separator));
 
-    RECT first{};
-    RECT last{};
-    SendMessageA(bar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
-    SendMessageA(bar, TB_GETITEMRECT, folder_box_separators - 1, reinterpret_cast<LPARAM>(&last));
-    const int right = (last.left + last.right) / 2;
+    // Made at its place and height: a combo box reads its drop height from its creation.
+    const RECT place = folder_box_place();
     folder_box_ = CreateWindowExA(
         0, WC_COMBOBOXA, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_OWNERDRAWFIXED | CBS_DROPDOWNLIST,
-        first.left, first.top, right - first.left, first.bottom + folder_box_drop_height - first.top, bar,
-        control_id(IDC_FOLDER_BOX), kit::app_module().instance(), nullptr);
+        place.left, place.top, place.right - place.left, place.bottom - place.top, bar, control_id(IDC_FOLDER_BOX),
+        kit::app_module().instance(), nullptr);
     if (!folder_box_) return false;
     copy_font(status_bar(), folder_box_);
-    SendMessageA(folder_box_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), folder_box_field_height);
+    SendMessageA(folder_box_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kit::scaled(folder_box_field_height, dpi_));
 
     TTTOOLINFOA tool{};
     tool.cbSize = sizeof tool;
@@ -115,6 +117,23 @@ bool main_frame::create_folder_box() {
     if (HWND tips = reinterpret_cast<HWND>(SendMessageA(bar, TB_GETTOOLTIPS, 0, 0)))
         SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
     return true;
+}
+
+RECT main_frame::folder_box_place() const {
+    HWND bar = toolbar();
+    RECT first{};
+    RECT last{};
+    SendMessageA(bar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    SendMessageA(bar, TB_GETITEMRECT, folder_box_separators - 1, reinterpret_cast<LPARAM>(&last));
+    return RECT{first.left, first.top, (last.left + last.right) / 2,
+                first.bottom + kit::scaled(folder_box_drop_height, dpi_)};
+}
+
+void main_frame::place_folder_box() {
+    const RECT place = folder_box_place();
+    SetWindowPos(folder_box_, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageA(folder_box_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kit::scaled(folder_box_field_height, dpi_));
 }
 
 HWND main_frame::create_title_strip(const char* text, HWND font_source) {
@@ -130,9 +149,9 @@ bool main_frame::create_panes() {
     item_list_ = create_child(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
                               WS_CHILD | WS_VISIBLE | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, handle(), IDC_ITEM_LIST);
     if (!item_list_) return false;
-    tree_images_ = kit::load_masked_image_list(IDB_TREE_IMAGES, 16, 5);
-    small_list_images_ = kit::load_masked_image_list(IDB_LIST_SMALL_IMAGES, 16, 10);
-    large_list_images_ = kit::load_masked_image_list(IDB_LIST_LARGE_IMAGES, 32, 10);
+    tree_images_ = kit::load_masked_image_list(IDB_TREE_IMAGES, 16, 5, kit::magenta, dpi_);
+    small_list_images_ = kit::load_masked_image_list(IDB_LIST_SMALL_IMAGES, 16, 10, kit::magenta, dpi_);
+    large_list_images_ = kit::load_masked_image_list(IDB_LIST_LARGE_IMAGES, 32, 10, kit::magenta, dpi_);
     ListView_SetImageList(item_list_, small_list_images_.get(), LVSIL_SMALL);
     ListView_SetImageList(item_list_, large_list_images_.get(), LVSIL_NORMAL);
     const LONG_PTR style = GetWindowLongPtrA(item_list_, GWL_STYLE);
@@ -148,15 +167,17 @@ bool main_frame::create_panes() {
 
     if (!(tree_title_ = create_title_strip(" All Folders", navigation_tree_))) return false;
 
-    // Measured on the strip's own device context, as the system gives it.
-    {
-        kit::window_dc dc(tree_title_);
-        TEXTMETRICA metrics{};
-        if (dc && GetTextMetricsA(dc.get(), &metrics))
-            title_strip_height_ = metrics.tmHeight + metrics.tmDescent + metrics.tmExternalLeading;
-    }
+    measure_title_strip();
     TreeView_SetImageList(navigation_tree_, tree_images_.get(), TVSIL_NORMAL);
     return true;
+}
+
+void main_frame::measure_title_strip() {
+    // Measured on the strip's own device context, as the system gives it.
+    kit::window_dc dc(tree_title_);
+    TEXTMETRICA metrics{};
+    if (dc && GetTextMetricsA(dc.get(), &metrics))
+        title_strip_height_ = metrics.tmHeight + metrics.tmDescent + metrics.tmExternalLeading;
 }
 
 void main_frame::subclass_panes() {

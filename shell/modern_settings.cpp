@@ -71,6 +71,7 @@ modern_settings::modern_settings(const std::string& key_path) {
     if (views.sort_column < -1 || views.sort_column > 7) views.sort_column = -1;
     views.last_folder = remembered_folder(read_bytes(k, "last_folder"));
     views.mark_copies = read_dword(k, "mark_copies").value_or(1) != 0;
+    views.last_copy_target = read_bytes(k, "last_copy_target");
 }
 
 modern_settings::~modern_settings() {
@@ -87,6 +88,8 @@ modern_settings::~modern_settings() {
     write_dword(k, "mark_copies", views.mark_copies ? 1 : 0);
     RegSetValueExA(k, "last_folder", 0, REG_BINARY, reinterpret_cast<const BYTE*>(views.last_folder.data()),
                    static_cast<DWORD>(views.last_folder.size()));
+    RegSetValueExA(k, "last_copy_target", 0, REG_BINARY, reinterpret_cast<const BYTE*>(views.last_copy_target.data()),
+                   static_cast<DWORD>(views.last_copy_target.size()));
 }
 
 void restore_placement(HWND frame, const modern_settings& settings, int show) {

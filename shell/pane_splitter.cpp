@@ -16,22 +16,29 @@ void invert_outline(HDC dc, const RECT& r) noexcept {
 
 pane_splitter::pane_splitter(int position) : position_(position) {}
 
-int pane_splitter::clamp(int x, const RECT& client) noexcept {
+int pane_splitter::clamp(int x, const RECT& client, int bar, int min_pane) noexcept {
     // In 64 bits: a position read from the registry may be anything an int holds.
     std::int64_t at = x;
-    if (at + min_pane_width + client.left + bar_width > client.right)
-        at = std::int64_t{client.right} - min_pane_width - bar_width;
-    if (at - min_pane_width < client.left) at = std::int64_t{client.left} + min_pane_width;
+    if (at + min_pane + client.left + bar > client.right) at = std::int64_t{client.right} - min_pane - bar;
+    if (at - min_pane < client.left) at = std::int64_t{client.left} + min_pane;
     return static_cast<int>(at);
+}
+
+void pane_splitter::set_dpi(UINT dpi, bool move_position) noexcept {
+    if (dpi == 0) return;
+    if (move_position) position_ = MulDiv(position_, static_cast<int>(dpi), static_cast<int>(dpi_));
+    dpi_ = dpi;
+    bar_px_ = MulDiv(bar_width, static_cast<int>(dpi), 96);
+    min_pane_px_ = MulDiv(min_pane_width, static_cast<int>(dpi), 96);
 }
 
 void pane_splitter::place(const RECT& client, const RECT& area) noexcept {
     bounds_ = client;
-    position_ = clamp(position_, client);
+    position_ = clamp(position_, client, bar_px_, min_pane_px_);
     area_ = area;
     left_pane_ = {area.left, area.top, area.left + position_, area.bottom};
-    bar_ = {area.left + position_, area.top, position_ + bar_width, area.bottom};
-    right_pane_ = {position_ + bar_width, area.top, area.right, area.bottom};
+    bar_ = {area.left + position_, area.top, position_ + bar_px_, area.bottom};
+    right_pane_ = {position_ + bar_px_, area.top, area.right, area.bottom};
 }
 
 void pane_splitter::press(POINT client_point) noexcept {
@@ -48,7 +55,7 @@ void pane_splitter::press(POINT client_point) noexcept {
 
 void pane_splitter::move(POINT client_point) noexcept {
     if (!dragging_) return;
-    const int x = clamp(client_point.x, bounds_);
+    const int x = clamp(client_point.x, bounds_, bar_px_, min_pane_px_);
     if (x == last_drag_x_) return;
     OffsetRect(&tracker_, x - last_drag_x_, 0);
     last_drag_x_ = x;

@@ -20,7 +20,11 @@ public:
 
     // Keeps an x of the bar off both edges of `client`: first so that the right pane
     // keeps 40 pixels, then so that the left one does; the second rule wins.
-    static int clamp(int x, const RECT& client) noexcept;
+    // The widths given are those at the frame's DPI.
+    static int clamp(int x, const RECT& client, int bar = bar_width, int min_pane = min_pane_width) noexcept;
+
+    // The bar and the least pane at this DPI, the position moved from the DPI it was at.
+    void set_dpi(UINT dpi, bool move_position) noexcept;
 
     // Clamps the position against `client` and cuts `area` into the left pane, the
     // bar and the right pane.
@@ -56,6 +60,9 @@ private:
     RECT right_pane_{};
     RECT bar_{};
     int position_;
+    UINT dpi_ = 96;
+    int bar_px_ = bar_width;
+    int min_pane_px_ = min_pane_width;
     RECT bounds_{};
     RECT tracker_{};
     RECT drawn_tracker_{};

@@ -5,6 +5,8 @@
 
 #include "copy/skipped_kinds.h"
 #include "copy/win32/copy_report_window.h"
+#include "base/wide_text.h"
+#include "kit/explorer_sizes.h"
 #include "kit/modal_wait.h"
 #include "resources/resource_ids.h"
 
@@ -37,6 +39,9 @@ void copy_progress_dialog::show(HWND owner) {
 namespace {
 
 constexpr UINT_PTR item_text_timer = 1;
+// The counts line and the bar, read from the job's counts.
+constexpr UINT_PTR counts_timer = 2;
+constexpr UINT counts_interval_ms = 250;
 
 }  // namespace
 
@@ -64,6 +69,10 @@ LRESULT copy_progress_dialog::on_init_dialog(kit::message& m) {
     SendMessageA(animation_, ACM_OPENA, 0, reinterpret_cast<LPARAM>(MAKEINTRESOURCEA(IDR_COPY_ANIMATION)));
     SendMessageA(progress_bar_, PBM_SETRANGE, 0, MAKELPARAM(0, progress_range));
     SetTimer(m.window, item_text_timer, static_cast<UINT>(item_text_interval.count()), nullptr);
+    if (questions_->shows_counts()) {
+        make_counts_line();
+        SetTimer(m.window, counts_timer, counts_interval_ms, nullptr);
+    }
     if (!current_copy_job->start()) {
         // Without a worker nothing would ever ask the dialog to close.
         closing_.store(true, std::memory_order_release);
@@ -95,7 +104,44 @@ void copy_progress_dialog::cancel() {
 
 bool copy_progress_dialog::confirm_cancel() { return questions_->confirm_cancel(handle(), target_folder_); }
 
+void copy_progress_dialog::make_counts_line() {
+    RECT place{7, 82, 225, 100};
+    MapDialogRect(handle(), &place);
+    counts_text_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, place.left,
+                                   place.top, place.right - place.left, place.bottom - place.top, handle(),
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(counts_line_id)), nullptr, nullptr);
+    SendMessageW(counts_text_, WM_SETFONT, SendMessageW(handle(), WM_GETFONT, 0, 0), FALSE);
+}
+
+void copy_progress_dialog::show_counts() {
+    if (!job_ || !counts_text_) return;
+    const copy_counts& counts = job_->counts();
+    progress_snapshot now;
+    now.items_total = counts.items_total.load(std::memory_order_relaxed);
+    now.items_done = counts.items_done.load(std::memory_order_relaxed);
+    now.bytes_total = counts.bytes_total.load(std::memory_order_relaxed);
+    now.bytes_done = job_->copied_bytes();
+    if (now.items_total == 0) return;  // the list is still being made
+    rate_.add(std::chrono::steady_clock::now(), now);
+    SendMessageW(progress_bar_, PBM_SETPOS, weighted_position(now, progress_range), 0);
+    std::wstring text = count_text(std::min(now.items_done, now.items_total)) + L" of " +
+                        count_text(now.items_total) + (now.items_total == 1 ? L" item, " : L" items, ") +
+                        short_size_text(std::min(now.bytes_done, now.bytes_total)) + L" of " +
+                        short_size_text(now.bytes_total) + L"\n";
+    const std::optional<double> speed = rate_.bytes_per_second();
+    const std::optional<std::chrono::seconds> left = rate_.time_left();
+    if (speed && left)
+        text += short_size_text(static_cast<std::uint64_t>(*speed)) + L"/s, " + wide_of(time_left_text(*left), CP_UTF8);
+    else
+        text += L"Working out the time left...";
+    SetWindowTextW(counts_text_, text.c_str());
+}
+
 LRESULT copy_progress_dialog::on_timer(kit::message& m) {
+    if (m.wparam == counts_timer) {
+        show_counts();
+        return 0;
+    }
     if (m.wparam != item_text_timer) {
         m.handled = false;
         return 0;
@@ -113,6 +159,7 @@ LRESULT copy_progress_dialog::on_timer(kit::message& m) {
 
 LRESULT copy_progress_dialog::on_destroy(kit::message& m) {
     KillTimer(m.window, item_text_timer);
+    KillTimer(m.window, counts_timer);
     ending_ = true;
     if (copy_job* job = current_copy_job) {
         job->cancel();
@@ -158,7 +205,10 @@ LRESULT copy_progress_dialog::on_report_error(kit::message& m) {
     return IDNO;
 }
 
-void copy_progress_dialog::set_phase_text(const std::string& text) {
+void copy_progress_dialog::set_phase(copy_phase phase) { phase_ = phase; }
+
+void copy_progress_dialog::set_phase_text(const std::string& job_text) {
+    const std::string text = questions_->phase_text(phase_, job_text);
     const std::string shown = skipped_text_.empty() ? text : text + "  " + skipped_text_;
     questions_->set_text(phase_text_, shown);
 }
@@ -187,6 +237,8 @@ void copy_progress_dialog::set_item_text(const std::string& text) {
 }
 
 void copy_progress_dialog::set_progress(std::uint32_t position) {
+    // A bar weighted by items as well is set by the counts' timer.
+    if (questions_->shows_counts()) return;
     SendMessageA(progress_bar_, PBM_SETPOS, position, 0);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "copy/copy_counts.h"
 #include "copy/copy_dialog.h"
 #include "copy/copy_job.h"
 #include "copy/win32/copy_questions.h"
@@ -33,6 +34,8 @@ public:
     static constexpr const char* cancel_question = classic_copy::cancel_question;
     static constexpr const char* cancel_caption = classic_copy::cancel_caption;
     static constexpr const char* overwrite_caption = classic_copy::overwrite_caption;
+    // Modern mode: the two lines under the bar (items and bytes of the whole; speed and time left).
+    static constexpr int counts_line_id = 1001;
     // Modern mode's questions have the program's caption (kit::notice_caption)
     // and their texts from modern_copy_questions.
 
@@ -53,6 +56,7 @@ public:
     const copy_report& report() const noexcept { return report_; }
 
     // The dialog interface, called on the worker thread.
+    void set_phase(copy_phase phase) override;
     void set_phase_text(const std::string& text) override;
     void set_item_text(const std::string& text) override;
     void set_progress(std::uint32_t position) override;
@@ -85,6 +89,9 @@ private:
     // The cancel confirmation of the mode: true to stop.
     bool confirm_cancel();
     static void wait_for_worker(copy_job& job);
+    // Modern mode: the counts line under the bar, made at the start.
+    void make_counts_line();
+    void show_counts();
 
     HWND phase_text_ = nullptr;
     HWND item_text_ = nullptr;
@@ -102,6 +109,11 @@ private:
     std::chrono::steady_clock::time_point item_sent_at_{};
 
     std::string skipped_text_;  // worker thread only
+    // The phase the next text names (worker thread); the counts line and the
+    // rate it shows (this thread).
+    copy_phase phase_ = copy_phase::prepare_file_list;
+    HWND counts_text_ = nullptr;
+    progress_rate rate_;
     tracked_target_files target_files_;
     kit::error_box_call error_box_;
     // The mode's questions and texts, chosen when the window is made.

@@ -27,6 +27,8 @@ public:
     bool sends_file_facts() const override { return false; }
     bool shows_each_failure() const override { return true; }
     bool shows_report() const override { return false; }
+    std::string phase_text(copy_phase, const std::string& job_text) const override { return job_text; }
+    bool shows_counts() const override { return false; }
 };
 
 class modern_questions final : public copy_questions {
@@ -49,6 +51,15 @@ public:
     bool sends_file_facts() const override { return true; }
     bool shows_each_failure() const override { return false; }
     bool shows_report() const override { return true; }
+    std::string phase_text(copy_phase phase, const std::string&) const override {
+        switch (phase) {
+            case copy_phase::prepare_file_list: return "Counting the files to copy...";
+            case copy_phase::make_directory_tree: return "Making the folders...";
+            case copy_phase::copy_files: return "Copying files...";
+        }
+        return {};
+    }
+    bool shows_counts() const override { return true; }
 
 private:
     classic_questions classic_;

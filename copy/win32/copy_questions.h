@@ -30,6 +30,11 @@ public:
     virtual bool shows_each_failure() const = 0;
     // What did not arrive as asked is shown in a report window once the copy has ended.
     virtual bool shows_report() const = 0;
+    // The phase line's text for a phase the job names with `job_text`.
+    virtual std::string phase_text(copy_phase phase, const std::string& job_text) const = 0;
+    // Items and bytes of the whole, speed and time left under a bar weighted by
+    // items and bytes, rather than the job's bar of bytes alone.
+    virtual bool shows_counts() const = 0;
 };
 
 // The texts of a classic copy's questions, as they always were.

@@ -259,6 +259,21 @@ TEST(target_failures, below_the_folder_leave_the_item_out_in_modern_mode) {
     EXPECT_EQ(read_file(target + "/top/dir_with_colons/inside.txt"), "inside\n");
 }
 
+// A damaged folder holds one name twice: in a modern copy the second takes a
+// distinct name, in a folder the copy made as anywhere else.
+TEST(crafted_names, held_twice_in_one_folder_both_arrive_in_modern_mode) {
+    mounted_image image("hostile.img");
+    const std::string target = fresh_target_folder("twin_names");
+    std::vector<dir_entry> entries{item_at(image.volume(), "twins")};
+    host_target_files files(program_mode::modern);
+    recording_dialog dialog;
+    copy_job job(entries, target, dialog, image.lookup(), files, copy_options{program_mode::modern});
+    ASSERT_TRUE(run_to_end(job));
+    EXPECT_EQ(dialog.errors, std::vector<std::string>{});
+    const std::set<std::string> arrived{read_file(target + "/twins/twinA"), read_file(target + "/twins/twinA (2)")};
+    EXPECT_EQ(arrived, (std::set<std::string>{"first twin\n", "second twin\n"}));
+}
+
 // Names a crafted volume holds, in both modes: a NUL inside a name is mapped
 // before any call, so no name becomes shorter, a device or another name.
 TEST(crafted_names, with_a_nul_inside_are_mapped_in_both_modes) {

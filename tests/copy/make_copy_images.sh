@@ -94,6 +94,10 @@ printf 'dot file\n' > hostile/strays/dotF
 # A name that would rewrite a terminal: a title, a cleared screen, a line start.
 mkdir -p hostile/terminal
 printf 'fake\n' > "hostile/terminal/$(printf '\033]0;owned\007\033[2J\rOK all files copied')"
+# A folder that holds one name twice: twinB's record is renamed below.
+mkdir -p hostile/twins
+printf 'first twin\n' > hostile/twins/twinA
+printf 'second twin\n' > hostile/twins/twinB
 make_image hostile.img 1024 hostile
 
 dbg() { debugfs -w -R "$1" hostile.img >/dev/null 2>&1; }
@@ -150,6 +154,7 @@ for name in (b"CONZx", b"NULZx", b"..Zzz", b"COM1Z.txt"):
     patch("/crafted", name, new=name.replace(b"Z", b"\0"))
 patch("/strays", b"dotdotDD", new=b"..", name_len=2)
 patch("/strays", b"dotF", new=b".", name_len=1)
+patch("/twins", b"twinB", new=b"twinA")
 PY
 
 # A volume cut short inside the data of its largest file: the image ends in

@@ -60,3 +60,14 @@ find windows-reference -depth -name '*:*' -execdir bash -c 'mv -- "$1" "${1//:/_
 # Of the tree, the files and directories only, with size and modification time.
 (cd reference/drag && find . -mindepth 1 \( -type f -o -type d \) -printf '%y %s %T@ %P\n' | sort -k4) > drag.manifest
 test -s drag.manifest
+
+# A drag long enough to be seen: 300 MiB of data with no holes, which a drop
+# target reads for seconds, and a second row to click meanwhile. The file kept
+# beside the image is what the received one is compared with.
+mkdir -p large_tree/large
+head -c $((300 * 1024 * 1024)) /dev/urandom > large_tree/large/large.bin
+printf 'another row\r\n' > large_tree/large/other.txt
+mke2fs -q -F -t ext4 -d large_tree large.img 360M 2>/dev/null
+mv large_tree/large/large.bin large.bin
+rm -rf large_tree
+test -s large.img

@@ -1,9 +1,11 @@
 // file_data_object: the IDataObject of a drag and of Copy, with its format list.
 #include "views/win32/file_data_object.h"
 
+#include <shldisp.h>
 #include <shlobj.h>
 #include <urlmon.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -43,10 +45,11 @@ struct offered_item {
     FILEDESCRIPTORW descriptor;
 };
 
-class file_data_object final : public kit::com_object<IDataObject> {
+class file_data_object final : public kit::com_object<IDataObject, IDataObjectAsyncCapability> {
 public:
-    file_data_object(std::vector<offered_item> items, volume_watch volumes, zone_mark mark)
-        : items_(std::move(items)), volumes_(std::move(volumes)) {
+    file_data_object(std::vector<offered_item> items, volume_watch volumes, zone_mark mark,
+                     std::shared_ptr<drag_reading> reading)
+        : items_(std::move(items)), volumes_(std::move(volumes)), reading_(std::move(reading)) {
         descriptor_format_ = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_FILEDESCRIPTORW));
         if (mark == zone_mark::internet)
             zone_format_ = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_ZONEIDENTIFIER));
@@ -115,6 +118,33 @@ public:
     STDMETHODIMP DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
     STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
+    // The async offer: a target that takes it calls StartOperation and reads
+    // on a thread of its own; this window stays the user's meanwhile.
+    STDMETHODIMP SetAsyncMode(BOOL async) override {
+        async_offered_ = async != FALSE;
+        return S_OK;
+    }
+    STDMETHODIMP GetAsyncMode(BOOL* async) override {
+        if (!async) return E_INVALIDARG;
+        *async = async_offered_ ? TRUE : FALSE;
+        return S_OK;
+    }
+    STDMETHODIMP StartOperation(IBindCtx*) override {
+        if (!async_offered_) return E_UNEXPECTED;
+        in_operation_ = true;
+        if (reading_) reading_->went_async();
+        return S_OK;
+    }
+    STDMETHODIMP InOperation(BOOL* in_operation) override {
+        if (!in_operation) return E_INVALIDARG;
+        *in_operation = in_operation_ ? TRUE : FALSE;
+        return S_OK;
+    }
+    STDMETHODIMP EndOperation(HRESULT, IBindCtx*, DWORD) override {
+        in_operation_ = false;
+        return S_OK;
+    }
+
 private:
     static HRESULT hand_out(kit::global_memory block, STGMEDIUM* medium) {
         if (!block) return E_OUTOFMEMORY;
@@ -140,7 +170,7 @@ private:
         const offered_item& offered = items_[static_cast<std::size_t>(format.lindex)];
         if (offered.item.directory) return DV_E_LINDEX;
         const stream_source source{volumes_, offered.item.partition_index, offered.item.id,
-                                   offered.descriptor.cFileName};
+                                   offered.descriptor.cFileName, reading_};
         kit::com_ptr<IStream> stream = open_volume_stream(source);
         // The drives are gone, or the file cannot be read any more.
         if (!stream) return E_UNEXPECTED;
@@ -162,6 +192,9 @@ private:
 
     std::vector<offered_item> items_;
     volume_watch volumes_;
+    std::shared_ptr<drag_reading> reading_;
+    std::atomic<bool> async_offered_{true};
+    std::atomic<bool> in_operation_{false};
     CLIPFORMAT descriptor_format_ = 0;
     CLIPFORMAT contents_format_ = 0;
     CLIPFORMAT effect_format_ = 0;
@@ -171,7 +204,7 @@ private:
 
 }  // namespace
 
-file_data make_file_data_object(export_list list, volume_watch volumes, zone_mark mark) {
+file_data make_file_data_object(export_list list, volume_watch volumes, zone_mark mark, HWND drag_frame) {
     file_data data;
     data.report = std::move(list.report);
     std::vector<offered_item> items;
@@ -185,7 +218,18 @@ file_data make_file_data_object(export_list list, volume_watch volumes, zone_mar
         items.push_back({item, descriptor_of(item, path)});
     }
     data.offered = items.size();
-    if (!items.empty())
-        data.object = kit::make_com<file_data_object, IDataObject>(std::move(items), std::move(volumes), mark);
+    if (items.empty()) return data;
+    if (drag_frame) {
+        std::uint64_t bytes = 0;
+        std::size_t files = 0;
+        for (const offered_item& offered : items) {
+            if (offered.item.directory) continue;
+            bytes += offered.item.size;
+            ++files;
+        }
+        data.reading = std::make_shared<drag_reading>(drag_frame, bytes, files);
+    }
+    data.object = kit::make_com<file_data_object, IDataObject>(std::move(items), std::move(volumes), mark,
+                                                                data.reading);
     return data;
 }

@@ -17,7 +17,10 @@ bool belongs_to(HWND window, HWND frame) noexcept { return window == frame || Is
 
 }  // namespace
 
-image_opener::image_opener(HWND frame, HMENU main_menu, open_call open) : frame_(frame), open_(std::move(open)) {
+image_opener::image_opener(HWND frame, HMENU main_menu, open_call open)
+    : frame_(frame), open_(std::move(open)), drop_target_(frame, [this](const std::vector<std::string>& paths) {
+          open_(paths);
+      }) {
     if (HMENU file = main_menu ? GetSubMenu(main_menu, 0) : nullptr) {
         InsertMenuA(file, 0, MF_BYPOSITION | MF_STRING, open_image_command, open_image_menu_text);
         InsertMenuA(file, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
@@ -51,15 +54,7 @@ bool image_opener::pre_translate_message(MSG& message) {
 }
 
 void image_opener::take_drop(HDROP drop) {
-    std::vector<std::string> paths;
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
-        std::wstring path(length + 1, L'\0');
-        DragQueryFileW(drop, i, path.data(), length + 1);
-        path.resize(length);
-        paths.push_back(utf8_of(path));
-    }
+    const std::vector<std::string> paths = paths_of_drop(drop);
     DragFinish(drop);
     if (!paths.empty()) open_(paths);
 }

@@ -1,6 +1,6 @@
 // image_opener: how modern fennrook-image.exe takes more images while it runs:
 // "Open image..." put first in the File menu (the menu resource stays as it is)
-// with Ctrl+O, and image files dropped on the window.
+// with Ctrl+O, and image files dropped on the window (WM_DROPFILES and OLE drags).
 #pragma once
 #include <windows.h>
 #include <shellapi.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/message_loop.h"
+#include "views/win32/image_drop_target.h"
 
 inline constexpr const char* open_image_menu_text = "&Open image...\tCtrl+O";
 inline constexpr const char* open_image_title = "Open image";
@@ -37,4 +38,5 @@ private:
     HWND frame_;
     open_call open_;
     kit::message_loop* loop_ = nullptr;
+    image_drop_target drop_target_;
 };

@@ -20,6 +20,7 @@
 #include "kit/explorer_sizes.h"
 #include "views/win32/copy_zone.h"
 #include "views/win32/folder_browser.h"
+#include "views/win32/modern_folder_picker.h"
 #include "views/win32/item_list_view.h"
 #include "views/win32/navigation_tree.h"
 #include "views/win32/property_sheet.h"
@@ -342,7 +343,15 @@ void selection_commands::copy_to(const kit::command&) {
             MessageBoxA(frame_.frame, "You mast select file(s) and/or directory(es).", nullptr, MB_ICONWARNING);
         return;
     }
-    const std::optional<std::string> folder = browse_for_folder(frame_.frame);
+    std::optional<std::string> folder;
+    // The system's folder dialog, where the last copy went; classic keeps its bare browser.
+    if (policy_.shell_transfers) {
+        modern_view_settings* remembered = frame_.settings.modern;
+        folder = pick_copy_target(frame_.frame, remembered ? remembered->last_copy_target : std::string());
+        if (folder && remembered) remembered->last_copy_target = *folder;
+    } else {
+        folder = browse_for_folder(frame_.frame);
+    }
     if (!folder) return;
     const std::string target = *folder;
     const volume_list& volumes = volumes_;

@@ -166,7 +166,7 @@ void shell_transfer::remove_items(HMENU menu) {
     copy_item_added_ = file_items_added_ = false;
 }
 
-file_data shell_transfer::data_of_selection() {
+file_data shell_transfer::data_of_selection(HWND drag_frame) {
     std::vector<dir_entry> entries;
     if (!selection_.collect_selection(entries) || entries.empty()) return {};
     const std::shared_ptr<const volume_list> volumes = volumes_.lock();
@@ -175,14 +175,15 @@ file_data shell_transfer::data_of_selection() {
         export_list list = list_exports(
             entries, [&volumes](std::int32_t index) -> mounted_volume& { return volumes->volume_at(index); },
             [](const std::string& ansi) { return utf8_of_ansi(ansi); });
-        return make_file_data_object(std::move(list), volumes_, zone_mark_of_offers(frame_.settings.modern));
+        return make_file_data_object(std::move(list), volumes_, zone_mark_of_offers(frame_.settings.modern),
+                                     drag_frame);
     } catch (const std::exception&) {
         return {};
     }
 }
 
 LRESULT shell_transfer::on_begin_drag(NMHDR&) {
-    file_data data = data_of_selection();
+    file_data data = data_of_selection(frame_.frame);
     if (!data.object) {
         show_report(data.report, "Nothing of the selection can be dragged out.");
         return 0;
@@ -190,7 +191,9 @@ LRESULT shell_transfer::on_begin_drag(NMHDR&) {
     kit::com_ptr<IDropSource> source = make_drop_source();
     if (!source) return 0;
     DWORD effect = DROPEFFECT_NONE;
+    if (data.reading) data.reading->drag_started();
     const HRESULT result = DoDragDrop(data.object.get(), source.get(), DROPEFFECT_COPY, &effect);
+    if (data.reading) data.reading->drag_ended();
     // The target did the copying; what the drag could not offer is this copy's report.
     if (result == DRAGDROP_S_DROP && effect != DROPEFFECT_NONE && !data.report.empty()) {
         copy_report_window window(data.report, {});

@@ -80,7 +80,8 @@ private:
     const list_row* selected_row() const;
     // The one regular file selected; false (nothing said) for any other selection.
     bool selected_file(dir_entry& file);
-    file_data data_of_selection();
+    // A drag's data when `drag_frame` is given, the clipboard's otherwise.
+    file_data data_of_selection(HWND drag_frame = nullptr);
     // Copies one file with the copy engine into `folder` under `name` (UTF-8); false when it did not arrive.
     bool copy_file(const dir_entry& file, const std::wstring& folder, const std::string& name);
     void show_report(const copy_report& report, const char* what);

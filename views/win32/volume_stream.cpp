@@ -21,19 +21,8 @@ public:
     STDMETHODIMP Read(void* out, ULONG count, ULONG* read) override {
         if (read) *read = 0;
         if (!out) return STG_E_INVALIDPOINTER;
-        // The reader's volume lives only as long as the watch says.
-        const std::shared_ptr<const volume_list> alive = source_.volumes.lock();
-        if (!alive) return STG_E_READFAULT;
-        const std::uint64_t size = reader_->size();
-        const std::uint64_t n = position_ >= size ? 0 : std::min<std::uint64_t>(count, size - position_);
-        try {
-            if (n > 0) reader_->read_at(position_, n, out);
-        } catch (const std::exception&) {
-            return STG_E_READFAULT;
-        }
-        position_ += n;
-        if (read) *read = static_cast<ULONG>(n);
-        return n == count ? S_OK : S_FALSE;
+        if (!source_.reading) return read_now(out, count, read);
+        return source_.reading->read([&] { return read_now(out, count, read); }, source_.name, count);
     }
 
     STDMETHODIMP Write(const void*, ULONG, ULONG* written) override {
@@ -116,6 +105,22 @@ public:
     }
 
 private:
+    HRESULT read_now(void* out, ULONG count, ULONG* read) {
+        // The reader's volume lives only as long as the watch says.
+        const std::shared_ptr<const volume_list> alive = source_.volumes.lock();
+        if (!alive) return STG_E_READFAULT;
+        const std::uint64_t size = reader_->size();
+        const std::uint64_t n = position_ >= size ? 0 : std::min<std::uint64_t>(count, size - position_);
+        try {
+            if (n > 0) reader_->read_at(position_, n, out);
+        } catch (const std::exception&) {
+            return STG_E_READFAULT;
+        }
+        position_ += n;
+        if (read) *read = static_cast<ULONG>(n);
+        return n == count ? S_OK : S_FALSE;
+    }
+
     void* base_interface(REFIID iid) noexcept override {
         return iid == __uuidof(ISequentialStream) ? static_cast<ISequentialStream*>(this) : nullptr;
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kit/com_ptr.h"
+#include "views/win32/drag_reading.h"
 #include "views/volume_list.h"
 #include "volume/item_id.h"
 
@@ -21,6 +22,8 @@ struct stream_source {
     std::int32_t partition_index = 0;
     item_id id;
     std::wstring name;  // what Stat names the stream
+    // A drag's streams: how their reads are made while the drag lasts; none for the clipboard's.
+    std::shared_ptr<drag_reading> reading;
 };
 
 // A stream at position 0; empty when the volume is gone or the inode cannot be opened.

@@ -199,6 +199,56 @@ TEST_F(copy_dialog_window, a_burst_of_item_texts_ends_with_its_last_text_shown) 
     EXPECT_EQ(read_file(target_file("small.txt")), content_of("top/small.txt"));
 }
 
+// The texts the phase lines of this thread's dialogs are given, in their order.
+std::vector<std::wstring> phase_texts;
+
+LRESULT CALLBACK record_phase_texts(int code, WPARAM wparam, LPARAM lparam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
+    if (code == HC_ACTION && call->message == WM_SETTEXT && GetDlgCtrlID(call->hwnd) == IDC_COPY_PHASE_TEXT &&
+        call->lParam)
+        phase_texts.emplace_back(reinterpret_cast<const wchar_t*>(call->lParam));
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// Modern mode: its own phase texts, spelt right, and under the bar the items and
+// bytes done of the whole; the bar counts the items made, not the bytes alone.
+TEST_F(copy_dialog_window, a_modern_copy_tells_its_phases_and_the_items_and_bytes_of_the_whole) {
+    // b, b/c and b/c/deep.txt: the one write is deep.txt's, held with both folders made.
+    select({"top/nested/a/b"});
+    files.hold_write(1);
+    target = fresh_target_folder("dialog_modern_counts");
+    refused_error_box refused;
+    auto dialog = std::make_unique<copy_progress_dialog>(entries, target, image.lookup(), files, refused.call(),
+                                                         copy_options{program_mode::modern});
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, record_phase_texts, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    phase_texts.clear();
+    watchdog guard(120, "a modern copy with its counts");
+    std::string counts;
+    int position = -1;
+    {
+        script_thread script([&] {
+            HWND window = held_dialog(files);
+            if (!window) return;
+            Sleep(600);  // two turns of the counts' timer
+            counts = control_text(window, copy_progress_dialog::counts_line_id);
+            position = static_cast<int>(SendMessageA(GetDlgItem(window, IDC_COPY_PROGRESS_BAR), PBM_GETPOS, 0, 0));
+            EXPECT_TRUE(save_picture(window, "modern_progress_counts"));
+            files.release();
+        });
+        dialog->show(nullptr);
+    }
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(refused.texts, std::vector<std::string>{});
+    EXPECT_EQ(counts, "2 of 3 items, 0 bytes of 5 bytes\nWorking out the time left...");
+    // Two items of three by weight, though not one byte is written.
+    EXPECT_GE(position, 260);
+    EXPECT_LE(position, 270);
+    EXPECT_EQ(phase_texts, (std::vector<std::wstring>{L"Counting the files to copy...", L"Making the folders...",
+                                                      L"Copying files..."}));
+    EXPECT_EQ(read_file(target_file("b/c/deep.txt")), content_of("top/nested/a/b/c/deep.txt"));
+}
+
 // The three ways to ask for the cancel.
 struct cancel_way {
     const char* description;

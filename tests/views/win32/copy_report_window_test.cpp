@@ -27,6 +27,7 @@
 #include "tests/support/test_env.h"
 #include "tests/views/win32/list_window.h"
 #include "tests/views/win32/selection_fixture.h"
+#include "views/win32/modern_folder_picker.h"
 
 namespace {
 
@@ -78,17 +79,8 @@ std::string fresh_c_folder(const std::string& name) {
     return folder;
 }
 
-// In the shell's folder browser: the folder chosen, then OK.
-void choose_folder(const std::string& folder) {
-    HWND browser = copy_ui_test::wait_for_own_window("Browse for Folder");
-    ASSERT_NE(browser, nullptr);
-    SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
-    // The browser may still be filling its tree when it shows.
-    Sleep(500);
-    SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
-    copy_ui_test::click(browser, IDOK);
-    EXPECT_TRUE(copy_ui_test::wait_until_gone(browser));
-}
+// In modern mode's folder dialog (the system's): the folder chosen.
+void choose_folder(const std::string& folder) { EXPECT_TRUE(answer_copy_to_dialog(wide_of(folder, CP_UTF8))); }
 
 class copy_report_window_test : public selection_fixture {
 protected:
@@ -99,7 +91,7 @@ protected:
                                                    std::vector<std::string> expected_titles,
                                                    const std::function<void(HWND)>& on_window) {
         std::vector<std::string> others;
-        expected_titles.insert(expected_titles.end(), {"Browse for Folder", copy_report_caption});
+        expected_titles.insert(expected_titles.end(), {utf8_of(copy_target_title), copy_report_caption});
         right_click_tree(folder, [&] {
             ASSERT_NE(wait_for_menu(), nullptr);
             copy_ui_test::box_watcher watcher(expected_titles);

@@ -1,6 +1,7 @@
 // received_files: the writer of offered files and the test's drop target window.
 #include "tests/views/win32/received_files.h"
 
+#include <shldisp.h>
 #include <shlobj.h>
 
 #include <vector>
@@ -17,10 +18,13 @@ FORMATETC format_of(CLIPFORMAT format, DWORD tymed, LONG index = -1) {
     return FORMATETC{format, nullptr, DVASPECT_CONTENT, index, tymed};
 }
 
-std::string write_stream(IStream* stream, const std::wstring& path, const FILEDESCRIPTORW& d) {
+constexpr UINT reading_ended = WM_APP + 1;
+
+std::string write_stream(IStream* stream, const std::wstring& path, const FILEDESCRIPTORW& d, std::uint64_t& read_so_far,
+                         const std::function<void(std::uint64_t)>& after_read, std::size_t read_size) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "cannot create " + utf8_of(path);
-    std::vector<char> buffer(40000);  // not a power of two: reads cross the stream's blocks
+    std::vector<char> buffer(read_size);  // 40000 is not a power of two: reads cross the stream's blocks
     std::uint64_t total = 0;
     std::string error;
     for (;;) {
@@ -36,6 +40,8 @@ std::string write_stream(IStream* stream, const std::wstring& path, const FILEDE
             break;
         }
         total += got;
+        read_so_far += got;
+        if (after_read) after_read(read_so_far);
         if (got == 0 || result == S_FALSE) break;
     }
     const std::uint64_t expected = (std::uint64_t{d.nFileSizeHigh} << 32) | d.nFileSizeLow;
@@ -48,7 +54,9 @@ std::string write_stream(IStream* stream, const std::wstring& path, const FILEDE
 
 }  // namespace
 
-std::string write_offered_files(IDataObject* data, const std::wstring& folder) {
+std::string write_offered_files(IDataObject* data, const std::wstring& folder,
+                                const std::function<void(std::uint64_t)>& after_read, std::size_t read_size) {
+    std::uint64_t read_so_far = 0;
     const auto descriptors = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_FILEDESCRIPTORW));
     const auto contents = static_cast<CLIPFORMAT>(RegisterClipboardFormatA(CFSTR_FILECONTENTS));
     FORMATETC asked = format_of(descriptors, TYMED_HGLOBAL);
@@ -70,7 +78,7 @@ std::string write_offered_files(IDataObject* data, const std::wstring& folder) {
         kit::storage_medium medium;
         if (FAILED(data->GetData(&file, medium.put())) || medium.get().tymed != TYMED_ISTREAM)
             return "no contents for " + utf8_of(d.cFileName);
-        const std::string error = write_stream(medium.get().pstm, path, d);
+        const std::string error = write_stream(medium.get().pstm, path, d, read_so_far, after_read, read_size);
         if (!error.empty()) return error;
     }
     for (auto at = folders.rbegin(); at != folders.rend(); ++at) {
@@ -102,20 +110,65 @@ public:
         return S_OK;
     }
     STDMETHODIMP Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
-        owner_.drop_error_ = data ? write_offered_files(data, owner_.folder_) : "no data object";
+        ++owner_.drops_;
+        if (owner_.reading_ == drop_reading::own_thread && data && start_async(data)) {
+            *effect = DROPEFFECT_COPY;
+            owner_.show_state(L"Reading on its own thread");
+            return S_OK;
+        }
+        owner_.drop_error_ = data ? write_offered_files(data, owner_.folder_, {}, owner_.read_size_) : "no data object";
         *effect = owner_.drop_error_.empty() ? DROPEFFECT_COPY : DROPEFFECT_NONE;
         owner_.show_state(owner_.drop_error_.empty() ? L"Dropped and written" : L"The drop failed");
-        ++owner_.drops_;
         return S_OK;
     }
 
 private:
+    // Explorer's way: the async offer taken, the data object marshalled to a thread that reads it.
+    bool start_async(IDataObject* data) {
+        kit::com_ptr<IDataObjectAsyncCapability> operation;
+        BOOL async = FALSE;
+        if (FAILED(data->QueryInterface(IID_IDataObjectAsyncCapability, operation.put_void())) ||
+            FAILED(operation->GetAsyncMode(&async)) || !async || FAILED(operation->StartOperation(nullptr)))
+            return false;
+        IStream* marshaled = nullptr;
+        if (FAILED(CoMarshalInterThreadInterfaceInStream(IID_IDataObject, data, &marshaled))) {
+            operation->EndOperation(E_FAIL, nullptr, DROPEFFECT_NONE);
+            return false;
+        }
+        owner_.went_async_ = true;
+        owner_.operation_.reset();
+        operation->QueryInterface(IID_IUnknown, owner_.operation_.put_void());
+        owner_.reader_ = std::thread([this, marshaled] { owner_.read_on_own_thread(marshaled); });
+        return true;
+    }
+
     test_drop_target& owner_;
 };
 
+void test_drop_target::read_on_own_thread(IStream* marshaled) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    IDataObject* data = nullptr;
+    if (FAILED(CoGetInterfaceAndReleaseStream(marshaled, IID_IDataObject, reinterpret_cast<void**>(&data))) || !data) {
+        drop_error_ = "the data object did not reach the reading thread";
+    } else {
+        drop_error_ = write_offered_files(data, folder_, [this](std::uint64_t so_far) {
+            const std::uint64_t hold = hold_after_;
+            if (hold == 0 || so_far < hold || released_) return;
+            holding_ = true;
+            while (!released_) Sleep(20);
+            holding_ = false;
+        });
+        data->Release();
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    PostMessageW(window_, reading_ended, 0, 0);
+}
+
+void test_drop_target::release() { released_ = true; }
+
 namespace {
 
-LRESULT CALLBACK target_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK paint_state(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_PAINT) {
         PAINTSTRUCT paint{};
         HDC dc = BeginPaint(window, &paint);
@@ -133,9 +186,27 @@ LRESULT CALLBACK target_procedure(HWND window, UINT message, WPARAM wparam, LPAR
 
 }  // namespace
 
-test_drop_target::test_drop_target(const std::wstring& folder, RECT place) : folder_(folder) {
+LRESULT CALLBACK test_drop_target::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == reading_ended) {
+        auto* self = reinterpret_cast<test_drop_target*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self && self->operation_) {
+            kit::com_ptr<IDataObjectAsyncCapability> operation;
+            if (SUCCEEDED(self->operation_->QueryInterface(IID_IDataObjectAsyncCapability, operation.put_void())))
+                operation->EndOperation(self->drop_error_.empty() ? S_OK : E_FAIL, nullptr,
+                                        self->drop_error_.empty() ? DROPEFFECT_COPY : DROPEFFECT_NONE);
+            self->operation_.reset();
+            self->show_state(self->drop_error_.empty() ? L"Read on its own thread and written" : L"The drop failed");
+        }
+        if (self) self->finished_ = true;
+        return 0;
+    }
+    return paint_state(window, message, wparam, lparam);
+}
+
+test_drop_target::test_drop_target(const std::wstring& folder, RECT place, drop_reading reading)
+    : folder_(folder), reading_(reading) {
     WNDCLASSW type{};
-    type.lpfnWndProc = target_procedure;
+    type.lpfnWndProc = procedure;
     type.hInstance = GetModuleHandleW(nullptr);
     type.lpszClassName = target_class;
     type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
@@ -143,12 +214,23 @@ test_drop_target::test_drop_target(const std::wstring& folder, RECT place) : fol
     window_ = CreateWindowExW(WS_EX_TOPMOST, target_class, L"Drop target: waiting", WS_POPUP | WS_BORDER | WS_VISIBLE,
                               place.left, place.top, place.right - place.left, place.bottom - place.top, nullptr,
                               nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     target_ = kit::make_com<target, IDropTarget>(*this);
     registered_ = window_ && target_ && SUCCEEDED(RegisterDragDrop(window_, target_.get()));
     UpdateWindow(window_);
 }
 
 test_drop_target::~test_drop_target() {
+    released_ = true;
+    if (reader_.joinable()) {
+        // The thread's calls are served by this thread's messages.
+        while (!finished_) {
+            MSG message{};
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+            Sleep(10);
+        }
+        reader_.join();
+    }
     if (registered_) RevokeDragDrop(window_);
     if (window_) DestroyWindow(window_);
 }

@@ -11,7 +11,9 @@
 #include "tests/copy/win32/dialog_driver.h"
 #include "tests/support/test_env.h"
 #include "tests/views/scan_images.h"
+#include "tests/shell/shell_test_support.h"
 #include "views/win32/details_page.h"
+#include "views/win32/modern_folder_picker.h"
 
 std::string selection_fixture::fixture_file(const std::string& relative) {
     return test_env::tmp_dir() + "\\views_selection\\" + relative;
@@ -205,4 +207,30 @@ void selection_fixture::with_sheet(const std::string& caption, const std::functi
         copy_ui_test::click(sheet, IDOK);
         EXPECT_TRUE(copy_ui_test::wait_until_gone(sheet));
     });
+}
+
+bool answer_copy_to_dialog(const std::wstring& folder) {
+    HWND dialog = shell_test::wait_for_window(utf8_of(copy_target_title), shell_test::caption_match::exact, 15000);
+    if (!dialog) return false;
+    Sleep(500);
+    shell_test::save_window_picture(dialog, shell_test::output_folder("transfer-pictures") + "\\copy_to_dialog.bmp");
+    HWND name = nullptr;
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM out) -> BOOL {
+            wchar_t type[32] = {};
+            GetClassNameW(child, type, 32);
+            if (lstrcmpiW(type, L"Edit") != 0 || !IsWindowVisible(child)) return TRUE;
+            *reinterpret_cast<HWND*>(out) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&name));
+    if (name) {
+        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+        for (int waited = 0; waited < 5000 && IsWindow(dialog); waited += 50) Sleep(50);
+        if (!IsWindow(dialog)) return true;
+    }
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return false;
 }

@@ -63,6 +63,10 @@ public:
     static std::string fixture_file(const std::string& relative);
 };
 
+// From a script thread: Copy to's folder dialog of modern mode (the system's),
+// answered with a folder typed in its name box ("." for the folder it shows);
+// false, the dialog cancelled, when it does not take it.
+bool answer_copy_to_dialog(const std::wstring& folder);
 // From a script thread: the visible pop-up menu of this process, or null after the time.
 HWND wait_for_menu(int timeout_ms = 5000);
 bool menu_is_up();

@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cwctype>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -25,7 +27,9 @@
 #include <vector>
 
 #include "base/wide_text.h"
+#include "copy/win32/copy_progress_dialog.h"
 #include "copy/win32/copy_report_window.h"
+#include "kit/com_object.h"
 #include "kit/global_memory.h"
 #include "kit/ole_apartment.h"
 #include "resources/resource_ids.h"
@@ -34,6 +38,9 @@
 #include "tests/views/win32/received_files.h"
 #include "tests/views/win32/list_window.h"
 #include "tests/views/win32/selection_fixture.h"
+#include "views/win32/drag_progress.h"
+#include "views/win32/drop_source.h"
+#include "views/win32/modern_folder_picker.h"
 #include "views/win32/run_folder.h"
 
 namespace {
@@ -154,6 +161,41 @@ bool run_host_script(const std::string& script, int timeout_ms = 30000) {
     return false;
 }
 
+// The mouse pressed on `from` and moved, in steps as a hand does, onto `to`; still held.
+std::string press_and_drag(POINT from, POINT to) {
+    std::ostringstream press;
+    press << "xdotool mousemove " << from.x << " " << from.y << " mousedown 1 sleep 0.3 mousemove " << from.x + 6 << " "
+          << from.y + 6 << " sleep 0.2 mousemove " << from.x + 30 << " " << from.y + 20 << " sleep 0.2 mousemove "
+          << (from.x + to.x) / 2 << " " << (from.y + to.y) / 2 << " sleep 0.2 mousemove " << to.x << " " << to.y
+          << " sleep 0.3 mousemove " << to.x + 4 << " " << to.y + 4 << " sleep 0.3";
+    return press.str();
+}
+
+std::string click_at(POINT at) {
+    std::ostringstream click;
+    click << "xdotool mousemove " << at.x << " " << at.y << " click 1";
+    return click.str();
+}
+
+// Whether two files hold the same bytes, read a block at a time.
+bool same_bytes(const std::wstring& a, const std::wstring& b) {
+    HANDLE files[2] = {};
+    const std::wstring paths[2] = {a, b};
+    for (int i = 0; i < 2; ++i)
+        files[i] = CreateFileW(paths[i].c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    bool same = files[0] != INVALID_HANDLE_VALUE && files[1] != INVALID_HANDLE_VALUE;
+    std::vector<char> blocks[2] = {std::vector<char>(1 << 20), std::vector<char>(1 << 20)};
+    while (same) {
+        DWORD got[2] = {};
+        for (int i = 0; i < 2; ++i) ReadFile(files[i], blocks[i].data(), 1 << 20, &got[i], nullptr);
+        same = got[0] == got[1] && std::equal(blocks[0].begin(), blocks[0].begin() + got[0], blocks[1].begin());
+        if (got[0] == 0) break;
+    }
+    for (HANDLE file : files)
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    return same;
+}
+
 template <typename Condition>
 bool wait_until(Condition condition, int timeout_ms = 10000) {
     for (int waited = 0; waited < timeout_ms; waited += 50) {
@@ -224,14 +266,105 @@ std::optional<std::vector<std::string>> read_and_close_copy_report(const std::st
     return sources;
 }
 
+// Files offered as Explorer's drags offer them: an HDROP of wide paths.
+class file_names_data final : public kit::com_object<IDataObject> {
+public:
+    explicit file_names_data(std::vector<std::wstring> paths) : paths_(std::move(paths)) {}
+
+    STDMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) override {
+        if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
+        std::wstring names;
+        for (const std::wstring& path : paths_) names += path + L'\0';
+        names += L'\0';
+        kit::global_memory block(sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+        {
+            kit::global_lock lock(block.get());
+            auto* drop = static_cast<DROPFILES*>(lock.data());
+            if (!drop) return E_OUTOFMEMORY;
+            drop->pFiles = sizeof(DROPFILES);
+            drop->fWide = TRUE;
+            std::memcpy(drop + 1, names.data(), names.size() * sizeof(wchar_t));
+        }
+        *medium = STGMEDIUM{};
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = block.release();
+        return S_OK;
+    }
+    STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    STDMETHODIMP QueryGetData(FORMATETC* format) override {
+        return format && format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+    }
+    STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+        if (out) out->ptd = nullptr;
+        return DATA_S_SAMEFORMATETC;
+    }
+    STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumFormatEtc(DWORD direction, IEnumFORMATETC** formats) override {
+        if (!formats || direction != DATADIR_GET) return E_NOTIMPL;
+        FORMATETC offered{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        return SHCreateStdEnumFmtEtc(1, &offered, formats);
+    }
+    STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+    STDMETHODIMP DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+private:
+    std::vector<std::wstring> paths_;
+};
+
+// A window that starts an OLE drag of its files when the mouse is pressed on it.
+class file_drag_source {
+public:
+    file_drag_source(std::vector<std::wstring> paths, RECT place) : paths_(std::move(paths)) {
+        WNDCLASSW type{};
+        type.lpfnWndProc = procedure;
+        type.hInstance = GetModuleHandleW(nullptr);
+        type.lpszClassName = L"fennrook_test_file_drag_source";
+        type.hbrBackground = GetSysColorBrush(COLOR_INFOBK);
+        RegisterClassW(&type);
+        window_ = CreateWindowExW(WS_EX_TOPMOST, type.lpszClassName, L"Files to drag", WS_POPUP | WS_BORDER | WS_VISIBLE,
+                                  place.left, place.top, place.right - place.left, place.bottom - place.top, nullptr,
+                                  nullptr, type.hInstance, nullptr);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~file_drag_source() { DestroyWindow(window_); }
+    file_drag_source(const file_drag_source&) = delete;
+    file_drag_source& operator=(const file_drag_source&) = delete;
+
+    HRESULT result() const noexcept { return result_; }
+    DWORD effect() const noexcept { return effect_; }
+    bool ended() const noexcept { return ended_; }
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        auto* self = reinterpret_cast<file_drag_source*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == WM_LBUTTONDOWN && self) {
+            kit::com_ptr<IDataObject> data = kit::make_com<file_names_data, IDataObject>(self->paths_);
+            kit::com_ptr<IDropSource> source = make_drop_source();
+            DWORD effect = DROPEFFECT_NONE;
+            self->result_ = DoDragDrop(data.get(), source.get(), DROPEFFECT_COPY, &effect);
+            self->effect_ = effect;
+            self->ended_ = true;
+            return 0;
+        }
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+
+    std::vector<std::wstring> paths_;
+    HWND window_ = nullptr;
+    HRESULT result_ = E_FAIL;
+    DWORD effect_ = DROPEFFECT_NONE;
+    std::atomic<bool> ended_{false};
+};
+
 class transfer_window : public selection_fixture {
 protected:
     transfer_window() { mode = program_mode::modern; }
     ~transfer_window() override { close(); }
 
-    void open_transfer_image() {
+    void open_transfer_image(const std::string& image = "transfer.img") {
         ASSERT_TRUE(ole.ready());
-        open_images({test_env::fixture_file("transfer", "transfer.img")}, frame_visibility::shown);
+        open_images({test_env::fixture_file("transfer", image)}, frame_visibility::shown);
         MoveWindow(frame->handle(), 0, 0, 760, 560, TRUE);
         run_until_idle();
     }
@@ -259,6 +392,10 @@ protected:
         return at;
     }
 
+    bool row_selected(const std::string& row) const {
+        return ListView_GetItemState(frame->item_list(), list_index_of(row), LVIS_SELECTED) != 0;
+    }
+
     struct dropped {
         bool moved = false;
         bool released = false;
@@ -282,13 +419,7 @@ protected:
         const POINT from = row_point(row);
         const POINT to{1000, 240};
         while_serving([&] {
-            std::ostringstream press;
-            press << "xdotool mousemove " << from.x << " " << from.y << " mousedown 1 sleep 0.3 mousemove "
-                  << from.x + 6 << " " << from.y + 6 << " sleep 0.2 mousemove " << from.x + 30 << " " << from.y + 20
-                  << " sleep 0.2 mousemove " << (from.x + to.x) / 2 << " " << (from.y + to.y) / 2
-                  << " sleep 0.2 mousemove " << to.x << " " << to.y << " sleep 0.3 mousemove " << to.x + 4 << " "
-                  << to.y + 4 << " sleep 0.3";
-            drop.moved = run_host_script(press.str());
+            drop.moved = run_host_script(press_and_drag(from, to));
             if (wait_until([&] { return target.enters() > 0; })) save_screen(pictures + "drag_over_target.bmp");
             drop.released = run_host_script("xdotool mouseup 1");
             wait_until([&] { return target.drops() > 0; });
@@ -354,6 +485,173 @@ TEST_F(transfer_window, names_that_only_case_tells_apart_in_any_script_arrive_as
         const std::wstring renamed = L"\\" + wide_of(source, CP_UTF8);
         EXPECT_TRUE(renamed.find(L"\\cases\\") == 0) << source;
     }
+}
+
+// Explorer takes the data object's async offer and reads on a thread of its
+// own: the drop returns at once and the window is the user's while 300 MiB go.
+TEST_F(transfer_window, a_long_drag_to_a_target_that_reads_on_its_own_thread_leaves_the_window_answering_clicks) {
+    open_transfer_image("large.img");
+    select_row_in({"large"}, "large.bin");
+    const std::wstring received = fresh_folder("async_drag");
+    test_drop_target target(received, RECT{820, 120, 1180, 360}, drop_reading::own_thread);
+    ASSERT_TRUE(target.registered());
+    // The reading waits mid-file, as on a slow disk, until the click has been seen.
+    target.hold_after(std::uint64_t{32} << 20);
+    run_until_idle();
+    const POINT from = row_point("large.bin");
+    const POINT other = row_point("other.txt");
+    bool held = false;
+    bool selected_while_reading = false;
+    bool finished = false;
+    while_serving([&] {
+        run_host_script(press_and_drag(from, POINT{1000, 240}));
+        wait_until([&] { return target.enters() > 0; });
+        run_host_script("xdotool mouseup 1");
+        held = wait_until([&] { return target.holding(); }, 60000);
+        run_host_script(click_at(other));
+        selected_while_reading = wait_until([&] { return row_selected("other.txt") && !row_selected("large.bin"); });
+        save_screen("async_drag_window_answers.bmp");
+        target.release();
+        finished = wait_until([&] { return target.finished(); }, 300000);
+        save_screen("async_drag_done.bmp");
+    });
+    ASSERT_TRUE(target.went_async()) << "the target found no async offer";
+    ASSERT_TRUE(held) << "the reading never got 32 MiB in";
+    EXPECT_TRUE(selected_while_reading) << "a click on another row did nothing while the target read";
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(target.drop_error(), "");
+    EXPECT_TRUE(same_bytes(received + L"\\large.bin", wide_of(transfer_file("large.bin"), CP_UTF8)));
+}
+
+// A target that reads inside its Drop reads on the window's thread: the window
+// paints meanwhile, a progress comes up and its Cancel ends the drop, after
+// which the window takes clicks at once.
+TEST_F(transfer_window, a_long_drag_to_a_target_that_reads_in_its_drop_shows_a_progress_whose_cancel_ends_it) {
+    open_transfer_image("large.img");
+    select_row_in({"large"}, "large.bin");
+    const std::wstring received = fresh_folder("drop_drag");
+    test_drop_target target(received, RECT{820, 120, 1180, 360}, drop_reading::in_drop);
+    ASSERT_TRUE(target.registered());
+    // A page a time, as the reads that took minutes did: the drop lasts long past the progress's delay.
+    target.set_read_size(4096);
+    run_until_idle();
+    const POINT from = row_point("large.bin");
+    const POINT other = row_point("other.txt");
+    HWND progress = nullptr;
+    bool frame_disabled = false;
+    bool frame_answered = false;
+    bool clicked_after = false;
+    while_serving([&] {
+        run_host_script(press_and_drag(from, POINT{1000, 240}));
+        wait_until([&] { return target.enters() > 0; });
+        run_host_script("xdotool mouseup 1");
+        progress = shell_test::wait_for_window(utf8_of(drag_progress_caption), shell_test::caption_match::exact, 60000);
+        if (progress) {
+            frame_disabled = !IsWindowEnabled(frame->handle());
+            DWORD_PTR answer = 0;
+            frame_answered =
+                SendMessageTimeoutW(frame->handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer) != 0;
+            Sleep(300);
+            save_screen("drag_progress.bmp");
+            RECT cancel{};
+            GetWindowRect(GetDlgItem(progress, IDCANCEL), &cancel);
+            run_host_script(click_at(POINT{(cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2}));
+        }
+        wait_until([&] { return target.drops() > 0 && !IsWindow(progress); }, 60000);
+        Sleep(300);
+        run_host_script(click_at(other));
+        clicked_after = wait_until([&] { return row_selected("other.txt") && !row_selected("large.bin"); });
+        save_screen("after_drag_cancelled.bmp");
+    });
+    ASSERT_NE(progress, nullptr) << "no progress came up during a long drop";
+    EXPECT_TRUE(frame_disabled) << "the frame took input while the drop read on its thread";
+    EXPECT_TRUE(frame_answered) << "the window's thread served no messages while the drop read";
+    ASSERT_EQ(target.drops(), 1);
+    EXPECT_NE(target.drop_error().find("read failed"), std::string::npos) << target.drop_error();
+    EXPECT_FALSE(IsWindow(progress));
+    EXPECT_TRUE(IsWindowEnabled(frame->handle()));
+    EXPECT_TRUE(clicked_after) << "after the cancel a click on a row did nothing";
+}
+
+// Copy to in modern mode: the system's folder dialog, which opens the next time
+// where the last copy went (kept in the Modern key); a large copy tells its
+// items and bytes of the whole, and once it is cancelled early the window takes
+// clicks at once.
+TEST_F(transfer_window, copy_to_picks_its_folder_in_the_systems_dialog_and_a_cancelled_copy_leaves_the_window_usable) {
+    modern_settings kept(key.path());
+    remembered = &kept;
+    open_transfer_image("large.img");
+    select_row_in({"large"}, "other.txt");
+    const std::wstring picked = fresh_folder("copy_to_picked");
+    bool chosen = false;
+    post_command(ID_COPY_TO);
+    while_serving([&] { chosen = answer_copy_to_dialog(picked); });
+    ASSERT_TRUE(chosen) << "no folder dialog, or it would not take the folder";
+    run_until_idle();
+    EXPECT_EQ(bytes_of_file(picked + L"\\other.txt"), "another row\r\n");
+    EXPECT_EQ(wide_of(kept.views.last_copy_target, CP_UTF8), picked);
+
+    // The next Copy to opens in that folder; the large file goes there and is cancelled early.
+    const POINT other = row_point("other.txt");
+    set_row_selected("other.txt", false);
+    set_row_selected("large.bin", true);
+    run_until_idle();
+    std::string counts;
+    bool asked_to_cancel = false;
+    bool clicked_after = false;
+    post_command(ID_COPY_TO);
+    while_serving([&] {
+        // The folder the dialog opens in is the one "." names.
+        chosen = answer_copy_to_dialog(L".");
+        HWND progress = shell_test::wait_for_window("Copying ...", shell_test::caption_match::exact, 15000);
+        if (!progress) return;
+        // Early: the copy halts at the question.
+        PostMessageW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        asked_to_cancel = answer_box(IDYES, 15000, [&] {
+                              counts = copy_ui_test::control_text(progress, copy_progress_dialog::counts_line_id);
+                              shell_test::save_window_picture(
+                                  progress, shell_test::output_folder("transfer-pictures") + "\\copy_progress.bmp");
+                          }).has_value();
+        read_and_close_copy_report("copy_to_report.bmp");
+        wait_until([&] { return !IsWindow(progress); });
+        Sleep(500);
+        run_host_script(click_at(other));
+        clicked_after = wait_until([&] { return row_selected("other.txt") && !row_selected("large.bin"); });
+        save_screen("after_copy_cancelled.bmp");
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(wide_of(kept.views.last_copy_target, CP_UTF8), picked) << "the dialog opened elsewhere";
+    EXPECT_NE(counts.find(" of 1 item, "), std::string::npos) << counts;
+    EXPECT_NE(counts.find(" of 300 MB\n"), std::string::npos) << counts;
+    EXPECT_TRUE(asked_to_cancel);
+    EXPECT_TRUE(clicked_after) << "after the cancelled copy a click on a row did nothing";
+    EXPECT_TRUE(IsWindowEnabled(frame->handle()));
+    close();
+    remembered = nullptr;
+}
+
+// Image files dragged from another program by OLE, as Explorer drags them: the
+// frame takes them as it takes WM_DROPFILES, and names what it could not open.
+TEST_F(transfer_window, image_files_dragged_onto_the_window_by_ole_are_opened) {
+    open_transfer_image();
+    const std::wstring notes = wide_of(transfer_file("drag.manifest"), CP_UTF8);
+    file_drag_source source({wide_of(transfer_file("transfer.img"), CP_UTF8), notes}, RECT{820, 420, 1020, 520});
+    run_until_idle();
+    bool ended = false;
+    while_serving([&] {
+        run_host_script(press_and_drag(POINT{900, 470}, POINT{450, 300}));
+        run_host_script("xdotool mouseup 1");
+        ended = wait_until([&] { return source.ended(); });
+        Sleep(500);
+        save_screen("ole_drop_of_images.bmp");
+    });
+    ASSERT_TRUE(ended) << "the drag never ended";
+    EXPECT_EQ(source.result(), DRAGDROP_S_DROP);
+    EXPECT_EQ(source.effect(), static_cast<DWORD>(DROPEFFECT_COPY));
+    run_until_idle();
+    EXPECT_EQ(child_texts(root()), (std::vector<std::string>{selection_label, "Harddisk1_Partition1"}));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(utf8_of(notes)), std::string::npos) << notices[0];
 }
 
 TEST_F(transfer_window, copy_puts_the_same_files_on_the_clipboard_and_they_are_refused_once_the_drives_are_gone) {
