@@ -15,7 +15,11 @@ constexpr const wchar_t* folder_key = L"/";
 
 // An image list of 32-bit pictures holding the other's pictures at their indexes.
 kit::image_list_handle deep_copy(HIMAGELIST from, int size) {
-    kit::image_list_handle to(ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 16, 16));
+    // As large as the frame made its own, which follows the screen's scale.
+    int width = size;
+    int height = size;
+    if (from) ImageList_GetIconSize(from, &width, &height);
+    kit::image_list_handle to(ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 16, 16));
     if (!to || !from) return to;
     for (int i = 0; i < ImageList_GetImageCount(from); ++i) {
         kit::icon_handle icon(ImageList_GetIcon(from, i, ILD_NORMAL));
