@@ -22,6 +22,8 @@ std::wstring byte_count_text(std::uint64_t bytes) { return count_text(bytes) + L
 
 std::wstring count_text(std::uint64_t count) {
     const std::wstring digits = std::to_wstring(count);
+    // Without a leading zero the number format writes nothing at all for 0.
+    if (count == 0) return digits;
     // No decimals; the rest (separator, grouping) as the user has them.
     NUMBERFMTW format{};
     wchar_t decimal[8] = {};

@@ -2,6 +2,7 @@
 #include "tests/copy/win32/controlled_target_files.h"
 
 #include <chrono>
+#include <thread>
 
 #include "base/last_error.h"
 
@@ -33,6 +34,7 @@ void controlled_target_files::release() {
 bool controlled_target_files::write_file(win32::handle_t file, const void* data, std::uint32_t length,
                                          std::uint32_t* written) {
     const int number = ++write_count_;
+    if (const int delay = write_delay_ms_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     if (number == hold_at_) {
         std::function<void()> inside;
         {

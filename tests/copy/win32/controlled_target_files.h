@@ -22,6 +22,8 @@ public:
     // Write number `write_number` stops before it writes, until release; then
     // `inside` runs on the worker thread, still inside the write.
     void hold_write(int write_number, std::function<void()> inside = {});
+    // Every write takes at least this long, as on a slow disk.
+    void slow_writes(int milliseconds) noexcept { write_delay_ms_ = milliseconds; }
     // True once the held write has begun; false if it did not within the time.
     bool wait_until_held(int timeout_ms = 20000);
     void release();
@@ -48,6 +50,7 @@ public:
 private:
     host_target_files host_;
     std::atomic<int> write_count_{0};
+    std::atomic<int> write_delay_ms_{0};
     int fail_from_ = 0;
     int fail_until_ = 0;
     std::uint32_t fail_code_ = 0;

@@ -249,6 +249,43 @@ TEST_F(copy_dialog_window, a_modern_copy_tells_its_phases_and_the_items_and_byte
     EXPECT_EQ(read_file(target_file("b/c/deep.txt")), content_of("top/nested/a/b/c/deep.txt"));
 }
 
+// Modern mode, a copy going at a steady pace: the speed and the time left come
+// once a second of it has been seen.
+TEST_F(copy_dialog_window, a_modern_copy_tells_its_speed_and_time_left) {
+    select({"top"});
+    files.slow_writes(150);
+    target = fresh_target_folder("dialog_modern_speed");
+    refused_error_box refused;
+    auto dialog = std::make_unique<copy_progress_dialog>(entries, target, image.lookup(), files, refused.call(),
+                                                         copy_options{program_mode::modern});
+    watchdog guard(120, "a modern copy at a steady pace");
+    std::string counts;
+    {
+        script_thread script([&] {
+            HWND window = wait_for_own_window(progress_caption);
+            if (!window) return;
+            for (int i = 0; i < 200 && IsWindow(window); ++i) {
+                counts = control_text(window, copy_progress_dialog::counts_line_id);
+                if (counts.find(" left") != std::string::npos && counts.find("/s, ") != std::string::npos) break;
+                Sleep(50);
+            }
+            EXPECT_TRUE(save_picture(window, "modern_progress_speed"));
+            // The link and the fifo left out are in the report at the end.
+            if (HWND report = wait_for_own_window(copy_report_caption, 60000)) click(report, IDOK);
+        });
+        dialog->show(nullptr);
+    }
+    EXPECT_EQ(refused.texts, std::vector<std::string>{});
+    const std::size_t line_end = counts.find('\n');
+    ASSERT_NE(line_end, std::string::npos) << counts;
+    const std::string second = counts.substr(line_end + 1);
+    // "413 KB/s, A few seconds left", in the user's number format.
+    EXPECT_NE(second.find("/s, "), std::string::npos) << counts;
+    EXPECT_TRUE(second.find(", About ") != std::string::npos || second.find(", A few seconds left") != std::string::npos)
+        << counts;
+    EXPECT_EQ(read_file(target_file("top/big.bin")), content_of("top/big.bin"));
+}
+
 // The three ways to ask for the cancel.
 struct cancel_way {
     const char* description;

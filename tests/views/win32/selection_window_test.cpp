@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/wide_text.h"
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -329,7 +331,8 @@ TEST_F(selection_window, a_modern_copy_to_a_volume_without_streams_writes_only_t
     const std::string target = fresh_c_folder("modern_copy_without_streams");
     post_command(ID_COPY_TO);
     while_serving([&] {
-        choose_folder(target);
+        // Modern mode asks in the system's folder dialog.
+        EXPECT_TRUE(answer_copy_to_dialog(wide_of(target, CP_UTF8)));
         copy_runs_to_its_end();
     });
     EXPECT_EQ(reports, std::vector<std::string>{});

@@ -621,7 +621,7 @@ TEST_F(transfer_window, copy_to_picks_its_folder_in_the_systems_dialog_and_a_can
     });
     EXPECT_TRUE(chosen);
     EXPECT_EQ(wide_of(kept.views.last_copy_target, CP_UTF8), picked) << "the dialog opened elsewhere";
-    EXPECT_NE(counts.find(" of 1 item, "), std::string::npos) << counts;
+    EXPECT_EQ(counts.rfind("0 of 1 item, ", 0), 0u) << counts;
     EXPECT_NE(counts.find(" of 300 MB\n"), std::string::npos) << counts;
     EXPECT_TRUE(asked_to_cancel);
     EXPECT_TRUE(clicked_after) << "after the cancelled copy a click on a row did nothing";
