@@ -110,6 +110,14 @@ HTREEITEM child(const program& p, HTREEITEM parent, const std::string& text) {
     for (; item; item = reinterpret_cast<HTREEITEM>(
                      SendMessageA(p.tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item))))
         if (item_text(p, item) == text) return item;
+    // Modern mode shows a volume by its label and size, not by the name its paths
+    // take: a bench image's one volume is that one.
+    const auto root = reinterpret_cast<HTREEITEM>(SendMessageA(p.tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    const auto first = reinterpret_cast<HTREEITEM>(
+        SendMessageA(p.tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
+    if (parent == root && first &&
+        !SendMessageA(p.tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(first)))
+        return first;
     fail("no tree item '" + text + "'");
 }
 
