@@ -86,7 +86,7 @@ type_in_dialog "" Escape
 wait_for GONE || fail "Cancel left the dialog up when the drive was selected"
 sleep 1
 case "$(shown_folder)" in
-  Harddisk*) fail "a cancelled unlock showed the drive's folder: $(shown_folder)" ;;
+  Harddisk* | argon2id\ \(*) fail "a cancelled unlock showed the drive's folder: $(shown_folder)" ;;
 esac
 press_in_main Up Down
 wait_for PRESENT || fail "the locked drive did not ask again after Cancel"
@@ -97,21 +97,19 @@ press_in_main Right
 sleep 2
 shot unlocked-later
 case "$(shown_folder)" in
-  Harddisk*) ;;
+  argon2id\ \(*\ ext4\)) ;;
   *) fail "the unlocked drive's folder is not shown: '$(shown_folder)'" ;;
 esac
 # Its first folder, below it in the tree.
 press_in_main Down
 sleep 2
 case "$(shown_folder)" in
-  Harddisk*/?*) ;;
+  argon2id\ \(*\ ext4\)/?*) ;;
   *) fail "the unlocked drive shows no folder in the tree: '$(shown_folder)'" ;;
 esac
 stop
 
 # LUKS in logical volumes: each asked for at the start, in the group's order.
-vault="$(sed 's/-/--/g' "$fixture/vault.vg")"
-inner_root="$(sed 's/-/--/g' "$fixture/ubuntu.vg")-root"
 dialog_shown() { xdotool search --name "$dialog_title" 2>/dev/null | head -n 1; }
 start vault.img
 wait_for PRESENT || fail "the dialog did not come up for the first logical volume"
@@ -148,7 +146,11 @@ wait_for PRESENT || fail "Enter on the locked row did not ask again after Cancel
 type_in_dialog "correct horse battery" Return
 wait_for GONE || fail "the right passphrase left the dialog up for the locked row"
 sleep 2
-check_eq "the unlocked logical volume's folder" "$vault-crypt" "$(shown_folder)"
+# Modern mode names a volume by its label and size.
+case "$(shown_folder)" in
+  xts\ \(*\ ext4\)) ;;
+  *) fail "the unlocked logical volume's folder is not shown: '$(shown_folder)'" ;;
+esac
 press_in_main BackSpace
 sleep 2
 # A double-click on the second row (Details, sorted by name): where it lies on the screen.
@@ -171,7 +173,10 @@ else
 fi
 sleep 2
 shot inner-group-unlocked
-check_eq "the inner group's volume shown at once" "$inner_root" "$(shown_folder)"
+case "$(shown_folder)" in
+  root\ \(*\ ext4\)) ;;
+  *) fail "the inner group's volume is not shown at once: '$(shown_folder)'" ;;
+esac
 stop
 
 [ "$failures" -eq 0 ] && echo "all passphrase dialog checks passed"
