@@ -258,13 +258,13 @@ bool explorer_views::unlock_drive(HTREEITEM item) {
             const std::size_t k = volumes_.append({shown, made.name()});
             if (reused) {
                 tree_->rename(reused, made.name());
-                folder_box_->rename_line(reused, made.name());
+                folder_box_->rename_line(reused, shown_volume_name(volumes_[k]));
                 tree_->unlock_partition_item(reused, k);
+                tree_->show_partition_as(reused, made.name(), shown_volume_name(volumes_[k]));
                 child_counts_.erase(reused);
                 reused = nullptr;
             } else {
-                folder_box_->add_line(item_kind::partition, made.name(),
-                                      tree_->insert_partition(tree_->root(), made.name(), k), 1);
+                add_volume_item(k, volumes_[k]);
             }
         } else if (waits_for_passphrase(made)) {
             HTREEITEM drive = tree_->insert_locked_partition(tree_->root(), made.name());
@@ -284,7 +284,10 @@ bool explorer_views::unlock_drive(HTREEITEM item) {
         const std::size_t k = volumes_.append({volume, part.name()});
         child_counts_.erase(item);
         tree_->unlock_partition_item(item, k);
-        if (policy_.explorer_words) tree_->show_partition_as(item, part.name(), shown_volume_name(volumes_[k]));
+        if (policy_.explorer_words) {
+            tree_->show_partition_as(item, part.name(), shown_volume_name(volumes_[k]));
+            folder_box_->rename_line(item, shown_volume_name(volumes_[k]));
+        }
         return true;
     }
     // A file system that is not read stays as it is, said once.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/wide_text.h"
+#include "disk/partition.h"
 #include "kit/explorer_sizes.h"
 #include "kit/handles.h"
 #include "views/volume_list.h"
@@ -56,6 +57,15 @@ std::wstring item_list_view::cell_text(const list_row& row, int column) {
 }
 
 std::wstring item_list_view::volume_cell_text(const list_row& row, int column) const {
+    if (row.locked) {
+        // Nothing of a locked drive is read but its header: its name, type and size.
+        switch (column) {
+            case 0: return shown_name(row.name);
+            case 1: return wide_name(row.locked->shown_type());
+            case 2: return short_size_text(row.size);
+            default: return {};
+        }
+    }
     const volume_entry* entry = volumes_.find(row.partition_index);
     if (!entry || !entry->volume) return column == 0 ? shown_name(row.name) : std::wstring();
     switch (column) {
