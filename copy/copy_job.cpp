@@ -13,7 +13,7 @@ copy_job::copy_job(const std::vector<dir_entry>& selection, const std::string& t
       volumes_(std::move(volumes)),
       target_files_(target_files),
       options_(options),
-      policy_(make_target_policy(options.mode, parts_)),
+      policy_(make_target_policy(options.mode, resources_)),
       targets_(list_, target_folder, *policy_) {
     for (const dir_entry& entry : selection) list_.add_selected(entry);
 }

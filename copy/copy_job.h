@@ -16,7 +16,7 @@
 #include "copy/copy_dialog.h"
 #include "copy/copy_list.h"
 #include "copy/copy_options.h"
-#include "copy/copy_parts.h"
+#include "copy/copy_resources.h"
 #include "copy/copy_progress.h"
 #include "copy/copy_report.h"
 #include "copy/file_copy_state.h"
@@ -129,7 +129,7 @@ private:
     volume_lookup volumes_;
     target_file_system& target_files_;
     copy_options options_;
-    copy_parts parts_{list_, targets_, target_files_, requests_, report_, skipped_, volumes_, *this};
+    copy_resources resources_{list_, targets_, target_files_, requests_, report_, skipped_, volumes_, *this};
     // It names the targets, so it is made before them.
     std::unique_ptr<target_policy> policy_;
     target_tree targets_;
@@ -147,7 +147,7 @@ private:
     // since they name a directory met elsewhere.
     std::set<std::size_t> stray_directories_;
 
-    file_data_writer file_writer_{parts_, progress_, writers_};
+    file_data_writer file_writer_{resources_, progress_, writers_};
     // Last, so that its threads are gone before what they use.
     writer_pool writers_{file_writer_};
 };

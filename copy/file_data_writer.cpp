@@ -28,9 +28,9 @@ void file_data_writer::write(pending_file& file, std::uint8_t* buffer) {
         // Whatever failed (memory, say) ends the copy cleanly, as on the job's own thread.
         discard(file);
         const std::string text = error_while_text(failure, "copying.");
-        parts_.report.end_early(text);
+        resources_.report.end_early(text);
         pool_.end();
-        parts_.requests.report_error(text);
+        resources_.requests.report_error(text);
     }
 }
 
@@ -38,42 +38,42 @@ void file_data_writer::discard(pending_file& file) {
     file.reader.reset();
     if (!file.handle.is_open()) return;
     file.handle.close();
-    if (!parts_.files.delete_file(file.target_file_path))
+    if (!resources_.files.delete_file(file.target_file_path))
         trace_error("Can't delete partial target: ", win32::last_error());
 }
 
 bool file_data_writer::make_target(pending_file& file) {
-    const win32::handle_t made = parts_.files.create_file(file.target_file_path, creation_mode::create_new);
+    const win32::handle_t made = resources_.files.create_file(file.target_file_path, creation_mode::create_new);
     if (made != win32::invalid_handle_value) {
-        file.handle = target_file(parts_.files, made);
+        file.handle = target_file(resources_.files, made);
         return true;
     }
     const std::uint32_t code = win32::last_error();
     const win32::win32_error failure("Error occured while creating file", code);
     const std::string text = error_while_text(failure, "creating file '" + file.target_file_path + "'.");
-    parts_.requests.report_error(text);
-    parts_.steps.fail(file.position, text);
+    resources_.requests.report_error(text);
+    resources_.steps.fail(file.position, text);
     // Only files below a folder this copy made come here, never one at the top.
     if (creation_failure_ends_copy(code, false)) {
-        parts_.report.end_early(text);
+        resources_.report.end_early(text);
         pool_.end();
     }
     return false;
 }
 
 void file_data_writer::write_data(pending_file& file, std::uint8_t* buffer) {
-    target_file_system& files = parts_.files;
+    target_file_system& files = resources_.files;
     // The target of a file that cannot be read goes: an empty file, or one with a gap
     // of zeros, would pass for its copy. The copy goes on with the next.
     const auto give_up = [&](const ext2fs::ext2fs_error& failure, const char* doing) {
         const std::string text = error_while_text(failure, std::string(doing) + " file '" + file.source_name + "'.");
         discard(file);
-        parts_.steps.fail(file.position, text);
-        parts_.requests.report_error(text);
+        resources_.steps.fail(file.position, text);
+        resources_.requests.report_error(text);
     };
     std::uint64_t size = 0;
     try {
-        file.reader = parts_.volumes(file.partition_index).open(file.id, block_caching::off);
+        file.reader = resources_.volumes(file.partition_index).open(file.id, block_caching::off);
         size = file.reader->size();
     } catch (const ext2fs::ext2fs_error& failure) {
         give_up(failure, "opening");
@@ -89,7 +89,7 @@ void file_data_writer::write_data(pending_file& file, std::uint8_t* buffer) {
     bool look_for_holes = file.reader->may_have_holes();
     bool sparse = false;
     for (;;) {
-        if (parts_.steps.check_cancel() || ending()) {
+        if (resources_.steps.check_cancel() || ending()) {
             // Not reached: its partial target goes.
             discard(file);
             return;
@@ -132,12 +132,12 @@ void file_data_writer::write_data(pending_file& file, std::uint8_t* buffer) {
     if (!files.set_last_write_time(handle, unix_to_filetime(file.mtime)))
         trace_error("Can't set file time: ", win32::last_error());
     file.handle.close();
-    parts_.steps.settle(file.position);
+    resources_.steps.settle(file.position);
 }
 
 void file_data_writer::end_copy(pending_file& file, const std::string& text) {
-    parts_.steps.fail(file.position, text);
-    parts_.report.end_early(text);
+    resources_.steps.fail(file.position, text);
+    resources_.report.end_early(text);
     pool_.end();
 }
 
@@ -147,7 +147,7 @@ bool file_data_writer::write_all(pending_file& file, const std::uint8_t* data, s
         const std::uint64_t retries_before = retries_given_.load(std::memory_order_acquire);
         std::uint32_t written = 0;
         std::uint32_t code = 0;
-        if (parts_.files.write_file(file.handle.get(), data + done, n - done, &written)) {
+        if (resources_.files.write_file(file.handle.get(), data + done, n - done, &written)) {
             done += std::min(written, n - done);
             if (written > 0) continue;
             // Success without a byte written would never finish the file.
@@ -161,7 +161,7 @@ bool file_data_writer::write_all(pending_file& file, const std::uint8_t* data, s
             if (ending()) return false;
             // Another writer's question was answered Retry after this write began.
             if (retries_given_.load(std::memory_order_acquire) != retries_before) continue;
-            if (parts_.requests.ask_retry(failure.what()) == retry_answer::retry) {
+            if (resources_.requests.ask_retry(failure.what()) == retry_answer::retry) {
                 retries_given_.fetch_add(1, std::memory_order_acq_rel);
                 continue;
             }
@@ -170,7 +170,7 @@ bool file_data_writer::write_all(pending_file& file, const std::uint8_t* data, s
         }
         if (ending()) return false;
         end_copy(file, failure.what());
-        parts_.requests.report_error(failure.what());
+        resources_.requests.report_error(failure.what());
         return false;
     }
     return true;

@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <mutex>
 
-#include "copy/copy_parts.h"
+#include "copy/copy_resources.h"
 #include "copy/copy_progress.h"
 #include "copy/writer_pool.h"
 
 class file_data_writer final : public file_writer {
 public:
     // None of these is owned; the pool is the one whose writers call this.
-    file_data_writer(const copy_parts& parts, copy_progress& progress, writer_pool& pool)
-        : parts_(parts), progress_(progress), pool_(pool) {}
+    file_data_writer(const copy_resources& resources, copy_progress& progress, writer_pool& pool)
+        : resources_(resources), progress_(progress), pool_(pool) {}
 
     void write(pending_file& file, std::uint8_t* buffer) override;
     void discard(pending_file& file) override;
@@ -28,7 +28,7 @@ private:
     void end_copy(pending_file& file, const std::string& text);
     bool ending() const noexcept { return pool_.ending(); }
 
-    copy_parts parts_;
+    copy_resources resources_;
     copy_progress& progress_;
     writer_pool& pool_;
     // A full disk is asked about once for all writers that meet it: an answer

@@ -1,4 +1,4 @@
-// The two target policies of a copy job, which work on the parts the job lends them.
+// The two target policies of a copy job, which work on what the job lends them.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -9,7 +9,7 @@
 
 class classic_target_policy final : public target_policy {
 public:
-    explicit classic_target_policy(const copy_parts& job) : job_(job) {}
+    explicit classic_target_policy(const copy_resources& job) : job_(job) {}
 
     std::string component(std::string_view volume_name) override;
     std::string folder(const std::string& given) override { return given; }
@@ -29,12 +29,12 @@ private:
     std::optional<std::string> never_replaced(std::size_t position, const std::string& path);
     void refuse(std::size_t position, const std::string& text);
 
-    copy_parts job_;
+    copy_resources job_;
 };
 
 class modern_target_policy final : public target_policy {
 public:
-    explicit modern_target_policy(const copy_parts& job) : job_(job) {}
+    explicit modern_target_policy(const copy_resources& job) : job_(job) {}
 
     std::string component(std::string_view volume_name) override;
     std::string folder(const std::string& given) override;
@@ -60,5 +60,5 @@ private:
     // A made target whose name is not its volume name is in the report.
     void note_mapped_name(std::size_t position);
 
-    copy_parts job_;
+    copy_resources job_;
 };

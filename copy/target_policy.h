@@ -11,7 +11,7 @@
 
 #include "base/program_mode.h"
 #include "copy/copy_options.h"
-#include "copy/copy_parts.h"
+#include "copy/copy_resources.h"
 #include "copy/file_copy_state.h"
 #include "copy/target_naming.h"
 
@@ -46,5 +46,5 @@ public:
     virtual int thread_priority() const = 0;
 };
 
-// The rules of the mode for the job's parts, which must outlive them.
-std::unique_ptr<target_policy> make_target_policy(program_mode mode, const copy_parts& job);
+// The rules of the mode for what the job lends them, which must outlive them.
+std::unique_ptr<target_policy> make_target_policy(program_mode mode, const copy_resources& job);

@@ -11,20 +11,20 @@ namespace {
 constexpr std::size_t aes_block = 16;
 constexpr std::uint32_t iv_unit = 512;
 
-struct mode_parts {
+struct cipher_mode {
     bool xts = false;
     std::string iv;          // "plain64", "plain", "essiv"
     std::string essiv_hash;  // for essiv
 };
 
-mode_parts parse_mode(const cipher_choice& choice) {
+cipher_mode parse_mode(const cipher_choice& choice) {
     const auto refused = [&] { return luks_error("cipher " + choice.cipher + "-" + choice.mode + " is not read"); };
     if (choice.cipher != "aes") throw refused();
-    mode_parts parts;
+    cipher_mode parsed;
     const std::string& m = choice.mode;
     std::string iv;
     if (m.rfind("xts-", 0) == 0) {
-        parts.xts = true;
+        parsed.xts = true;
         iv = m.substr(4);
     } else if (m.rfind("cbc-", 0) == 0) {
         iv = m.substr(4);
@@ -32,14 +32,14 @@ mode_parts parse_mode(const cipher_choice& choice) {
         throw refused();
     }
     if (iv == "plain64" || iv == "plain") {
-        parts.iv = iv;
-    } else if (!parts.xts && iv.rfind("essiv:", 0) == 0) {
-        parts.iv = "essiv";
-        parts.essiv_hash = iv.substr(6);
+        parsed.iv = iv;
+    } else if (!parsed.xts && iv.rfind("essiv:", 0) == 0) {
+        parsed.iv = "essiv";
+        parsed.essiv_hash = iv.substr(6);
     } else {
         throw refused();
     }
-    return parts;
+    return parsed;
 }
 
 int aes_of(std::size_t key_bytes) {
@@ -60,9 +60,9 @@ cipher_choice split_cipher_name(const std::string& encryption) {
 }
 
 void check_cipher(const cipher_choice& choice, std::size_t key_size) {
-    const mode_parts parts = parse_mode(choice);
-    if (!parts.essiv_hash.empty()) luks_hash_algorithm(parts.essiv_hash);
-    if (aes_of(parts.xts ? key_size / 2 : key_size) == 0 || (parts.xts && key_size % 2 != 0))
+    const cipher_mode parsed = parse_mode(choice);
+    if (!parsed.essiv_hash.empty()) luks_hash_algorithm(parsed.essiv_hash);
+    if (aes_of(parsed.xts ? key_size / 2 : key_size) == 0 || (parsed.xts && key_size % 2 != 0))
         throw luks_error("cipher " + choice.cipher + "-" + choice.mode + " with a " + std::to_string(key_size * 8) +
                          "-bit key is not read");
 }
@@ -70,10 +70,10 @@ void check_cipher(const cipher_choice& choice, std::size_t key_size) {
 sector_cipher::sector_cipher(const cipher_choice& choice, const secure_bytes& key) {
     start_crypto_library();
     check_cipher(choice, key.size());
-    const mode_parts parts = parse_mode(choice);
-    iv_ = parts.iv == "plain" ? iv_kind::plain : parts.iv == "plain64" ? iv_kind::plain64 : iv_kind::essiv;
-    const int algorithm = aes_of(parts.xts ? key.size() / 2 : key.size());
-    const int mode = parts.xts ? GCRY_CIPHER_MODE_XTS : GCRY_CIPHER_MODE_CBC;
+    const cipher_mode parsed = parse_mode(choice);
+    iv_ = parsed.iv == "plain" ? iv_kind::plain : parsed.iv == "plain64" ? iv_kind::plain64 : iv_kind::essiv;
+    const int algorithm = aes_of(parsed.xts ? key.size() / 2 : key.size());
+    const int mode = parsed.xts ? GCRY_CIPHER_MODE_XTS : GCRY_CIPHER_MODE_CBC;
     if (gcry_cipher_open(&cipher_, algorithm, mode, GCRY_CIPHER_SECURE) != 0 ||
         gcry_cipher_setkey(cipher_, key.data(), key.size()) != 0) {
         gcry_cipher_close(cipher_);
@@ -81,7 +81,7 @@ sector_cipher::sector_cipher(const cipher_choice& choice, const secure_bytes& ke
     }
     if (iv_ == iv_kind::essiv) {
         // ESSIV: each IV is the sector number encrypted under the hash of the key.
-        const int hash = luks_hash_algorithm(parts.essiv_hash);
+        const int hash = luks_hash_algorithm(parsed.essiv_hash);
         secure_bytes salt(hash_length(hash));
         gcry_md_hash_buffer(hash, salt.data(), key.data(), key.size());
         const int essiv_algorithm = aes_of(salt.size());

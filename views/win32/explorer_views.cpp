@@ -257,10 +257,12 @@ bool explorer_views::unlock_drive(HTREEITEM item) {
         if (mounted_volume* shown = volume_of(made)) {
             const std::size_t k = volumes_.append({shown, made.name()});
             if (reused) {
-                tree_->rename(reused, made.name());
+                if (policy_.explorer_words)
+                    tree_->show_partition_as(reused, made.name(), shown_volume_name(volumes_[k]));
+                else
+                    tree_->rename(reused, made.name());
                 folder_box_->rename_line(reused, shown_volume_name(volumes_[k]));
                 tree_->unlock_partition_item(reused, k);
-                tree_->show_partition_as(reused, made.name(), shown_volume_name(volumes_[k]));
                 child_counts_.erase(reused);
                 reused = nullptr;
             } else {

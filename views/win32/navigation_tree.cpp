@@ -80,12 +80,7 @@ HTREEITEM navigation_tree::insert_partition(HTREEITEM root, const std::string& l
 
 void navigation_tree::show_partition_as(HTREEITEM item, const std::string& label, const std::string& shown) {
     if (!item || !policy_.unicode_names) return;
-    std::wstring wide = shown_name(shown);
-    TVITEMW set{};
-    set.mask = TVIF_TEXT | TVIF_HANDLE;
-    set.hItem = item;
-    set.pszText = wide.data();
-    SendMessageW(tree_, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set));
+    set_wide_text(item, shown_name(shown));
     byte_names_[item] = label;
 }
 
@@ -118,13 +113,17 @@ void navigation_tree::rename(HTREEITEM item, const std::string& label) {
         SendMessageA(tree_, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&set));
         return;
     }
-    std::wstring wide = shown_name(label);
+    const std::wstring wide = shown_name(label);
+    set_wide_text(item, wide);
+    if (!is_utf8(label) || wide != wide_name(label)) byte_names_[item] = label;
+}
+
+void navigation_tree::set_wide_text(HTREEITEM item, std::wstring text) {
     TVITEMW set{};
     set.mask = TVIF_TEXT | TVIF_HANDLE;
     set.hItem = item;
-    set.pszText = wide.data();
+    set.pszText = text.data();
     SendMessageW(tree_, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set));
-    if (!is_utf8(label) || wide != wide_name(label)) byte_names_[item] = label;
 }
 
 HTREEITEM navigation_tree::insert_directory(HTREEITEM parent, const std::string& name, item_id folder,

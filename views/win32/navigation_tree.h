@@ -85,6 +85,7 @@ public:
 private:
     HTREEITEM insert(HTREEITEM parent, const std::string& text, tree_image image, tree_image selected, LPARAM value,
                      HTREEITEM after = TVI_LAST);
+    void set_wide_text(HTREEITEM item, std::wstring text);
 
     HWND tree_;
     view_policy policy_;

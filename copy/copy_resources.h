@@ -1,4 +1,4 @@
-// copy_parts: what a copy job lends the pieces that work for it (its target
+// copy_resources: what a copy job lends the pieces that work for it (its target
 // policy, its file writer): the list and its targets, the target file system,
 // the dialog, the report, and the job's own steps for an entry's outcome and
 // for the overwrite question, whose bookkeeping stays with the job.
@@ -42,7 +42,7 @@ protected:
 };
 
 // None of these is owned: all belong to the job and live as long as it.
-struct copy_parts {
+struct copy_resources {
     copy_list& list;
     target_tree& targets;
     target_file_system& files;
