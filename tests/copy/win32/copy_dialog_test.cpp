@@ -253,7 +253,8 @@ TEST_F(copy_dialog_window, a_modern_copy_tells_its_phases_and_the_items_and_byte
 // once a second of it has been seen.
 TEST_F(copy_dialog_window, a_modern_copy_tells_its_speed_and_time_left) {
     select({"top"});
-    files.slow_writes(150);
+    // Slow enough that a loaded machine still sees a second of it before the end.
+    files.slow_writes(400);
     target = fresh_target_folder("dialog_modern_speed");
     refused_error_box refused;
     auto dialog = std::make_unique<copy_progress_dialog>(entries, target, image.lookup(), files, refused.call(),
